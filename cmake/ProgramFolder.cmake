@@ -1,0 +1,14 @@
+# Assembles the program folder ${QV_BIN_DIR}: the executables sit next to data/,
+# cfg/ and screens/, and find their files relative to their own folder.
+set(QV_FONT_SOURCE /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)
+
+add_custom_target(program_folder ALL
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${QV_BIN_DIR}/data ${QV_BIN_DIR}/screens
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${PROJECT_SOURCE_DIR}/data ${QV_BIN_DIR}/data
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${QV_BIN_DIR}/data/gfx/gui
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${QV_FONT_SOURCE} ${QV_BIN_DIR}/data/gfx/gui/font.ttf
+  # The player's own settings survive a rebuild: cfg files are copied only when missing.
+  COMMAND ${CMAKE_COMMAND} -DSRC=${PROJECT_SOURCE_DIR}/cfg -DDST=${QV_BIN_DIR}/cfg
+          -P ${PROJECT_SOURCE_DIR}/cmake/CopyMissing.cmake
+  COMMENT "Assembling the program folder"
+  VERBATIM)

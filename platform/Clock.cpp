@@ -1,0 +1,45 @@
+#include "platform/Clock.h"
+
+#include <chrono>
+
+namespace platform {
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+SteadyClock::time_point StartTime()
+{
+    static const SteadyClock::time_point start = SteadyClock::now();
+    return start;
+}
+
+std::function<int64_t()>& Source()
+{
+    static std::function<int64_t()> source;
+    return source;
+}
+
+// Fix the start before main() so the clock counts from program start.
+const SteadyClock::time_point startAtLoad = StartTime();
+
+}  // namespace
+
+int64_t MillisecsLong()
+{
+    if (Source()) return Source()();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - StartTime())
+        .count();
+}
+
+int Millisecs() { return static_cast<int>(static_cast<uint32_t>(MillisecsLong())); }
+
+void SetClockSource(std::function<int64_t()> source) { Source() = std::move(source); }
+
+ManualClock::ManualClock(int64_t start) : now_(start)
+{
+    SetClockSource([this] { return now_; });
+}
+
+ManualClock::~ManualClock() { SetClockSource(nullptr); }
+
+}  // namespace platform

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// Numbers as text and text as numbers, the same on every machine whatever the
+// process locale is (Qt, for one, switches LC_NUMERIC to the user's locale).
+namespace platform {
+
+// Plain decimal: "-42".
+std::string IntToText(int64_t value);
+// Single precision as C's "%#.9g" prints it: 0.15f -> "0.150000006", 1.0f -> "1.00000000".
+std::string FloatToText(float value);
+// Double precision as C's "%#.17g" prints it.
+std::string DoubleToText(double value);
+// printf-style formatting in the "C" locale (for formats the game itself fixes).
+std::string FormatC(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Text to integer: leading white space skipped, optional sign, then decimal
+// digits, "$" and hexadecimal digits, or "%" and binary digits; stops at the
+// first character that does not belong; 0 when no number starts the text.
+// The value wraps to 32 bits as the game's integers do.
+int TextToInt(std::string_view text);
+int64_t TextToLong(std::string_view text);
+// Text to double as C's atof reads it in the "C" locale.
+double TextToDouble(std::string_view text);
+inline float TextToFloat(std::string_view text) { return static_cast<float>(TextToDouble(text)); }
+
+}  // namespace platform

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Files, folders, standard output and the date text.
+namespace platform {
+
+enum FileTypeCode { FILETYPE_NONE = 0, FILETYPE_FILE = 1, FILETYPE_DIR = 2 };
+
+// 0 nothing there, 1 a file, 2 a folder (links are followed).
+int FileType(const std::string& path);
+// True when the path itself is a symbolic link.
+bool IsSymbolicLink(const std::string& path);
+
+// The entries of a folder without "." and "..", sorted by name: case-insensitive
+// first, then byte order, so every machine lists them alike. Nothing when the
+// folder cannot be read.
+std::optional<std::vector<std::string>> ReadDir(const std::string& path);
+// The sort order ReadDir uses.
+bool DirEntryLess(const std::string& a, const std::string& b);
+
+std::string CurrentDir();
+bool ChangeDir(const std::string& path);
+
+// The folder that holds the running program, and making it the working directory.
+std::string ProgramDir();
+bool ChangeToProgramDir();
+
+// Whole-file helpers.
+std::optional<std::string> ReadWholeFile(const std::string& path);
+// Writes through a temporary file in the same folder and renames it over the
+// target, checking every write and the close: on failure the old file stays
+// and the result is false.
+bool WriteFileAtomic(const std::string& path, std::string_view bytes);
+
+// A byte stream opened for reading.
+class InStream {
+public:
+    static std::shared_ptr<InStream> Open(const std::string& path);
+    ~InStream();
+    InStream(const InStream&) = delete;
+    InStream& operator=(const InStream&) = delete;
+
+    // The next byte (0..255), or -1 at the end.
+    int ReadByte();
+    size_t Read(void* buffer, size_t count);
+    int64_t Size() const { return size_; }
+    int64_t Pos() const;
+    bool Eof();
+
+private:
+    InStream(std::FILE* file, int64_t size) : file_(file), size_(size) {}
+    std::FILE* file_;
+    int64_t size_;
+};
+
+// A byte stream opened for writing (created or truncated). Write and Close
+// report whether the bytes reached the file.
+class OutStream {
+public:
+    static std::shared_ptr<OutStream> Open(const std::string& path);
+    ~OutStream();
+    OutStream(const OutStream&) = delete;
+    OutStream& operator=(const OutStream&) = delete;
+
+    bool Write(const void* data, size_t count);
+    bool Write(std::string_view bytes) { return Write(bytes.data(), bytes.size()); }
+    bool WriteByte(int value);
+    int64_t Size() const { return size_; }
+    // Flushes and closes; false when anything written was lost.
+    bool Close();
+
+private:
+    explicit OutStream(std::FILE* file) : file_(file) {}
+    std::FILE* file_;
+    int64_t size_ = 0;
+    bool failed_ = false;
+};
+
+// Prints one line (UTF-8) on standard output.
+void PrintLine(std::string_view text);
+
+// The current date as C's "%d %b %Y" prints it with English month names: "14 Dec 2026".
+std::string CurrentDate();
+
+}  // namespace platform

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// ARGB helpers for 0xAARRGGBB pixels.
+constexpr uint32_t MakeARGB(int a, int r, int g, int b)
+{
+    return (static_cast<uint32_t>(a & 255) << 24) | (static_cast<uint32_t>(r & 255) << 16) |
+           (static_cast<uint32_t>(g & 255) << 8) | static_cast<uint32_t>(b & 255);
+}
+constexpr int AlphaOf(uint32_t p) { return static_cast<int>(p >> 24); }
+constexpr int RedOf(uint32_t p) { return static_cast<int>((p >> 16) & 255); }
+constexpr int GreenOf(uint32_t p) { return static_cast<int>((p >> 8) & 255); }
+constexpr int BlueOf(uint32_t p) { return static_cast<int>(p & 255); }
+
+// A CPU pixel buffer of 32-bit ARGB pixels, not premultiplied, holding the
+// exact values of the file it came from (no gamma or colour-profile changes).
+class Pixmap {
+public:
+    Pixmap(int width, int height);
+
+    static std::shared_ptr<Pixmap> Create(int width, int height);
+    // Loads PNG, JPEG, BMP or TGA, chosen by the file's content; none on failure.
+    static std::shared_ptr<Pixmap> Load(const std::string& path);
+    static std::shared_ptr<Pixmap> LoadFromMemory(std::string_view bytes);
+
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+
+    // Out-of-range reads give 0 and out-of-range writes do nothing.
+    uint32_t ReadPixel(int x, int y) const;
+    void WritePixel(int x, int y, uint32_t argb);
+    void Fill(uint32_t argb);
+
+    uint32_t* Data() { return pixels_.data(); }
+    const uint32_t* Data() const { return pixels_.data(); }
+    uint32_t* Row(int y) { return pixels_.data() + static_cast<size_t>(y) * width_; }
+    const uint32_t* Row(int y) const { return pixels_.data() + static_cast<size_t>(y) * width_; }
+
+    std::shared_ptr<Pixmap> Copy() const;
+    // A copy of a rectangle; parts outside the pixmap are transparent black.
+    std::shared_ptr<Pixmap> Window(int x, int y, int w, int h) const;
+
+    // Saves as PNG with zlib level 0..9 (with alpha); false on failure. No folder is created.
+    bool SavePNG(const std::string& path, int compression = 5) const;
+    // Saves as baseline JPEG (alpha dropped); false on failure.
+    bool SaveJPEG(const std::string& path, int quality = 90) const;
+
+    // Encoded bytes, for writers that want them in memory.
+    std::string EncodePNG(int compression = 5) const;
+    std::string EncodeJPEG(int quality = 90) const;
+
+private:
+    int width_;
+    int height_;
+    std::vector<uint32_t> pixels_;
+};
+
+using PixmapPtr = std::shared_ptr<Pixmap>;
+
+}  // namespace platform

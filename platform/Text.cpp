@@ -1,0 +1,203 @@
+#include "platform/Text.h"
+
+namespace platform {
+
+std::string Latin1ToUtf8(std::string_view latin1)
+{
+    std::string out;
+    out.reserve(latin1.size());
+    for (unsigned char c : latin1) {
+        if (c < 0x80) {
+            out.push_back(static_cast<char>(c));
+        } else {
+            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        }
+    }
+    return out;
+}
+
+std::string Utf8ToLatin1(std::string_view utf8)
+{
+    std::u32string codes = DecodeUtf8(utf8);
+    std::string out;
+    out.reserve(codes.size());
+    for (char32_t c : codes) out.push_back(static_cast<char>(c & 0xFF));
+    return out;
+}
+
+std::u32string DecodeUtf8(std::string_view s)
+{
+    std::u32string out;
+    out.reserve(s.size());
+    size_t i = 0;
+    while (i < s.size()) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        int extra = 0;
+        char32_t code = 0;
+        if (c < 0x80) {
+            out.push_back(c);
+            ++i;
+            continue;
+        } else if ((c & 0xE0) == 0xC0) {
+            extra = 1;
+            code = c & 0x1F;
+        } else if ((c & 0xF0) == 0xE0) {
+            extra = 2;
+            code = c & 0x0F;
+        } else if ((c & 0xF8) == 0xF0) {
+            extra = 3;
+            code = c & 0x07;
+        } else {
+            out.push_back(c);
+            ++i;
+            continue;
+        }
+        if (i + static_cast<size_t>(extra) >= s.size()) {
+            out.push_back(c);
+            ++i;
+            continue;
+        }
+        bool ok = true;
+        for (int k = 1; k <= extra; ++k) {
+            unsigned char cc = static_cast<unsigned char>(s[i + static_cast<size_t>(k)]);
+            if ((cc & 0xC0) != 0x80) {
+                ok = false;
+                break;
+            }
+            code = (code << 6) | (cc & 0x3F);
+        }
+        static const char32_t minimum[4] = {0, 0x80, 0x800, 0x10000};
+        if (!ok || code < minimum[extra] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+            out.push_back(c);
+            ++i;
+            continue;
+        }
+        out.push_back(code);
+        i += static_cast<size_t>(extra) + 1;
+    }
+    return out;
+}
+
+std::string CodePointToUtf8(char32_t c)
+{
+    std::string out;
+    if (c < 0x80) {
+        out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | ((c >> 18) & 0x07)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+    return out;
+}
+
+std::string EncodeUtf8(std::u32string_view codes)
+{
+    std::string out;
+    out.reserve(codes.size());
+    for (char32_t c : codes) out += CodePointToUtf8(c);
+    return out;
+}
+
+size_t Utf8Length(std::string_view utf8) { return DecodeUtf8(utf8).size(); }
+
+std::string Utf8Mid(std::string_view utf8, size_t start, size_t count)
+{
+    std::u32string codes = DecodeUtf8(utf8);
+    if (start >= codes.size()) return {};
+    return EncodeUtf8(std::u32string_view(codes).substr(start, count));
+}
+
+char32_t Latin1Lower(char32_t c)
+{
+    if (c >= 'A' && c <= 'Z') return c + 32;
+    if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 32;
+    return c;
+}
+
+char32_t Latin1Upper(char32_t c)
+{
+    if (c >= 'a' && c <= 'z') return c - 32;
+    if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return c - 32;
+    return c;
+}
+
+std::string ToLowerLatin1(std::string_view utf8)
+{
+    std::u32string codes = DecodeUtf8(utf8);
+    for (char32_t& c : codes) c = Latin1Lower(c);
+    return EncodeUtf8(codes);
+}
+
+std::string ToUpperLatin1(std::string_view utf8)
+{
+    std::u32string codes = DecodeUtf8(utf8);
+    for (char32_t& c : codes) c = Latin1Upper(c);
+    return EncodeUtf8(codes);
+}
+
+std::string Trim(std::string_view text)
+{
+    size_t a = 0, b = text.size();
+    while (a < b && static_cast<unsigned char>(text[a]) <= 32) ++a;
+    while (b > a && static_cast<unsigned char>(text[b - 1]) <= 32) --b;
+    return std::string(text.substr(a, b - a));
+}
+
+std::vector<std::string> Split(std::string_view text, std::string_view separator)
+{
+    std::vector<std::string> out;
+    if (separator.empty()) {
+        out.emplace_back(text);
+        return out;
+    }
+    size_t pos = 0;
+    while (true) {
+        size_t next = text.find(separator, pos);
+        if (next == std::string_view::npos) {
+            out.emplace_back(text.substr(pos));
+            break;
+        }
+        out.emplace_back(text.substr(pos, next - pos));
+        pos = next + separator.size();
+    }
+    return out;
+}
+
+namespace {
+std::u16string ToUtf16(std::string_view utf8)
+{
+    std::u16string out;
+    for (char32_t c : DecodeUtf8(utf8)) {
+        if (c >= 0x10000) {
+            c -= 0x10000;
+            out.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
+            out.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
+        } else {
+            out.push_back(static_cast<char16_t>(c));
+        }
+    }
+    return out;
+}
+}  // namespace
+
+int CompareText(std::string_view a, std::string_view b)
+{
+    std::u16string ua = ToUtf16(a), ub = ToUtf16(b);
+    size_t n = ua.size() < ub.size() ? ua.size() : ub.size();
+    for (size_t i = 0; i < n; ++i)
+        if (ua[i] != ub[i]) return ua[i] < ub[i] ? -1 : 1;
+    if (ua.size() == ub.size()) return 0;
+    return ua.size() < ub.size() ? -1 : 1;
+}
+
+}  // namespace platform

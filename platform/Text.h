@@ -1,0 +1,44 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Text inside the programs is UTF-8. Plugin files, the names file and the
+// editor's definition file are ISO 8859-1 on disk; these convert at that
+// boundary. Code that indexes characters works on code points.
+namespace platform {
+
+// Each byte becomes the character of the same code.
+std::string Latin1ToUtf8(std::string_view latin1);
+// Each character becomes one byte holding the low 8 bits of its code
+// (characters above 255 cannot be stored in Latin-1 and lose their high bits).
+std::string Utf8ToLatin1(std::string_view utf8);
+
+// Code points of UTF-8 text; a malformed byte is taken as the Latin-1
+// character of the same code, so no input is rejected.
+std::u32string DecodeUtf8(std::string_view utf8);
+std::string EncodeUtf8(std::u32string_view codes);
+std::string CodePointToUtf8(char32_t code);
+
+// Length in code points, and a sub-range by code points (clamped to the text).
+size_t Utf8Length(std::string_view utf8);
+std::string Utf8Mid(std::string_view utf8, size_t start, size_t count = std::string::npos);
+
+// Lower and upper case of the Latin-1 range (A-Z, À-Þ except ×), other
+// characters unchanged; independent of the process locale.
+char32_t Latin1Lower(char32_t c);
+char32_t Latin1Upper(char32_t c);
+std::string ToLowerLatin1(std::string_view utf8);
+std::string ToUpperLatin1(std::string_view utf8);
+
+// Trims characters with codes up to 32 from both ends.
+std::string Trim(std::string_view text);
+
+// Splits on a separator, keeping empty items; an empty text gives one empty item.
+std::vector<std::string> Split(std::string_view text, std::string_view separator);
+
+// Compares by UTF-16 code unit, then by length (the game's string order).
+int CompareText(std::string_view a, std::string_view b);
+
+}  // namespace platform

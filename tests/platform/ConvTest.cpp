@@ -1,0 +1,50 @@
+#include <clocale>
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "platform/Conv.h"
+
+using namespace platform;
+
+TEST(Conv, FloatTextKeepsNineSignificantDigits)
+{
+    EXPECT_EQ(FloatToText(0.15f), "0.150000006");
+    EXPECT_EQ(FloatToText(0.5f), "0.500000000");
+    EXPECT_EQ(FloatToText(1.0f), "1.00000000");
+    EXPECT_EQ(FloatToText(0.0f), "0.00000000");
+    EXPECT_EQ(FloatToText(-2.25f), "-2.25000000");
+    EXPECT_EQ(FloatToText(1e10f), "1.00000000e+10");
+    EXPECT_EQ(IntToText(-42), "-42");
+    EXPECT_EQ(DoubleToText(0.1), "0.10000000000000001");
+}
+
+TEST(Conv, TextToIntReadsDecimalHexAndBinary)
+{
+    struct Case {
+        const char* text;
+        int value;
+    } cases[] = {
+        {"42", 42},     {"  -5", -5},      {"+7", 7},       {"$1F", 31},       {"$ff", 255},
+        {"%101", 5},    {"-$10", -16},     {"12abc", 12},   {"abc", 0},        {"", 0},
+        {"$", 0},       {"%102", 2},       {"59.94", 59},   {"\t\n 8", 8},     {"4294967297", 1},
+        {"-2147483648", -2147483647 - 1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(TextToInt(c.text), c.value) << c.text;
+}
+
+TEST(Conv, TextToDoubleFollowsAtofWhateverTheLocale)
+{
+    const char* old = std::setlocale(LC_ALL, nullptr);
+    std::string saved = old ? old : "C";
+    // A German locale writes decimal commas; the conversions must not notice.
+    bool german = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
+    EXPECT_DOUBLE_EQ(TextToDouble("0.5"), 0.5);
+    EXPECT_DOUBLE_EQ(TextToDouble("  -1.5e2xyz"), -150.0);
+    EXPECT_DOUBLE_EQ(TextToDouble("abc"), 0.0);
+    EXPECT_DOUBLE_EQ(TextToDouble(""), 0.0);
+    EXPECT_EQ(FloatToText(0.5f), "0.500000000");
+    EXPECT_EQ(FormatC("%.2f", 1.25), "1.25");
+    std::setlocale(LC_ALL, saved.c_str());
+    if (!german) GTEST_LOG_(INFO) << "de_DE.UTF-8 not installed; checked in the C locale only";
+}

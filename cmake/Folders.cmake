@@ -1,10 +1,13 @@
 # qv_library(name DEPS a b ...): one static library per source folder, built from
 # every .cpp in it, so adding a file needs no edit here.
 function(qv_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS;SOURCES_DIR" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   # A folder's main.cpp is its program's entry, not part of the library.
   list(FILTER srcs EXCLUDE REGEX "/main\\.cpp$")
+  foreach(pattern IN LISTS ARG_EXCLUDE)
+    list(FILTER srcs EXCLUDE REGEX "${pattern}")
+  endforeach()
   if(srcs)
     add_library(${name} STATIC ${srcs})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Object.h"
+#include "platform/Pixmap.h"
+
+namespace platform {
+
+enum ImageFlags : int {
+    FILTEREDIMAGE = 1,   // smooth scaling
+    MIPMAPPEDIMAGE = 2,  // accepted, treated as filtered
+    MASKEDIMAGE = 4,     // pixels of the mask colour become transparent
+    DYNAMICIMAGE = 8,    // pixels change often (locked and written each frame)
+};
+
+// The process-wide mask colour (default black) and default image flags
+// (default MASKEDIMAGE | FILTEREDIMAGE). Loading with flags -1 uses the default.
+void SetMaskColor(int r, int g, int b);
+void GetMaskColor(int& r, int& g, int& b);
+void AutoImageFlags(int flags);
+int GetAutoImageFlags();
+
+// An image: one CPU pixel buffer per frame plus a texture made lazily when
+// first drawn, so images load before the display opens and survive it.
+class Image : public Object {
+public:
+    // A whole image file (PNG, JPEG, BMP, TGA by content); none on failure.
+    static std::shared_ptr<Image> Load(const std::string& path, int flags = -1);
+    // An animation strip cut row by row into cells; none when the file is
+    // missing or undecodable, a cell size is <= 0, or there are too few cells.
+    static std::shared_ptr<Image> LoadAnim(const std::string& path, int cellWidth, int cellHeight,
+                                           int first, int count, int flags = -1);
+    static std::shared_ptr<Image> FromPixmap(const PixmapPtr& pixmap, int flags = -1);
+    // Empty (transparent black) frames.
+    static std::shared_ptr<Image> Create(int width, int height, int frames = 1, int flags = -1);
+    // An image that shares one frame of another (a change to either shows in both).
+    static std::shared_ptr<Image> FromFrame(const std::shared_ptr<Image>& image, int frame);
+
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    int Frames() const { return static_cast<int>(frames_.size()); }
+    int Flags() const { return flags_; }
+
+    void SetHandle(float x, float y)
+    {
+        handleX_ = x;
+        handleY_ = y;
+    }
+    void MidHandle() { SetHandle(width_ * 0.5f, height_ * 0.5f); }
+    float HandleX() const { return handleX_; }
+    float HandleY() const { return handleY_; }
+
+    // The frame's pixels for reading and writing; Unlock makes the change show
+    // from the next draw on. Out-of-range frames give none.
+    PixmapPtr Lock(int frame = 0);
+    void Unlock(int frame = 0);
+    // The frame's pixels for reading.
+    PixmapPtr FramePixmap(int frame) const;
+
+    // Internal state of one frame: the pixels and the drawing back end's texture.
+    struct Frame {
+        PixmapPtr pixmap;
+        std::shared_ptr<void> texture;  // owned by the back end; reset when dirty
+        bool dirty = true;
+    };
+    const std::shared_ptr<Frame>& FrameAt(int frame) const { return frames_[static_cast<size_t>(frame)]; }
+
+private:
+    Image() = default;
+    int width_ = 0;
+    int height_ = 0;
+    int flags_ = 0;
+    float handleX_ = 0;
+    float handleY_ = 0;
+    std::vector<std::shared_ptr<Frame>> frames_;
+};
+
+using ImagePtr = std::shared_ptr<Image>;
+
+}  // namespace platform

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "platform/Events.h"
+
+// Polled input: the state the system's events leave behind. Hit counts and the
+// close flag reset when read. Key codes are Windows virtual-key codes 1..255
+// (layout-aware: a German keyboard's Z is 90, '+'/'=' 187, '-' 189, digits
+// 48..57, F1..F12 112..123, arrows 37..40, Delete 46, Return 13, Escape 27,
+// Backspace 8). Out-of-range codes and buttons read 0.
+namespace platform {
+
+// Pumps the system's pending events and posted timer ticks on the main
+// thread: updates the polled state and runs the hook chain for each.
+void PollSystem();
+
+int KeyDown(int key);
+int KeyHit(int key);
+int MouseDown(int button);
+int MouseHit(int button);
+int MouseX();
+int MouseY();
+int MouseZ();
+// The next typed character's code (control codes 8, 13, 27 included; Latin-1
+// letters as their codes), 0 when the queue is empty.
+int GetChar();
+// 1 when a close request arrived since the last read.
+int AppTerminate();
+void FlushKeys();
+void FlushMouse();
+
+// Feeds an event as if the system had produced it: the polled state changes,
+// then the event passes the hook chain. The system pump uses it, and tests
+// use it to play input without a window.
+void PostSystemEvent(const Event& event);
+
+// Clears the whole polled state (tests).
+void ResetInput();
+
+}  // namespace platform

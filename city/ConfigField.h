@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+
+class TPluginReader;
+
+// Reading one configuration key of scope 0. The value's current contents,
+// as text, are the default, so a missing key keeps the value exactly; a key
+// with an empty value line gives 0.
+
+// Integer rule: white space, sign, "$" hexadecimal, "%" binary.
+void ReadIntField(const TPluginReader& reader, const std::string& key, int& value);
+// Decimal rule (atof); the default is the value printed "%#.9g".
+void ReadFloatField(const TPluginReader& reader, const std::string& key, float& value);
+// Decimal rule, then truncated toward zero ("6.8" gives 6).
+void ReadTruncatedField(const TPluginReader& reader, const std::string& key, int& value);
+// The value line itself.
+void ReadTextField(const TPluginReader& reader, const std::string& key, std::string& value);
+
+// Truncates toward zero; values beyond the int range give its nearest end and
+// NaN gives 0, so no text in a file can make the conversion undefined.
+int TruncateToInt(double value);

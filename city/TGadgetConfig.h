@@ -1,0 +1,56 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/Object.h"
+
+class TPluginReader;
+
+// The saved placement of one interface panel, as fractions of the screen, so
+// a layout carries over to another resolution. Its three keys in "gadgets.cfg"
+// are the panel's name, a blank and "xpos", "ypos" or "visible".
+class TGadgetConfig : public platform::Object {
+public:
+    static constexpr const char* field_x = "xpos";
+    static constexpr const char* field_y = "ypos";
+    static constexpr const char* field_visibile = "visible";
+    static constexpr const char* field_separator = " ";
+
+    std::string _fieldname;
+    float _x = 0;
+    float _y = 0;
+    int _vis = 0;
+
+    // A placement at pixel position (x, y) on a screen of width × height.
+    static std::shared_ptr<TGadgetConfig> Create(const std::string& name, float x, float y,
+                                                 int width, int height, int visible);
+
+    void Set(float x, float y, int width, int height);
+    // Store a pixel position as the fraction of the screen size.
+    void SetX(float x, int width);
+    void SetY(float y, int height);
+    // The stored fractions as pixel positions on a screen of width × height.
+    void Get(float& x, float& y, int width, int height) const;
+    float GetX(int width) const;
+    float GetY(int height) const;
+    void setVisible(int visible) { _vis = visible; }
+    int isVisible() const { return _vis; }
+
+    // Reads the panel's three keys from the scope; a missing key keeps its value.
+    void reLoadFromPluginReader(const TPluginReader& reader, int scope);
+    // Writes the panel's three keys into the scope: x, y ("%#.9g") and visibility.
+    void writeToPluginReader(TPluginReader& reader, int scope) const;
+};
+
+using TGadgetConfigPtr = std::shared_ptr<TGadgetConfig>;
+
+// Reads and writes the ten panel placements (Config().textFieldToolConfig and
+// the others) in folder + "/gadgets.cfg".
+class TGadgets : public platform::Object {
+public:
+    // 1, or 0 when the file cannot be read (the placements then stay as they are).
+    static int ReadIn(const std::string& folder);
+    // 1, or 0 when the file cannot be written (nothing is written then).
+    static int Save(const std::string& folder);
+};

@@ -1,0 +1,60 @@
+#include "city/TTicker.h"
+
+#include <cmath>
+#include <limits>
+
+#include "platform/Clock.h"
+
+namespace {
+
+// A rate far beyond any animation's could count more ticks than an int holds.
+int WholeTicks(float ticks)
+{
+    if (!(ticks < static_cast<float>(std::numeric_limits<int>::max())))
+        return std::numeric_limits<int>::max();
+    return static_cast<int>(ticks);
+}
+
+}  // namespace
+
+std::shared_ptr<TTicker> TTicker::Create(float fps)
+{
+    auto ticker = std::make_shared<TTicker>();
+    ticker->FPS = fps;
+    ticker->Reset();
+    return ticker;
+}
+
+float TTicker::Total() const
+{
+    int elapsed = platform::MillisecsDiff(platform::Millisecs(), startms);
+    return static_cast<float>(elapsed) / (1000.0f / FPS);
+}
+
+int TTicker::Get()
+{
+    float t = std::trunc(Total());
+    if (!(t > lasttick)) return 0;
+    int ticks = WholeTicks(t - lasttick);
+    lasttick = t;
+    lastms = platform::Millisecs();
+    return ticks;
+}
+
+float TTicker::GetF(int peek)
+{
+    float total = Total();
+    if (!(total > lasttick)) return 0.0f;
+    if (peek) return total;
+    float ticks = total - lasttick;
+    lasttick = total;
+    lastms = platform::Millisecs();
+    return ticks;
+}
+
+int TTicker::Reset()
+{
+    startms = platform::Millisecs();
+    lasttick = 0;
+    return 0;
+}

@@ -1,8 +1,5 @@
 #include "city/ConfigField.h"
 
-#include <cmath>
-#include <limits>
-
 #include "city/reader/TPluginReader.h"
 #include "platform/Conv.h"
 
@@ -25,14 +22,4 @@ void ReadTruncatedField(const TPluginReader& reader, const std::string& key, int
 void ReadTextField(const TPluginReader& reader, const std::string& key, std::string& value)
 {
     value = reader.GetField(key, 0, value);
-}
-
-int TruncateToInt(double value)
-{
-    if (std::isnan(value)) return 0;
-    if (value <= static_cast<double>(std::numeric_limits<int>::min()))
-        return std::numeric_limits<int>::min();
-    if (value >= static_cast<double>(std::numeric_limits<int>::max()))
-        return std::numeric_limits<int>::max();
-    return static_cast<int>(value);
 }

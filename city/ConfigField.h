@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "city/Truncate.h"
+
 class TPluginReader;
 
 // Reading one configuration key of scope 0. The value's current contents,
@@ -16,7 +18,3 @@ void ReadFloatField(const TPluginReader& reader, const std::string& key, float& 
 void ReadTruncatedField(const TPluginReader& reader, const std::string& key, int& value);
 // The value line itself.
 void ReadTextField(const TPluginReader& reader, const std::string& key, std::string& value);
-
-// Truncates toward zero; values beyond the int range give its nearest end and
-// NaN gives 0, so no text in a file can make the conversion undefined.
-int TruncateToInt(double value);

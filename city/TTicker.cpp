@@ -1,21 +1,9 @@
 #include "city/TTicker.h"
 
 #include <cmath>
-#include <limits>
 
+#include "city/Truncate.h"
 #include "platform/Clock.h"
-
-namespace {
-
-// A rate far beyond any animation's could count more ticks than an int holds.
-int WholeTicks(float ticks)
-{
-    if (!(ticks < static_cast<float>(std::numeric_limits<int>::max())))
-        return std::numeric_limits<int>::max();
-    return static_cast<int>(ticks);
-}
-
-}  // namespace
 
 std::shared_ptr<TTicker> TTicker::Create(float fps)
 {
@@ -35,7 +23,7 @@ int TTicker::Get()
 {
     float t = std::trunc(Total());
     if (!(t > lasttick)) return 0;
-    int ticks = WholeTicks(t - lasttick);
+    int ticks = TruncateToInt(t - lasttick);
     lasttick = t;
     lastms = platform::Millisecs();
     return ticks;

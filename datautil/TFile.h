@@ -27,7 +27,9 @@ private:
 // One byte made of eight bit objects; its value is the weighted sum of the
 // bits each time it is read (bit 0 has weight 1).
 class TByte : public platform::Object {
-    struct Token {};
+    struct Token {
+        explicit Token() = default;
+    };
 
 public:
     // The upper-case hexadecimal digits "0" to "F", shared by every byte.

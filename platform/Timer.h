@@ -18,6 +18,7 @@ public:
 
     // Blocks until the timer has ticked at least once since the previous wait,
     // pumping events meanwhile; absorbs further ticks and returns how many there were.
+    // A stopped timer, or one in manual mode without a fired tick, returns 0 at once.
     int Wait();
     // Ticks counted so far on the main thread.
     int Ticks() const { return ticks_; }
@@ -26,7 +27,8 @@ public:
     void Stop();
 
     // Tests: while manual mode is on, new timers start no thread and tick only
-    // through FireTick, which posts one tick as the timer thread would.
+    // through FireTick, which posts one tick as the timer thread would (it is
+    // delivered at the next pump: PollSystem, Wait or Flip).
     static void SetManualMode(bool on);
     void FireTick();
 

@@ -1,0 +1,203 @@
+#include "platform/Timer.h"
+
+#include <algorithm>
+#include <map>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+#include "platform/Events.h"
+#include "platform/Input.h"
+#include "platform/SystemInternal.h"
+
+namespace platform {
+namespace {
+
+// Ticks posted by the timer thread, waiting for the main thread's pump. The
+// thread only touches this table; the timers themselves are main-thread objects.
+struct Posted {
+    Timer* timer = nullptr;
+    int pending = 0;
+    double periodMs = 0;
+    double nextDueMs = 0;
+};
+
+std::mutex& TableMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+std::map<int, Posted>& Table()
+{
+    static std::map<int, Posted> table;
+    return table;
+}
+
+int nextId = 1;
+bool manualMode = false;
+
+// A thread that falls this far behind (a suspended machine) starts afresh
+// instead of firing the missed ticks in a burst.
+constexpr double kMaxLagMs = 1000;
+
+// Runs on SDL's timer thread: counts one tick and schedules the next one
+// from the ideal time, so the rate does not drift with the thread's lateness.
+Uint32 OnSdlTimer(Uint32, void* param)
+{
+    int id = static_cast<int>(reinterpret_cast<intptr_t>(param));
+    Uint32 next = 0;
+    {
+        std::lock_guard<std::mutex> lock(TableMutex());
+        auto it = Table().find(id);
+        if (it == Table().end()) return 0;
+        Posted& p = it->second;
+        ++p.pending;
+        double now = static_cast<double>(SDL_GetTicks64());
+        p.nextDueMs += p.periodMs;
+        if (now - p.nextDueMs > kMaxLagMs) p.nextDueMs = now + p.periodMs;
+        next = static_cast<Uint32>(std::max(1.0, p.nextDueMs - now + 0.5));
+    }
+    SDL_Event wake{};
+    wake.type = detail::WakeEventType();
+    SDL_PushEvent(&wake);
+    return next;
+}
+
+}  // namespace
+
+struct Timer::Impl {
+    int id = 0;
+    SDL_TimerID sdlTimer = 0;
+    bool running = false;  // a thread posts ticks
+};
+
+Timer::Timer(double hz, bool emitEvents)
+    : hz_(hz), emit_(emitEvents), impl_(std::make_shared<Impl>())
+{
+}
+
+std::shared_ptr<Timer> Timer::Create(double hz, bool emitEvents)
+{
+    if (!(hz > 0)) return nullptr;
+    std::shared_ptr<Timer> timer(new Timer(hz, emitEvents));
+    Impl& impl = *timer->impl_;
+    // The period in whole milliseconds, as the system's timers count.
+    double period = std::max(1.0, static_cast<double>(static_cast<int64_t>(1000.0 / hz)));
+    {
+        std::lock_guard<std::mutex> lock(TableMutex());
+        impl.id = nextId++;
+        Table()[impl.id] = Posted{timer.get(), 0, period, 0};
+    }
+    if (manualMode) return timer;
+
+    static bool sdlStarted = false;
+    if (!sdlStarted) sdlStarted = detail::StartSdl(SDL_INIT_TIMER | SDL_INIT_EVENTS);
+    if (!sdlStarted) {
+        timer->Stop();
+        return nullptr;
+    }
+    {
+        std::lock_guard<std::mutex> lock(TableMutex());
+        Table()[impl.id].nextDueMs = static_cast<double>(SDL_GetTicks64()) + period;
+    }
+    impl.sdlTimer = SDL_AddTimer(static_cast<Uint32>(period), OnSdlTimer,
+                                 reinterpret_cast<void*>(static_cast<intptr_t>(impl.id)));
+    if (impl.sdlTimer == 0) {
+        timer->Stop();
+        return nullptr;
+    }
+    impl.running = true;
+    return timer;
+}
+
+Timer::~Timer()
+{
+    Stop();
+}
+
+void Timer::Stop()
+{
+    {
+        std::lock_guard<std::mutex> lock(TableMutex());
+        Table().erase(impl_->id);
+    }
+    // The thread finds no entry any more and ends the SDL timer itself should
+    // it be running the callback right now.
+    if (impl_->sdlTimer != 0) SDL_RemoveTimer(impl_->sdlTimer);
+    impl_->sdlTimer = 0;
+    impl_->running = false;
+}
+
+int Timer::Wait()
+{
+    for (;;) {
+        PollSystem();
+        if (ticks_ != waited_) {
+            int n = ticks_ - waited_;
+            waited_ = ticks_;
+            return n;
+        }
+        // Nothing will tick: a stopped timer, or manual mode without a fired tick.
+        if (!impl_->running) return 0;
+        SDL_Event ev;
+        if (SDL_WaitEventTimeout(&ev, 10)) detail::HandleSdlEvent(ev);
+    }
+}
+
+void Timer::SetManualMode(bool on)
+{
+    manualMode = on;
+}
+
+void Timer::FireTick()
+{
+    std::lock_guard<std::mutex> lock(TableMutex());
+    auto it = Table().find(impl_->id);
+    if (it != Table().end()) ++it->second.pending;
+}
+
+void Timer::DeliverTick()
+{
+    ++ticks_;
+    if (!emit_) return;
+    Event e;
+    e.id = EVENT_TIMERTICK;
+    e.data = ticks_;
+    e.source = this;
+    // Nothing of this timer is touched after the hooks: one of them may release it.
+    EmitEvent(e);
+}
+
+namespace detail {
+
+void DeliverPostedTicks()
+{
+    // Only the ticks posted before this call; ticks posted while the hooks run
+    // wait for the next pump.
+    std::vector<std::pair<int, int>> due;
+    {
+        std::lock_guard<std::mutex> lock(TableMutex());
+        for (auto& [id, p] : Table())
+            if (p.pending > 0) {
+                due.emplace_back(id, p.pending);
+                p.pending = 0;
+            }
+    }
+    for (auto [id, count] : due) {
+        for (int i = 0; i < count; ++i) {
+            Timer* timer = nullptr;
+            {
+                std::lock_guard<std::mutex> lock(TableMutex());
+                auto it = Table().find(id);
+                if (it == Table().end()) break;  // stopped meanwhile: its ticks are dropped
+                timer = it->second.timer;
+            }
+            timer->DeliverTick();
+        }
+    }
+}
+
+}  // namespace detail
+
+}  // namespace platform

@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+#include "platform/Events.h"
+#include "platform/Input.h"
+#include "platform/Timer.h"
+
+using namespace platform;
+
+namespace {
+
+struct TickLog : Object {
+    std::vector<int> data;
+    std::vector<Object*> sources;
+    std::vector<std::thread::id> threads;
+};
+
+void OnTick(const Event& e, Object* ctx)
+{
+    if (e.id != EVENT_TIMERTICK) return;
+    auto* log = static_cast<TickLog*>(ctx);
+    log->data.push_back(e.data);
+    log->sources.push_back(e.source);
+    log->threads.push_back(std::this_thread::get_id());
+}
+
+class ManualTimerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ClearHooks();
+        Timer::SetManualMode(true);
+        AddHook(OnTick, &log, 0);
+    }
+    void TearDown() override
+    {
+        Timer::SetManualMode(false);
+        ClearHooks();
+    }
+    TickLog log;
+};
+
+}  // namespace
+
+TEST_F(ManualTimerTest, EveryTickIsOneEventNeverMerged)
+{
+    auto clock = Timer::Create(8, true);
+    ASSERT_TRUE(clock);
+    clock->FireTick();
+    clock->FireTick();
+    clock->FireTick();
+    EXPECT_TRUE(log.data.empty()) << "ticks wait for the main thread's pump";
+    PollSystem();
+    EXPECT_EQ(log.data, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(log.sources, (std::vector<Object*>(3, clock.get())));
+    EXPECT_EQ(clock->Ticks(), 3);
+}
+
+TEST_F(ManualTimerTest, WaitAbsorbsTicksAndSilentTimersEmitNothing)
+{
+    auto frame = Timer::Create(60);
+    ASSERT_TRUE(frame);
+    EXPECT_DOUBLE_EQ(frame->Hz(), 60);
+    frame->FireTick();
+    frame->FireTick();
+    EXPECT_EQ(frame->Wait(), 2);
+    EXPECT_EQ(frame->Ticks(), 2);
+    // No tick since the last wait, and nothing will tick in manual mode.
+    EXPECT_EQ(frame->Wait(), 0);
+    frame->FireTick();
+    EXPECT_EQ(frame->Wait(), 1);
+    EXPECT_TRUE(log.data.empty());
+}
+
+TEST_F(ManualTimerTest, StopDropsPendingTicksAndIsSafeTwice)
+{
+    auto t = Timer::Create(10, true);
+    t->FireTick();
+    t->Stop();
+    t->Stop();
+    t->FireTick();
+    PollSystem();
+    EXPECT_TRUE(log.data.empty());
+    EXPECT_EQ(t->Ticks(), 0);
+    EXPECT_EQ(t->Wait(), 0);
+}
+
+TEST_F(ManualTimerTest, RateMustBePositive)
+{
+    EXPECT_FALSE(Timer::Create(0));
+    EXPECT_FALSE(Timer::Create(-8));
+}
+
+namespace {
+
+// Releases the timer it holds when that timer's tick arrives, and stops another one.
+struct Releaser : Object {
+    TimerPtr own;
+    TimerPtr other;
+    int ticks = 0;
+};
+
+void ReleaseOnTick(const Event& e, Object* ctx)
+{
+    auto* r = static_cast<Releaser*>(ctx);
+    if (e.id != EVENT_TIMERTICK || e.source != r->own.get()) return;
+    ++r->ticks;
+    r->other->Stop();
+    r->own.reset();
+}
+
+}  // namespace
+
+TEST_F(ManualTimerTest, TimersMayBeReleasedAndStoppedFromInsideTheirHooks)
+{
+    Releaser r;
+    r.own = Timer::Create(10, true);
+    r.other = Timer::Create(10, true);
+    AddHook(ReleaseOnTick, &r, 100);
+    Object* own = r.own.get();
+    r.own->FireTick();
+    r.own->FireTick();
+    r.other->FireTick();
+    PollSystem();
+    EXPECT_EQ(r.ticks, 1);
+    EXPECT_FALSE(r.own);
+    // The released timer's second tick and the stopped timer's pending tick are dropped.
+    EXPECT_EQ(log.sources, (std::vector<Object*>{own}));
+}
+
+TEST(RealTimerTest, TicksArriveOnTheMainThreadDuringWait)
+{
+    ClearHooks();
+    TickLog log;
+    AddHook(OnTick, &log, 0);
+    auto t = Timer::Create(200, true);  // every 5 ms
+    ASSERT_TRUE(t);
+    int total = 0;
+    while (total < 3) {
+        int n = t->Wait();
+        EXPECT_GE(n, 1);
+        total += n;
+    }
+    t->Stop();
+    EXPECT_EQ(t->Ticks(), total);
+    ASSERT_EQ(static_cast<int>(log.data.size()), total);
+    for (size_t i = 0; i < log.data.size(); ++i) {
+        EXPECT_EQ(log.data[i], static_cast<int>(i) + 1);
+        EXPECT_EQ(log.threads[i], std::this_thread::get_id());
+    }
+    ClearHooks();
+}

@@ -12,3 +12,15 @@ add_custom_target(program_folder ALL
           -P ${PROJECT_SOURCE_DIR}/cmake/CopyMissing.cmake
   COMMENT "Assembling the program folder"
   VERBATIM)
+
+# The drawn half of the content pack (every image and the map) comes from the
+# content generator; the stamp lives inside the folder it describes, so a
+# deleted data folder is drawn again.
+set(QV_CONTENT_STAMP ${QV_BIN_DIR}/data/.contentgen.stamp)
+add_custom_command(OUTPUT ${QV_CONTENT_STAMP}
+  COMMAND contentgen ${QV_BIN_DIR}/data
+  DEPENDS contentgen
+  COMMENT "Drawing the content pack"
+  VERBATIM)
+add_custom_target(content_pack DEPENDS ${QV_CONTENT_STAMP})
+add_dependencies(program_folder content_pack)

@@ -1,0 +1,7 @@
+#include "tools/contentgen/Content.h"
+
+namespace cg {
+
+void MakeGui(const std::string&) {}
+
+}  // namespace cg

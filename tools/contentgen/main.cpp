@@ -1,0 +1,95 @@
+// contentgen: draws the content pack of the game.
+//
+//   contentgen DATA_FOLDER [PART...]
+//       writes every image and the map below DATA_FOLDER (the program
+//       folder's "data"); with PART names only those parts (terrain, map,
+//       streets, cars, buildings, construction, effects, gui).
+//   contentgen --scene DATA_FOLDER OUT X Y [SCALE]
+//       draws the part of the map around tile (X, Y) with the content in
+//       place, to look for seams and misplaced frames.
+//   contentgen --sheet IMAGE FRAME_W FRAME_H OUT [SCALE]
+//       writes a contact sheet of a strip for looking at it: the frames in a
+//       grid on a checkerboard, enlarged SCALE times (default 4).
+//
+// The output depends on nothing but this program: every random choice comes
+// from fixed seeds, so two runs write the same bytes.
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "tools/contentgen/Content.h"
+
+namespace cg {
+int Preview(const std::string& data, const std::string& out, int cx, int cy, int scale);
+}
+
+namespace {
+
+int Sheet(int argc, char** argv)
+{
+    if (argc < 6) {
+        std::fprintf(stderr, "usage: contentgen --sheet IMAGE FRAME_W FRAME_H OUT [SCALE]\n");
+        return 2;
+    }
+    auto img = platform::Pixmap::Load(argv[2]);
+    if (!img) {
+        std::fprintf(stderr, "contentgen: cannot load %s\n", argv[2]);
+        return 1;
+    }
+    int fw = std::atoi(argv[3]), fh = std::atoi(argv[4]);
+    int scale = argc > 6 ? std::atoi(argv[6]) : 4;
+    if (fw <= 0) fw = img->Width();
+    if (fh <= 0) fh = img->Height();
+    int frames = img->Width() / fw;
+    int cols = std::min(frames, std::max(1, 512 / (fw * scale + 4)));
+    if (cols < 1) cols = 1;
+    int rows = (frames + cols - 1) / cols;
+    int cw = fw * scale + 4, ch = fh * scale + 4;
+    platform::Pixmap out(cols * cw, rows * ch);
+    out.Fill(platform::MakeARGB(255, 60, 60, 70));
+    for (int f = 0; f < frames; ++f) {
+        int ox = (f % cols) * cw + 2, oy = (f / cols) * ch + 2;
+        for (int y = 0; y < fh * scale; ++y)
+            for (int x = 0; x < fw * scale; ++x) {
+                bool light = ((x / 8) + (y / 8)) % 2 == 0;
+                cg::Col bg = light ? cg::rgb(96, 64, 96) : cg::rgb(70, 46, 70);
+                cg::Put(out, ox + x, oy + y, bg);
+                uint32_t p = img->ReadPixel(f * fw + x / scale, y / scale);
+                if (platform::AlphaOf(p)) cg::Blend(out, ox + x, oy + y, cg::FromARGB(p));
+            }
+    }
+    cg::SavePNG(out, argv[5]);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc >= 2 && std::string(argv[1]) == "--sheet") return Sheet(argc, argv);
+    if (argc >= 6 && std::string(argv[1]) == "--scene")
+        return cg::Preview(argv[2], argv[3], std::atoi(argv[4]), std::atoi(argv[5]),
+                           argc > 6 ? std::atoi(argv[6]) : 1);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: contentgen DATA_FOLDER [PART...]\n");
+        return 2;
+    }
+    const std::string data = argv[1];
+    // Order matters only for the stamp, which is written last.
+    const std::vector<std::pair<std::string, std::function<void(const std::string&)>>> parts = {
+        {"terrain", cg::MakeTerrain},     {"map", cg::MakeMap},
+        {"streets", cg::MakeStreets},     {"cars", cg::MakeCars},
+        {"buildings", cg::MakeBuildings}, {"construction", cg::MakeConstruction},
+        {"effects", cg::MakeEffects},     {"gui", cg::MakeGui},
+    };
+    std::map<std::string, bool> wanted;
+    for (int i = 2; i < argc; ++i) wanted[argv[i]] = true;
+    for (const auto& [name, make] : parts) {
+        if (!wanted.empty() && !wanted.count(name)) continue;
+        make(data);
+    }
+    if (wanted.empty()) cg::WriteText(data + "/.contentgen.stamp", "content pack complete\n");
+    return 0;
+}

@@ -1,0 +1,293 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "touchkit/TObject2D.h"
+
+namespace {
+
+TEST(TObject2DTest, CreateRectCornersClockwiseFromTopLeft)
+{
+    EXPECT_EQ(TObject2D::CreateRect(10, 4), (std::vector<double>{-5, -2, 5, -2, 5, 2, -5, 2}));
+}
+
+TEST(TObject2DTest, CreateCirclePointCounts)
+{
+    struct Case {
+        double radius;
+        int segments;
+        bool lastPointDropped;  // the summed angle passes 360 before the last step
+    };
+    const Case cases[] = {{12, 15, false}, {20, 17, true}, {70, 29, false}, {0, 12, false}};
+    for (const Case& c : cases) {
+        const std::vector<double> xy = TObject2D::CreateCircle(c.radius);
+        ASSERT_EQ(xy.size(), static_cast<size_t>(2 * c.segments + 2)) << c.radius;
+        EXPECT_NEAR(xy[0], c.radius, 1e-9);
+        EXPECT_NEAR(xy[1], 0, 1e-9);
+        const double lastX = xy[xy.size() - 2];
+        const double lastY = xy[xy.size() - 1];
+        if (c.lastPointDropped) {
+            EXPECT_EQ(lastX, 0) << c.radius;
+            EXPECT_EQ(lastY, 0) << c.radius;
+        } else {
+            EXPECT_NEAR(lastX, c.radius, 1e-9) << c.radius;
+            EXPECT_NEAR(lastY, 0, 1e-9) << c.radius;
+        }
+        // Every point before the last lies on the circle.
+        for (size_t i = 0; i + 2 < xy.size(); i += 2) {
+            EXPECT_NEAR(std::hypot(xy[i], xy[i + 1]), std::fabs(c.radius), 1e-9);
+        }
+    }
+}
+
+TEST(TObject2DTest, CreateCircleWithANegativeRadiusStillEnds)
+{
+    const std::vector<double> xy = TObject2D::CreateCircle(-100);
+    EXPECT_GE(xy.size(), 8u);
+}
+
+TEST(TObject2DTest, AddCircleOfRadiusTwelve)
+{
+    TObject2DPtr o = TObject2D::Create();
+    TPolygonPtr p = o->addCircle(12);
+    ASSERT_EQ(p->v.size(), 16u);
+    EXPECT_NEAR(p->v[15]->GetX(), p->v[0]->GetX(), 1e-9);
+    EXPECT_NEAR(p->v[15]->GetY(), p->v[0]->GetY(), 1e-9);
+    EXPECT_NEAR(p->v[1]->getAngle(0), 24, 1e-9);
+}
+
+TEST(TObject2DTest, CreateRingSlots)
+{
+    struct Case {
+        double outer;
+        float inner;
+        double start, end;
+        size_t slots;
+        size_t filled;
+        double firstB;  // end angle of the first segment
+    };
+    const Case cases[] = {
+        {70, 40, 350, 10, 2, 1, 370},
+        {70, 40, 0, 90, 6, 5, 18},
+        {70, 40, 45, 45, 1, 1, 45},  // no span: one segment, and the loop ends
+        {70, 0, 0, 20, 1, 1, 20},    // count 0: one segment over the span
+    };
+    for (const Case& c : cases) {
+        const auto slots = TObject2D::CreateRing(c.outer, c.inner, c.start, c.end);
+        ASSERT_EQ(slots.size(), c.slots) << c.start << ".." << c.end;
+        size_t filled = 0;
+        for (const auto& s : slots) filled += s.empty() ? 0 : 1;
+        EXPECT_EQ(filled, c.filled) << c.start << ".." << c.end;
+        ASSERT_EQ(slots[0].size(), 8u);
+        EXPECT_NEAR(slots[0][0], c.outer * std::cos(c.start * M_PI / 180), 1e-9);
+        EXPECT_NEAR(slots[0][2], c.inner * std::cos(c.start * M_PI / 180), 1e-4);
+        EXPECT_NEAR(slots[0][6], c.outer * std::cos(c.firstB * M_PI / 180), 1e-9);
+        EXPECT_NEAR(slots[0][7], c.outer * std::sin(c.firstB * M_PI / 180), 1e-9);
+    }
+}
+
+TEST(TObject2DTest, AddRingWithAStep)
+{
+    TObject2DPtr o = TObject2D::Create();
+    const auto added = o->addRing(70, 40, 0, 90, 2);
+    ASSERT_EQ(added.size(), 6u);
+    EXPECT_NE(added[0], nullptr);
+    EXPECT_EQ(added[1], nullptr);
+    EXPECT_NE(added[2], nullptr);
+    EXPECT_EQ(added[3], nullptr);
+    EXPECT_NE(added[4], nullptr);
+    EXPECT_EQ(added[5], nullptr);
+    EXPECT_EQ(o->body->coords.size(), 3u);
+
+    TObject2DPtr all = TObject2D::Create();
+    const auto every = all->addRing(70, 40, 0, 90, 0);  // below 1 counts as 1
+    ASSERT_EQ(every.size(), 6u);
+    EXPECT_EQ(all->body->coords.size(), 6u);
+    EXPECT_TRUE(every[5]->v.empty());  // the unused slot gives an empty polygon
+}
+
+TEST(TObject2DTest, CreateRoundRect)
+{
+    const std::vector<double> xy = TObject2D::CreateRoundRect(100, 50, 12, -1);
+    EXPECT_EQ(xy, TObject2D::CreateRoundRect(100, 50, 12, 12));
+    ASSERT_EQ(xy.size(), 48u);
+    EXPECT_NEAR(xy[0], 38, 1e-9);
+    EXPECT_NEAR(xy[1], -25, 1e-9);
+    EXPECT_NEAR(xy[10], 50, 1e-9);
+    EXPECT_NEAR(xy[11], -13, 1e-9);
+    // Corners follow clockwise on screen: bottom right, bottom left, top left.
+    EXPECT_NEAR(xy[12], 50, 1e-9);
+    EXPECT_NEAR(xy[13], 13, 1e-9);
+    EXPECT_NEAR(xy[24], -38, 1e-9);
+    EXPECT_NEAR(xy[25], 25, 1e-9);
+    EXPECT_NEAR(xy[36], -50, 1e-9);
+    EXPECT_NEAR(xy[37], -13, 1e-9);
+}
+
+TEST(TObject2DTest, RoundRectWithOnePointPerCornerHasNoNaN)
+{
+    const std::vector<double> xy = TObject2D::CreateRoundRect(20, 10, 3, 3);
+    ASSERT_FALSE(xy.empty());
+    for (double d : xy) EXPECT_TRUE(std::isfinite(d));
+    TObject2DPtr o = TObject2D::Create();
+    o->addRoundRect(20, 10, 3, 3);
+    EXPECT_EQ(o->InBody(0, 1, 0), 1);
+}
+
+TEST(TObject2DTest, InBodyIsStrict)
+{
+    TObject2DPtr o = TObject2D::Create();
+    o->addRect(10, 10);
+    o->SetPosition(100, 100);
+    o->SetScale(2, 2);
+    EXPECT_EQ(o->InBody(105, 100, 1), 1);
+    EXPECT_EQ(o->InBody(100, 100, 1), 0);  // on the shared diagonal
+    EXPECT_EQ(o->InBody(111, 100, 1), 0);
+    EXPECT_EQ(o->InBody(110, 95, 1), 0);  // on the outline
+    EXPECT_EQ(o->InBody(2, 1, 0), 1);     // local coordinates
+    EXPECT_EQ(o->CountTriangles(), 2);
+
+    double x1, y1, x2, y2;
+    ASSERT_EQ(o->getExtent(x1, y1, x2, y2, 1), 1);
+    EXPECT_EQ((std::vector<double>{x1, y1, x2, y2}), (std::vector<double>{90, 90, 110, 110}));
+}
+
+TEST(TObject2DTest, EmptyShapeHasNoExtent)
+{
+    TObject2DPtr o = TObject2D::Create();
+    double x1 = -1, y1 = -1, x2 = -1, y2 = -1;
+    EXPECT_EQ(o->getExtent(x1, y1, x2, y2, 1), 0);
+    EXPECT_EQ(x1, -1);
+    EXPECT_EQ(o->InBody(0, 0, 1), 0);
+    EXPECT_EQ(o->CountTriangles(), 0);
+    TObject2DPtr other = TObject2D::Create();
+    other->addRect(10, 10);
+    EXPECT_EQ(o->Collide(other, 1, 1, 1), 0);
+}
+
+TEST(TObject2DTest, LocalWorldRoundTripUnderRotation)
+{
+    TObject2DPtr o = TObject2D::Create();
+    o->addRect(10, 10);
+    o->SetPosition(100, 100);
+    o->SetScale(2, 2);
+    o->SetRotation(45);
+    EXPECT_NEAR(o->GetRotation(), 45, 1e-9);
+    double x = 5, y = 0;
+    o->XYToCoords(x, y, 1, 1, 1);
+    EXPECT_NEAR(x, 107.0710678, 1e-6);
+    EXPECT_NEAR(y, 107.0710678, 1e-6);
+    o->CoordsToXY(x, y, 1, 1, 1);
+    EXPECT_NEAR(x, 5, 1e-9);
+    EXPECT_NEAR(y, 0, 1e-9);
+    float fx = 5, fy = 0;
+    o->XYToCoordsF(fx, fy, 1, 0, 0);
+    EXPECT_FLOAT_EQ(fx, 105);
+    o->Turn(-90);
+    EXPECT_NEAR(o->GetRotation(), 315, 1e-9);
+}
+
+TEST(TObject2DTest, TriangleInLocalCoordinates)
+{
+    TObject2DPtr o = TObject2D::Create();
+    o->addRect(10, 4);
+    double x1, y1, x2, y2, x3, y3;
+    o->getTriangle(1, x1, y1, x2, y2, x3, y3, 0);
+    EXPECT_EQ((std::vector<double>{x1, y1, x2, y2, x3, y3}),
+              (std::vector<double>{-5, -2, 5, 2, -5, 2}));
+}
+
+TEST(TObject2DTest, OriginShiftMovesThePivot)
+{
+    TObject2DPtr o = TObject2D::Create();
+    TPolygonPtr p = o->addRect(10, 10);
+    o->SetOrigin(5, 0);
+    EXPECT_EQ(p->v[0]->GetX(), -10);
+    EXPECT_EQ(p->v[1]->GetX(), 0);
+    double ox, oy;
+    o->GetOrigin(ox, oy);
+    EXPECT_EQ(ox, 5);
+    o->SetDefaultOrigin();
+    EXPECT_EQ(p->v[0]->GetX(), -5);
+    EXPECT_EQ(p->v[1]->GetX(), 5);
+}
+
+TEST(TObject2DTest, AddPolygonIgnoresATrailingOddNumber)
+{
+    TObject2DPtr o = TObject2D::Create();
+    EXPECT_EQ(o->AddPolygon({0, 0, 4, 0, 0, 4, 9})->v.size(), 3u);
+    EXPECT_TRUE(o->AddPolygon({1})->v.empty());
+    EXPECT_EQ(o->AddPolygonF({0, 0, 1, 0, 1, 1})->v.size(), 3u);
+    EXPECT_EQ(o->AddTriangle(0, 0, 1, 0, 0, 1)->v.size(), 3u);
+    EXPECT_EQ(o->getXYTrianglesF(0).size(), 3u);
+}
+
+TEST(TObject2DTest, Collisions)
+{
+    TObject2DPtr a = TObject2D::Create();
+    a->addRect(10, 10);
+    TObject2DPtr b = TObject2D::Create();
+    b->addRect(10, 10);
+    b->SetPosition(10, 0);  // shares an edge only
+    EXPECT_EQ(a->CollideIsPossible(b, 1), 0);
+    EXPECT_EQ(a->Collide(b, 1, 1, 1), 0);
+
+    b->SetPosition(8, 3);
+    EXPECT_EQ(a->Collide(b, 1, 0, 1), 1);
+    EXPECT_EQ(a->Collide(b, 0, 1, 1), 1);
+    EXPECT_EQ(a->Collide(a, 1, 1, 1), 0);
+
+    // A thin bar crossing a square without a corner inside it: only the edges meet.
+    TObject2DPtr bar = TObject2D::Create();
+    bar->addRect(40, 2);
+    EXPECT_EQ(a->Collide(bar, 1, 0, 1), 0);
+    EXPECT_EQ(a->Collide(bar, 0, 1, 1), 1);
+}
+
+TEST(TObject2DTest, CopyIsIndependent)
+{
+    TObject2DPtr o = TObject2D::Create();
+    o->addRect(4, 4);
+    o->SetOrigin(1, 1);
+    TObject2DPtr c = o->Copy();
+    c->move(10, 0);
+    c->body->coords[0]->v[0]->MovePosition({1, 1});
+    EXPECT_EQ(o->GetX(), 0);
+    EXPECT_EQ(c->GetX(), 10);
+    EXPECT_EQ(o->body->coords[0]->v[0]->GetX(), -3);
+    double ox, oy;
+    c->GetOrigin(ox, oy);
+    EXPECT_EQ(ox, 1);
+}
+
+TEST(TObject2DTest, ClassHelpers)
+{
+    EXPECT_DOUBLE_EQ(TObject2D::_AngleDif(10, 350), 20);
+    EXPECT_DOUBLE_EQ(TObject2D::_AngleDif(0, 90), 90);
+    EXPECT_DOUBLE_EQ(TObject2D::_AngleDif(30, 210), 0);
+    EXPECT_EQ(TObject2D::_RectsOverlap(0, 0, 10, 10, 10, 0, 10, 10), 0);
+    EXPECT_EQ(TObject2D::_RectsOverlap(0, 0, 10, 10, 9, 9, 10, 10), 1);
+    EXPECT_EQ(TObject2D::_InRect(10, 10, 0, 0, 10, 10), 1);
+    EXPECT_EQ(TObject2D::_InTriangle(1, 1, 0, 0, 4, 0, 0, 4), 1);
+    EXPECT_EQ(TObject2D::_InTriangle(2, 0, 0, 0, 4, 0, 0, 4), 0);
+}
+
+TEST(TObject2DTest, ScaleMultipliesAndMoveAdds)
+{
+    TObject2DPtr o = TObject2D::Create();
+    o->SetScale(2, 3);
+    o->Scale(0.5, 2);
+    double sx, sy;
+    o->GetScale(sx, sy);
+    EXPECT_EQ(sx, 1);
+    EXPECT_EQ(sy, 6);
+    o->SetPosition(1, 2);
+    o->move(2, 2);
+    double x, y;
+    o->GetPosition(x, y);
+    EXPECT_EQ(x, 3);
+    EXPECT_EQ(y, 4);
+}
+
+}  // namespace

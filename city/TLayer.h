@@ -1,0 +1,277 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Callback.h"
+#include "platform/Object.h"
+
+class TGroundLayer;
+class TRoadLayer;
+class TBuildingLayer;
+class TInfluenceLayer;
+class TWeatherLayer;
+class TISO;
+class TTicker;
+class TStreet;
+class TPicturePlugin;
+class TMiniMap;
+class THabitantPool;
+class TTimeSystem;
+class TFastRandom;
+class TRoad;
+class TDataFile;
+
+// The cheat switches of a map; the game's console sets them.
+class TCheat : public platform::Object {
+public:
+    int immediatelyBuild = 0;  // buildings under construction finish at once
+};
+
+// The city map: the one object holding the whole simulated city. It owns the
+// tile layers, the minimap, the resident pool, the clock and the projection
+// that doubles as the camera; it keeps the money, the names, the editing modes
+// and the callbacks through which the game supplies its rules. The game makes
+// it from the map image and runs it with Update once per frame.
+//
+// Operations are declared as they are implemented; the editing modes, the
+// influence, weather, minimap and resident parts add theirs to this class.
+class TLayer : public platform::Object {
+public:
+    using RoadList = std::vector<std::shared_ptr<TRoad>>;
+    // A build rule: (map, thing) -> non-zero when the thing may be built.
+    using AllowToBuildFunc = int (*)(TLayer* map, platform::Object* thing);
+    // The show-money callback gets the thing and the amount first and its
+    // registered object last.
+    using ShowMoneyFunc = int (*)(platform::Object* thing, float amount, platform::Object* object);
+    // Loading progress: called with the path of each plugin file before it is read.
+    using ProgressFunc = platform::Callback<int(const std::string& path)>;
+
+    // Layers. The map owns them; each keeps a back reference to the map.
+    std::shared_ptr<TGroundLayer> GroundLayer;
+    std::shared_ptr<TRoadLayer> RoadLayer;
+    std::shared_ptr<TBuildingLayer> BuildingLayer;
+    std::shared_ptr<TInfluenceLayer> InfluenceLayer;
+    std::shared_ptr<TWeatherLayer> WeatherLayer;
+    int Width = 0;  // tiles along x
+    int Height = 0;
+    float _width = 0;  // unscaled pixel size of the map diamond
+    float _height = 0;
+    std::shared_ptr<TISO> iso;  // offset = camera, scale = zoom
+
+    // Zoom glide: start scale, target scale, its ticker (none while idle).
+    float asx = 0;
+    float asy = 0;
+    float tsx = 0;
+    float tsy = 0;
+    std::shared_ptr<TTicker> scaleTicker;
+
+    // Road mode. The callbacks carry their object with them.
+    int roadmode = 0;
+    int rm_sx = 0;
+    int rm_sy = 0;
+    std::vector<int> rm_xy;
+    int rm_x = 0;
+    int rm_y = 0;
+    std::shared_ptr<TStreet> rm_s;
+    int rm_mode = 0;
+    int rm_cost = 0;
+    platform::Callback<int()> rm_func;
+
+    // Build mode.
+    int buildmode = 0;
+    int bm_mode = 0;
+    std::shared_ptr<TPicturePlugin> bm_p;
+    int bm_cost = 0;
+    int bm_x = 0;
+    int bm_y = 0;
+    platform::Callback<int()> bm_func;
+
+    // Destroy mode.
+    int destroymode = 0;
+    std::vector<int> dm_x;
+    std::vector<int> dm_y;
+    std::vector<std::vector<platform::ObjectPtr>> dm_obj;
+    int dm_cost = 0;
+    int dm_mode = 0;
+    int dm_size = 0;
+    platform::Callback<int()> dm_func;
+
+    std::shared_ptr<TMiniMap> mm;
+    std::shared_ptr<TTicker> opt;  // frame-time ticker, 60 a second
+    float pr = 0;                  // last frame-time value
+    float Time = 1.0f;             // 1/60-second steps since the previous frame
+
+    platform::Callback<int(const RoadList& roads)> chooseBridgeFunc;
+    std::vector<AllowToBuildFunc> allowToBuildFuncs;
+    float speed = 1.0f;
+    platform::Callback<int(float price)> _enoughMoneyToBuyGameFunc;
+    platform::Callback<int(float amount)> _expendMoneyGameFunc;
+    float money = 0;
+    std::shared_ptr<THabitantPool> habitantPool;
+
+    // Time.
+    std::shared_ptr<TTimeSystem> timeSystem;
+    float hour = 0;      // game hour read this frame
+    int currentDay = 0;  // whole game day (-1 after Create)
+    float currentDayPart = 0;
+    int dateWeekDay = 0;  // all from 1
+    int dateDay = 0;
+    int dateMonth = 0;
+    int dateYear = 0;
+    float defaultHoursASecond = 4.8f;
+
+    std::string cityName;
+    std::string mayorName;
+    platform::Callback<std::string(float amount)> _getRealMoneyFunc;
+    platform::Callback<std::string(int weekDay, int day, int month, int year)> _getRealDateFunc;
+    TFastRandom* random = nullptr;  // lent by the application
+    std::vector<platform::Callback<int(const RoadList& roads)>> onRoadDestroyedFunc;
+
+    // Camera glide; movementStartMS is -1 while idle.
+    float startMovementX = 0;
+    float startMovementY = 0;
+    float targetMovementX = 0;
+    float targetMovementY = 0;
+    int movementStartMS = -1;
+
+    ShowMoneyFunc showMoneyFunc = nullptr;
+    platform::Object* showMoneyObj = nullptr;
+    std::shared_ptr<TCheat> cheat;
+    int optRender = 0;        // alternates between 0 and 1 every frame
+    int enableRenderOpt = 0;  // draw ground and buildings only every other frame
+
+    // The screen area the map draws into; set once (Init, or the display size
+    // on first use).
+    static int viewWidth;
+    static int viewHeight;
+    // Puts the class-level values back to their start (tests).
+    static void ResetClassState();
+
+    // Names.
+    int setCityName(const std::string& name);
+    std::string getCityName() const { return cityName; }
+    int setMayorName(const std::string& name);
+    std::string getMayorName() const { return mayorName; }
+
+    // Money and formatting callbacks. The two money callbacks and the two
+    // formatting callbacks are called without a test: the game sets them
+    // before the first frame.
+    int setGetRealDateFunc(const platform::Callback<std::string(int, int, int, int)>& func);
+    int setGetRealMoneyFunc(const platform::Callback<std::string(float)>& func);
+    int setShowMoneyFunc(ShowMoneyFunc func, platform::Object* object);
+    int setEnoughMoneyToBuyFunc(const platform::Callback<int(float)>& func);
+    int setExpendMoneyFunc(const platform::Callback<int(float)>& func);
+    int enoughMoneyToBuy(float price);
+    // 1 when the amount was taken.
+    int expendMoney(float amount);
+    int setMoney(float amount);
+    float getMoney() const { return money; }
+    // Floats an amount over a thing, when the show-money callback is set.
+    int _callShowMoneyFunc(platform::Object* thing, float amount);
+    std::string getRealDate(int weekDay, int day, int month, int year);
+    std::string getRealDateOfDay(float day);
+    std::string getRealMoney(float amount);
+
+    // An empty map of width x height tiles with every layer, the clock at
+    // day -1 and 4.8 game hours a second.
+    static std::shared_ptr<TLayer> Create(int width, int height, TFastRandom* generator);
+    // The ease curve 0.5 - 0.5 cos(180° t).
+    static float smooth(float t);
+    // Reads "cfg/quarvale.cfg", "cfg/options.cfg" and "cfg/gadgets.cfg". 0.
+    static int LoadSettings();
+    // Writes the panel layout to "cfg/gadgets.cfg". 0.
+    static int SaveGagdgetSettings();
+    // Loads all content once at start: street tables, plugins, the layers' images.
+    static int Prepare(const ProgressFunc& progress);
+    // Sets the view size. 0.
+    static int Init(int width, int height);
+    // The map from a map image: one pixel per tile, the bottom row is tile
+    // row 0; water, trees and roads of street levels 0 and 1 by colour. None
+    // when the image cannot be read.
+    static std::shared_ptr<TLayer> LoadFromImage(const std::string& path, TFastRandom* generator);
+    int SetRandomGenerator(TFastRandom* generator);
+
+    // Time and speed.
+    float getTimeSpeed() const { return Time; }
+    float getGameSpeed() const { return speed; }
+    // The clock runs at s x defaultHoursASecond game hours a second. 0.
+    int setGameSpeed(float s);
+
+    // Zoom: a glide to the current target (or scale) times the factor,
+    // within [minMapScale, maxMapScale].
+    int zoomIn(float n);
+    int zoomOut(float n);
+    int Scale(float fx, float fy);
+
+    // Display switches for the next drawing pass only.
+    int ShowTrafficColors();
+    int hideBuildings(int award, int commercial, int industrial, int publicBuilding, int park,
+                      int residential, int trees);
+    int HideSmoke();
+    int HideCars();
+    int ShowRoadMask();
+    // Objects near the tile under the screen point are drawn see-through.
+    int HideThings(int sx, int sy);
+
+    // Pixel size of the map diamond: mode 1 scaled, 0 unscaled, other 0.
+    float getWidth(int mode) const;
+    float getHeight(int mode) const;
+    // Camera position: the screen offset of the map's centre from the view's.
+    // With check set a position that puts the view centre off the map is
+    // refused; with glide set the camera glides there in 200 ms.
+    int SetPosition(float x, float y, int check, int glide);
+    // Moves the camera offset unless the view centre would leave the map.
+    int Move(float dx, float dy);
+    // Centres the middle tile.
+    int midPosition(int glide);
+    int getMapTileSize(int& width, int& height) const;
+    float GetX() const;
+    float GetY() const;
+    // The building, tree or road under a screen point, or none.
+    platform::ObjectPtr getThingAtPos(float sx, float sy);
+    // Sets the zoom at once, clamped; with keepCentre the map point at the
+    // view centre stays there.
+    int SetMapScale(float sx, float sy, int keepCentre);
+    // One frame: the active mode, drawing, simulation. 0.
+    int Update(int x, int y, int hit, int blockedByGui);
+    // Writes the map header and the layers' sections to a data file.
+    int Save(const std::string& path);
+    // Centres the camera on a thing found by getPosOfThis.
+    int focusOnThis(const platform::ObjectPtr& thing, int glide);
+    // The tile position of a tree or road; 1 when found.
+    int getPosOfThis(const platform::ObjectPtr& thing, float& x, float& y) const;
+    // Releases the layers and parts the map owns.
+    int Destroy();
+
+    // Sets the view size from the display on first use.
+    static int _init();
+    int _onSave(TDataFile& file);
+    int _updateScale();
+    // Picks the tile's minimap colour: building or tree, else road, else
+    // ground; 0 outside the map. Returns the colour.
+    int _RedrawMM(int x, int y);
+    int _GetMidTilePos(float& x, float& y) const;
+    int _MoveInView(float moveX, float moveY) const;
+    // A tile holds no building (on any footprint tile) and no road.
+    int IsFree(int x, int y) const;
+    int _SetGround(int x, int y, int kind, const std::shared_ptr<TPicturePlugin>& plugin);
+    float _WaterPercentage(int x, int y, int w, int h) const;
+    int _PlantTree(int x, int y, int frame);
+    // Lays one road tile of street level `level`, index `index` in that level.
+    int _BuildRoad(int x, int y, int level, int index);
+    int _Draw(int blockedByGui);
+    int _Update();
+    int _InField(int x, int y) const;
+    // A tile drawn at screen (sx, sy), reaching `extra` unscaled pixels above
+    // its tile, touches the view.
+    int _InView(float sx, float sy, float extra) const;
+    int _updateMovement();
+    int _updateTime();
+    int _updateNewDay();
+    int _updateNewMonth();
+    int _updateNewYear();
+};
+
+using TLayerPtr = std::shared_ptr<TLayer>;

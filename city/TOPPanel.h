@@ -1,0 +1,63 @@
+#pragma once
+
+#include <array>
+#include <deque>
+#include <memory>
+
+#include "platform/Image.h"
+#include "platform/Object.h"
+
+// One image queued for the pre-render panel: its position in unscaled map
+// pixels, the frame and the panel layer.
+class TOPData : public platform::Object {
+public:
+    platform::ImagePtr img;
+    float x = 0;
+    float y = 0;
+    int Frame = 0;
+    int layer = 0;
+
+    static std::shared_ptr<TOPData> Create(const platform::ImagePtr& img, float x, float y,
+                                           int frame, int layer);
+};
+
+// The pre-render panel: two layers (0 the black surround, 1 ground and road
+// surfaces) of 48 x 48 cells of 512 x 512 pixels, centred on unscaled map
+// pixel (0, 0). Static tile images are pasted into the cells once and the
+// cells are drawn instead of the single tiles. Class-level state only.
+class TOPPanel : public platform::Object {
+public:
+    static constexpr int panelPixmapSize = 512;
+    static constexpr int panelGridSize = 48;
+    static constexpr int panelLayers = 2;
+    using Grid = std::array<std::array<platform::ImagePtr, panelGridSize>, panelGridSize>;
+
+    static std::deque<std::shared_ptr<TOPData>> panelQueue;
+    static int panelQueueCount;
+    // [layer][column][row]; a cell's image is made when first pasted into.
+    static std::array<Grid, panelLayers> panelPixmaps;
+    // Images that addImage refused because they reach outside the grid.
+    static int panelRefused;
+
+    // Pastes what is queued, then draws every cell of the layer that is on
+    // screen, with the cell grid's origin at screen (x, y) and the current scale.
+    static void Draw(float x, float y, int layer);
+    static void performRendering();
+    // Queues an image; 0 (and nothing queued) when any part of it would lie
+    // outside the grid or the layer does not exist.
+    static int addImage(const platform::ImagePtr& image, float x, float y, int frame, int layer);
+    static void Prepare();
+    static void DePrepare();
+    static void reallyDrawImage(const TOPData& d);
+    // Copies the source pixels whose alpha is above 127 to the target at
+    // (px, py), overwriting; clipped to the target.
+    static void _drawOnPixmap(const platform::Pixmap& source, platform::Pixmap& target, int px,
+                              int py);
+    // The cell image holding unscaled map pixel (x, y), made on first use;
+    // none outside the grid.
+    static platform::ImagePtr getPixmapForPos(float x, float y, int layer);
+    // The cell image at (column, row), or none when there is none yet (tests, measurements).
+    static platform::ImagePtr cellImage(int layer, int column, int row);
+    // Number of cell images made so far.
+    static int cellCount();
+};

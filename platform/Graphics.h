@@ -17,6 +17,11 @@
 // rotation in degrees, positive turning clockwise on screen; a negative scale mirrors.
 namespace platform {
 
+// Mask: pixels (alpha >= 0.5 after the drawing alpha) are drawn opaque, the
+// others not at all. Solid: copied, alpha ignored. Alpha: blended by alpha.
+// Light: added (times alpha). Shade: the screen multiplied by the colour;
+// transparent image pixels leave it alone, and for rectangles, polygons and
+// lines a lower alpha moves the factor towards white.
 enum class BlendMode { Mask = 1, Solid = 2, Alpha = 3, Light = 4, Shade = 5 };
 
 // "dx9", "dx7", "ogl" (case-insensitive) choose an SDL render driver:
@@ -24,10 +29,14 @@ enum class BlendMode { Mask = 1, Solid = 2, Alpha = 3, Light = 4, Shade = 5 };
 // The software renderer is the fallback when no accelerated one opens.
 void SetGraphicsDriver(const std::string& name);
 std::string GraphicsDriverName();
+// The SDL renderer actually in use ("opengl", "software", ...), empty while closed.
+std::string RendererName();
 void SetAppTitle(const std::string& title);
 
-// Opens the display: depth 0 a window, 32 full screen; hz the refresh rate.
-// False when it cannot be opened; GraphicsError() then says why.
+// Opens the display: depth 0 a window, 32 full screen (the desktop's mode, the
+// picture scaled to fit); hz the refresh rate. False when it cannot be opened;
+// GraphicsError() then says why. Without a window system (SDL's dummy driver)
+// the software renderer draws into memory, so pixels can still be read back.
 bool OpenGraphics(int width, int height, int depth = 0, int hz = 60);
 void CloseGraphics();
 bool GraphicsOpen();
@@ -37,7 +46,9 @@ int GraphicsHeight();
 void HideMouse();
 void ShowMouse();
 
-// Drawing state.
+// Drawing state. It starts as colour white, alpha 1, scale 1 x 1, rotation 0,
+// origin and handle 0, alpha blending, clear colour black, the built-in font;
+// opening the display sets the viewport to the whole screen.
 void SetColor(int r, int g, int b);
 void GetColor(int& r, int& g, int& b);
 // Kept as set for read-back; clamped to 0..1 when drawing.
@@ -77,9 +88,58 @@ int TextWidth(const std::string& text);
 // TextHeight("") is the current font's line height.
 int TextHeight(const std::string& text);
 
-// Presents the frame; sync -1 uses the default pacing, 0 none, 1 vertical sync.
+// Presents the frame; sync -1 uses the default pacing (none: the program paces
+// itself with its frame timer), 0 none, 1 vertical sync. Pumps the system's
+// events afterwards.
 void Flip(int sync = -1);
-// A rectangle of the back buffer (what has been drawn since the last clear).
+// A rectangle of the back buffer (what has been drawn so far; the back buffer
+// keeps its pixels across Flip). Opaque pixels; parts outside the screen are
+// transparent black. None while neither the display nor a recording is open.
 PixmapPtr GrabPixmap(int x, int y, int width, int height);
+
+// Recording back end, for tests that want the drawing calls themselves rather
+// than pixels. While recording, every drawing operation (and Cls and Flip) is
+// appended to a list with the drawing state it was made with, and nothing is
+// drawn; it works with or without an open display. Text metrics still come
+// from the fonts. GraphicsWidth/Height give the recording's size.
+enum class DrawCall { Cls, Image, ImageRect, Rect, Line, Poly, Text, Flip };
+
+struct DrawRecord {
+    DrawCall call = DrawCall::Cls;
+    // Image and ImageRect: the image (not owned; valid while the caller keeps
+    // the image) and its frame.
+    const Image* image = nullptr;
+    int frame = 0;
+    // Position as passed: DrawImage/DrawImageRect/DrawRect/DrawText x, y;
+    // DrawLine's first point.
+    float x = 0, y = 0;
+    // DrawImageRect and DrawRect: the size; DrawLine: the second point in x2, y2.
+    float width = 0, height = 0;
+    float x2 = 0, y2 = 0;
+    std::vector<float> points;        // DrawPoly
+    std::string text;                 // DrawText
+    const ImageFont* font = nullptr;  // DrawText: the font used (the built-in one when none is set)
+    int sync = 0;                     // Flip
+    // The drawing state at the call, as set (colour and alpha unclamped).
+    int r = 255, g = 255, b = 255;
+    float alpha = 1;
+    float scaleX = 1, scaleY = 1;
+    float rotation = 0;
+    float originX = 0, originY = 0;
+    float handleX = 0, handleY = 0;  // the drawing layer's handle (SetHandle)
+    int viewportX = 0, viewportY = 0, viewportWidth = 0, viewportHeight = 0;
+    BlendMode blend = BlendMode::Alpha;
+};
+
+// Starts recording (again, with an empty list). The size is the screen the
+// recording pretends to be: -1 keeps the open display's size, or 800 x 600
+// when none is open. The viewport is reset to the whole of it.
+void StartRecording(int width = -1, int height = -1);
+// Stops recording and returns what was recorded; drawing goes to the display
+// again, with the viewport it had before.
+std::vector<DrawRecord> StopRecording();
+// What was recorded so far; the list is emptied and recording goes on.
+std::vector<DrawRecord> TakeRecords();
+bool Recording();
 
 }  // namespace platform

@@ -63,10 +63,14 @@ public:
     // Internal state of one frame: the pixels and the drawing back end's texture.
     struct Frame {
         PixmapPtr pixmap;
-        std::shared_ptr<void> texture;  // owned by the back end; reset when dirty
+        std::shared_ptr<void>
+            texture;  // owned by the back end; refreshed from the pixels when dirty
         bool dirty = true;
     };
-    const std::shared_ptr<Frame>& FrameAt(int frame) const { return frames_[static_cast<size_t>(frame)]; }
+    const std::shared_ptr<Frame>& FrameAt(int frame) const
+    {
+        return frames_[static_cast<size_t>(frame)];
+    }
 
 private:
     Image() = default;

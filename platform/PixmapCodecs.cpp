@@ -1,8 +1,8 @@
 // PNG (libpng) and JPEG (libjpeg) reading and writing for Pixmap.
 #include <algorithm>
 #include <csetjmp>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -43,6 +43,12 @@ void PngFlush(png_structp) {}
 
 void PngWarning(png_structp, png_const_charp) {}
 
+// A broken file is reported by the loader's result, not on standard error.
+[[noreturn]] void PngError(png_structp png, png_const_charp)
+{
+    png_longjmp(png, 1);
+}
+
 // Images larger than this are refused rather than allocated.
 constexpr long long kMaxPixels = 1LL << 27;
 
@@ -50,7 +56,7 @@ constexpr long long kMaxPixels = 1LL << 27;
 
 std::shared_ptr<Pixmap> DecodePNG(std::string_view bytes)
 {
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, PngWarning);
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
     if (!png) return nullptr;
     png_infop info = png_create_info_struct(png);
     if (!info) {
@@ -101,7 +107,7 @@ std::string Pixmap::EncodePNG(int compression) const
 {
     if (Width() <= 0 || Height() <= 0) return {};
     std::string out;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, PngWarning);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
     if (!png) return {};
     png_infop info = png_create_info_struct(png);
     if (!info) {
@@ -115,8 +121,8 @@ std::string Pixmap::EncodePNG(int compression) const
     }
     png_set_write_fn(png, &out, PngWrite, PngFlush);
     png_set_compression_level(png, std::clamp(compression, 0, 9));
-    png_set_IHDR(png, info, static_cast<png_uint_32>(Width()), static_cast<png_uint_32>(Height()), 8,
-                 PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+    png_set_IHDR(png, info, static_cast<png_uint_32>(Width()), static_cast<png_uint_32>(Height()),
+                 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     for (int y = 0; y < Height(); ++y) {
@@ -175,7 +181,8 @@ std::shared_ptr<Pixmap> DecodeJPEG(std::string_view bytes)
     cinfo.out_color_space = JCS_RGB;
     jpeg_start_decompress(&cinfo);
     int w = static_cast<int>(cinfo.output_width), h = static_cast<int>(cinfo.output_height);
-    if (w <= 0 || h <= 0 || static_cast<long long>(w) * h > kMaxPixels || cinfo.output_components != 3) {
+    if (w <= 0 || h <= 0 || static_cast<long long>(w) * h > kMaxPixels ||
+        cinfo.output_components != 3) {
         jpeg_destroy_decompress(&cinfo);
         return nullptr;
     }
@@ -236,9 +243,267 @@ std::string Pixmap::EncodeJPEG(int quality) const
     return out;
 }
 
-// BMP and TGA: minimal readers for the uncompressed forms; the platform's
-// image module may replace these with fuller ones.
-std::shared_ptr<Pixmap> DecodeBMP(std::string_view) { return nullptr; }
-std::shared_ptr<Pixmap> DecodeTGA(std::string_view) { return nullptr; }
+namespace {
+
+// Little-endian readers that never read past the end (missing bytes read as 0;
+// callers check the sizes they rely on first).
+struct Bytes {
+    std::string_view b;
+    unsigned U8(size_t i) const { return i < b.size() ? static_cast<unsigned char>(b[i]) : 0u; }
+    unsigned U16(size_t i) const { return U8(i) | (U8(i + 1) << 8); }
+    uint32_t U32(size_t i) const
+    {
+        return U8(i) | (U8(i + 1) << 8) | (U8(i + 2) << 16) |
+               (static_cast<uint32_t>(U8(i + 3)) << 24);
+    }
+    bool Has(uint64_t offset, uint64_t count) const { return offset + count <= b.size(); }
+};
+
+// Scales a bit field of a pixel to 0..255.
+struct Field {
+    uint32_t mask = 0;
+    int shift = 0;
+    int bits = 0;
+    explicit Field(uint32_t m) : mask(m)
+    {
+        if (!m) return;
+        while (!((m >> shift) & 1u)) ++shift;
+        while (bits < 32 - shift && ((m >> (shift + bits)) & 1u)) ++bits;
+    }
+    int Get(uint32_t v) const
+    {
+        if (!mask) return 0;
+        uint32_t x = (v & mask) >> shift;
+        uint32_t max = bits >= 32 ? 0xFFFFFFFFu : ((1u << bits) - 1u);
+        return static_cast<int>((static_cast<uint64_t>(x) * 255 + max / 2) / max);
+    }
+};
+
+}  // namespace
+
+// BMP: the uncompressed forms (1, 4, 8, 16, 24 and 32 bits per pixel, with or
+// without bit fields), bottom-up or top-down. Compressed files are refused.
+std::shared_ptr<Pixmap> DecodeBMP(std::string_view bytes)
+{
+    Bytes in{bytes};
+    if (bytes.size() < 26 || in.U8(0) != 'B' || in.U8(1) != 'M') return nullptr;
+    uint32_t dataOffset = in.U32(10);
+    uint32_t dibSize = in.U32(14);
+    int64_t width = 0, height = 0;
+    unsigned bpp = 0;
+    uint32_t compression = 0;
+    uint32_t colorsUsed = 0;
+    size_t paletteEntrySize = 4;
+    uint32_t masks[4] = {0, 0, 0, 0};
+    if (dibSize == 12) {
+        width = in.U16(18);
+        height = static_cast<int16_t>(in.U16(20));
+        bpp = in.U16(24);
+        paletteEntrySize = 3;
+    } else if (dibSize >= 40 && in.Has(14, dibSize)) {
+        width = static_cast<int32_t>(in.U32(18));
+        height = static_cast<int32_t>(in.U32(22));
+        bpp = in.U16(28);
+        compression = in.U32(30);
+        colorsUsed = in.U32(46);
+        if (compression == 3 || compression == 6) {
+            // Masks inside a larger header, or following a 40-byte one.
+            size_t at = 54;
+            if (!in.Has(at, compression == 6 || dibSize >= 56 ? 16 : 12)) return nullptr;
+            masks[0] = in.U32(at);
+            masks[1] = in.U32(at + 4);
+            masks[2] = in.U32(at + 8);
+            if (compression == 6 || dibSize >= 56) masks[3] = in.U32(at + 12);
+        }
+    } else {
+        return nullptr;
+    }
+    bool topDown = height < 0;
+    if (topDown) height = -height;
+    if (width <= 0 || height <= 0 || width * height > kMaxPixels) return nullptr;
+    bool bitfields = compression == 3 || compression == 6;
+    if (compression != 0 && !(bitfields && (bpp == 16 || bpp == 32))) return nullptr;
+    if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) return nullptr;
+
+    std::vector<uint32_t> palette;
+    if (bpp <= 8) {
+        size_t count = colorsUsed ? std::min<uint32_t>(colorsUsed, 256u) : (1u << bpp);
+        size_t at = 14 + dibSize;
+        for (size_t i = 0; i < count && in.Has(at + i * paletteEntrySize, 3); ++i) {
+            size_t e = at + i * paletteEntrySize;
+            palette.push_back(MakeARGB(255, static_cast<int>(in.U8(e + 2)),
+                                       static_cast<int>(in.U8(e + 1)), static_cast<int>(in.U8(e))));
+        }
+    }
+    if (bpp == 16 && !bitfields) {
+        masks[0] = 0x7C00;
+        masks[1] = 0x03E0;
+        masks[2] = 0x001F;
+    }
+    uint64_t stride = ((static_cast<uint64_t>(width) * bpp + 31) / 32) * 4;
+    if (!in.Has(dataOffset, stride * static_cast<uint64_t>(height))) return nullptr;
+
+    int w = static_cast<int>(width), h = static_cast<int>(height);
+    auto result = std::make_shared<Pixmap>(w, h);
+    Field fr(masks[0]), fg(masks[1]), fb(masks[2]), fa(masks[3]);
+    bool anyAlpha = false;
+    for (int row = 0; row < h; ++row) {
+        size_t src = dataOffset + static_cast<size_t>(row) * stride;
+        uint32_t* dst = result->Row(topDown ? row : h - 1 - row);
+        for (int x = 0; x < w; ++x) {
+            uint32_t p = 0;
+            switch (bpp) {
+                case 1:
+                case 4:
+                case 8: {
+                    size_t bit = static_cast<size_t>(x) * bpp;
+                    unsigned byte = in.U8(src + bit / 8);
+                    unsigned index = (byte >> (8 - bpp - bit % 8)) & ((1u << bpp) - 1u);
+                    p = index < palette.size() ? palette[index] : MakeARGB(255, 0, 0, 0);
+                    break;
+                }
+                case 16: {
+                    uint32_t v = in.U16(src + static_cast<size_t>(x) * 2);
+                    p = MakeARGB(fa.mask ? fa.Get(v) : 255, fr.Get(v), fg.Get(v), fb.Get(v));
+                    break;
+                }
+                case 24: {
+                    size_t e = src + static_cast<size_t>(x) * 3;
+                    p = MakeARGB(255, static_cast<int>(in.U8(e + 2)),
+                                 static_cast<int>(in.U8(e + 1)), static_cast<int>(in.U8(e)));
+                    break;
+                }
+                default: {
+                    uint32_t v = in.U32(src + static_cast<size_t>(x) * 4);
+                    if (bitfields)
+                        p = MakeARGB(fa.mask ? fa.Get(v) : 255, fr.Get(v), fg.Get(v), fb.Get(v));
+                    else
+                        p = v;  // B, G, R, and an alpha byte most writers leave at 0
+                    break;
+                }
+            }
+            if (bpp == 32 && !bitfields && (p >> 24)) anyAlpha = true;
+            dst[x] = p;
+        }
+    }
+    if (bpp == 32 && !bitfields && !anyAlpha) {
+        uint32_t* d = result->Data();
+        for (size_t i = 0; i < static_cast<size_t>(w) * h; ++i) d[i] |= 0xFF000000u;
+    }
+    return result;
+}
+
+// TGA: colour-mapped, true-colour and grey images, raw or run-length coded.
+// TGA has no signature, so the header and the data are checked for sense
+// and anything that does not fit is refused.
+std::shared_ptr<Pixmap> DecodeTGA(std::string_view bytes)
+{
+    Bytes in{bytes};
+    if (bytes.size() < 18) return nullptr;
+    unsigned idLength = in.U8(0), mapType = in.U8(1), type = in.U8(2);
+    unsigned mapFirst = in.U16(3), mapLength = in.U16(5), mapEntryBits = in.U8(7);
+    int w = static_cast<int>(in.U16(12)), h = static_cast<int>(in.U16(14));
+    unsigned bpp = in.U8(16), desc = in.U8(17);
+    unsigned alphaBits = desc & 15;
+    if (mapType > 1 || w <= 0 || h <= 0 || (desc & 0xC0) != 0) return nullptr;
+    if (static_cast<long long>(w) * h > kMaxPixels) return nullptr;
+    bool rle = type >= 9;
+    unsigned base = rle ? type - 8 : type;
+    auto okTrue = [](unsigned b) { return b == 15 || b == 16 || b == 24 || b == 32; };
+    if (base == 1) {
+        if (mapType != 1 || bpp != 8 || mapLength == 0 || !okTrue(mapEntryBits)) return nullptr;
+    } else if (base == 2) {
+        if (!okTrue(bpp)) return nullptr;
+    } else if (base == 3) {
+        if (bpp != 8 && bpp != 16) return nullptr;
+    } else {
+        return nullptr;
+    }
+
+    auto colour = [&](uint32_t v, unsigned bits) -> uint32_t {
+        switch (bits) {
+            case 15:
+            case 16: {
+                auto five = [](uint32_t x) { return static_cast<int>((x << 3) | (x >> 2)); };
+                int a = (bits == 16 && alphaBits == 1) ? ((v & 0x8000u) ? 255 : 0) : 255;
+                return MakeARGB(a, five((v >> 10) & 31), five((v >> 5) & 31), five(v & 31));
+            }
+            case 24:
+                return 0xFF000000u | v;
+            default:
+                return v;  // B, G, R, A
+        }
+    };
+
+    size_t at = 18 + idLength;
+    std::vector<uint32_t> map;
+    if (mapType == 1) {
+        size_t entryBytes = (mapEntryBits + 7) / 8;
+        if (!in.Has(at, static_cast<uint64_t>(mapLength) * entryBytes)) return nullptr;
+        map.resize(mapFirst + mapLength, MakeARGB(255, 0, 0, 0));
+        for (unsigned i = 0; i < mapLength; ++i) {
+            size_t e = at + i * entryBytes;
+            uint32_t v = entryBytes == 2   ? in.U16(e)
+                         : entryBytes == 3 ? (in.U32(e) & 0xFFFFFFu)
+                                           : in.U32(e);
+            map[mapFirst + i] = colour(v, mapEntryBits);
+        }
+        at += static_cast<size_t>(mapLength) * entryBytes;
+    }
+
+    size_t pixelBytes = (bpp + 7) / 8;
+    auto readPixel = [&](size_t pos) -> uint32_t {
+        uint32_t v = pixelBytes == 1   ? in.U8(pos)
+                     : pixelBytes == 2 ? in.U16(pos)
+                     : pixelBytes == 3 ? (in.U32(pos) & 0xFFFFFFu)
+                                       : in.U32(pos);
+        if (base == 1) return v < map.size() ? map[v] : MakeARGB(255, 0, 0, 0);
+        if (base == 3) {
+            int g = static_cast<int>(v & 255);
+            return MakeARGB(bpp == 16 ? static_cast<int>(v >> 8) : 255, g, g, g);
+        }
+        return colour(v, bpp);
+    };
+
+    size_t total = static_cast<size_t>(w) * h;
+    std::vector<uint32_t> pixels;
+    pixels.reserve(total);
+    if (!rle) {
+        if (!in.Has(at, total * pixelBytes)) return nullptr;
+        for (size_t i = 0; i < total; ++i) pixels.push_back(readPixel(at + i * pixelBytes));
+    } else {
+        while (pixels.size() < total) {
+            if (!in.Has(at, 1)) return nullptr;
+            unsigned head = in.U8(at++);
+            size_t run = (head & 127) + 1;
+            if (run > total - pixels.size()) return nullptr;
+            if (head & 128) {
+                if (!in.Has(at, pixelBytes)) return nullptr;
+                uint32_t p = readPixel(at);
+                at += pixelBytes;
+                pixels.insert(pixels.end(), run, p);
+            } else {
+                if (!in.Has(at, run * pixelBytes)) return nullptr;
+                for (size_t i = 0; i < run; ++i) pixels.push_back(readPixel(at + i * pixelBytes));
+                at += run * pixelBytes;
+            }
+        }
+    }
+    // 32-bit files that declare no alpha are often written with zeros there.
+    if (bpp == 32 && base == 2 && alphaBits == 0 &&
+        std::all_of(pixels.begin(), pixels.end(), [](uint32_t p) { return (p >> 24) == 0; })) {
+        for (uint32_t& p : pixels) p |= 0xFF000000u;
+    }
+
+    auto result = std::make_shared<Pixmap>(w, h);
+    bool topDown = desc & 0x20;
+    bool rightToLeft = desc & 0x10;
+    for (int y = 0; y < h; ++y) {
+        uint32_t* dst = result->Row(topDown ? y : h - 1 - y);
+        const uint32_t* src = pixels.data() + static_cast<size_t>(y) * w;
+        for (int x = 0; x < w; ++x) dst[rightToLeft ? w - 1 - x : x] = src[x];
+    }
+    return result;
+}
 
 }  // namespace platform

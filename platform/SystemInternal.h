@@ -28,8 +28,7 @@ void DeliverPostedTicks();
 // Finger events become touch messages to the game window (Touch.cpp).
 void HandleFingerEvent(const SDL_TouchFingerEvent& event);
 
-// The drawing layer tells the touch module about its window (Graphics.cpp).
-void SetTouchWindow(SDL_Window* window);
+// The drawing layer's window, none while the display is closed (SdlRenderer.cpp).
 SDL_Window* CurrentSdlWindow();
 // Converts a window pixel position to the drawing layer's pixels (scaled full screen).
 void WindowToGraphics(float wx, float wy, float& gx, float& gy);

@@ -1,0 +1,184 @@
+#include "platform/Font.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+
+#include "platform/Error.h"
+#include "platform/Files.h"
+#include "platform/FontInternal.h"
+#include "platform/Log.h"
+
+// The built-in font's file, embedded at build time.
+extern "C" const unsigned char qv_builtin_font[];
+extern "C" const unsigned long qv_builtin_font_size;
+
+namespace platform {
+namespace {
+
+constexpr int kBuiltInSize = 14;
+
+FT_Library Library()
+{
+    static FT_Library library = [] {
+        FT_Library lib = nullptr;
+        if (FT_Init_FreeType(&lib) != 0) {
+            LogError("FreeType could not start");
+            return static_cast<FT_Library>(nullptr);
+        }
+        return lib;
+    }();
+    return library;
+}
+
+int RoundUpPow2(int v)
+{
+    int p = 1;
+    while (p < v) p <<= 1;
+    return p;
+}
+
+std::unique_ptr<ImageFont::Impl> MakeFont(std::string data, int size, bool smooth)
+{
+    if (size <= 0 || size > 1000 || !Library()) return nullptr;
+    auto impl = std::make_unique<ImageFont::Impl>();
+    impl->data = std::move(data);
+    FT_Face face = nullptr;
+    if (FT_New_Memory_Face(Library(), reinterpret_cast<const FT_Byte*>(impl->data.data()),
+                           static_cast<FT_Long>(impl->data.size()), 0, &face) != 0)
+        return nullptr;
+    impl->face = face;
+    if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(size)) != 0) return nullptr;
+    impl->size = size;
+    impl->smooth = smooth;
+    const FT_Size_Metrics& m = face->size->metrics;
+    impl->ascent = static_cast<int>((m.ascender + 32) >> 6);
+    impl->lineHeight = static_cast<int>((m.height + 32) >> 6);
+    if (impl->lineHeight <= 0)
+        impl->lineHeight = static_cast<int>((m.ascender - m.descender + 32) >> 6);
+    if (impl->lineHeight <= 0) impl->lineHeight = size;
+    // Sixteen rows of sixteen cells hold Latin-1 in one page.
+    impl->pageSide = std::clamp(RoundUpPow2(16 * (impl->lineHeight + 2)), 256, 4096);
+    return impl;
+}
+
+}  // namespace
+
+ImageFont::Impl::~Impl()
+{
+    if (face) FT_Done_Face(static_cast<FT_Face>(face));
+}
+
+Glyph ImageFont::Impl::Rasterise(char32_t code)
+{
+    Glyph g;
+    FT_Face f = static_cast<FT_Face>(face);
+    FT_Int32 loadFlags = FT_LOAD_RENDER | (smooth ? FT_LOAD_TARGET_NORMAL
+                                                  : (FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME));
+    if (FT_Load_Char(f, code, loadFlags) != 0) return g;
+    FT_GlyphSlot slot = f->glyph;
+    g.advance = static_cast<int>((slot->advance.x + 32) >> 6);
+    const FT_Bitmap& bm = slot->bitmap;
+    int w = static_cast<int>(bm.width), h = static_cast<int>(bm.rows);
+    if (w <= 0 || h <= 0 || w + 2 > pageSide || h + 2 > pageSide) return g;
+    // Shelf packing with a pixel of space around each glyph, so filtered
+    // drawing takes nothing from the neighbours.
+    if (pages.empty() || penX + w + 1 > pageSide) {
+        penX = 1;
+        penY += rowHeight + 1;
+        rowHeight = 0;
+    }
+    if (pages.empty() || penY + h + 1 > pageSide) {
+        ImagePtr page = Image::Create(pageSide, pageSide, 1, FILTEREDIMAGE);
+        if (!page) return g;
+        page->Lock(0)->Fill(0x00FFFFFFu);
+        page->Unlock(0);
+        pages.push_back(page);
+        penX = 1;
+        penY = 1;
+        rowHeight = 0;
+    }
+    PixmapPtr pm = pages.back()->Lock(0);
+    for (int y = 0; y < h; ++y) {
+        const unsigned char* row = bm.buffer + static_cast<ptrdiff_t>(y) * bm.pitch;
+        uint32_t* dst = pm->Row(penY + y) + penX;
+        for (int x = 0; x < w; ++x) {
+            unsigned a = bm.pixel_mode == FT_PIXEL_MODE_MONO
+                             ? ((row[x >> 3] >> (7 - (x & 7))) & 1u) * 255u
+                             : row[x];
+            dst[x] = (a << 24) | 0x00FFFFFFu;
+        }
+    }
+    pages.back()->Unlock(0);
+    g.page = static_cast<int>(pages.size()) - 1;
+    g.x = penX;
+    g.y = penY;
+    g.width = w;
+    g.height = h;
+    g.offsetX = slot->bitmap_left;
+    g.offsetY = ascent - slot->bitmap_top;
+    penX += w + 1;
+    rowHeight = std::max(rowHeight, h);
+    return g;
+}
+
+const Glyph& ImageFont::Impl::Get(char32_t code)
+{
+    if (code < 256) {
+        if (!latin1Ready[code]) {
+            latin1[code] = Rasterise(code);
+            latin1Ready[code] = true;
+        }
+        return latin1[code];
+    }
+    auto it = others.find(code);
+    if (it == others.end()) it = others.emplace(code, Rasterise(code)).first;
+    return it->second;
+}
+
+ImageFont::ImageFont(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+ImageFont::~ImageFont() = default;
+
+std::shared_ptr<ImageFont> ImageFont::Load(const std::string& path, int size, bool smooth)
+{
+    auto bytes = ReadWholeFile(path);
+    if (!bytes) return nullptr;
+    auto impl = MakeFont(std::move(*bytes), size, smooth);
+    if (!impl) return nullptr;
+    return std::shared_ptr<ImageFont>(new ImageFont(std::move(impl)));
+}
+
+std::shared_ptr<ImageFont> ImageFont::BuiltIn()
+{
+    static std::shared_ptr<ImageFont> font = [] {
+        auto impl = MakeFont(
+            std::string(reinterpret_cast<const char*>(qv_builtin_font), qv_builtin_font_size),
+            kBuiltInSize, true);
+        if (!impl) throw RuntimeError("The built-in font cannot be read");
+        // Latin-1 is rasterised up front, so the built-in font never fails to cover it.
+        for (char32_t c = 32; c < 256; ++c) impl->Get(c);
+        return std::shared_ptr<ImageFont>(new ImageFont(std::move(impl)));
+    }();
+    return font;
+}
+
+int ImageFont::Size() const
+{
+    return impl_->size;
+}
+
+int ImageFont::Height() const
+{
+    return impl_->lineHeight;
+}
+
+int ImageFont::TextWidth(const std::string& text) const
+{
+    int width = 0;
+    size_t i = 0;
+    while (i < text.size()) width += impl_->Get(NextCodePoint(text, i)).advance;
+    return width;
+}
+
+}  // namespace platform

@@ -1,0 +1,154 @@
+#include "platform/Image.h"
+
+namespace platform {
+namespace {
+
+int maskR = 0, maskG = 0, maskB = 0;
+int autoFlags = MASKEDIMAGE | FILTEREDIMAGE;
+
+int ResolveFlags(int flags)
+{
+    return flags == -1 ? autoFlags : flags;
+}
+
+// Pixels of the mask colour become fully transparent black, so that
+// filtering blends nothing of the mask colour into their neighbours.
+void ApplyMask(Pixmap& pixmap)
+{
+    uint32_t key = MakeARGB(0, maskR, maskG, maskB);
+    uint32_t* p = pixmap.Data();
+    size_t n = static_cast<size_t>(pixmap.Width()) * static_cast<size_t>(pixmap.Height());
+    for (size_t i = 0; i < n; ++i)
+        if ((p[i] & 0x00FFFFFFu) == key) p[i] = 0;
+}
+
+}  // namespace
+
+void SetMaskColor(int r, int g, int b)
+{
+    maskR = r & 255;
+    maskG = g & 255;
+    maskB = b & 255;
+}
+
+void GetMaskColor(int& r, int& g, int& b)
+{
+    r = maskR;
+    g = maskG;
+    b = maskB;
+}
+
+void AutoImageFlags(int flags)
+{
+    autoFlags = flags;
+}
+int GetAutoImageFlags()
+{
+    return autoFlags;
+}
+
+std::shared_ptr<Image> Image::Load(const std::string& path, int flags)
+{
+    PixmapPtr pixmap = Pixmap::Load(path);
+    if (!pixmap) return nullptr;
+    flags = ResolveFlags(flags);
+    std::shared_ptr<Image> image(new Image());
+    image->width_ = pixmap->Width();
+    image->height_ = pixmap->Height();
+    image->flags_ = flags;
+    if (flags & MASKEDIMAGE) ApplyMask(*pixmap);
+    auto frame = std::make_shared<Frame>();
+    frame->pixmap = std::move(pixmap);
+    image->frames_.push_back(std::move(frame));
+    return image;
+}
+
+std::shared_ptr<Image> Image::LoadAnim(const std::string& path, int cellWidth, int cellHeight,
+                                       int first, int count, int flags)
+{
+    if (cellWidth <= 0 || cellHeight <= 0 || first < 0 || count <= 0) return nullptr;
+    PixmapPtr sheet = Pixmap::Load(path);
+    if (!sheet) return nullptr;
+    int columns = sheet->Width() / cellWidth;
+    int rows = sheet->Height() / cellHeight;
+    if (static_cast<int64_t>(first) + count > static_cast<int64_t>(columns) * rows) return nullptr;
+    flags = ResolveFlags(flags);
+    if (flags & MASKEDIMAGE) ApplyMask(*sheet);
+    std::shared_ptr<Image> image(new Image());
+    image->width_ = cellWidth;
+    image->height_ = cellHeight;
+    image->flags_ = flags;
+    for (int i = 0; i < count; ++i) {
+        int cell = first + i;
+        auto frame = std::make_shared<Frame>();
+        frame->pixmap = sheet->Window((cell % columns) * cellWidth, (cell / columns) * cellHeight,
+                                      cellWidth, cellHeight);
+        image->frames_.push_back(std::move(frame));
+    }
+    return image;
+}
+
+std::shared_ptr<Image> Image::FromPixmap(const PixmapPtr& pixmap, int flags)
+{
+    if (!pixmap || pixmap->Width() <= 0 || pixmap->Height() <= 0) return nullptr;
+    flags = ResolveFlags(flags);
+    std::shared_ptr<Image> image(new Image());
+    image->width_ = pixmap->Width();
+    image->height_ = pixmap->Height();
+    image->flags_ = flags;
+    auto frame = std::make_shared<Frame>();
+    frame->pixmap = pixmap->Copy();
+    if (flags & MASKEDIMAGE) ApplyMask(*frame->pixmap);
+    image->frames_.push_back(std::move(frame));
+    return image;
+}
+
+std::shared_ptr<Image> Image::Create(int width, int height, int frames, int flags)
+{
+    if (width <= 0 || height <= 0 || frames <= 0) return nullptr;
+    // Refuse sizes no display could hold rather than allocate them.
+    if (static_cast<int64_t>(width) * height * frames > (int64_t{1} << 28)) return nullptr;
+    std::shared_ptr<Image> image(new Image());
+    image->width_ = width;
+    image->height_ = height;
+    image->flags_ = ResolveFlags(flags);
+    for (int i = 0; i < frames; ++i) {
+        auto frame = std::make_shared<Frame>();
+        frame->pixmap = std::make_shared<Pixmap>(width, height);
+        image->frames_.push_back(std::move(frame));
+    }
+    return image;
+}
+
+std::shared_ptr<Image> Image::FromFrame(const std::shared_ptr<Image>& source, int frame)
+{
+    if (!source || frame < 0 || frame >= source->Frames()) return nullptr;
+    std::shared_ptr<Image> image(new Image());
+    image->width_ = source->width_;
+    image->height_ = source->height_;
+    image->flags_ = source->flags_;
+    image->handleX_ = source->handleX_;
+    image->handleY_ = source->handleY_;
+    image->frames_.push_back(source->frames_[static_cast<size_t>(frame)]);
+    return image;
+}
+
+PixmapPtr Image::Lock(int frame)
+{
+    if (frame < 0 || frame >= Frames()) return nullptr;
+    return frames_[static_cast<size_t>(frame)]->pixmap;
+}
+
+void Image::Unlock(int frame)
+{
+    if (frame < 0 || frame >= Frames()) return;
+    frames_[static_cast<size_t>(frame)]->dirty = true;
+}
+
+PixmapPtr Image::FramePixmap(int frame) const
+{
+    if (frame < 0 || frame >= Frames()) return nullptr;
+    return frames_[static_cast<size_t>(frame)]->pixmap;
+}
+
+}  // namespace platform

@@ -1,0 +1,416 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/Files.h"
+#include "platform/Image.h"
+#include "platform/Pixmap.h"
+
+using namespace platform;
+
+namespace {
+
+std::string TempDir()
+{
+    static std::string dir = [] {
+        char tmpl[] = "/tmp/qvimageXXXXXX";
+        char* d = mkdtemp(tmpl);
+        return std::string(d ? d : "/tmp");
+    }();
+    return dir;
+}
+
+std::string WriteTemp(const std::string& name, const std::string& bytes)
+{
+    std::string path = TempDir() + "/" + name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+}
+
+void Put16(std::string& s, unsigned v)
+{
+    s += static_cast<char>(v & 255);
+    s += static_cast<char>((v >> 8) & 255);
+}
+void Put32(std::string& s, uint32_t v)
+{
+    Put16(s, v & 0xFFFF);
+    Put16(s, v >> 16);
+}
+
+// A 3 x 2 test picture: top row red, green, blue; bottom row white, black, half-transparent grey.
+const uint32_t kPicture[2][3] = {{0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu},
+                                 {0xFFFFFFFFu, 0xFF000000u, 0x80808080u}};
+
+// BMP writer for the forms the decoder reads.
+std::string MakeBmp(int bpp, bool topDown, bool alphaBitfields)
+{
+    const int w = 3, h = 2;
+    std::vector<uint32_t> palette = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu,
+                                     0xFFFFFFFFu, 0xFF000000u, 0xFF808080u};
+    auto index = [&](uint32_t p) {
+        for (size_t i = 0; i < palette.size(); ++i)
+            if ((palette[i] & 0xFFFFFF) == (p & 0xFFFFFF)) return static_cast<unsigned>(i);
+        return 0u;
+    };
+    bool bitfields = alphaBitfields;
+    uint32_t dib = bitfields ? 108 : 40;
+    int paletteCount = bpp <= 8 ? (bpp == 1 ? 2 : 16) : 0;
+    if (bpp == 8) paletteCount = 256;
+    uint32_t stride = ((w * bpp + 31) / 32) * 4;
+    uint32_t offset = 14 + dib + paletteCount * 4;
+    std::string s = "BM";
+    Put32(s, offset + stride * h);
+    Put32(s, 0);
+    Put32(s, offset);
+    Put32(s, dib);
+    Put32(s, w);
+    Put32(s, static_cast<uint32_t>(topDown ? -h : h));
+    Put16(s, 1);
+    Put16(s, bpp);
+    Put32(s, bitfields ? 3 : 0);
+    Put32(s, stride * h);
+    Put32(s, 2835);
+    Put32(s, 2835);
+    Put32(s, 0);
+    Put32(s, 0);
+    if (bitfields) {
+        Put32(s, 0x00FF0000);
+        Put32(s, 0x0000FF00);
+        Put32(s, 0x000000FF);
+        Put32(s, 0xFF000000);
+        s.append(dib - 56, '\0');
+    }
+    for (int i = 0; i < paletteCount; ++i) {
+        uint32_t p = i < static_cast<int>(palette.size()) ? palette[static_cast<size_t>(i)] : 0;
+        Put32(s, p & 0xFFFFFF);
+    }
+    for (int row = 0; row < h; ++row) {
+        int y = topDown ? row : h - 1 - row;
+        std::string line;
+        if (bpp == 1) {
+            // Only two colours: red (0) and green (1) stand for "not red".
+            unsigned bits = 0;
+            for (int x = 0; x < w; ++x)
+                if (kPicture[y][x] != 0xFFFF0000u) bits |= 0x80u >> x;
+            line += static_cast<char>(bits);
+        } else if (bpp == 4) {
+            line += static_cast<char>((index(kPicture[y][0]) << 4) | index(kPicture[y][1]));
+            line += static_cast<char>(index(kPicture[y][2]) << 4);
+        } else if (bpp == 8) {
+            for (int x = 0; x < w; ++x) line += static_cast<char>(index(kPicture[y][x]));
+        } else if (bpp == 16) {
+            for (int x = 0; x < w; ++x) {
+                uint32_t p = kPicture[y][x];
+                unsigned v = ((RedOf(p) >> 3) << 10) | ((GreenOf(p) >> 3) << 5) | (BlueOf(p) >> 3);
+                Put16(line, v);
+            }
+        } else if (bpp == 24) {
+            for (int x = 0; x < w; ++x) {
+                uint32_t p = kPicture[y][x];
+                line += static_cast<char>(BlueOf(p));
+                line += static_cast<char>(GreenOf(p));
+                line += static_cast<char>(RedOf(p));
+            }
+        } else {
+            for (int x = 0; x < w; ++x)
+                Put32(line, alphaBitfields ? kPicture[y][x] : (kPicture[y][x] & 0xFFFFFF));
+        }
+        line.resize(stride, '\0');
+        s += line;
+    }
+    return s;
+}
+
+// TGA writer: type 2 (true colour) or 10 (run-length), 3 (grey), 1 (colour-mapped).
+std::string MakeTga(int type, int bpp, bool topDown)
+{
+    const int w = 3, h = 2;
+    std::string s;
+    bool mapped = type == 1 || type == 9;
+    s += '\0';
+    s += static_cast<char>(mapped ? 1 : 0);
+    s += static_cast<char>(type);
+    Put16(s, 0);
+    Put16(s, mapped ? 6 : 0);
+    s += static_cast<char>(mapped ? 24 : 0);
+    Put16(s, 0);
+    Put16(s, 0);
+    Put16(s, w);
+    Put16(s, h);
+    s += static_cast<char>(bpp);
+    s += static_cast<char>((topDown ? 0x20 : 0) | (bpp == 32 ? 8 : 0));
+    if (mapped) {
+        for (int i = 0; i < 6; ++i) {
+            uint32_t p = kPicture[i / 3][i % 3];
+            s += static_cast<char>(BlueOf(p));
+            s += static_cast<char>(GreenOf(p));
+            s += static_cast<char>(RedOf(p));
+        }
+    }
+    std::vector<std::string> pixels;
+    for (int row = 0; row < h; ++row) {
+        int y = topDown ? row : h - 1 - row;
+        for (int x = 0; x < w; ++x) {
+            uint32_t p = kPicture[y][x];
+            std::string px;
+            if (mapped) {
+                px += static_cast<char>(y * 3 + x);
+            } else if (type == 3 || type == 11) {
+                px += static_cast<char>(RedOf(p));
+            } else {
+                px += static_cast<char>(BlueOf(p));
+                px += static_cast<char>(GreenOf(p));
+                px += static_cast<char>(RedOf(p));
+                if (bpp == 32) px += static_cast<char>(AlphaOf(p));
+            }
+            pixels.push_back(px);
+        }
+    }
+    if (type >= 9) {
+        // One run of the first two pixels when equal never happens here; code
+        // the first pixel as a run of length 1 and the rest as a raw packet.
+        s += static_cast<char>(0x80);
+        s += pixels[0];
+        s += static_cast<char>(pixels.size() - 2);
+        for (size_t i = 1; i < pixels.size(); ++i) s += pixels[i];
+    } else {
+        for (const std::string& px : pixels) s += px;
+    }
+    return s;
+}
+
+void ExpectPicture(const PixmapPtr& pm, bool alpha, bool twoColours = false, const char* what = "")
+{
+    ASSERT_TRUE(pm) << what;
+    ASSERT_EQ(pm->Width(), 3) << what;
+    ASSERT_EQ(pm->Height(), 2) << what;
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x) {
+            uint32_t want = kPicture[y][x];
+            if (!alpha) want |= 0xFF000000u;
+            if (twoColours) want = want == 0xFFFF0000u ? 0xFFFF0000u : 0xFF00FF00u;
+            uint32_t got = pm->ReadPixel(x, y);
+            // 16-bit pixels keep five bits per channel.
+            for (int shift : {0, 8, 16, 24})
+                EXPECT_NEAR(static_cast<int>((got >> shift) & 255),
+                            static_cast<int>((want >> shift) & 255), 8)
+                    << what << " at " << x << "," << y;
+        }
+}
+
+}  // namespace
+
+TEST(ImageCodecs, BmpForms)
+{
+    ExpectPicture(Pixmap::LoadFromMemory(MakeBmp(24, false, false)), false, false,
+                  "24-bit bottom-up");
+    ExpectPicture(Pixmap::LoadFromMemory(MakeBmp(24, true, false)), false, false,
+                  "24-bit top-down");
+    ExpectPicture(Pixmap::LoadFromMemory(MakeBmp(32, false, false)), false, false,
+                  "32-bit, alpha left 0");
+    ExpectPicture(Pixmap::LoadFromMemory(MakeBmp(32, false, true)), true, false,
+                  "32-bit with an alpha mask");
+    ExpectPicture(Pixmap::LoadFromMemory(MakeBmp(16, false, false)), false, false, "16-bit");
+    ExpectPicture(Pixmap::LoadFromMemory(MakeBmp(8, false, false)), false, false, "8-bit palette");
+    ExpectPicture(Pixmap::LoadFromMemory(MakeBmp(4, true, false)), false, false, "4-bit palette");
+    ExpectPicture(Pixmap::LoadFromMemory(MakeBmp(1, false, false)), false, true, "1-bit");
+}
+
+TEST(ImageCodecs, TgaForms)
+{
+    ExpectPicture(Pixmap::LoadFromMemory(MakeTga(2, 24, false)), false, false, "24-bit bottom-up");
+    ExpectPicture(Pixmap::LoadFromMemory(MakeTga(2, 32, true)), true, false, "32-bit top-down");
+    ExpectPicture(Pixmap::LoadFromMemory(MakeTga(10, 32, false)), true, false, "run-length 32-bit");
+    ExpectPicture(Pixmap::LoadFromMemory(MakeTga(1, 8, true)), false, false, "colour-mapped");
+    ExpectPicture(Pixmap::LoadFromMemory(MakeTga(9, 8, false)), false, false,
+                  "run-length colour-mapped");
+    auto grey = Pixmap::LoadFromMemory(MakeTga(3, 8, true));
+    ASSERT_TRUE(grey);
+    EXPECT_EQ(grey->ReadPixel(0, 0), 0xFFFFFFFFu);  // red's red channel as grey
+    EXPECT_EQ(grey->ReadPixel(1, 1), 0xFF000000u);
+}
+
+TEST(ImageCodecs, PngAndJpegThroughTheirFiles)
+{
+    auto pm = std::make_shared<Pixmap>(3, 2);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x) pm->WritePixel(x, y, kPicture[y][x]);
+    for (int level : {0, 5, 9}) {
+        std::string path = TempDir() + "/round" + std::to_string(level) + ".png";
+        ASSERT_TRUE(pm->SavePNG(path, level));
+        auto back = Pixmap::Load(path);
+        ASSERT_TRUE(back);
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 3; ++x) EXPECT_EQ(back->ReadPixel(x, y), kPicture[y][x]) << level;
+    }
+    auto big = std::make_shared<Pixmap>(16, 16);
+    big->Fill(0xFF3366CCu);
+    std::string jpg = TempDir() + "/flat.jpg";
+    ASSERT_TRUE(big->SaveJPEG(jpg, 95));
+    auto img = Image::Load(jpg, 0);
+    ASSERT_TRUE(img);
+    uint32_t p = img->FramePixmap(0)->ReadPixel(8, 8);
+    EXPECT_NEAR(RedOf(p), 0x33, 4);
+    EXPECT_NEAR(GreenOf(p), 0x66, 4);
+    EXPECT_NEAR(BlueOf(p), 0xCC, 4);
+}
+
+TEST(ImageCodecs, SavingIntoAMissingFolderFailsAndCreatesNothing)
+{
+    auto pm = Pixmap::Create(2, 2);
+    std::string dir = TempDir() + "/not_there";
+    EXPECT_FALSE(pm->SavePNG(dir + "/x.png", 5));
+    EXPECT_EQ(FileType(dir), FILETYPE_NONE);
+}
+
+TEST(ImageCodecs, BrokenAndTruncatedFilesAreRefusedSafely)
+{
+    // Every prefix of a valid file: either refused or (for the full file) read.
+    for (const std::string& full : {MakeBmp(24, false, false), MakeBmp(4, true, false),
+                                    MakeTga(10, 32, false), MakeTga(1, 8, true)}) {
+        for (size_t n = 0; n < full.size(); ++n)
+            EXPECT_FALSE(Pixmap::LoadFromMemory(std::string_view(full).substr(0, n))) << n;
+        EXPECT_TRUE(Pixmap::LoadFromMemory(full));
+    }
+    // Random bytes, with and without a BMP signature, never crash.
+    std::mt19937 rng(7);
+    for (int i = 0; i < 2000; ++i) {
+        std::string junk(static_cast<size_t>(rng() % 200), '\0');
+        for (char& c : junk) c = static_cast<char>(rng());
+        if (i % 2 && junk.size() >= 2) {
+            junk[0] = 'B';
+            junk[1] = 'M';
+        }
+        auto pm = Pixmap::LoadFromMemory(junk);
+        if (pm) {
+            EXPECT_GT(pm->Width() * pm->Height(), 0);
+        }
+    }
+    // A header claiming a huge image is refused before any allocation.
+    std::string huge = MakeTga(2, 24, false);
+    huge[12] = huge[13] = huge[14] = huge[15] = static_cast<char>(0xFF);
+    EXPECT_FALSE(Pixmap::LoadFromMemory(huge));
+    EXPECT_FALSE(Pixmap::LoadFromMemory("just some text that is no picture at all"));
+}
+
+class ImageTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetMaskColor(0, 0, 0);
+        AutoImageFlags(MASKEDIMAGE | FILTEREDIMAGE);
+    }
+    void TearDown() override { SetUp(); }
+};
+
+TEST_F(ImageTest, MaskColourMakesPixelsTransparentBlack)
+{
+    auto pm = std::make_shared<Pixmap>(2, 1);
+    pm->WritePixel(0, 0, 0xFFFF00FFu);
+    pm->WritePixel(1, 0, 0xFFFF00FEu);
+    std::string path = TempDir() + "/magenta.png";
+    ASSERT_TRUE(pm->SavePNG(path));
+    SetMaskColor(255, 0, 255);
+    int r, g, b;
+    GetMaskColor(r, g, b);
+    EXPECT_EQ(r * 65536 + g * 256 + b, 0xFF00FF);
+
+    auto masked = Image::Load(path);  // default flags: masked and filtered
+    ASSERT_TRUE(masked);
+    EXPECT_EQ(masked->Flags(), MASKEDIMAGE | FILTEREDIMAGE);
+    EXPECT_EQ(masked->FramePixmap(0)->ReadPixel(0, 0), 0u);
+    EXPECT_EQ(masked->FramePixmap(0)->ReadPixel(1, 0), 0xFFFF00FEu);
+
+    auto plain = Image::Load(path, FILTEREDIMAGE);
+    EXPECT_EQ(plain->FramePixmap(0)->ReadPixel(0, 0), 0xFFFF00FFu);
+
+    AutoImageFlags(0);
+    EXPECT_EQ(GetAutoImageFlags(), 0);
+    auto unmasked = Image::Load(path, -1);
+    EXPECT_EQ(unmasked->Flags(), 0);
+    EXPECT_EQ(unmasked->FramePixmap(0)->ReadPixel(0, 0), 0xFFFF00FFu);
+
+    // FromPixmap masks a copy and leaves the caller's pixels alone.
+    auto fromPm = Image::FromPixmap(pm, MASKEDIMAGE);
+    EXPECT_EQ(fromPm->FramePixmap(0)->ReadPixel(0, 0), 0u);
+    EXPECT_EQ(pm->ReadPixel(0, 0), 0xFFFF00FFu);
+}
+
+TEST_F(ImageTest, AnimationStripsAreCutRowByRow)
+{
+    // 3 x 2 cells of 2 x 2 pixels; cell k is filled with colour k + 1.
+    auto sheet = std::make_shared<Pixmap>(7, 5);  // a spare column and row are ignored
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 6; ++x)
+            sheet->WritePixel(x, y, 0xFF000000u | static_cast<uint32_t>((y / 2) * 3 + x / 2 + 1));
+    std::string path = TempDir() + "/sheet.png";
+    ASSERT_TRUE(sheet->SavePNG(path));
+
+    auto anim = Image::LoadAnim(path, 2, 2, 1, 5, 0);
+    ASSERT_TRUE(anim);
+    EXPECT_EQ(anim->Frames(), 5);
+    EXPECT_EQ(anim->Width(), 2);
+    EXPECT_EQ(anim->Height(), 2);
+    for (int f = 0; f < 5; ++f) {
+        EXPECT_EQ(anim->FramePixmap(f)->ReadPixel(0, 0), 0xFF000000u | static_cast<uint32_t>(f + 2))
+            << f;
+        EXPECT_EQ(anim->FramePixmap(f)->ReadPixel(1, 1), 0xFF000000u | static_cast<uint32_t>(f + 2))
+            << f;
+    }
+
+    struct Case {
+        std::string path;
+        int w, h, first, count;
+        const char* why;
+    };
+    const Case failures[] = {
+        {TempDir() + "/none.png", 2, 2, 0, 1, "missing file"},
+        {WriteTemp("junk.png", "\x89PNG\r\n\x1a\nnot really"), 2, 2, 0, 1, "undecodable"},
+        {path, 0, 2, 0, 1, "zero cell width"},
+        {path, 2, -1, 0, 1, "negative cell height"},
+        {path, 2, 2, 0, 7, "too few cells"},
+        {path, 2, 2, 5, 2, "too few cells after the first"},
+        {path, 8, 2, 0, 1, "image narrower than a cell"},
+        {path, 2, 2, -1, 2, "negative first cell"},
+    };
+    for (const Case& c : failures)
+        EXPECT_FALSE(Image::LoadAnim(c.path, c.w, c.h, c.first, c.count)) << c.why;
+    EXPECT_TRUE(Image::LoadAnim(path, 2, 2, 0, 6));
+}
+
+TEST_F(ImageTest, CreateLockFromFrameAndHandles)
+{
+    EXPECT_FALSE(Image::Create(0, 4));
+    EXPECT_FALSE(Image::Create(4, 4, 0));
+    auto img = Image::Create(4, 3, 2, DYNAMICIMAGE);
+    ASSERT_TRUE(img);
+    EXPECT_EQ(img->Frames(), 2);
+    EXPECT_EQ(img->Flags(), DYNAMICIMAGE);
+    EXPECT_EQ(img->FramePixmap(1)->ReadPixel(3, 2), 0u);
+    EXPECT_FALSE(img->Lock(2));
+    EXPECT_FALSE(img->Lock(-1));
+    EXPECT_FALSE(img->FramePixmap(5));
+
+    img->MidHandle();
+    EXPECT_FLOAT_EQ(img->HandleX(), 2);
+    EXPECT_FLOAT_EQ(img->HandleY(), 1.5f);
+
+    auto shared = Image::FromFrame(img, 1);
+    ASSERT_TRUE(shared);
+    EXPECT_EQ(shared->Frames(), 1);
+    EXPECT_EQ(shared->Width(), 4);
+    EXPECT_EQ(shared->Flags(), DYNAMICIMAGE);
+    EXPECT_FLOAT_EQ(shared->HandleX(), 2);
+    img->Lock(1)->WritePixel(1, 1, 0xFF123456u);
+    img->Unlock(1);
+    EXPECT_EQ(shared->FramePixmap(0)->ReadPixel(1, 1), 0xFF123456u);
+    EXPECT_EQ(shared->FrameAt(0), img->FrameAt(1));
+    EXPECT_FALSE(Image::FromFrame(img, 2));
+    EXPECT_FALSE(Image::FromFrame(nullptr, 0));
+}

@@ -15,11 +15,12 @@ namespace {
 
 constexpr float kHalfGrid = 0.5f * TOPPanel::panelGridSize;
 
-// Cell index of an unscaled map coordinate; outside [0, panelGridSize) when
-// the coordinate lies beyond the grid.
+// Cell index of an unscaled map coordinate; -1 when the coordinate lies
+// beyond the grid (or is no number at all).
 int cellIndex(float v)
 {
-    return static_cast<int>(std::floor(v / TOPPanel::panelPixmapSize + kHalfGrid));
+    const double c = std::floor(static_cast<double>(v) / TOPPanel::panelPixmapSize + kHalfGrid);
+    return c >= 0 && c < TOPPanel::panelGridSize ? static_cast<int>(c) : -1;
 }
 
 bool cellInGrid(int c)

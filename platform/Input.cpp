@@ -335,6 +335,11 @@ void HandleSdlEvent(const SDL_Event& ev)
             if (notches != 0) Post(EVENT_MOUSEWHEEL, notches, State().mouseX, State().mouseY);
             break;
         }
+        case SDL_FINGERDOWN:
+        case SDL_FINGERUP:
+        case SDL_FINGERMOTION:
+            HandleFingerEvent(ev.tfinger);
+            break;
         default:
             break;
     }

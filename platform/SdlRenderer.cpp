@@ -20,6 +20,8 @@ namespace {
 uint64_t liveGeneration = 0;  // of the renderer now open; 0 while none is
 uint64_t lastGeneration = 0;
 SDL_Window* currentWindow = nullptr;
+intptr_t currentWindowSerial = 0;
+intptr_t lastWindowSerial = 0;
 SDL_Renderer* currentRenderer = nullptr;
 
 // The texture of one image frame; owned by the frame.
@@ -70,6 +72,7 @@ public:
         if (renderer_) SDL_DestroyRenderer(renderer_);
         if (surface_) SDL_FreeSurface(surface_);
         currentWindow = nullptr;
+        currentWindowSerial = 0;
         currentRenderer = nullptr;
         if (window_) SDL_DestroyWindow(window_);
         if (sdlStarted_) StopSdl(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -119,6 +122,7 @@ public:
         generation_ = ++lastGeneration;
         liveGeneration = generation_;
         currentWindow = window_;
+        currentWindowSerial = ++lastWindowSerial;
         currentRenderer = renderer_;
         return true;
     }
@@ -559,6 +563,11 @@ std::string SdlRendererName(const GraphicsBackend& backend)
 SDL_Window* CurrentSdlWindow()
 {
     return currentWindow;
+}
+
+intptr_t CurrentWindowSerial()
+{
+    return currentWindowSerial;
 }
 
 void WindowToGraphics(float wx, float wy, float& gx, float& gy)

@@ -30,6 +30,8 @@ void HandleFingerEvent(const SDL_TouchFingerEvent& event);
 
 // The drawing layer's window, none while the display is closed (SdlRenderer.cpp).
 SDL_Window* CurrentSdlWindow();
+// A number for that window that no later window gets again; 0 while closed.
+intptr_t CurrentWindowSerial();
 // Converts a window pixel position to the drawing layer's pixels (scaled full screen).
 void WindowToGraphics(float wx, float wy, float& gx, float& gy);
 

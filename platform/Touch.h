@@ -6,7 +6,15 @@
 // a windowing system, on SDL: a window-procedure chain, a touch-input record
 // list per touch message, the digitiser query, the window rectangle and the
 // active window. SDL finger events arrive as TOUCH messages through the game
-// window's procedure.
+// window's procedure, while the program pumps events (PollSystem, Flip, Timer::Wait):
+// - a finger going down first sends WM_TABLET_QUERYSYSTEMGESTURESTATUS with
+//   its screen pixel, then (to a window registered for touch) WM_TOUCH;
+// - every WM_TOUCH carries one record per finger on the screen (wParam the
+//   count, lParam the touch-input handle): the finger that changed with DOWN,
+//   MOVE or UP, the others with MOVE; INRANGE (0x8) while down; PRIMARY on the
+//   oldest contact; contact ids count up from 1; the time is SDL's in ms;
+// - the handle's records are readable with GetTouchInputInfo while the
+//   message is handled and the handle is closed after it in any case.
 namespace platform {
 
 using WindowHandle = intptr_t;  // 0: no window
@@ -37,14 +45,16 @@ int GetDigitizerCaps();
 
 // Window procedures. The game window starts with a default procedure; a
 // program replaces it and calls the previous one for messages it passes on.
-using WndProc = intptr_t (*)(WindowHandle window, unsigned message, uintptr_t wParam, intptr_t lParam);
+using WndProc = intptr_t (*)(WindowHandle window, unsigned message, uintptr_t wParam,
+                             intptr_t lParam);
 WndProc GetWindowProc(WindowHandle window);
 // Installs a procedure and returns the previous one (none for an unknown window).
 WndProc SetWindowProc(WindowHandle window, WndProc proc);
 intptr_t CallWindowProc(WndProc proc, WindowHandle window, unsigned message, uintptr_t wParam,
                         intptr_t lParam);
 // Sends a message to the window's current procedure.
-intptr_t SendWindowMessage(WindowHandle window, unsigned message, uintptr_t wParam, intptr_t lParam);
+intptr_t SendWindowMessage(WindowHandle window, unsigned message, uintptr_t wParam,
+                           intptr_t lParam);
 
 // The touch functions, looked up by name at run time as a program would from
 // the system: "RegisterTouchWindow", "UnregisterTouchWindow", "IsTouchWindow",
@@ -57,9 +67,17 @@ using GetTouchInputInfoFn = int (*)(intptr_t handle, int count, int32_t* records
 using CloseTouchInputHandleFn = int (*)(intptr_t handle);
 void* LookupTouchFunction(const char* name);
 
-// Tests: pretend a touch device exists (or not), and deliver a touch message
-// carrying these records to the window as the system would.
+// Tests: pretend a touch device exists (or not): the touch functions are then
+// found (or missing) and the digitiser reports an integrated multi-touch
+// screen that is ready (0xC1, or 0).
 void SetTouchDeviceForTests(bool present);
+// Tests: the rectangle GetWindowRect reports for the game window from now on.
+void SetWindowRectForTests(int left, int top, int right, int bottom);
+// Tests: delivers one WM_TOUCH message carrying count records (ten ints each)
+// to the window's procedure as the system would, registered or not.
 void SendTouchRecordsForTests(WindowHandle window, const int32_t* records, int count);
+// Tests: forgets every test setting, the registration, open handles, fingers
+// and installed window procedures.
+void ResetTouchForTests();
 
 }  // namespace platform

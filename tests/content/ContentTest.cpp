@@ -57,15 +57,15 @@ std::string CheckImage(const ManifestEntry& e)
         for (int x = 0; x < img->Width(); ++x) {
             uint32_t p = img->ReadPixel(x, y);
             int a = platform::AlphaOf(p);
-            std::string at = " at " + std::to_string(x) + "," + std::to_string(y);
-            if (a > 0 && (p & 0xFFFFFFu) == 0xFF00FFu) return "visible magenta" + at;
-            if (e.Has("solid") && a != 0 && a != 255) return "alpha " + std::to_string(a) + at;
-            if (e.Has("opaque") && a != 255) return "transparent pixel" + at;
+            auto at = [&]() { return " at " + std::to_string(x) + "," + std::to_string(y); };
+            if (a > 0 && (p & 0xFFFFFFu) == 0xFF00FFu) return "visible magenta" + at();
+            if (e.Has("solid") && a != 0 && a != 255) return "alpha " + std::to_string(a) + at();
+            if (e.Has("opaque") && a != 255) return "transparent pixel" + at();
             if (e.Has("water") && a != 0 && (a < 128 || a > 254))
-                return "water alpha " + std::to_string(a) + at;
-            if (e.Has("nonblack") && (p & 0xFFFFFFu) == 0) return "black pixel" + at;
+                return "water alpha " + std::to_string(a) + at();
+            if (e.Has("nonblack") && (p & 0xFFFFFFu) == 0) return "black pixel" + at();
             if (e.Has("fulldiamond") && InDiamond(x % fw, y, fh - 16) && a < 128)
-                return "hole in the tile diamond" + at;
+                return "hole in the tile diamond" + at();
         }
     }
     return "";
@@ -388,6 +388,46 @@ TEST(ContentPack, PluginFilesAreWellFormedAndTheirImagesFit)
         auto img = platform::Pixmap::Load(kBin + name);
         EXPECT_TRUE(img && img->Width() == 8 * 32 && img->Height() == 32) << name;
     }
+}
+
+TEST(ContentPack, EveryTechLevelHasHomesShopsAndIndustryAndEveryServiceIsOffered)
+{
+    Pack pk = ReadPack();
+    for (const char* kind : {"residentalbuilding", "commercialbuilding", "industrialbuilding"})
+        for (int level = 1; level <= 5; ++level)
+            EXPECT_GE(pk.buildingsByKindLevel[kind][level], 2) << kind << " level " << level;
+    for (const char* kind : {"publicpark", "award"})
+        EXPECT_GE(pk.buildingsByKindLevel[kind].size(), 2u) << kind;
+    for (int i = 0; i < 12; ++i)
+        EXPECT_TRUE(pk.servicesProvided.count(i)) << "nobody offers " << kServiceStems[i];
+    EXPECT_FALSE(pk.smokeIds.empty()) << "no factory smokes";
+}
+
+// Resident names: ISO 8859-1 text, one name or several per line, some weighted.
+TEST(ContentPack, NamesFileHoldsGermanSurnames)
+{
+    auto bytes = platform::ReadWholeFile(kBin + "/data/names/name.dat");
+    ASSERT_TRUE(bytes);
+    std::string text = platform::Latin1ToUtf8(*bytes);
+    auto lines = platform::Split(text, "\n");
+    int names = 0, weighted = 0;
+    bool umlaut = false;
+    for (auto line : lines) {
+        line = platform::Trim(line);
+        if (line.empty()) continue;
+        ++names;
+        auto open = line.find('(');
+        if (open != std::string::npos) {
+            ++weighted;
+            EXPECT_GE(platform::TextToInt(line.substr(open + 1)), 1) << line;
+            EXPECT_EQ(line.back(), ')') << line;
+        }
+        umlaut = umlaut || line.find("\xc3\xbc") != std::string::npos;  // ü
+    }
+    EXPECT_GE(names, 200);
+    EXPECT_GE(weighted, 10);
+    EXPECT_TRUE(umlaut) << "umlauts missing: not read as ISO 8859-1?";
+    EXPECT_EQ(bytes->find("\xc3"), std::string::npos) << "stored as UTF-8";
 }
 
 TEST(ContentPack, EveryStreetLevelHasAStreetAndCarsDrive)

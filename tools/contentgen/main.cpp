@@ -7,6 +7,8 @@
 //   contentgen --scene DATA_FOLDER OUT X Y [SCALE]
 //       draws the part of the map around tile (X, Y) with the content in
 //       place, to look for seams and misplaced frames.
+//   contentgen --smoke
+//       prints the chimney tops of the buildings (smoke emitter positions).
 //   contentgen --sheet IMAGE FRAME_W FRAME_H OUT [SCALE]
 //       writes a contact sheet of a strip for looking at it: the frames in a
 //       grid on a checkerboard, enlarged SCALE times (default 4).
@@ -23,7 +25,8 @@
 
 namespace cg {
 int Preview(const std::string& data, const std::string& out, int cx, int cy, int scale);
-}
+std::string SmokeTable();
+}  // namespace cg
 
 namespace {
 
@@ -69,6 +72,39 @@ int Sheet(int argc, char** argv)
 int main(int argc, char** argv)
 {
     if (argc >= 2 && std::string(argv[1]) == "--sheet") return Sheet(argc, argv);
+    if (argc >= 4 && std::string(argv[1]) == "--montage") {
+        // Several images side by side, bottoms aligned, for looking at them.
+        std::vector<platform::PixmapPtr> imgs;
+        int w = 4, h = 0;
+        for (int i = 3; i < argc; ++i) {
+            auto p = platform::Pixmap::Load(argv[i]);
+            if (!p) continue;
+            imgs.push_back(p);
+            w += p->Width() + 4;
+            h = std::max(h, p->Height());
+        }
+        const int scale = 2;
+        platform::Pixmap out(w * scale, (h + 8) * scale);
+        out.Fill(platform::MakeARGB(255, 96, 140, 70));
+        int x = 4;
+        for (auto& p : imgs) {
+            for (int j = 0; j < p->Height() * scale; ++j)
+                for (int i = 0; i < p->Width() * scale; ++i) {
+                    uint32_t c = p->ReadPixel(i / scale, j / scale);
+                    if (platform::AlphaOf(c))
+                        cg::Blend(out, x * scale + i, (h + 4 - p->Height()) * scale + j,
+                                  cg::FromARGB(c));
+                }
+            x += p->Width() + 4;
+        }
+        cg::SavePNG(out, argv[2]);
+        return 0;
+    }
+    if (argc >= 2 && std::string(argv[1]) == "--smoke") {
+        // The chimney tops, for writing the smoke emitters into the plugin files.
+        std::fputs(cg::SmokeTable().c_str(), stdout);
+        return 0;
+    }
     if (argc >= 6 && std::string(argv[1]) == "--scene")
         return cg::Preview(argv[2], argv[3], std::atoi(argv[4]), std::atoi(argv[5]),
                            argc > 6 ? std::atoi(argv[6]) : 1);

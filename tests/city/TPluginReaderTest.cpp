@@ -167,6 +167,9 @@ TEST(TPluginReader, WriteFieldPlacesLinesInTheirScope)
         {{">", "- a", "1"}, "b", 1, {">", "- a", "1", "- b", "1"}},
         // A key written twice is stored twice.
         {{"- a", "0"}, "a", 0, {"- a", "0", "- a", "1"}, "0"},
+        // Broken markers: the lines go at the end, after one more scope, and
+        // the lookup still stops at the broken marker.
+        {{">", ">"}, "a", 0, {">", ">", ">", "<", "- a", "1"}, "d"},
     };
     for (const Case& c : cases) {
         auto reader = ReaderOf(c.before);

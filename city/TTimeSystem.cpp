@@ -33,6 +33,44 @@ void WalkMonths(float hours, int& month, int& day)
 
 }  // namespace
 
+std::shared_ptr<TTimeSystem> TTimeSystem::Create(int steps)
+{
+    auto clock = std::make_shared<TTimeSystem>();
+    if (!clock->generate(steps)) return nullptr;
+    return clock;
+}
+
+TTimeSystem::~TTimeSystem()
+{
+    platform::RemoveHook(_Hook, this);
+    if (timer) timer->Stop();
+}
+
+int TTimeSystem::generate(int steps)
+{
+    updateAPS = steps;
+    if (timer) timer->Stop();
+    timer = platform::Timer::Create(updateAPS, true);
+    hour = 0;
+    hoursPerAdd = 0;
+    // One registration only, so a second generate does not count ticks twice.
+    platform::RemoveHook(_Hook, this);
+    platform::AddHook(_Hook, this, 0);
+    return 1;
+}
+
+int TTimeSystem::OnEvent(const platform::Event& event)
+{
+    if (timer && event.id == platform::EVENT_TIMERTICK && event.source == timer.get())
+        hour += hoursPerAdd;
+    return 0;
+}
+
+void TTimeSystem::_Hook(const platform::Event& event, platform::Object* context)
+{
+    if (auto* clock = dynamic_cast<TTimeSystem*>(context)) clock->OnEvent(event);
+}
+
 int TTimeSystem::GetDayYear(float hours)
 {
     return TruncateToInt(hours / kHoursPerYear);

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "city/TTimeSystem.h"
+#include "platform/Events.h"
+#include "platform/Input.h"
+#include "platform/Timer.h"
 
 using Names = std::vector<std::string>;
 
@@ -101,4 +104,115 @@ TEST(GameCalendar, NamesFallBackWhenTooFewAreGiven)
     // outside the array.
     EXPECT_EQ(TTimeSystem::GetDayMonthName(months, -48), "");
     EXPECT_EQ(TTimeSystem::GetDayWeekName(days, -48), "");
+}
+
+namespace {
+
+// Timers of these tests tick only when the test fires them.
+class GameClock : public testing::Test {
+protected:
+    void SetUp() override { platform::Timer::SetManualMode(true); }
+    void TearDown() override { platform::Timer::SetManualMode(false); }
+
+    static void Steps(TTimeSystem& clock, int count)
+    {
+        for (int i = 0; i < count; ++i) clock.timer->FireTick();
+        platform::PollSystem();
+    }
+};
+
+}  // namespace
+
+TEST_F(GameClock, FortyStepsAtFourPointEightHoursPerSecondMakeOneDay)
+{
+    auto clock = TTimeSystem::Create(8);
+    ASSERT_TRUE(clock);
+    ASSERT_TRUE(clock->timer);
+    EXPECT_EQ(clock->timer->Hz(), 8.0);
+    EXPECT_EQ(clock->updateAPS, 8);
+    EXPECT_EQ(clock->GetHour(), 0.0f);
+
+    Steps(*clock, 3);  // rate 0 until a speed is set
+    EXPECT_EQ(clock->GetHour(), 0.0f);
+
+    EXPECT_EQ(clock->setSpeedPerSecond(4.8f), 0);
+    EXPECT_FLOAT_EQ(clock->hoursPerAdd, 0.6f);
+    EXPECT_FLOAT_EQ(clock->getSpeedPerSecond(), 4.8f);
+    Steps(*clock, 39);
+    EXPECT_LT(clock->GetHour(), 24.0f - 0.5f);
+    Steps(*clock, 1);
+    EXPECT_NEAR(clock->GetHour(), 24.0f, 1e-3f);
+    // Six more days at the same pace make a week.
+    Steps(*clock, 6 * 40);
+    EXPECT_NEAR(clock->GetHour(), 168.0f, 1e-2f);
+
+    clock->setSpeedPerSecond(0);
+    EXPECT_EQ(clock->getSpeedPerSecond(), 0.0f);
+    float stopped = clock->GetHour();
+    Steps(*clock, 10);
+    EXPECT_EQ(clock->GetHour(), stopped);
+
+    clock->SetDay(2.5f);
+    EXPECT_EQ(clock->GetHour(), 60.0f);
+    clock->SetHour(7);
+    EXPECT_EQ(clock->GetHour(), 7.0f);
+}
+
+TEST_F(GameClock, CountsOnlyItsOwnTicks)
+{
+    auto clock = TTimeSystem::Create(8);
+    auto other = TTimeSystem::Create(8);
+    ASSERT_TRUE(clock && other);
+    clock->setSpeedPerSecond(8.0f);
+    other->setSpeedPerSecond(80.0f);
+
+    Steps(*clock, 2);
+    EXPECT_EQ(clock->GetHour(), 2.0f);
+    EXPECT_EQ(other->GetHour(), 0.0f);
+
+    platform::Event key;
+    key.id = platform::EVENT_KEYDOWN;
+    key.source = clock->timer.get();
+    platform::EmitEvent(key);
+    platform::Event foreign;
+    foreign.id = platform::EVENT_TIMERTICK;
+    foreign.source = other->timer.get();
+    platform::EmitEvent(foreign);
+    EXPECT_EQ(clock->GetHour(), 2.0f);
+    EXPECT_EQ(other->GetHour(), 10.0f);
+}
+
+TEST_F(GameClock, NoTickReachesADestroyedClock)
+{
+    auto clock = TTimeSystem::Create(8);
+    ASSERT_TRUE(clock && clock->timer);
+    clock->setSpeedPerSecond(4.8f);
+    platform::TimerPtr timer = clock->timer;  // outlives the clock here
+    timer->FireTick();                        // pending when the clock goes
+    clock.reset();
+
+    // Without the clean-up these would run the hook on freed memory.
+    platform::PollSystem();
+    timer->FireTick();
+    platform::PollSystem();
+    platform::Event tick;
+    tick.id = platform::EVENT_TIMERTICK;
+    tick.source = timer.get();
+    platform::EmitEvent(tick);
+
+    // A clock made afterwards starts from zero and counts its own ticks only.
+    auto fresh = TTimeSystem::Create(8);
+    fresh->setSpeedPerSecond(8.0f);
+    platform::EmitEvent(tick);
+    EXPECT_EQ(fresh->GetHour(), 0.0f);
+    Steps(*fresh, 1);
+    EXPECT_EQ(fresh->GetHour(), 1.0f);
+}
+
+TEST_F(GameClock, ZeroStepsGiveAClockThatNeverTicks)
+{
+    auto clock = TTimeSystem::Create(0);
+    ASSERT_TRUE(clock);
+    EXPECT_EQ(clock->timer, nullptr);
+    EXPECT_EQ(clock->GetHour(), 0.0f);
 }

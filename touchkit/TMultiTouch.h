@@ -1,0 +1,141 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/Events.h"
+#include "platform/Object.h"
+#include "platform/Touch.h"
+#include "touchkit/TTouchPoint.h"
+
+// Replaces the window procedure of one window and offers each message to a
+// chain of callbacks before the previous procedure sees it. Class-level state
+// only.
+class TWndProcCallback : public platform::Object {
+public:
+    // Returns 0 to swallow the message, anything else to pass it on.
+    using ProcFunc = int (*)(platform::WindowHandle window, unsigned message, uintptr_t wParam,
+                             intptr_t lParam);
+
+    static inline platform::WindowHandle procWindow = 0;
+    static inline platform::WndProc oldWndProc = nullptr;
+    static inline std::vector<ProcFunc> procFuncs;
+
+    // Hooks the window (0: the active one); 0 when there is none or it is
+    // already hooked. Another hooked window is released first.
+    static int Init(platform::WindowHandle window);
+    // Puts the previous procedure back; 0 when nothing is hooked.
+    static int Deinit();
+    static int RegProcFunc(ProcFunc func);
+    // Removes every occurrence.
+    static int UnRegProcFunc(ProcFunc func);
+    static int run() { return oldWndProc != nullptr ? 1 : 0; }
+    static intptr_t MyWndProc(platform::WindowHandle window, unsigned message, uintptr_t wParam,
+                              intptr_t lParam);
+};
+
+// Turns touch contacts, tablet taps and mouse buttons into one list of touch
+// points, advanced once per frame by Get. Mouse buttons reach it through the
+// emit-event hook chain (priority 10000); touch messages and taps through the
+// hooked window procedure. Class-level state only.
+class TMultiTouch : public platform::Object {
+public:
+    static constexpr int HookPriority = 10000;
+    static constexpr int EventTouch = static_cast<int>(0x90000000u);
+    static constexpr int EventTap = static_cast<int>(0x90000010u);
+
+    // The registered window when touch input is on, 1 for mouse points only,
+    // 0 when not initiated.
+    static inline platform::WindowHandle touchWindow = 0;
+    static inline int tapInputEnabled = 0;
+    static inline int mouseInputEnabled = 0;
+    static inline std::vector<TTouchPointPtr> activeTouchPoints;
+    static inline platform::RegisterTouchWindowFn registerTouchWindowFunc = nullptr;
+    static inline platform::UnregisterTouchWindowFn unregisterTouchWindowFunc = nullptr;
+    static inline platform::IsTouchWindowFn isTouchWindowFunc = nullptr;
+    static inline platform::GetTouchInputInfoFn getTouchInputInfoFunc = nullptr;
+    static inline platform::CloseTouchInputHandleFn closeTouchInputHandleFunc = nullptr;
+
+    // Looks up the system's touch functions; a missing one stays unset.
+    static void _LookupFunctions();
+    // Stops input and clears every class-level value of this module (tests).
+    static void _ResetClassState();
+
+    static int _MTReady();
+    // 2 touch, taps and mouse points; 1 mouse points only (no touch
+    // functions); 0 when the game window cannot be registered for touch.
+    static int Init(int tapHits, int mouseAsTouch, int registerFlags);
+    static int Deinit();
+    static int Initiated() { return touchWindow != 0 ? 1 : 0; }
+    static int IsTouchReady();
+    static int IsMultiTouchAble();
+    static int IsIntegratedTouch();
+    static int IsExternalTouch();
+    static int IsIntegratedPen();
+    static int IsExternalPen();
+    static int NoTabletConfig() { return 0; }
+    // The frame step: advances every point, drops the finished ones and
+    // returns the list. Raises "Multitouch is not initiated!" before Init.
+    static std::vector<TTouchPointPtr> Get();
+    static int _ContainsTouchPoint(const TTouchPointPtr& point);
+    static int _RemoveInactiveTouchPoints();
+    // Touch records, ten ints each.
+    static int _RegTouchInputs(const std::vector<int32_t>& records);
+    static int _DelMouseInput();
+    static int _RegMouseInput(int button, int x, int y, int pressed);
+    static int _RegTouchscreenHit(int screenX, int screenY);
+    static int _AddTouchPoint(const TTouchPointPtr& point);
+    static int _GetWindowVisualPos(platform::WindowHandle window, int& x, int& y);
+    static int _WndProcFunc(platform::WindowHandle window, unsigned message, uintptr_t wParam,
+                            intptr_t lParam);
+    static void _HookFunc(const platform::Event& event, platform::Object* context);
+    static int _Check();
+
+private:
+    // Reads the records of one touch message; unreadable ones keep the contacts.
+    static int _RegTouchMessage(int count, intptr_t handle);
+    static void joinHookChain();
+    static void leaveHookChain();
+};
+
+// A point fed into the touch list by the program itself. The game uses none.
+class TVirtualTouchPoint : public platform::Object {
+public:
+    TTouchPointPtr tp;
+    platform::ObjectPtr content;
+
+    static inline std::vector<std::shared_ptr<TVirtualTouchPoint>> virtualTouchPoints;
+    static inline int nextVirtualTouchID = -100;
+    static inline int virtualTouchActive = 0;
+
+    static int Init();
+    static int Deinit();
+    static int Initiated() { return virtualTouchActive; }
+    static int _add(const std::shared_ptr<TVirtualTouchPoint>& p);
+    static int _rem(const std::shared_ptr<TVirtualTouchPoint>& p);
+    static int count();
+    static std::shared_ptr<TVirtualTouchPoint> Get(int index);
+    static std::vector<std::shared_ptr<TVirtualTouchPoint>> getArray();
+    // None while not initiated.
+    static std::shared_ptr<TVirtualTouchPoint> Create(float x, float y);
+    static int _GetID() { return nextVirtualTouchID--; }
+    static int _Update();
+    int _sUpdate();
+    // Sets the target: the point glides there.
+    int move(float x, float y);
+    // Target and current position.
+    int SetPosition(float x, float y);
+    int getPos(float& x, float& y) const;
+    int Active() const;
+    int Enable();
+    int Disable();
+    int remove();
+    static int removeAll();
+    int setContent(platform::ObjectPtr o)
+    {
+        content = std::move(o);
+        return 0;
+    }
+    platform::ObjectPtr getContent() const { return content; }
+};

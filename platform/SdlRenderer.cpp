@@ -24,11 +24,15 @@ intptr_t currentWindowSerial = 0;
 intptr_t lastWindowSerial = 0;
 SDL_Renderer* currentRenderer = nullptr;
 
-// The texture of one image frame; owned by the frame.
+// How the pixels of a frame are prepared for one blend mode.
+enum Variant { kPlain = 0, kMasked = 1, kPremultiplied = 2, kVariants = 3 };
+
+// The textures of one image frame; owned by the frame. Mask blending uses a
+// copy whose alpha is cut to 0 or 255; shade blending a copy multiplied by its
+// alpha, so SDL's multiplying blend leaves transparent pixels alone.
 struct FrameTexture {
-    SDL_Texture* texture = nullptr;
-    SDL_Texture* maskTexture = nullptr;  // alpha cut to 0 or 255, for mask blending
-    bool maskStale = true;
+    SDL_Texture* textures[kVariants] = {nullptr, nullptr, nullptr};
+    bool stale[kVariants] = {false, true, true};
     uint64_t generation = 0;
     int width = 0, height = 0;
     SDL_ScaleMode scaleMode = SDL_ScaleModeNearest;
@@ -36,10 +40,17 @@ struct FrameTexture {
     ~FrameTexture()
     {
         if (generation != liveGeneration) return;
-        if (texture) SDL_DestroyTexture(texture);
-        if (maskTexture) SDL_DestroyTexture(maskTexture);
+        for (SDL_Texture* t : textures)
+            if (t) SDL_DestroyTexture(t);
     }
 };
+
+Variant VariantFor(BlendMode blend)
+{
+    if (blend == BlendMode::Mask) return kMasked;
+    if (blend == BlendMode::Shade) return kPremultiplied;
+    return kPlain;
+}
 
 struct Colour {
     Uint8 r, g, b, a;
@@ -149,7 +160,7 @@ public:
         if (mask && s.alpha < 0.5f) return;
         Image::Frame& f = *image.FrameAt(frame);
         SDL_Texture* tex =
-            TextureFor(f, (image.Flags() & (FILTEREDIMAGE | MIPMAPPEDIMAGE)) != 0, mask);
+            TextureFor(f, (image.Flags() & (FILTEREDIMAGE | MIPMAPPEDIMAGE)) != 0, s.blend);
         if (!tex) return;
         ApplyClip(s);
         Colour c = ImageColour(s);
@@ -171,8 +182,7 @@ public:
         }
         verts_.clear();
         AddQuad(s, x0, y0, x1, y1, x, y, c, 0, 0, 0, 0);
-        SDL_RenderGeometry(renderer_, nullptr, verts_.data(), static_cast<int>(verts_.size()),
-                           nullptr, 0);
+        FillTriangles();
     }
 
     void DrawLine(const DrawState& s, float x1, float y1, float x2, float y2) override
@@ -207,9 +217,7 @@ public:
             verts_.push_back(vertex(i));
             verts_.push_back(vertex(i + 1));
         }
-        if (!verts_.empty())
-            SDL_RenderGeometry(renderer_, nullptr, verts_.data(), static_cast<int>(verts_.size()),
-                               nullptr, 0);
+        FillTriangles();
     }
 
     void DrawText(const DrawState& s, const ImageFont& font, std::string_view text, float x,
@@ -242,7 +250,7 @@ public:
                     flush();
                     page = g.page;
                     const ImagePtr& img = impl.pages[static_cast<size_t>(page)];
-                    tex = TextureFor(*img->FrameAt(0), true, mask);
+                    tex = TextureFor(*img->FrameAt(0), true, s.blend);
                     if (tex) SetTextureState(tex, s.blend, c);
                 }
                 if (tex) {
@@ -341,10 +349,24 @@ private:
             SDL_RenderSetClipRect(renderer_, &clip_);
     }
 
+    // The untextured triangles in verts_, one call each: SDL's software
+    // renderer takes two triangles that form an upright rectangle for a
+    // rectangle and fills it alpha-blended whatever the blend mode.
+    void FillTriangles()
+    {
+        for (size_t i = 0; i + 2 < verts_.size(); i += 3)
+            SDL_RenderGeometry(renderer_, nullptr, verts_.data() + i, 3, nullptr, 0);
+    }
+
     static Colour ImageColour(const DrawState& s)
     {
         Colour c{Clamp255(s.r), Clamp255(s.g), Clamp255(s.b), AlphaByte(s.alpha)};
         if (s.blend == BlendMode::Mask || s.blend == BlendMode::Solid) c.a = 255;
+        if (s.blend == BlendMode::Shade) {
+            // The shading copy is premultiplied, so the colour carries the alpha too.
+            auto mul = [&c](Uint8 v) { return static_cast<Uint8>((v * c.a + 127) / 255); };
+            c = Colour{mul(c.r), mul(c.g), mul(c.b), c.a};
+        }
         return c;
     }
 
@@ -472,8 +494,9 @@ private:
                            0);
     }
 
-    // The frame's texture, made on first use and refreshed after Unlock.
-    SDL_Texture* TextureFor(Image::Frame& frame, bool filtered, bool mask)
+    // The frame's texture for a blend mode, made on first use and refreshed
+    // after Unlock.
+    SDL_Texture* TextureFor(Image::Frame& frame, bool filtered, BlendMode blend)
     {
         if (!frame.pixmap) return nullptr;
         const Pixmap& pm = *frame.pixmap;
@@ -484,48 +507,56 @@ private:
             made->generation = generation_;
             made->width = pm.Width();
             made->height = pm.Height();
-            made->texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                              SDL_TEXTUREACCESS_STATIC, pm.Width(), pm.Height());
-            if (!made->texture) {
-                LogWarning(std::string("An image cannot be prepared for drawing: ") +
-                           SDL_GetError());
-                return nullptr;
-            }
-            SDL_SetTextureScaleMode(made->texture, SDL_ScaleModeNearest);
             frame.texture = made;
             ft = made.get();
             frame.dirty = true;
         }
         if (frame.dirty) {
-            SDL_UpdateTexture(ft->texture, nullptr, pm.Data(), pm.Width() * 4);
-            ft->maskStale = true;
+            for (bool& st : ft->stale) st = true;
             frame.dirty = false;
         }
+        Variant v = VariantFor(blend);
+        SDL_Texture*& tex = ft->textures[v];
         SDL_ScaleMode mode = filtered ? SDL_ScaleModeLinear : SDL_ScaleModeNearest;
+        if (!tex) {
+            tex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                                    pm.Width(), pm.Height());
+            if (!tex) {
+                LogWarning(std::string("An image cannot be prepared for drawing: ") +
+                           SDL_GetError());
+                return nullptr;
+            }
+            SDL_SetTextureScaleMode(tex, mode);
+            ft->stale[v] = true;
+        }
         if (ft->scaleMode != mode) {
-            SDL_SetTextureScaleMode(ft->texture, mode);
-            if (ft->maskTexture) SDL_SetTextureScaleMode(ft->maskTexture, mode);
+            for (SDL_Texture* t : ft->textures)
+                if (t) SDL_SetTextureScaleMode(t, mode);
             ft->scaleMode = mode;
         }
-        if (!mask) return ft->texture;
-        if (!ft->maskTexture) {
-            ft->maskTexture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                                SDL_TEXTUREACCESS_STATIC, pm.Width(), pm.Height());
-            if (!ft->maskTexture) return nullptr;
-            SDL_SetTextureScaleMode(ft->maskTexture, mode);
-            ft->maskStale = true;
-        }
-        if (ft->maskStale) {
-            // Mask blending draws a pixel fully or not at all.
-            size_t n = static_cast<size_t>(pm.Width()) * static_cast<size_t>(pm.Height());
-            scratch_.resize(n);
+        if (ft->stale[v]) {
             const uint32_t* p = pm.Data();
-            for (size_t i = 0; i < n; ++i)
-                scratch_[i] = (p[i] >> 24) >= 128 ? (p[i] | 0xFF000000u) : 0u;
-            SDL_UpdateTexture(ft->maskTexture, nullptr, scratch_.data(), pm.Width() * 4);
-            ft->maskStale = false;
+            if (v == kPlain) {
+                SDL_UpdateTexture(tex, nullptr, p, pm.Width() * 4);
+            } else {
+                size_t n = static_cast<size_t>(pm.Width()) * static_cast<size_t>(pm.Height());
+                scratch_.resize(n);
+                for (size_t i = 0; i < n; ++i) {
+                    uint32_t a = p[i] >> 24;
+                    if (v == kMasked) {
+                        // Mask blending draws a pixel fully or not at all.
+                        scratch_[i] = a >= 128 ? (p[i] | 0xFF000000u) : 0u;
+                    } else {
+                        auto mul = [a](uint32_t c) { return (c * a + 127) / 255; };
+                        scratch_[i] = (a << 24) | (mul((p[i] >> 16) & 255) << 16) |
+                                      (mul((p[i] >> 8) & 255) << 8) | mul(p[i] & 255);
+                    }
+                }
+                SDL_UpdateTexture(tex, nullptr, scratch_.data(), pm.Width() * 4);
+            }
+            ft->stale[v] = false;
         }
-        return ft->maskTexture;
+        return tex;
     }
 
     SDL_Window* window_ = nullptr;

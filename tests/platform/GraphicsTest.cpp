@@ -174,20 +174,26 @@ TEST_F(GraphicsTest, TintAlphaAndEveryBlendMode)
     };
     auto white = Solid(4, 4, 0xFFFFFFFFu);
     for (const Case& c : cases) {
-        for (int shape = 0; shape < 2; ++shape) {
+        const char* shapes[] = {" (image)", " (rect)", " (polygon)", " (turned rect)",
+                                " (turned image)"};
+        for (int shape = 0; shape < 5; ++shape) {
             SetBlend(BlendMode::Solid);
             SetClsColor(100, 100, 100);
             Cls();
             SetBlend(c.mode);
             SetAlpha(c.alpha);
             SetColor(200, 50, 0);  // tints the white image
-            if (shape == 0)
-                DrawImage(*white, 10, 10);
+            SetRotation(shape >= 3 ? 90 : 0);
+            float x = shape >= 3 ? 14 : 10;  // a quarter turn covers the same pixels
+            if (shape == 0 || shape == 4)
+                DrawImage(*white, x, 10);
+            else if (shape == 1 || shape == 3)
+                DrawRect(x, 10, 4, 4);
             else
-                DrawRect(10, 10, 4, 4);
-            ExpectRgbNear(Pixel(11, 11), c.r, c.g, c.b, 3,
-                          std::string(c.what) + (shape ? " (rect)" : " (image)"));
-            ExpectRgbNear(Pixel(14, 14), 100, 100, 100, 0, c.what);
+                DrawPoly({10, 10, 14, 10, 14, 14, 10, 14});
+            SetRotation(0);
+            ExpectRgbNear(Pixel(11, 11), c.r, c.g, c.b, 3, std::string(c.what) + shapes[shape]);
+            ExpectRgbNear(Pixel(14, 14), 100, 100, 100, 0, std::string(c.what) + shapes[shape]);
         }
     }
     SetAlpha(3.0f);
@@ -207,15 +213,28 @@ TEST_F(GraphicsTest, MaskBlendCutsByPixelAlphaAndShadeLeavesTransparentPixels)
     EXPECT_EQ(Pixel(5, 5), 0x0000C8u);
     EXPECT_EQ(Pixel(6, 5), 0xFF0000u);
 
-    auto holey = Image::Create(2, 1, 1, 0);
-    holey->Lock(0)->WritePixel(0, 0, 0xFF808080u);
+    auto holey = Image::Create(6, 3, 1, 0);
+    // Test pixels in the middle row, away from the edges of the turned copy.
+    holey->Lock(0)->Fill(0xFFFFFFFFu);
+    holey->Lock(0)->WritePixel(1, 1, 0xFF808080u);
+    holey->Lock(0)->WritePixel(2, 1, 0x00FFFFFFu);
+    holey->Lock(0)->WritePixel(3, 1, 0x80808080u);
+    holey->Lock(0)->WritePixel(4, 1, 0x80FFFFFFu);
     holey->Unlock(0);
-    SetClsColor(200, 200, 200);
-    Cls();
-    SetBlend(BlendMode::Shade);
-    DrawImage(*holey, 5, 5);
-    ExpectRgbNear(Pixel(5, 5), 100, 100, 100, 2, "opaque pixel multiplies");
-    ExpectRgbNear(Pixel(6, 5), 200, 200, 200, 0, "transparent pixel leaves the screen");
+    for (int turned = 0; turned < 2; ++turned) {
+        SetBlend(BlendMode::Solid);
+        SetClsColor(200, 200, 200);
+        Cls();
+        SetBlend(BlendMode::Shade);
+        SetRotation(turned ? 360.5f : 0);  // nearly upright, drawn as triangles
+        DrawImage(*holey, 5, 5);
+        SetRotation(0);
+        std::string how = turned ? " (triangles)" : " (copy)";
+        ExpectRgbNear(Pixel(6, 6), 100, 100, 100, 2, "opaque pixel multiplies" + how);
+        ExpectRgbNear(Pixel(7, 6), 200, 200, 200, 0, "transparent pixel leaves the screen" + how);
+        ExpectRgbNear(Pixel(8, 6), 150, 150, 150, 3, "half transparent grey shades half" + how);
+        ExpectRgbNear(Pixel(9, 6), 200, 200, 200, 1, "white shades nothing" + how);
+    }
 }
 
 TEST_F(GraphicsTest, RectsPolygonsAndLinesFollowOriginScaleAndRotation)

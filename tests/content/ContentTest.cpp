@@ -1,3 +1,4 @@
+#include <unistd.h>
 // The content check: every file the programs load exists with the frame
 // layout its loader expects, every plugin file is well formed and names
 // images that fit, the map uses only known colours in a playable layout, and
@@ -484,7 +485,8 @@ TEST(ContentPack, MapIsPlayable)
 
 TEST(ContentPack, GeneratorWritesTheSameBytesEveryRun)
 {
-    std::string out = ::testing::TempDir() + "/contentgen_again";
+    // Unique per process: several builds may run their tests at once.
+    std::string out = ::testing::TempDir() + "/contentgen_again_" + std::to_string(getpid());
     std::filesystem::remove_all(out);
     std::string cmd = std::string("\"") + QV_CONTENTGEN + "\" \"" + out + "\"";
     ASSERT_EQ(std::system(cmd.c_str()), 0);

@@ -1,6 +1,7 @@
 #include "platform/Input.h"
 
 #include <array>
+#include <cmath>
 #include <deque>
 #include <string>
 
@@ -88,6 +89,15 @@ int HeldButtonFor(uint32_t state)
     if (state & SDL_BUTTON_RMASK) return 2;
     if (state & SDL_BUTTON_MMASK) return 4;
     return 0;
+}
+
+// A window position in the drawing layer's pixels (they differ in full screen).
+void PictureXY(int wx, int wy, int& x, int& y)
+{
+    float gx = 0, gy = 0;
+    detail::WindowToGraphics(static_cast<float>(wx), static_cast<float>(wy), gx, gy);
+    x = static_cast<int>(std::floor(gx));
+    y = static_cast<int>(std::floor(gy));
 }
 
 // Control characters a Windows program receives as typed characters.
@@ -322,13 +332,17 @@ void HandleSdlEvent(const SDL_Event& ev)
         case SDL_MOUSEBUTTONUP: {
             int b = ButtonFor(ev.button.button);
             if (b == 0) break;
-            Post(ev.type == SDL_MOUSEBUTTONDOWN ? EVENT_MOUSEDOWN : EVENT_MOUSEUP, b, ev.button.x,
-                 ev.button.y);
+            int x = 0, y = 0;
+            PictureXY(ev.button.x, ev.button.y, x, y);
+            Post(ev.type == SDL_MOUSEBUTTONDOWN ? EVENT_MOUSEDOWN : EVENT_MOUSEUP, b, x, y);
             break;
         }
-        case SDL_MOUSEMOTION:
-            Post(EVENT_MOUSEMOVE, HeldButtonFor(ev.motion.state), ev.motion.x, ev.motion.y);
+        case SDL_MOUSEMOTION: {
+            int x = 0, y = 0;
+            PictureXY(ev.motion.x, ev.motion.y, x, y);
+            Post(EVENT_MOUSEMOVE, HeldButtonFor(ev.motion.state), x, y);
             break;
+        }
         case SDL_MOUSEWHEEL: {
             int notches = ev.wheel.y;
             if (ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
@@ -395,6 +409,7 @@ void PostSystemEvent(const Event& e)
 void PollSystem()
 {
     if (SDL_WasInit(SDL_INIT_EVENTS)) {
+        detail::ReleaseRenderTarget();
         SDL_Event ev;
         while (SDL_PollEvent(&ev)) detail::HandleSdlEvent(ev);
     }

@@ -22,7 +22,9 @@ uint64_t lastGeneration = 0;
 SDL_Window* currentWindow = nullptr;
 intptr_t currentWindowSerial = 0;
 intptr_t lastWindowSerial = 0;
-SDL_Renderer* currentRenderer = nullptr;
+int currentWidth = 0, currentHeight = 0;
+class SdlBackend;
+SdlBackend* liveBackend = nullptr;
 
 // How the pixels of a frame are prepared for one blend mode.
 enum Variant { kPlain = 0, kMasked = 1, kPremultiplied = 2, kVariants = 3 };
@@ -84,7 +86,8 @@ public:
         if (surface_) SDL_FreeSurface(surface_);
         currentWindow = nullptr;
         currentWindowSerial = 0;
-        currentRenderer = nullptr;
+        currentWidth = currentHeight = 0;
+        if (liveBackend == this) liveBackend = nullptr;
         if (window_) SDL_DestroyWindow(window_);
         if (sdlStarted_) StopSdl(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     }
@@ -117,7 +120,6 @@ public:
             error = std::string("no renderer can be created: ") + SDL_GetError();
             return false;
         }
-        if (depth != 0) SDL_RenderSetLogicalSize(renderer_, w, h);
         target_ =
             SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
         if (!target_ || SDL_SetRenderTarget(renderer_, target_) != 0) {
@@ -134,18 +136,27 @@ public:
         liveGeneration = generation_;
         currentWindow = window_;
         currentWindowSerial = ++lastWindowSerial;
-        currentRenderer = renderer_;
+        currentWidth = w;
+        currentHeight = h;
+        liveBackend = this;
         return true;
     }
 
     const std::string& Name() const { return rendererName_; }
+
+    void ReleaseTarget()
+    {
+        if (!targetBound_) return;
+        SDL_SetRenderTarget(renderer_, nullptr);
+        targetBound_ = false;
+    }
 
     int Width() const override { return width_; }
     int Height() const override { return height_; }
 
     void Cls(const DrawState& s) override
     {
-        ApplyClip(s);
+        Prepare(s);
         SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
         SDL_SetRenderDrawColor(renderer_, Clamp255(s.clsR), Clamp255(s.clsG), Clamp255(s.clsB),
                                255);
@@ -162,7 +173,7 @@ public:
         SDL_Texture* tex =
             TextureFor(f, (image.Flags() & (FILTEREDIMAGE | MIPMAPPEDIMAGE)) != 0, s.blend);
         if (!tex) return;
-        ApplyClip(s);
+        Prepare(s);
         Colour c = ImageColour(s);
         SetTextureState(tex, s.blend, c);
         float x0 = -image.HandleX(), y0 = -image.HandleY();
@@ -173,7 +184,7 @@ public:
     {
         Colour c;
         if (!SolidColour(s, c)) return;
-        ApplyClip(s);
+        Prepare(s);
         float x0 = -s.handleX, y0 = -s.handleY, x1 = x0 + w, y1 = y0 + h;
         if (s.m01 == 0 && s.m10 == 0) {
             SDL_FRect r = AxisRect(s, x0, y0, x1, y1, x, y, nullptr);
@@ -189,7 +200,7 @@ public:
     {
         Colour c;
         if (!SolidColour(s, c)) return;
-        ApplyClip(s);
+        Prepare(s);
         float ax, ay, bx, by;
         s.Apply(-s.handleX, -s.handleY, x1, y1, ax, ay);
         s.Apply(x2 - x1 - s.handleX, y2 - y1 - s.handleY, x1, y1, bx, by);
@@ -201,7 +212,7 @@ public:
     {
         Colour c;
         if (!SolidColour(s, c)) return;
-        ApplyClip(s);
+        Prepare(s);
         size_t n = xy.size() / 2;
         verts_.clear();
         // A fan over the points: convex polygons, and single triangles, fill exactly.
@@ -228,7 +239,7 @@ public:
         ImageFont::Impl& impl = *font.impl();
         // Glyphs new to the font are rasterised before any page is uploaded.
         for (size_t k = 0; k < text.size();) impl.Get(NextCodePoint(text, k));
-        ApplyClip(s);
+        Prepare(s);
         Colour c = ImageColour(s);
         bool axisAligned = s.m01 == 0 && s.m10 == 0;
         int pen = 0;
@@ -282,16 +293,33 @@ public:
             SDL_RenderSetVSync(renderer_, sync > 0 ? 1 : 0);
             vsync_ = sync;
         }
-        SDL_SetRenderTarget(renderer_, nullptr);
+        ReleaseTarget();
         SDL_RenderSetClipRect(renderer_, nullptr);
-        SDL_RenderCopy(renderer_, target_, nullptr, nullptr);
+        // Full screen on a desktop of another size: the picture scaled to fit,
+        // centred. (SDL's own logical size would also rescale finger events,
+        // wrongly while a render target is set; the layer maps them itself.)
+        int ow = width_, oh = height_;
+        SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+        if (ow == width_ && oh == height_) {
+            SDL_RenderCopy(renderer_, target_, nullptr, nullptr);
+        } else {
+            float scale = std::min(static_cast<float>(ow) / static_cast<float>(width_),
+                                   static_cast<float>(oh) / static_cast<float>(height_));
+            SDL_FRect dst{(static_cast<float>(ow) - static_cast<float>(width_) * scale) * 0.5f,
+                          (static_cast<float>(oh) - static_cast<float>(height_) * scale) * 0.5f,
+                          static_cast<float>(width_) * scale, static_cast<float>(height_) * scale};
+            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+            SDL_RenderClear(renderer_);
+            SDL_SetTextureScaleMode(target_, SDL_ScaleModeLinear);
+            SDL_RenderCopyF(renderer_, target_, nullptr, &dst);
+        }
         SDL_RenderPresent(renderer_);
-        SDL_SetRenderTarget(renderer_, target_);
-        clipValid_ = false;
     }
 
     PixmapPtr Grab(int x, int y, int w, int h) override
     {
+        BindTarget();
         auto out = Pixmap::Create(w, h);
         if (!out) return nullptr;
         int x0 = std::max(x, 0), y0 = std::max(y, 0);
@@ -335,8 +363,20 @@ private:
         return -1;
     }
 
-    void ApplyClip(const DrawState& s)
+    // SDL's event watch rescales finger events by the current render target's
+    // size (a software-renderer fault), so the back buffer is bound only while
+    // drawing and released while events are pumped.
+    void BindTarget()
     {
+        if (targetBound_) return;
+        SDL_SetRenderTarget(renderer_, target_);
+        targetBound_ = true;
+        clipValid_ = false;  // the target starts without a clip rectangle
+    }
+
+    void Prepare(const DrawState& s)
+    {
+        BindTarget();
         if (clipValid_ && clip_.x == s.viewportX && clip_.y == s.viewportY &&
             clip_.w == s.viewportWidth && clip_.h == s.viewportHeight)
             return;
@@ -571,6 +611,7 @@ private:
     std::string rendererName_;
     SDL_Rect clip_{};
     bool clipValid_ = false;
+    bool targetBound_ = true;
     std::vector<SDL_Vertex> verts_;
     std::vector<uint32_t> scratch_;
 };
@@ -596,6 +637,11 @@ SDL_Window* CurrentSdlWindow()
     return currentWindow;
 }
 
+void ReleaseRenderTarget()
+{
+    if (liveBackend) liveBackend->ReleaseTarget();
+}
+
 intptr_t CurrentWindowSerial()
 {
     return currentWindowSerial;
@@ -605,9 +651,16 @@ void WindowToGraphics(float wx, float wy, float& gx, float& gy)
 {
     gx = wx;
     gy = wy;
-    if (currentRenderer)
-        SDL_RenderWindowToLogical(currentRenderer, static_cast<int>(wx), static_cast<int>(wy), &gx,
-                                  &gy);
+    if (!currentWindow || currentWidth <= 0 || currentHeight <= 0) return;
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(currentWindow, &ww, &wh);
+    if (ww == currentWidth && wh == currentHeight) return;
+    // Full screen: the picture is scaled to fit and centred, as SDL's logical size does it.
+    float scale = std::min(static_cast<float>(ww) / static_cast<float>(currentWidth),
+                           static_cast<float>(wh) / static_cast<float>(currentHeight));
+    if (!(scale > 0)) return;
+    gx = (wx - (static_cast<float>(ww) - static_cast<float>(currentWidth) * scale) * 0.5f) / scale;
+    gy = (wy - (static_cast<float>(wh) - static_cast<float>(currentHeight) * scale) * 0.5f) / scale;
 }
 
 }  // namespace platform::detail

@@ -32,6 +32,9 @@ void HandleFingerEvent(const SDL_TouchFingerEvent& event);
 SDL_Window* CurrentSdlWindow();
 // A number for that window that no later window gets again; 0 while closed.
 intptr_t CurrentWindowSerial();
+// Unbinds the drawing layer's back buffer before SDL events are pumped
+// (drawing binds it again).
+void ReleaseRenderTarget();
 // Converts a window pixel position to the drawing layer's pixels (scaled full screen).
 void WindowToGraphics(float wx, float wy, float& gx, float& gy);
 

@@ -140,6 +140,7 @@ int Timer::Wait()
         }
         // Nothing will tick: a stopped timer, or manual mode without a fired tick.
         if (!impl_->running) return 0;
+        detail::ReleaseRenderTarget();
         SDL_Event ev;
         if (SDL_WaitEventTimeout(&ev, 10)) detail::HandleSdlEvent(ev);
     }

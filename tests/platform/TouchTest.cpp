@@ -255,3 +255,40 @@ TEST_F(TouchTest, AnUnregisteredWindowGetsOnlyTheTabletQuery)
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0].message, WM_TABLET_QUERYSYSTEMGESTURESTATUS);
 }
+
+TEST_F(TouchTest, FullScreenTouchesMapToThePicturesPixels)
+{
+    // Full screen shows the picture scaled to fit the desktop; a finger in the
+    // middle of the screen is in the middle of the picture.
+    ASSERT_TRUE(OpenGraphics(320, 200, 32));
+    EXPECT_EQ(GraphicsWidth(), 320);
+    SetTouchDeviceForTests(true);
+    WindowHandle w = GameWindow();
+    SetWindowRectForTests(0, 0, 320, 200);
+    previousProc = SetWindowProc(w, RecordingProc);
+    auto reg = reinterpret_cast<RegisterTouchWindowFn>(LookupTouchFunction("RegisterTouchWindow"));
+    ASSERT_EQ(reg(w, 0), 1);
+    // The system's events arrive while the program pumps them (SDL handles
+    // a finger event when it is queued).
+    PollSystem();
+    PushFinger(SDL_FINGERDOWN, 1, 0.5f, 0.5f, 10);
+    PollSystem();
+    ASSERT_EQ(log.size(), 2u);
+    ASSERT_EQ(log[1].records.size(), static_cast<size_t>(kTouchRecordInts));
+    EXPECT_NEAR(log[1].records[0], 16000, 100);
+    EXPECT_NEAR(log[1].records[1], 10000, 100);
+
+    // The mouse too: the middle of the 1024 x 768 dummy desktop is the middle of the picture.
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = 512;
+    e.button.y = 384;
+    SDL_PushEvent(&e);
+    PollSystem();
+    EXPECT_EQ(MouseX(), 160);
+    EXPECT_EQ(MouseY(), 100);
+    EXPECT_EQ(MouseHit(1), 1);
+    Flip();  // presents the picture scaled to the desktop
+    EXPECT_EQ(GraphicsWidth(), 320);
+}

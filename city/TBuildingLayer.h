@@ -13,6 +13,8 @@ class TBuilding;
 class TPicturePlugin;
 class TTree;
 class TDataFile;
+class TRoad;
+class TCarVehicle;
 
 // Everything that stands on the map: the object grid (buildings, their
 // footprint places, trees), the cars, the previews of the editing tools, and
@@ -108,6 +110,74 @@ public:
     // 0 when the rectangle is off the map or holds a building (or a tree
     // while treesBlock is set).
     int _IsFree(int x, int y, int w, int h, int treesBlock) const;
+
+    // Buildings and cars (TBuildingLayerBuildings.cpp).
+    // Zone images under a footprint drawn at screen (x, y).
+    static void drawBuildingGround(int frame, float x, float y, int w, int h);
+    // Kind lists of the building plugins, in load order.
+    static void _addAward(const std::shared_ptr<TPicturePlugin>& plugin);
+    static void _addComercialBuilding(const std::shared_ptr<TPicturePlugin>& plugin);
+    static void _addIndustrialBuilding(const std::shared_ptr<TPicturePlugin>& plugin);
+    static void _addPublicBuilding(const std::shared_ptr<TPicturePlugin>& plugin);
+    static void _addPublicPark(const std::shared_ptr<TPicturePlugin>& plugin);
+    static void _addResidentalBuilding(const std::shared_ptr<TPicturePlugin>& plugin);
+    // Files every building plugin whose first picture loaded under its kind.
+    static void _sortBuildingPlugins();
+    // The road layer removed a tile: commuters over it lose their home.
+    void _callRoadDeleted(const std::shared_ptr<TRoad>& road);
+    void _DrawTowerCrane(float x, float y, int frame, float height, int kind);
+    void _DrawTowerCraneTop(float x, float y, int frame, float height, int kind);
+    void _drawTowerCraneTower(float x, float y, int frame, float height, int kind);
+    void _drawTowerCraneSegment(float x, float y, int frame, int kind);
+    // A scaffolding column of `height` 8-pixel segments.
+    void _drawBuildingStage(float x, float y, float height, int kind);
+    void _drawBuildingStageSegment(float x, float y, float height, int kind);
+    // Construction ground under a footprint.
+    void _drawBuildingGround(float x, float y, int w, int h, int frame);
+    // Moves a screen position by footprint tile (b along x, a along y).
+    void _getDrawPos(float& x, float& y, float a, float b) const;
+    void _drawBuildingGroundTile(float x, float y, int frame);
+    // Monthly upkeep of the finished buildings.
+    float getAlimony() const;
+    // Monthly taxes of all residents.
+    float getHabitantTaxes() const;
+    // Each building's daily update at its own time of day (every frame).
+    void UpdateBuildings(int day, float dayPart);
+    // Finished work buildings with free jobs of the tech level (-1: any)
+    // within the road layer's way_radius of (x, y), nearest first.
+    std::vector<std::shared_ptr<TBuilding>> _getPossibleWorkBuildings(float x, float y,
+                                                                      int techlevel) const;
+    // Road check, the building's daily update, its cars.
+    void _UpdateBuild(const std::shared_ptr<TBuilding>& b, int day);
+    int _BuildingHasRoad(const TBuilding& b) const;
+    void _CheckBuildingForRoad(TBuilding& b);
+    // [x, y] of the free road tile nearest to (x, y) (a random one for
+    // (-1, -1)); empty when no road tile is free.
+    std::vector<int> _GetPlaceForCar(int x, int y) const;
+    std::shared_ptr<TCar> _AddCar(const std::shared_ptr<TCarVehicle>& vehicle, int x, int y,
+                                  const std::shared_ptr<TBuilding>& b);
+    // Up to count cars of random vehicles; stops at the first that finds no place.
+    std::vector<std::shared_ptr<TCar>> _AddCars(
+        int count, const std::vector<std::shared_ptr<TCarVehicle>>& vehicles, int x, int y,
+        const std::shared_ptr<TBuilding>& b);
+    std::shared_ptr<TCar> _AddCar_(const std::shared_ptr<TCarVehicle>& vehicle, int x, int y,
+                                   const std::shared_ptr<TBuilding>& b);
+    // Moves every car once; removes the inactive and faded ones.
+    void __UpdateCars();
+    // A building's daily car upkeep.
+    void _UpdateCars(const std::shared_ptr<TBuilding>& b);
+    // Places a building of the plugin with its corner on (x, y).
+    void _SetTile(int x, int y, const std::shared_ptr<TPicturePlugin>& plugin);
+    void _addbuild(const std::shared_ptr<TBuilding>& b);
+    // Destroys the building: residents and workers leave, its tiles clear,
+    // its cars fade out. Calling it again for the same building does nothing more.
+    void _delBuild(const std::shared_ptr<TBuilding>& b);
+    // The building's cars fade out (fade set) or go at once.
+    void _removecars(const std::shared_ptr<TBuilding>& b, int fade);
+    void _delCar(const std::shared_ptr<TCar>& car);
+    void _removebuildplaces(const TBuilding& b);
+    int _PicturePluginOnMap(const TPicturePlugin& plugin, int x, int y) const;
+    int _PicturePluginIsFree(const TPicturePlugin& plugin, int x, int y, int treesBlock) const;
 };
 
 using TBuildingLayerPtr = std::shared_ptr<TBuildingLayer>;

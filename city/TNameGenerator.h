@@ -1,0 +1,44 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Object.h"
+
+// One entry of the name list: a name and how often it stands in the table.
+class TNameData : public platform::Object {
+public:
+    std::string Name;
+    int weight = 0;  // 1 or more once read
+};
+
+using TNameDataPtr = std::shared_ptr<TNameData>;
+
+// The weighted name picker: every entry stands `weight` times in a row in
+// `names`, so a name is picked with one index computation.
+class TNameGenerator : public platform::Object {
+public:
+    // Guards against a names file whose weights would expand into a huge
+    // table: one entry counts at most maxWeight times, and the table stops
+    // growing at maxNames entries.
+    static constexpr int maxWeight = 1000;
+    static constexpr int maxNames = 100000;
+
+    std::vector<TNameDataPtr> names;   // expanded
+    std::vector<TNameDataPtr> source;  // as read
+
+    static std::shared_ptr<TNameGenerator> Create(const std::vector<TNameDataPtr>& entries);
+    // Reads a names file (ISO 8859-1): names separated by line ends or commas,
+    // an optional weight in parentheses behind a name. None when the file
+    // cannot be opened or holds no text at all.
+    static std::shared_ptr<TNameGenerator> CreateFromFile(const std::string& path);
+    // Parses the text of a names file as CreateFromFile does (tests, and the
+    // file reader itself). None for an empty text.
+    static std::shared_ptr<TNameGenerator> CreateFromText(const std::string& latin1);
+    int generate(const std::vector<TNameDataPtr>& entries);
+    // The name at trunc(f x (n - 1)) for f in [0, 1]; "" for an empty table.
+    std::string pickName(float f) const;
+};
+
+using TNameGeneratorPtr = std::shared_ptr<TNameGenerator>;

@@ -206,12 +206,10 @@ public:
     int Scale(float fx, float fy);
 
     // Display switches for the next drawing pass only.
-    int ShowTrafficColors();
     int hideBuildings(int award, int commercial, int industrial, int publicBuilding, int park,
                       int residential, int trees);
     int HideSmoke();
     int HideCars();
-    int ShowRoadMask();
     // Objects near the tile under the screen point are drawn see-through.
     int HideThings(int sx, int sy);
 
@@ -229,7 +227,7 @@ public:
     int getMapTileSize(int& width, int& height) const;
     float GetX() const;
     float GetY() const;
-    // The building, tree or road under a screen point, or none.
+    // The building or tree under a screen point, or none.
     platform::ObjectPtr getThingAtPos(float sx, float sy);
     // Sets the zoom at once, clamped; with keepCentre the map point at the
     // view centre stays there.
@@ -240,7 +238,7 @@ public:
     int Save(const std::string& path);
     // Centres the camera on a thing found by getPosOfThis.
     int focusOnThis(const platform::ObjectPtr& thing, int glide);
-    // The tile position of a tree or road; 1 when found.
+    // The tile position of a tree; 1 when found.
     int getPosOfThis(const platform::ObjectPtr& thing, float& x, float& y) const;
     // Releases the layers and parts the map owns.
     int Destroy();
@@ -249,18 +247,14 @@ public:
     static int _init();
     int _onSave(TDataFile& file);
     int _updateScale();
-    // Picks the tile's minimap colour: building or tree, else road, else
-    // ground; 0 outside the map. Returns the colour.
+    // Picks the tile's minimap colour: building or tree, else ground; 0
+    // outside the map. Returns the colour.
     int _RedrawMM(int x, int y);
     int _GetMidTilePos(float& x, float& y) const;
     int _MoveInView(float moveX, float moveY) const;
-    // A tile holds no building (on any footprint tile) and no road.
-    int IsFree(int x, int y) const;
     int _SetGround(int x, int y, int kind, const std::shared_ptr<TPicturePlugin>& plugin);
     float _WaterPercentage(int x, int y, int w, int h) const;
     int _PlantTree(int x, int y, int frame);
-    // Lays one road tile of street level `level`, index `index` in that level.
-    int _BuildRoad(int x, int y, int level, int index);
     int _Draw(int blockedByGui);
     int _Update();
     int _InField(int x, int y) const;

@@ -1,0 +1,259 @@
+// Camera, zoom, picking and the per-frame display switches of TLayer.
+
+#include <algorithm>
+#include <cmath>
+
+#include "city/TBuildingLayer.h"
+#include "city/TConfig.h"
+#include "city/TISO.h"
+#include "city/TLayer.h"
+#include "city/TTicker.h"
+#include "city/TTree.h"
+#include "platform/Clock.h"
+
+namespace {
+
+float clampScale(float s)
+{
+    const ConfigValues& cfg = Config();
+    return std::min(std::max(s, cfg.minMapScale), cfg.maxMapScale);
+}
+
+}  // namespace
+
+float TLayer::smooth(float t)
+{
+    return 0.5f - 0.5f * static_cast<float>(std::cos(3.14159265358979323846 * t));
+}
+
+float TLayer::getWidth(int mode) const
+{
+    const float k = mode == 1 ? iso->ScaleX : mode == 0 ? 1.0f : 0.0f;
+    return 0.5f * static_cast<float>(Config().tileWidth) * static_cast<float>(Width + Height) * k;
+}
+
+float TLayer::getHeight(int mode) const
+{
+    const float k = mode == 1 ? iso->ScaleY : mode == 0 ? 1.0f : 0.0f;
+    return 0.5f * static_cast<float>(Config().tileHeight) * static_cast<float>(Width + Height) * k;
+}
+
+float TLayer::GetX() const
+{
+    return iso->moveX + 0.5f * getWidth(1) - 0.5f * static_cast<float>(viewWidth);
+}
+
+float TLayer::GetY() const
+{
+    return iso->moveY - 0.5f * static_cast<float>(viewHeight);
+}
+
+int TLayer::SetPosition(float x, float y, int check, int glide)
+{
+    _init();
+    const float nx = x - 0.5f * getWidth(1) + 0.5f * static_cast<float>(viewWidth);
+    const float ny = y + 0.5f * static_cast<float>(viewHeight);
+    if (check && !_MoveInView(nx, ny)) return 0;
+    if (glide) {
+        startMovementX = iso->moveX;
+        startMovementY = iso->moveY;
+        targetMovementX = nx;
+        targetMovementY = ny;
+        movementStartMS = platform::Millisecs();
+    } else {
+        iso->moveX = nx;
+        iso->moveY = ny;
+    }
+    return 0;
+}
+
+int TLayer::Move(float dx, float dy)
+{
+    _init();
+    if (_MoveInView(iso->moveX + dx, iso->moveY + dy)) {
+        iso->moveX += dx;
+        iso->moveY += dy;
+    }
+    return 0;
+}
+
+int TLayer::_MoveInView(float nx, float ny) const
+{
+    std::shared_ptr<TISO> probe = iso->Copy();
+    probe->moveX = nx;
+    probe->moveY = ny;
+    float tx = 0, ty = 0;
+    probe->FromIso(0.5f * static_cast<float>(viewWidth), 0.5f * static_cast<float>(viewHeight), tx,
+                   ty);
+    return _InField(static_cast<int>(tx), static_cast<int>(ty));
+}
+
+int TLayer::_updateMovement()
+{
+    if (movementStartMS == -1) return 0;
+    float t = static_cast<float>(platform::MillisecsDiff(platform::Millisecs(), movementStartMS)) /
+              200.0f;
+    if (t >= 1) movementStartMS = -1;
+    const float e = smooth(std::min(t, 1.0f));
+    iso->moveX = startMovementX + e * (targetMovementX - startMovementX);
+    iso->moveY = startMovementY + e * (targetMovementY - startMovementY);
+    return 0;
+}
+
+int TLayer::_GetMidTilePos(float& x, float& y) const
+{
+    float ox = 0, oy = 0;
+    iso->ToIso(static_cast<float>(Width / 2), static_cast<float>(Height / 2), ox, oy, 1);
+    x = ox - 0.5f * getWidth(1);
+    y = -oy;
+    return 0;
+}
+
+int TLayer::midPosition(int glide)
+{
+    _init();
+    float x = 0, y = 0;
+    _GetMidTilePos(x, y);
+    SetPosition(x, y, 1, glide);
+    return 0;
+}
+
+int TLayer::getPosOfThis(const platform::ObjectPtr& thing, float& x, float& y) const
+{
+    if (auto* tree = dynamic_cast<const TTree*>(thing.get())) {
+        x = static_cast<float>(tree->x);
+        y = static_cast<float>(tree->y);
+        return 1;
+    }
+    return 0;
+}
+
+int TLayer::focusOnThis(const platform::ObjectPtr& thing, int glide)
+{
+    _init();
+    float tx = 0, ty = 0;
+    if (!getPosOfThis(thing, tx, ty)) return 0;
+    float ox = 0, oy = 0;
+    iso->ToIso(tx, ty, ox, oy, 1);
+    SetPosition(0.5f * getWidth(1) - ox, -oy, 1, glide);
+    return 0;
+}
+
+// ------------------------------------------------------ zoom
+
+int TLayer::zoomIn(float n)
+{
+    const float f = n * Config().zoomFactor;
+    return Scale(f, f);
+}
+
+int TLayer::zoomOut(float n)
+{
+    const float f = n * (1.0f / Config().zoomFactor);
+    return Scale(f, f);
+}
+
+int TLayer::Scale(float fx, float fy)
+{
+    const ConfigValues& cfg = Config();
+    const float baseX = scaleTicker ? tsx : iso->ScaleX;
+    const float baseY = scaleTicker ? tsy : iso->ScaleY;
+    const float targetX = clampScale(fx * baseX);
+    const float targetY = clampScale(fy * baseY);
+    asx = iso->ScaleX;
+    asy = iso->ScaleY;
+    tsx = targetX;
+    tsy = targetY;
+    const float ratio = std::max(asx / tsx, tsx / asx);
+    scaleTicker =
+        TTicker::Create((1000.0f / static_cast<float>(cfg.zoomStepTime)) * ratio / cfg.zoomFactor);
+    return 0;
+}
+
+int TLayer::_updateScale()
+{
+    if (!scaleTicker) return 0;
+    const float p = scaleTicker->GetF(1);
+    const float s = smooth(std::min(std::max(p, 0.0f), 1.0f));
+    const float e = s * s;
+    SetMapScale(asx + e * (tsx - asx), asy + e * (tsy - asy), 1);
+    if (p >= 1) scaleTicker = nullptr;
+    return 0;
+}
+
+int TLayer::SetMapScale(float sx, float sy, int keepCentre)
+{
+    _init();
+    sx = clampScale(sx);
+    sy = clampScale(sy);
+    const float gx = GetX();
+    const float gy = GetY();
+    const float oldX = iso->ScaleX;
+    const float oldY = iso->ScaleY;
+    iso->ScaleX = sx;
+    iso->ScaleY = sy;
+    if (keepCentre) SetPosition(gx * sx / oldX, gy * sy / oldY, 1, 0);
+    return 0;
+}
+
+// ------------------------------------------------------ picking and view
+
+platform::ObjectPtr TLayer::getThingAtPos(float sx, float sy)
+{
+    float fx = 0, fy = 0;
+    iso->FromIso(sx, sy, fx, fy);
+    const int tx = static_cast<int>(fx);
+    const int ty = static_cast<int>(fy);
+    return BuildingLayer->_GetTile(tx, ty, 1);
+}
+
+int TLayer::_InView(float sx, float sy, float extra) const
+{
+    const float tw = static_cast<float>(Config().tileWidth);
+    const float th = static_cast<float>(Config().tileHeight);
+    return sx + tw * iso->ScaleX >= 0 && sy + 0.5f * th * iso->ScaleY >= 0 &&
+                   sx <= static_cast<float>(viewWidth) &&
+                   sy <= static_cast<float>(viewHeight) + (0.5f * th + extra) * iso->ScaleY
+               ? 1
+               : 0;
+}
+
+// ------------------------------------------------------ display switches
+
+int TLayer::hideBuildings(int award, int commercial, int industrial, int publicBuilding, int park,
+                          int residential, int trees)
+{
+    const struct {
+        int flag;
+        const char* name;
+    } kinds[] = {{award, "award"},
+                 {commercial, "commercialbuilding"},
+                 {industrial, "industrialbuilding"},
+                 {publicBuilding, "publicbuilding"},
+                 {park, "publicpark"},
+                 {residential, "residentalbuilding"}};
+    for (const auto& kind : kinds)
+        if (kind.flag) BuildingLayer->hideStructureTyp.push_back(kind.name);
+    if (trees) BuildingLayer->hidetrees = 1;
+    return 0;
+}
+
+int TLayer::HideSmoke()
+{
+    BuildingLayer->_bm_hidesmoke = 1;
+    return 0;
+}
+
+int TLayer::HideCars()
+{
+    BuildingLayer->hidecars = 1;
+    return 0;
+}
+
+int TLayer::HideThings(int sx, int sy)
+{
+    BuildingLayer->transparency = 1;
+    iso->FromIso(static_cast<float>(sx), static_cast<float>(sy), BuildingLayer->tx,
+                 BuildingLayer->ty);
+    return 0;
+}

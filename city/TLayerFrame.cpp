@@ -1,0 +1,97 @@
+// The frame of TLayer: drawing order, simulation step and game time.
+
+#include <cmath>
+
+#include "city/TBuildingLayer.h"
+#include "city/TGroundLayer.h"
+#include "city/TISO.h"
+#include "city/TLayer.h"
+#include "city/TTicker.h"
+#include "city/TTimeSystem.h"
+#include "platform/Graphics.h"
+
+namespace {
+
+void resetDrawingState(const TISO& iso)
+{
+    platform::SetAlpha(1.0f);
+    platform::SetColor(255, 255, 255);
+    platform::SetRotation(0);
+    platform::SetScale(iso.ScaleX, iso.ScaleY);
+}
+
+}  // namespace
+
+int TLayer::Update(int /*x*/, int /*y*/, int /*hit*/, int blockedByGui)
+{
+    _init();
+    _Draw(blockedByGui);
+    _Update();
+    return 0;
+}
+
+int TLayer::_Draw(int blockedByGui)
+{
+    _init();
+    pr = opt->GetF(0);
+    Time = pr;
+    optRender = (optRender + 1) % 2;
+    resetDrawingState(*iso);
+    if (!(enableRenderOpt && optRender == 0)) {
+        GroundLayer->DrawBackground();
+        BuildingLayer->Draw(blockedByGui);
+    }
+    resetDrawingState(*iso);
+    return 0;
+}
+
+int TLayer::_Update()
+{
+    _updateScale();
+    _updateMovement();
+    _updateTime();
+    return 0;
+}
+
+int TLayer::setGameSpeed(float s)
+{
+    speed = s;
+    timeSystem->setSpeedPerSecond(s * defaultHoursASecond);
+    return 0;
+}
+
+int TLayer::_updateTime()
+{
+    const int previous = currentDay;
+    hour = timeSystem->GetHour();
+    const float d = TTimeSystem::getDay(hour);
+    currentDay = static_cast<int>(d);
+    currentDayPart = std::fmod(d, 1.0f);
+    if (currentDay != previous) {
+        const int shownMonth = dateMonth;
+        const int shownYear = dateYear;
+        dateWeekDay = TTimeSystem::GetDayWeek(hour) + 1;
+        dateDay = TTimeSystem::GetDayOfMonth(hour) + 1;
+        dateMonth = TTimeSystem::GetDayMonth(hour) + 1;
+        dateYear = TTimeSystem::GetDayYear(hour) + 1;
+        _updateNewDay();
+        if (dateMonth != shownMonth) _updateNewMonth();
+        if (dateYear != shownYear) _updateNewYear();
+    }
+    return 0;
+}
+
+int TLayer::_updateNewDay()
+{
+    return 0;
+}
+
+int TLayer::_updateNewMonth()
+{
+    return 0;
+}
+
+int TLayer::_updateNewYear()
+{
+    return 0;
+}

@@ -12,6 +12,8 @@
 namespace platform {
 namespace {
 
+bool pumping = false;
+
 // Typed characters beyond this many are dropped until the program reads some.
 constexpr size_t kMaxQueuedChars = 256;
 
@@ -408,6 +410,13 @@ void PostSystemEvent(const Event& e)
 
 void PollSystem()
 {
+    // A hook that reads input (and so pumps) while an event is being
+    // dispatched must not dispatch the next event in the middle of this one.
+    if (pumping) return;
+    struct Guard {
+        Guard() { pumping = true; }
+        ~Guard() { pumping = false; }
+    } guard;
     if (SDL_WasInit(SDL_INIT_EVENTS)) {
         detail::ReleaseRenderTarget();
         SDL_Event ev;
@@ -418,11 +427,13 @@ void PollSystem()
 
 int KeyDown(int key)
 {
+    PollSystem();
     return key >= 1 && key <= 255 ? State().keyDown[key] : 0;
 }
 
 int KeyHit(int key)
 {
+    PollSystem();
     if (key < 1 || key > 255) return 0;
     int n = State().keyHits[key];
     State().keyHits[key] = 0;
@@ -431,11 +442,13 @@ int KeyHit(int key)
 
 int MouseDown(int button)
 {
+    PollSystem();
     return button >= 1 && button <= 3 ? State().mouseDown[button] : 0;
 }
 
 int MouseHit(int button)
 {
+    PollSystem();
     if (button < 1 || button > 3) return 0;
     int n = State().mouseHits[button];
     State().mouseHits[button] = 0;
@@ -444,19 +457,23 @@ int MouseHit(int button)
 
 int MouseX()
 {
+    PollSystem();
     return State().mouseX;
 }
 int MouseY()
 {
+    PollSystem();
     return State().mouseY;
 }
 int MouseZ()
 {
+    PollSystem();
     return State().mouseZ;
 }
 
 int GetChar()
 {
+    PollSystem();
     auto& q = State().chars;
     if (q.empty()) return 0;
     int c = q.front();
@@ -466,6 +483,7 @@ int GetChar()
 
 int AppTerminate()
 {
+    PollSystem();
     int t = State().appTerminate;
     State().appTerminate = 0;
     return t;
@@ -506,6 +524,11 @@ bool StartSdl(uint32_t flags)
 void StopSdl(uint32_t flags)
 {
     SDL_QuitSubSystem(flags);
+}
+
+bool Pumping()
+{
+    return pumping;
 }
 
 uint32_t WakeEventType()

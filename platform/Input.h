@@ -10,7 +10,9 @@
 namespace platform {
 
 // Pumps the system's pending events and posted timer ticks on the main
-// thread: updates the polled state and runs the hook chain for each.
+// thread: updates the polled state and runs the hook chain for each. Every
+// read below pumps first, as do Flip and Timer::Wait. Called from inside a
+// hook it does nothing, so one event is dispatched completely before the next.
 void PollSystem();
 
 int KeyDown(int key);

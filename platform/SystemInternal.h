@@ -22,6 +22,9 @@ void HandleSdlEvent(const SDL_Event& event);
 // Windows virtual-key code for an SDL key (0 when it has none).
 int VirtualKeyFor(SDL_Keycode key, SDL_Scancode scancode);
 
+// True while PollSystem dispatches events (a hook is running).
+bool Pumping();
+
 // Delivers the timer ticks posted since the last call (Timer.cpp).
 void DeliverPostedTicks();
 

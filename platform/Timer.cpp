@@ -138,11 +138,12 @@ int Timer::Wait()
             waited_ = ticks_;
             return n;
         }
-        // Nothing will tick: a stopped timer, or manual mode without a fired tick.
-        if (!impl_->running) return 0;
+        // Nothing will tick: a stopped timer, or manual mode without a fired
+        // tick; inside a hook nothing is pumped, so nothing would arrive.
+        if (!impl_->running || detail::Pumping()) return 0;
         detail::ReleaseRenderTarget();
-        SDL_Event ev;
-        if (SDL_WaitEventTimeout(&ev, 10)) detail::HandleSdlEvent(ev);
+        // Sleeps until an event or a tick's wake-up is queued; the pump handles it.
+        SDL_WaitEventTimeout(nullptr, 10);
     }
 }
 

@@ -18,7 +18,8 @@ public:
 
     // Blocks until the timer has ticked at least once since the previous wait,
     // pumping events meanwhile; absorbs further ticks and returns how many there were.
-    // A stopped timer, or one in manual mode without a fired tick, returns 0 at once.
+    // A stopped timer, one in manual mode without a fired tick, or a wait from
+    // inside a hook (nothing is pumped there) returns 0 at once.
     int Wait();
     // Ticks counted so far on the main thread.
     int Ticks() const { return ticks_; }

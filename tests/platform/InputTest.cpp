@@ -362,3 +362,39 @@ TEST_F(SdlInputTest, CloseRequestPassesTheHooksInPriorityOrder)
     EXPECT_EQ(AppTerminate(), 1);
     EXPECT_EQ(log, (std::vector<int>{EVENT_APPTERMINATE * 10 + 2, EVENT_APPTERMINATE * 10 + 1}));
 }
+
+namespace {
+
+// Reads the polled state (which pumps) from inside the hook.
+struct Reader : Object {
+    std::vector<int>* log = nullptr;
+    int tag = 0;
+};
+
+void ReadingHook(const Event& e, Object* c)
+{
+    auto* r = static_cast<Reader*>(c);
+    KeyDown(65);
+    MouseX();
+    r->log->push_back(e.id * 10 + r->tag);
+}
+
+}  // namespace
+
+TEST_F(SdlInputTest, ReadingInputInsideAHookDoesNotDispatchTheNextEvent)
+{
+    std::vector<int> log;
+    Reader high, low;
+    high.log = low.log = &log;
+    high.tag = 2;
+    low.tag = 1;
+    AddHook(ReadingHook, &high, 100);
+    AddHook(ReadingHook, &low, 0);
+    Key(true, SDLK_a, SDL_SCANCODE_A);
+    Key(false, SDLK_a, SDL_SCANCODE_A);
+    // Reading pumps: the two queued events pass the hooks one after the other.
+    EXPECT_EQ(KeyDown(65), 0);
+    EXPECT_EQ(log, (std::vector<int>{EVENT_KEYDOWN * 10 + 2, EVENT_KEYDOWN * 10 + 1,
+                                     EVENT_KEYUP * 10 + 2, EVENT_KEYUP * 10 + 1}));
+    EXPECT_EQ(KeyHit(65), 1);
+}

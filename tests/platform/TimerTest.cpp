@@ -152,3 +152,34 @@ TEST(RealTimerTest, TicksArriveOnTheMainThreadDuringWait)
     }
     ClearHooks();
 }
+
+namespace {
+
+struct Waiter : Object {
+    TimerPtr timer;
+    int result = -1;
+};
+
+void WaitInHook(const Event& e, Object* ctx)
+{
+    auto* w = static_cast<Waiter*>(ctx);
+    if (e.id == EVENT_TIMERTICK && e.source != w->timer.get()) w->result = w->timer->Wait();
+}
+
+}  // namespace
+
+TEST(RealTimerTest, WaitingInsideAHookReturnsAtOnce)
+{
+    ClearHooks();
+    Waiter w;
+    w.timer = Timer::Create(1000);  // a real, running timer
+    ASSERT_TRUE(w.timer);
+    AddHook(WaitInHook, &w, 0);
+    Timer::SetManualMode(true);
+    auto trigger = Timer::Create(10, true);
+    Timer::SetManualMode(false);
+    trigger->FireTick();
+    PollSystem();
+    EXPECT_EQ(w.result, 0);
+    ClearHooks();
+}

@@ -75,8 +75,11 @@ ImageFontPtr GetImageFont();
 
 // Drawing operations.
 void Cls();
+// Axis-aligned drawing (rotation a multiple of 180) puts the edges of images
+// and rectangles on whole pixels (rounded); out-of-range frames draw nothing.
 void DrawImage(const Image& image, float x, float y, int frame = 0);
-// Stretched so the frame covers width x height (before scale and rotation).
+// Stretched so the frame covers width x height (before scale and rotation);
+// the image's handle is subtracted unstretched.
 void DrawImageRect(const Image& image, float x, float y, float width, float height, int frame = 0);
 void DrawRect(float x, float y, float width, float height);
 // The last pixel included.

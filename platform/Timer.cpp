@@ -22,16 +22,18 @@ struct Posted {
     double nextDueMs = 0;
 };
 
+// Never destroyed: SDL's timer thread may still post a tick while the
+// program's static objects are torn down at exit.
 std::mutex& TableMutex()
 {
-    static std::mutex m;
-    return m;
+    static auto* m = new std::mutex;
+    return *m;
 }
 
 std::map<int, Posted>& Table()
 {
-    static std::map<int, Posted> table;
-    return table;
+    static auto* table = new std::map<int, Posted>;
+    return *table;
 }
 
 int nextId = 1;

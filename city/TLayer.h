@@ -193,6 +193,62 @@ public:
     static std::shared_ptr<TLayer> LoadFromImage(const std::string& path, TFastRandom* generator);
     int SetRandomGenerator(TFastRandom* generator);
 
+    // Editing modes. At most one is on; each runs once a frame from Update.
+    // The build panel calls BeginRoadMode or BeginBuildMode every frame: a
+    // repeated call for the mode that is on (same street, same plugin; destroy
+    // mode always) changes nothing, so a drag or a pending change survives
+    // it. Any other call ends the mode that is on and starts at state 0. An
+    // unset hook counts as allowing the change. All return 0.
+    int BeginRoadMode(const std::shared_ptr<TStreet>& street,
+                      const platform::Callback<int()>& hook = {});
+    int BeginBuildMode(const std::shared_ptr<TPicturePlugin>& plugin,
+                       const platform::Callback<int()>& hook = {});
+    int BeginDestroyMode(const platform::Callback<int()>& hook = {});
+    // Leaves every mode; the state fields keep their values.
+    int EndMode();
+    int isRoadMode() const { return roadmode; }
+    int isBuildMode() const { return buildmode; }
+    int isDestroyMode() const { return destroymode; }
+    // The side of the destroy square, clamped to 1..8. setDestroySize returns
+    // 0, the other two the new size.
+    int setDestroySize(int n);
+    int getDestroySize() const { return dm_size; }
+    int biggerDestroySize();
+    int smallerDestroySize();
+    // The mode frames: x, y the pointer's screen position, hit the primary
+    // button pressed in this frame. 0.
+    int _UpdateRoadMode(int x, int y, int hit);
+    int _UpdateBuildMode(int x, int y, int hit);
+    int _UpdateDestroyMode(int x, int y, int hit);
+
+    // Callbacks of the modes. Each setter replaces the pair and returns 0.
+    int setChooseBridgeFunc(const platform::Callback<int(const RoadList&)>& func);
+    // Appends a callback told about every road the destroy mode removed. 0.
+    int AddOnRoadDestroyedFunc(const platform::Callback<int(const RoadList&)>& func);
+    // Hands newly built roads to the choose-bridge callback, when it is set. 0.
+    int _callChooseBridgeFunc(const RoadList& roads);
+    // Every road-destroyed callback in registration order, unless the list is empty. 0.
+    int _callOnRoadDestroyed(const RoadList& roads);
+    // Appends a build rule. 0.
+    int regAllowToBuildFunction(AllowToBuildFunc rule);
+    // Registers the built-in rule _ableToBuildBuilding. 0.
+    int regSomeFuncs();
+    // 1 when every build rule in order allows the thing; stops at the first refusal.
+    int _allowedToBuild(platform::Object* thing);
+    // The built-in rule: a picture plugin must find its needs met on every
+    // tile of its footprint at the build mode's position; other things pass.
+    static int _ableToBuildBuilding(TLayer* map, platform::Object* thing);
+    // 1 when the influence mask state of the plugin is 1 on every footprint tile at (x, y).
+    int _isInfMaskAllowingToBuild(const TPicturePlugin& plugin, int x, int y) const;
+    // The placement test of a footprint corner: on the map, no water, a road
+    // beside it unless none is needed, every tile free.
+    int _CanBuild(const std::shared_ptr<TPicturePlugin>& plugin, float x, float y) const;
+    // Clears every tile of the rectangle, column by column. 0.
+    int ClearField(int x, int y, int w, int h);
+    // Removes the road on the tile (its neighbours stop joining it) and what
+    // stands there. 0.
+    int ClearTile(int x, int y);
+
     // Time and speed.
     float getTimeSpeed() const { return Time; }
     float getGameSpeed() const { return speed; }

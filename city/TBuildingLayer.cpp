@@ -5,6 +5,7 @@
 
 #include "city/TConfig.h"
 #include "city/TGroundLayer.h"
+#include "city/TInfluenceLayer.h"
 #include "city/TISO.h"
 #include "city/TLayer.h"
 #include "city/TPicturePlugin.h"
@@ -294,6 +295,8 @@ void TBuildingLayer::Draw(int blockedByGui)
     const float rowLen =
         static_cast<float>(TLayer::viewWidth) / (static_cast<float>(cfg.tileWidth) * iso.ScaleX);
     TGroundLayer& ground = *map.GroundLayer;
+    TInfluenceLayer* influences = map.InfluenceLayer.get();
+    if (influences) influences->startNewGroundDrawing();
 
     drawPreRenderedPanel(map, 0);
 
@@ -329,7 +332,10 @@ void TBuildingLayer::Draw(int blockedByGui)
         while (static_cast<float>(i) < a + rowLen + 8) {
             ++i;
             ++j;
-            ground.Draw(i + 5, j - 5, nullptr, blockedByGui);
+            ground.Draw(i + 5, j - 5,
+                        influences ? influences->GetGroundColor(i + 5, j - 5, ground.infMask)
+                                   : nullptr,
+                        blockedByGui);
 
             const ObjectPtr thing = _GetTile(i, j, 0);
             if (thing) {
@@ -393,4 +399,5 @@ void TBuildingLayer::EndDraw()
     hideStructureTyp.clear();
     hidetrees = 0;
     layer->GroundLayer->EndDraw();
+    if (layer->InfluenceLayer) layer->InfluenceLayer->EndDraw();
 }

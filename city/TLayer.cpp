@@ -4,6 +4,7 @@
 #include "city/TConfig.h"
 #include "city/TGroundLayer.h"
 #include "city/TISO.h"
+#include "city/TInfluenceLayer.h"
 #include "city/TPlugin.h"
 #include "city/TStreet.h"
 #include "city/TTicker.h"
@@ -109,13 +110,15 @@ std::shared_ptr<TLayer> TLayer::Create(int width, int height, TFastRandom* gener
     map->iso = TISO::Create(static_cast<float>(cfg.tileWidth), static_cast<float>(cfg.tileHeight));
     map->GroundLayer = TGroundLayer::_create(map.get());
     map->BuildingLayer = TBuildingLayer::_create(map.get());
+    map->InfluenceLayer = TInfluenceLayer::_create(map.get());
     map->_width = map->getWidth(0);
     map->_height = map->getHeight(0);
     map->timeSystem = TTimeSystem::Create(8);
     map->currentDay = -1;
     map->timeSystem->setSpeedPerSecond(map->defaultHoursASecond);
     map->opt = TTicker::Create(60);
-    map->dm_size = cfg.defaultDestroySize;
+    map->setDestroySize(cfg.defaultDestroySize);
+    map->regSomeFuncs();
     map->cheat = std::make_shared<TCheat>();
     return map;
 }
@@ -183,6 +186,7 @@ int TLayer::Destroy()
 {
     if (BuildingLayer) BuildingLayer->Destroy();
     if (GroundLayer) GroundLayer->Destroy();
+    if (InfluenceLayer) InfluenceLayer->Destroy();
     BuildingLayer = nullptr;
     GroundLayer = nullptr;
     RoadLayer = nullptr;

@@ -243,6 +243,9 @@ public:
     // The placement test of a footprint corner: on the map, no water, a road
     // beside it unless none is needed, every tile free.
     int _CanBuild(const std::shared_ptr<TPicturePlugin>& plugin, float x, float y) const;
+    // Places a building of the plugin around tile (x, y) when the footprint
+    // there passes _CanBuild. 0.
+    int _Build(const std::shared_ptr<TPicturePlugin>& plugin, int x, int y);
     // Clears every tile of the rectangle, column by column. 0.
     int ClearField(int x, int y, int w, int h);
     // Removes the road on the tile (its neighbours stop joining it) and what

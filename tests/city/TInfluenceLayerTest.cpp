@@ -4,9 +4,11 @@
 #include <memory>
 #include <vector>
 
+#include "CityMapSupport.h"
 #include "city/BColor.h"
 #include "city/TBuilding.h"
 #include "city/TBuildingLayer.h"
+#include "city/TISO.h"
 #include "city/TInfluenceLayer.h"
 #include "city/TInfluenceMask.h"
 #include "city/TLayer.h"
@@ -15,7 +17,9 @@
 #include "city/TRoad.h"
 #include "city/TRoadLayer.h"
 #include "city/TStreet.h"
+#include "datautil/TFastRandom.h"
 #include "platform/Clock.h"
+#include "platform/Graphics.h"
 
 namespace {
 
@@ -417,6 +421,119 @@ TEST(TInfluenceLayer, DestroyDropsEverything)
     EXPECT_EQ(m.inf->lastRenderedMask, nullptr);
     EXPECT_EQ(m.inf->getValue(0, 0, 0), -1);
     EXPECT_FLOAT_EQ(m.inf->GetInfluenceMaskState(0, 0, *mask), 0.0f);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace citymap_test;
+
+struct InfluenceOnMap : ::testing::Test {
+    CityState state;
+    platform::ManualClock clock{5000};
+    TFastRandom random;
+
+    void SetUp() override
+    {
+        platform::StartRecording(320, 240);
+        TLayer::Init(320, 240);
+        AddPlainPlugins();
+    }
+    void TearDown() override { platform::StopRecording(); }
+
+    std::shared_ptr<TLayer> Map(int w, int h)
+    {
+        auto map = TLayer::Create(w, h, &random);
+        for (int x = 0; x < w; ++x)
+            for (int y = 0; y < h; ++y) map->_SetGround(x, y, 0, nullptr);
+        map->midPosition(0);
+        return map;
+    }
+
+    // The colour each ground tile was drawn with in the recorded frame, [x][y];
+    // -1 for a tile not drawn. Takes the records of the frame.
+    static std::vector<std::vector<int64_t>> GroundColours(const TLayer& map)
+    {
+        const std::vector<platform::DrawRecord> records = platform::TakeRecords();
+        std::vector<std::vector<int64_t>> colours(static_cast<size_t>(map.Width),
+                                                  std::vector<int64_t>(map.Height, -1));
+        const platform::Image* ground = TGroundLayer::groundPlugins[0]->picture[0].get();
+        for (const platform::DrawRecord& r : records) {
+            if (r.call != platform::DrawCall::Image || r.image != ground) continue;
+            for (int x = 0; x < map.Width; ++x)
+                for (int y = 0; y < map.Height; ++y) {
+                    float sx = 0, sy = 0;
+                    map.iso->ToIso(static_cast<float>(x), static_cast<float>(y), sx, sy);
+                    if (std::abs(sx - r.x) < 0.01f && std::abs(sy - r.y) < 0.01f)
+                        colours[x][y] = (255LL << 24) | (r.r << 16) | (r.g << 8) | r.b;
+                }
+        }
+        return colours;
+    }
+};
+
+TEST_F(InfluenceOnMap, CreateMakesTheLayerAndDestroyDropsIt)
+{
+    auto map = TLayer::Create(6, 4, &random);
+    ASSERT_NE(map->InfluenceLayer, nullptr);
+    EXPECT_EQ(map->InfluenceLayer->layer, map.get());
+    EXPECT_EQ(map->InfluenceLayer->arr.size(), 6u);
+    EXPECT_EQ(map->InfluenceLayer->arr[5].size(), 4u);
+    EXPECT_EQ(map->getDestroySize(), 1);
+    ASSERT_EQ(map->allowToBuildFuncs.size(), 1u);
+    EXPECT_EQ(map->allowToBuildFuncs[0], &TLayer::_ableToBuildBuilding);
+
+    auto influences = map->InfluenceLayer;
+    map->Destroy();
+    EXPECT_EQ(map->InfluenceLayer, nullptr);
+    EXPECT_TRUE(influences->arr.empty());
+    EXPECT_EQ(influences->layer, nullptr);
+}
+
+TEST_F(InfluenceOnMap, DrawingPassTintsTheGroundAndRecomputesAtItsEnd)
+{
+    auto map = Map(5, 4);
+    auto p = std::make_shared<TPicturePlugin>();
+    p->SizeX = {1, 1, 1, 1};
+    p->SizeY = {1, 1, 1, 1};
+    p->influences = std::make_shared<TInfluenceContainer>();
+    p->influences->influenceValue[L::infWater] = 20;
+    auto b = std::make_shared<TBuilding>();
+    b->p = p;
+    b->x = 2;
+    b->y = 1;
+    b->work = 1;
+    map->BuildingLayer->arrBuilding.push_back(b);
+
+    InfluenceBytes needs{};
+    needs[L::infWater] = 40;
+    auto mask = TInfluenceMask::CreateFromValues(needs, 0);
+    const int64_t none = mask->GetColorOfState(0.0f)->toARGB();
+    const int64_t half = mask->GetColorOfState(0.5f)->toARGB();
+
+    // The first pass draws with the empty values; they are computed at its end.
+    map->GroundLayer->setInfluenceMask(mask);
+    platform::TakeRecords();
+    map->Update(0, 0, 0, 0);
+    for (const auto& column : GroundColours(*map))
+        for (int64_t c : column) EXPECT_EQ(c, none);
+    EXPECT_EQ(map->InfluenceLayer->getValue(2, 1, L::infWater), 20);
+    EXPECT_EQ(map->InfluenceLayer->lastCheck, 5000);
+
+    map->GroundLayer->setInfluenceMask(mask);
+    platform::TakeRecords();
+    map->Update(0, 0, 0, 0);
+    const auto colours = GroundColours(*map);
+    for (int x = 0; x < 5; ++x)
+        for (int y = 0; y < 4; ++y)
+            EXPECT_EQ(colours[x][y], x == 2 && y == 1 ? half : none) << x << "," << y;
+
+    // Without a mask (the pass cleared it) the ground is drawn as it is.
+    platform::TakeRecords();
+    map->Update(0, 0, 0, 0);
+    for (const auto& column : GroundColours(*map))
+        for (int64_t c : column) EXPECT_TRUE(c == -1 || c == 0xFFFFFFFF) << std::hex << c;
 }
 
 }  // namespace

@@ -1,17 +1,13 @@
 // Entry point of the game program.
-#include <iostream>
+#include <string>
+#include <vector>
 
-#include "platform/Error.h"
+#include "game/TApplication.h"
 #include "platform/Files.h"
 
-int main(int, char**)
+int main(int argc, char** argv)
 {
-    try {
-        // Paths are relative to the folder that holds the program.
-        platform::ChangeToProgramDir();
-        return 0;
-    } catch (const platform::RuntimeError& e) {
-        std::cerr << e.what() << '\n';
-        return -1;
-    }
+    // Paths are relative to the folder that holds the program.
+    platform::ChangeToProgramDir();
+    return TMain::Run(std::vector<std::string>(argv + 1, argv + argc));
 }

@@ -1,0 +1,371 @@
+#include "game/TApplication.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iostream>
+
+#include "city/TConfig.h"
+#include "city/TLayer.h"
+#include "datautil/TFastRandom.h"
+#include "game/TFPSCounter.h"
+#include "game/TGame.h"
+#include "game/TRenderFilter.h"
+#include "platform/Clock.h"
+#include "platform/Conv.h"
+#include "platform/Error.h"
+#include "platform/Files.h"
+#include "platform/Graphics.h"
+#include "platform/Text.h"
+#include "touchkit/TCFormation.h"
+#include "touchkit/TContent.h"
+#include "touchkit/TEventReceiver.h"
+#include "touchkit/TMultiTouch.h"
+
+using namespace platform;
+
+namespace {
+constexpr const char* kInfoFontPath = "data/gfx/gui/font.ttf";
+}
+
+// ---- TMenu ----
+
+std::shared_ptr<TMenu> TMenu::Create(TApplication* application)
+{
+    auto menu = std::make_shared<TMenu>();
+    if (!menu->generate(application)) return nullptr;
+    return menu;
+}
+
+uint8_t TMenu::generate(TApplication* application)
+{
+    app = application;
+    return 1;
+}
+
+int TMenu::run()
+{
+    auto game = TGame::CreateFromImage(app, "data/maps/128/001r.png");
+    if (!game) {
+        PrintLine("Error, Game could not be loaded!");
+    } else {
+        app->addFilter(TBlendInFilter::Create(Millisecs(), 1000, TCRGBA::Create(0, 0, 0, 1.0f)));
+        game->run();
+    }
+    app->Stop();
+    return 0;
+}
+
+// ---- TApplication ----
+
+std::shared_ptr<TApplication> TApplication::Create()
+{
+    auto app = std::make_shared<TApplication>();
+    if (!app->generate()) return nullptr;
+    return app;
+}
+
+int TApplication::generate()
+{
+    event = TEventReceiver::Create();
+    SetMaskColor(255, 0, 255);
+    mouseImg = Image::LoadAnim("data/gfx/gui/mouse.png", 32, 32, 0, 3);
+    if (mouseImg) mouseImg->MidHandle();
+    menu = TMenu::Create(this);
+    appName = "Quarvale - Tollumbra";
+    FPS = TFPSCounter::Create();
+    infoFont = ImageFont::Load(kInfoFontPath, 12, true);
+    fingerLightImg = Image::Load("data/gfx/gui/fingerLight.png");
+    if (fingerLightImg) fingerLightImg->MidHandle();
+    random = TFastRandom::Create(Millisecs());
+    currentFilterList.clear();
+    return 1;
+}
+
+int TApplication::Init()
+{
+    TLayer::LoadSettings();
+    const ConfigValues& cfg = Config();
+    // The driver names of the original drawing layers all map onto SDL's
+    // renderer; the name only chooses which one.
+    Driver = ToLowerLatin1(cfg.graphicsDriver);
+    if (Driver != "dx7" && Driver != "dx9" && Driver != "ogl") Driver = "dx9";
+    SetGraphicsDriver(Driver);
+    xmax = cfg.resolutionHorizontal;
+    ymax = cfg.resolutionVertical;
+    depth = cfg.graphicMode == 1 ? 32 : 0;
+    // A frame rate of 0 or less would make the timer period meaningless.
+    float fps = cfg.targetFPS > 0 ? cfg.targetFPS : 60.0f;
+    timer = Timer::Create(fps);
+    if (!timer) timer = Timer::Create(60);
+    Sync = -1;
+    TCPicture::setUseIntPosition(1);
+    TCText::setUseIntPosition(1);
+    return 0;
+}
+
+int TApplication::Deinit()
+{
+    TCPicture::setUseIntPosition(0);
+    TCText::setUseIntPosition(0);
+    return 0;
+}
+
+int TApplication::InitWindow()
+{
+    SetAppTitle(appName);
+    SetGraphicsDriver(Driver);
+    OpenGraphics(xmax, ymax, depth, 60);
+    HideMouse();
+    SetBlend(BlendMode::Alpha);
+    SetClsColor(0, 0, 0);
+    SetColor(255, 255, 255);
+    SetAlpha(1);
+    SetRotation(0);
+    SetScale(1, 1);
+    TMultiTouch::Init(1, 1, 0);
+    return 0;
+}
+
+int TApplication::DeInitWindow()
+{
+    TMultiTouch::Deinit();
+    ShowMouse();
+    CloseGraphics();
+    return 0;
+}
+
+int TApplication::loadResources(int showLoadingScreen)
+{
+    if (showLoadingScreen) {
+        prepareLoadingScreen();
+        TLayer::Prepare(Callback<int(const std::string&)>(&TApplication::_drawLoadingScreen, this));
+        releaseLoadingScreen();
+    } else {
+        TLayer::Prepare(Callback<int(const std::string&)>());
+    }
+    _prepareGUI();
+    return 0;
+}
+
+int TApplication::prepareLoadingScreen()
+{
+    loadingTitleImg = Image::Load("data/gfx/gui/startlogo.jpg");
+    return 0;
+}
+
+int TApplication::drawLoadingScreen(const std::string& text)
+{
+    Cls();
+    double t = static_cast<double>(Millisecs());
+    SetAlpha(static_cast<float>(0.75 + 0.25 * std::cos(0.25 * t * M_PI / 180.0)));
+    SetColor(255, 255, 255);
+    if (loadingTitleImg)
+        DrawImageRect(*loadingTitleImg, 0, 0, static_cast<float>(xmax), static_cast<float>(ymax));
+    SetAlpha(0.2f);
+    SetColor(255, 255, 255);
+    SetRotation(0);
+    SetScale(1, 1);
+    SetImageFont(infoFont);
+    DrawText(text, 0, static_cast<float>(ymax - TextHeight(text)));
+    render(1, 0, 0, 1, 1, 0);
+    return 0;
+}
+
+int TApplication::releaseLoadingScreen()
+{
+    loadingTitleImg = nullptr;
+    return 0;
+}
+
+int TApplication::run()
+{
+    return menu->run();
+}
+
+int TApplication::Stop()
+{
+    menu->Close();
+    Deinit();
+    DeInitWindow();
+    return 0;
+}
+
+int TApplication::render(int updateInputs, int drawPointer, int waitForTimer, int drawGamma,
+                         int drawFilters, int showVersion)
+{
+    if (showVersion) _showVersionAndFPS();
+    if (drawPointer) {
+        _renderFingerLights();
+        _drawMouse(event->MouseX(), event->MouseY());
+    }
+    if (drawFilters) _renderFilter();
+    if (drawGamma) _renderGamma();
+    Flip(Sync);
+    if (waitForTimer && timer) timer->Wait();
+    FPS->Update();
+    if (updateInputs) _updateInputs();
+    return 0;
+}
+
+int TApplication::writeToStdOut(const std::string& text)
+{
+    stdOut.push_back(text);
+    return 0;
+}
+
+PixmapPtr TApplication::getPixmap()
+{
+    return GrabPixmap(0, 0, xmax, ymax);
+}
+
+int TApplication::addFilter(std::shared_ptr<TRenderFilter> filter)
+{
+    if (filter) currentFilterList.push_back(std::move(filter));
+    return 0;
+}
+
+int TApplication::_updateInputs()
+{
+    return event->Update();
+}
+
+int TApplication::_showVersionAndFPS()
+{
+    SetImageFont(infoFont);
+    SetColor(255, 255, 255);
+    SetAlpha(1);
+    SetRotation(0);
+    SetScale(1, 1);
+    const ConfigValues& cfg = Config();
+    if (cfg.showFPSAndVersion != 0)
+        DrawText(
+            "Unreleased Version, current FPS: " + IntToText(static_cast<int64_t>(FPS->getFPS())), 0,
+            0);
+    if (cfg.showDebugInfo != 0 && !stdOut.empty()) {
+        int h = TextHeight("");
+        const std::string prefix = "Stdout: ";
+        DrawText(prefix + stdOut[0], 0, static_cast<float>(h));
+        int indent = TextWidth(prefix);
+        for (size_t i = 1; i < stdOut.size(); ++i)
+            DrawText(stdOut[i], static_cast<float>(indent), static_cast<float>(h * (i + 1)));
+    }
+    stdOut.clear();
+    return 0;
+}
+
+int TApplication::_renderFingerLights()
+{
+    if (!Config().showFingerLights || !fingerLightImg) return 0;
+    SetAlpha(0.5f);
+    SetColor(255, 255, 255);
+    SetRotation(0);
+    SetScale(1, 1);
+    SetBlend(BlendMode::Light);
+    for (const auto& point : event->TouchPoints())
+        if (point) DrawImage(*fingerLightImg, point->GetX(), point->GetY());
+    SetBlend(BlendMode::Alpha);
+    return 0;
+}
+
+int TApplication::_drawMouse(int x, int y)
+{
+    if (mouseImg) {
+        float fx = static_cast<float>(x), fy = static_cast<float>(y);
+        if (Config().showMouseShadow) {
+            SetAlpha(0.15f);
+            SetColor(0, 0, 0);
+            SetRotation(0);
+            SetScale(1, 1);
+            DrawImage(*mouseImg, fx + 1, fy + 1, mouseFrame);
+            DrawImage(*mouseImg, fx + 1, fy, mouseFrame);
+            DrawImage(*mouseImg, fx + 1, fy + 2, mouseFrame);
+            DrawImage(*mouseImg, fx, fy + 1, mouseFrame);
+            DrawImage(*mouseImg, fx + 2, fy + 1, mouseFrame);
+        }
+        SetAlpha(1);
+        SetColor(255, 255, 255);
+        SetRotation(0);
+        SetScale(1, 1);
+        DrawImage(*mouseImg, fx, fy, mouseFrame);
+    }
+    mouseFrame = MouseFrame_Default;
+    return 0;
+}
+
+int TApplication::_renderFilter()
+{
+    // A filter may add another while it draws; walk what is there now.
+    std::vector<std::shared_ptr<TRenderFilter>> filters(currentFilterList.begin(),
+                                                        currentFilterList.end());
+    for (const auto& filter : filters) {
+        filter->Draw();
+        if (!filter->IsValid()) {
+            filter->onDelete();
+            currentFilterList.remove(filter);
+        }
+    }
+    return 0;
+}
+
+int TApplication::_renderGamma()
+{
+    // Clamped so a wild value in the options cannot wrap the colour bytes.
+    int g = std::clamp(Config().gamma, -255, 255);
+    if (g > 0) {
+        SetColor(g, g, g);
+        SetAlpha(1);
+        SetRotation(0);
+        SetScale(1, 1);
+        SetBlend(BlendMode::Light);
+        DrawRect(0, 0, static_cast<float>(xmax), static_cast<float>(ymax));
+        SetBlend(BlendMode::Alpha);
+    } else if (g < 0) {
+        SetColor(255 + g, 255 + g, 255 + g);
+        SetAlpha(1);
+        SetBlend(BlendMode::Shade);
+        DrawRect(0, 0, static_cast<float>(xmax), static_cast<float>(ymax));
+        SetBlend(BlendMode::Alpha);
+    }
+    return 0;
+}
+
+int TApplication::_prepareGUI()
+{
+    // The interface resources (fonts, images, colours, tooltips) come with the
+    // interface panels; the game runs without them until then.
+    return 0;
+}
+
+int TApplication::_drawLoadingScreen(Object* object, const std::string& text)
+{
+    if (auto* app = dynamic_cast<TApplication*>(object)) app->drawLoadingScreen(text);
+    return 0;
+}
+
+// ---- TMain ----
+
+int TMain::Main(const std::vector<std::string>&)
+{
+    auto app = TApplication::Create();
+    if (!app) return 0;
+    app->Init();
+    app->InitWindow();
+    if (!GraphicsOpen()) {
+        // Drawing into nothing helps no one: say why and stop.
+        std::cerr << "Quarvale: the display could not be opened: " << GraphicsError() << '\n';
+        return 1;
+    }
+    app->loadResources(1);
+    app->run();
+    return 0;
+}
+
+int TMain::Run(const std::vector<std::string>& arguments, Body body)
+{
+    try {
+        return body(arguments);
+    } catch (const RuntimeError& e) {
+        std::cerr << e.what() << '\n';
+        return -1;
+    }
+}

@@ -1,0 +1,110 @@
+#pragma once
+
+#include <list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Font.h"
+#include "platform/Image.h"
+#include "platform/Object.h"
+#include "platform/Pixmap.h"
+#include "platform/Timer.h"
+
+class TEventReceiver;
+class TFastRandom;
+class TFPSCounter;
+class TRenderFilter;
+class TApplication;
+class TGUI;
+
+// Builds the one game the program plays and runs it between two fades.
+class TMenu : public platform::Object {
+public:
+    TApplication* app = nullptr;  // back reference
+    int _haveToBeStopped = 0;
+
+    static std::shared_ptr<TMenu> Create(TApplication* app);
+    uint8_t generate(TApplication* application);
+    int run();
+    int Close() { return 0; }
+    int ExitMenu()
+    {
+        _haveToBeStopped = 1;
+        return 0;
+    }
+};
+
+// The program's spine outside the game loop: settings, display, loading
+// screen, content and the end of every frame.
+class TApplication : public platform::Object {
+public:
+    static constexpr int MouseFrame_Default = 0;
+    static constexpr int MouseFrame_Move = 1;
+    static constexpr int MouseFrame_InfoMode = 2;
+
+    std::shared_ptr<TEventReceiver> event;
+    platform::ImagePtr mouseImg;
+    int mouseFrame = 0;
+    std::shared_ptr<TMenu> menu;
+    std::string appName;
+    std::string Driver;
+    int xmax = 0;
+    int ymax = 0;
+    int depth = 0;
+    platform::TimerPtr timer;
+    int Sync = 0;
+    std::shared_ptr<TFPSCounter> FPS;
+    platform::ImageFontPtr infoFont;
+    platform::ImagePtr fingerLightImg;
+    std::vector<std::string> stdOut;
+    std::shared_ptr<TGUI> gui;
+    std::shared_ptr<TFastRandom> random;
+    std::list<std::shared_ptr<TRenderFilter>> currentFilterList;
+    platform::ImagePtr loadingTitleImg;
+
+    static std::shared_ptr<TApplication> Create();
+    int generate();
+    int Init();
+    int Deinit();
+    int InitWindow();
+    int DeInitWindow();
+    int loadResources(int showLoadingScreen);
+    int prepareLoadingScreen();
+    int drawLoadingScreen(const std::string& text);
+    int releaseLoadingScreen();
+    int run();
+    int Stop();
+    int render(int updateInputs, int drawPointer, int waitForTimer, int drawGamma, int drawFilters,
+               int showVersion);
+    int setMouseFrame(int frame)
+    {
+        mouseFrame = frame;
+        return 0;
+    }
+    int writeToStdOut(const std::string& text);
+    platform::PixmapPtr getPixmap();
+    int addFilter(std::shared_ptr<TRenderFilter> filter);
+
+    int _updateInputs();
+    int _showVersionAndFPS();
+    int _renderFingerLights();
+    int _drawMouse(int x, int y);
+    int _renderFilter();
+    int _renderGamma();
+    int _prepareGUI();
+
+    // The progress callback handed to the map's content loading.
+    static int _drawLoadingScreen(platform::Object* object, const std::string& text);
+};
+
+// Holds the program's main function.
+class TMain : public platform::Object {
+public:
+    // Runs the program; the arguments are ignored. Returns the exit code.
+    static int Main(const std::vector<std::string>& arguments);
+    // The process entry around Main: an uncaught misuse error ends the program
+    // with its message on standard error and exit code -1.
+    using Body = int (*)(const std::vector<std::string>& arguments);
+    static int Run(const std::vector<std::string>& arguments, Body body = &TMain::Main);
+};

@@ -1,0 +1,453 @@
+#include "game/TGame.h"
+
+#include <cmath>
+
+#include "city/TConfig.h"
+#include "city/TISO.h"
+#include "city/TLayer.h"
+#include "city/TRoad.h"
+#include "city/TStreet.h"
+#include "city/TTree.h"
+#include "datautil/TFastRandom.h"
+#include "game/TApplication.h"
+#include "game/TCOutlinedText.h"
+#include "game/TRenderFilter.h"
+#include "platform/Clock.h"
+#include "platform/Conv.h"
+#include "platform/Files.h"
+#include "platform/Graphics.h"
+#include "platform/Text.h"
+#include "touchkit/TCFormation.h"
+#include "touchkit/TEventReceiver.h"
+
+using namespace platform;
+
+namespace {
+constexpr int KEY_LEFT = 37;
+constexpr int KEY_UP = 38;
+constexpr int KEY_RIGHT = 39;
+constexpr int KEY_DOWN = 40;
+constexpr int KEY_F1 = 112;
+
+// A text unique to an object, so the interface can tell a new thing from the same one.
+std::string IdentityOf(const Object* thing)
+{
+    return FormatC("%p", static_cast<const void*>(thing));
+}
+
+// The interface's default font (the text font of tooltips and money texts).
+ImageFontPtr MoneyFont()
+{
+    static ImageFontPtr font = ImageFont::Load("data/gfx/gui/font.ttf", 14, true);
+    return font;
+}
+}  // namespace
+
+std::shared_ptr<TBuildingMoneyInfo> TBuildingMoneyInfo::Create(float amount, ObjectPtr building,
+                                                               std::shared_ptr<TContent> content)
+{
+    auto info = std::make_shared<TBuildingMoneyInfo>();
+    info->money = amount;
+    info->building = std::move(building);
+    info->con = std::move(content);
+    return info;
+}
+
+std::shared_ptr<TGame> TGame::CreateFromImage(TApplication* application, const std::string& path)
+{
+    auto map = TLayer::LoadFromImage(path, application->random.get());
+    if (!map) return nullptr;
+    return Create(map, application);
+}
+
+std::shared_ptr<TGame> TGame::Create(std::shared_ptr<TLayer> map, TApplication* application)
+{
+    auto game = std::make_shared<TGame>();
+    if (!game->generate(std::move(map), application)) return nullptr;
+    return game;
+}
+
+int TGame::generate(std::shared_ptr<TLayer> map, TApplication* application)
+{
+    app = application;
+    listLayerInfos.clear();
+    layer = std::move(map);
+    layer->setCityName("Quarvale City");
+    layer->setMayorName("Varno");
+    layer->midPosition(0);
+    layer->setEnoughMoneyToBuyFunc(Callback<int(float)>(&TGame::_enoughMoneyToBuy, this));
+    layer->setExpendMoneyFunc(Callback<int(float)>(&TGame::_expendMoney, this));
+    layer->setGetRealMoneyFunc(Callback<std::string(float)>(&TGame::_getRealMoney, this));
+    layer->setGetRealDateFunc(
+        Callback<std::string(int, int, int, int)>(&TGame::_getRealDate, this));
+    layer->setShowMoneyFunc(&TGame::_showMoneyInfo, this);
+    layer->setMoney(100000);
+    startProgrammingCheats();
+    if (app->event) app->event->RemoveAllActions();
+    return 1;
+}
+
+int TGame::run()
+{
+    while (_haveToBeStopped == 0) {
+        if (app->event->EscapeEvent()) _stop();
+        _render();
+        gameSpeed = layer->getTimeSpeed();
+    }
+    onExit();
+    return 0;
+}
+
+int TGame::onExit()
+{
+    saveGadgetSettings();
+    if (layer) layer->Destroy();
+    layer = nullptr;
+    return 0;
+}
+
+int TGame::_render()
+{
+    _updateLayer();
+    ShowMoneyInfo();
+    alternateTooltipp.clear();
+    alternateTooltippId.clear();
+    _updateRightClickMovement();
+    _updateMouseWheelZoom();
+    _updateMouseInCornerMovement();
+    _updateKeyMovement();
+    _updateInfoMode();
+    app->render(1, 1, 1, 1, 1, 1);
+    _updateAfterRendering();
+    return 0;
+}
+
+int TGame::_updateLayer()
+{
+    int x = MouseX(), y = MouseY();
+    layer->Update(x, y, MouseHit(1), 0);
+    return 0;
+}
+
+int TGame::_updateRightClickMovement()
+{
+    if (!Config().scrollWithRightMouse) return 0;
+    // Without interface panels the play area covers the whole screen, so it
+    // holds the right button's touch point whenever that button is down.
+    if (app->event->MouseDown(2)) {
+        layer->Move(static_cast<float>(app->event->MouseXSpeed()),
+                    static_cast<float>(app->event->MouseYSpeed()));
+        app->setMouseFrame(TApplication::MouseFrame_Move);
+    }
+    return 0;
+}
+
+int TGame::_updateMouseWheelZoom()
+{
+    if (!Config().zoomWithMouseWheel) return 0;
+    int z = app->event->MouseZSpeed();
+    if (z < 0)
+        zoomOut();
+    else if (z > 0)
+        zoomIn();
+    return 0;
+}
+
+int TGame::_updateMouseInCornerMovement()
+{
+    const ConfigValues& cfg = Config();
+    if (cfg.scrollWithMouse == 0) return 0;
+    int b = cfg.scrollBorderSize;
+    float speed = cfg.scrollBorderSpeed * gameSpeed;
+    int mx = MouseX(), my = MouseY();
+    int dx = mx <= b ? 1 : (mx >= app->xmax - b ? -1 : 0);
+    int dy = my <= b ? 1 : (my >= app->ymax - b ? -1 : 0);
+    layer->Move(static_cast<float>(dx) * speed, static_cast<float>(dy) * speed);
+    return 0;
+}
+
+int TGame::_updateKeyMovement()
+{
+    const ConfigValues& cfg = Config();
+    if (!cfg.scrollWithKeys) return 0;
+    const auto& ev = app->event;
+    int dy = ev->KeyDown(KEY_UP) ? 1 : (ev->KeyDown(KEY_DOWN) ? -1 : 0);
+    int dx = ev->KeyDown(KEY_LEFT) ? 1 : (ev->KeyDown(KEY_RIGHT) ? -1 : 0);
+    float step = cfg.scrollKeySpeed * gameSpeed;
+    layer->Move(std::trunc(static_cast<float>(dx) * step),
+                std::trunc(static_cast<float>(dy) * step));
+    return 0;
+}
+
+int TGame::_updateInfoMode()
+{
+    if (infoMode != 1) return 0;
+    if (layer->roadmode || layer->buildmode || layer->destroymode) {
+        infoMode = 0;
+        return 0;
+    }
+    std::vector<int> p = getTooltipMousePos(1);
+    ObjectPtr thing = layer->getThingAtPos(static_cast<float>(p[0]), static_cast<float>(p[1]));
+    if (auto road = std::dynamic_pointer_cast<TRoad>(thing)) {
+        alternateTooltipp = {
+            "Straße:", road->s ? road->s->Name : std::string(),
+            "(" + IntToText(static_cast<int64_t>(road->traffic * 100)) + "% Belastung)",
+            "Level " + IntToText(road->useLevel)};
+        alternateTooltippId = IdentityOf(road.get());
+    } else if (auto tree = std::dynamic_pointer_cast<TTree>(thing)) {
+        alternateTooltipp = {"Baum:", "Frame " + IntToText(tree->Frame)};
+        alternateTooltippId = IdentityOf(tree.get());
+    }
+    app->setMouseFrame(TApplication::MouseFrame_InfoMode);
+    return 0;
+}
+
+int TGame::_updateAfterRendering()
+{
+    if (_doScreenshot == 0) return 0;
+    _doScreenshot = 0;
+    // The folder "screens" is not created: without it the picture is lost silently.
+    std::string path = "screens/pic_" + CurrentDate() + "_" + IntToText(Millisecs()) + ".png";
+    if (PixmapPtr pixmap = app->getPixmap()) pixmap->SavePNG(path, 5);
+    _callFlashLight();
+    return 0;
+}
+
+int TGame::_callFlashLight()
+{
+    app->addFilter(TBlendInFilter::Create(Millisecs(), 500, TCRGBA::Create(255, 255, 255, 1.0f)));
+    return 0;
+}
+
+int TGame::MouseX() const
+{
+    return app->event->MouseX();
+}
+int TGame::MouseY() const
+{
+    return app->event->MouseY();
+}
+
+int TGame::MouseHit(int button) const
+{
+    // Without interface panels every point of the screen is on the play area.
+    return app->event->MouseHit(button) ? 1 : 0;
+}
+
+std::vector<int> TGame::getTooltipMousePos(int force) const
+{
+    if (force != 0 || (!app->event->MouseDown(1) && !app->event->MouseDown(2)))
+        return {MouseX(), MouseY()};
+    return {};
+}
+
+int TGame::saveGadgetSettings()
+{
+    TLayer::SaveGagdgetSettings();
+    return 0;
+}
+
+int TGame::enoughMoneyToBuy(float price) const
+{
+    return (layer->getMoney() - price >= 0 || price <= 0) ? 1 : 0;
+}
+
+int TGame::expendMoney(float amount)
+{
+    if (!enoughMoneyToBuy(amount)) return 0;
+    layer->setMoney(layer->getMoney() - amount);
+    return 1;
+}
+
+int TGame::zoomIn()
+{
+    return layer->zoomIn(1.0f);
+}
+int TGame::zoomOut()
+{
+    return layer->zoomOut(1.0f);
+}
+int TGame::centerMap()
+{
+    return layer->midPosition(1);
+}
+
+std::string TGame::GetRealMoney(float amount)
+{
+    std::string s = FloatToText(amount);
+    // Nine significant digits turn into exponent form from 10^9 on (and for
+    // tiny amounts), which would show as "1,00": write those in fixed point.
+    // A float that large has no fractional part, so nothing is rounded.
+    if (s.find_first_of("eE") != std::string::npos)
+        s = FormatC("%.2f", static_cast<double>(amount));
+    size_t dot = s.find('.');
+    if (dot != std::string::npos && s.size() > dot + 3) s.resize(dot + 3);
+    size_t intEnd = dot == std::string::npos ? s.size() : dot;
+    size_t intStart = (!s.empty() && (s[0] == '-' || s[0] == '+')) ? 1 : 0;
+    std::string grouped;
+    int count = 0;
+    for (size_t i = intEnd; i > intStart; --i) {
+        if (count > 0 && count % 3 == 0) grouped.insert(grouped.begin(), ',');
+        grouped.insert(grouped.begin(), s[i - 1]);
+        ++count;
+    }
+    std::string out = s.substr(0, intStart) + grouped + s.substr(intEnd);
+    for (char& c : out) {
+        if (c == '.')
+            c = ',';
+        else if (c == ',')
+            c = '.';
+    }
+    return out;
+}
+
+std::string TGame::GetRealDate(int weekday, int day, int month, int year)
+{
+    static const char* const names[7] = {"Mo.", "Di.", "Mi.", "Do.", "Fr.", "Sa.", "So."};
+    // A negative weekday would index before the table: take it into 0..6.
+    int w = ((weekday % 7) + 7) % 7;
+    return std::string(names[w]) + " " + IntToText(day) + "." + IntToText(month) + ". Jahr " +
+           IntToText(year);
+}
+
+int TGame::AddShowMoneyInfo(Object* thing, float amount)
+{
+    if (amount == 0) amount = 0;  // a negative zero shows as zero
+    auto text = TCOutlinedText::CreateOutlinedText(GetRealMoney(amount), MoneyFont(), 1);
+    if (!text) return 0;
+    text->MidHandle();
+    if (amount > 0)
+        text->formation->SetColor(50, 255, 50);
+    else if (amount == 0)
+        text->formation->SetColor(255, 255, 50);
+    else
+        text->formation->SetColor(255, 50, 50);
+    text->formation->SetAlpha(1);
+    text->outlineFormation->SetColor(0, 0, 0);
+    text->outlineFormation->SetAlpha(1);
+    auto info = std::make_shared<TBuildingMoneyInfo>();
+    if (thing) {
+        ObjectPtr held = thing->shared_from_this();
+        if (auto road = std::dynamic_pointer_cast<TRoad>(held)) info->road = road;
+    }
+    info->con = text;
+    info->money = amount;
+    info->ms = Millisecs();
+    listLayerInfos.push_back(info);
+    return 0;
+}
+
+int TGame::ShowMoneyInfo()
+{
+    int now = Millisecs();
+    for (auto it = listLayerInfos.begin(); it != listLayerInfos.end();) {
+        const auto& info = *it;
+        float tx = 0, ty = 0, ox = 0, oy = 0;
+        if (info->road) {
+            tx = static_cast<float>(info->road->x);
+            ty = static_cast<float>(info->road->y);
+        }
+        float sx = 0, sy = 0;
+        layer->iso->ToIso(tx, ty, sx, sy, 0);
+        float f = static_cast<float>(MillisecsDiff(now, info->ms)) / 2000.0f;
+        if (auto outlined = std::dynamic_pointer_cast<TCOutlinedText>(info->con)) {
+            outlined->formation->SetAlpha(1 - f);
+            outlined->outlineFormation->SetAlpha(1 - f);
+        }
+        if (info->con) info->con->Draw(sx + ox, sy + oy - 50 * f);
+        if (f >= 1)
+            it = listLayerInfos.erase(it);
+        else
+            ++it;
+    }
+    return 0;
+}
+
+int TGame::_enoughMoneyToBuy(Object* object, float price)
+{
+    auto* game = dynamic_cast<TGame*>(object);
+    return game ? game->enoughMoneyToBuy(price) : 0;
+}
+
+int TGame::_expendMoney(Object* object, float amount)
+{
+    auto* game = dynamic_cast<TGame*>(object);
+    return game ? game->expendMoney(amount) : 0;
+}
+
+int TGame::_zoomIn(Object* object)
+{
+    auto* game = dynamic_cast<TGame*>(object);
+    return game ? game->zoomIn() : 0;
+}
+
+int TGame::_zoomOut(Object* object)
+{
+    auto* game = dynamic_cast<TGame*>(object);
+    return game ? game->zoomOut() : 0;
+}
+
+int TGame::_exitGame(Object* object)
+{
+    auto* game = dynamic_cast<TGame*>(object);
+    return game ? game->gameExit() : 0;
+}
+
+int TGame::_centerMap(Object* object)
+{
+    auto* game = dynamic_cast<TGame*>(object);
+    return game ? game->centerMap() : 0;
+}
+
+int TGame::_takeScreenShot(Object* object)
+{
+    auto* game = dynamic_cast<TGame*>(object);
+    return game ? game->takeScreenShot() : 0;
+}
+
+int TGame::_changeInfoModeState(Object* object)
+{
+    auto* game = dynamic_cast<TGame*>(object);
+    return game ? game->changeInfoModeState() : 0;
+}
+
+int TGame::_inInfoMode(Object* object)
+{
+    auto* game = dynamic_cast<TGame*>(object);
+    return game ? game->inInfoMode() : 0;
+}
+
+std::string TGame::_getRealMoney(Object* object, float amount)
+{
+    return dynamic_cast<TGame*>(object) ? GetRealMoney(amount) : std::string();
+}
+
+std::string TGame::_getRealDate(Object* object, int weekday, int day, int month, int year)
+{
+    return dynamic_cast<TGame*>(object) ? GetRealDate(weekday, day, month, year) : std::string();
+}
+
+int TGame::_cheatCallback(Object* object, const std::string& text)
+{
+    auto* game = dynamic_cast<TGame*>(object);
+    if (!game) return 1;
+    std::string word = ToLowerLatin1(text);
+    if (word == "zapwel") {
+        game->layer->cheat->immediatelyBuild = 1;
+        PrintLine("Shut build time off...");
+        return 1;
+    }
+    if (word == "gildwander") {
+        game->layer->setMoney(game->layer->getMoney() + 100000);
+        PrintLine("Donate you a little bit money...");
+        return 1;
+    }
+    PrintLine("Can't interprete input!");
+    return 0;
+}
+
+int TGame::_showMoneyInfo(Object* thing, float amount, Object* object)
+{
+    auto* game = dynamic_cast<TGame*>(object);
+    return game ? game->AddShowMoneyInfo(thing, amount) : 0;
+}

@@ -1,0 +1,193 @@
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "city/TConfig.h"
+#include "game/TApplication.h"
+#include "game/TFPSCounter.h"
+#include "game/TRenderFilter.h"
+#include "platform/Clock.h"
+#include "platform/Files.h"
+#include "platform/Graphics.h"
+#include "platform/Input.h"
+#include "platform/Timer.h"
+#include "touchkit/TCFormation.h"
+#include "touchkit/TEventReceiver.h"
+#include "touchkit/TMultiTouch.h"
+
+using namespace platform;
+
+namespace {
+
+// Runs a command and returns its standard output and exit code.
+std::pair<std::string, int> RunCommand(const std::string& command)
+{
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return {"", -1};
+    std::array<char, 256> buf;
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), pipe)) > 0) out.append(buf.data(), n);
+    int status = pclose(pipe);
+    return {out, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
+
+// The application works in the program folder, as the program does.
+class ApplicationTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        saved_ = CurrentDir();
+        ASSERT_TRUE(ChangeDir(QV_BIN_DIR));
+        ResetConfig();
+        Timer::SetManualMode(true);
+    }
+    void TearDown() override
+    {
+        if (Recording()) StopRecording();
+        if (GraphicsOpen()) CloseGraphics();
+        Timer::SetManualMode(false);
+        ResetConfig();
+        ChangeDir(saved_);
+    }
+    std::string saved_;
+};
+
+int ThrowsMisuse(const std::vector<std::string>&)
+{
+    TMultiTouch::Get();  // before Init: a misuse error
+    return 0;
+}
+
+}  // namespace
+
+TEST_F(ApplicationTest, FrameEndDrawsInOrderThenFlipsAndTakesTheSnapshot)
+{
+    ManualClock clock(100000);
+    auto app = TApplication::Create();
+    ASSERT_TRUE(app);
+    app->Init();
+    Config().gamma = 40;
+    Config().showDebugInfo = 1;
+    app->writeToStdOut("eins");
+    app->writeToStdOut("zwei");
+    app->addFilter(TBlendInFilter::Create(Millisecs(), 1000, TCRGBA::Create(0, 0, 0, 1.0f)));
+    StartRecording(640, 480);
+    PostSystemEvent(Event{EVENT_KEYDOWN, 65});
+    PostSystemEvent(Event{EVENT_KEYUP, 65});
+    clock.Advance(16);
+    app->render(1, 1, 0, 1, 1, 1);
+    std::vector<DrawRecord> records = StopRecording();
+
+    std::vector<DrawCall> calls;
+    for (const DrawRecord& r : records) calls.push_back(r.call);
+    // Version line, two debug lines, five pointer shadows and the pointer,
+    // the fade, the gamma rectangle, the flip.
+    std::vector<DrawCall> expected = {DrawCall::Text,  DrawCall::Text,  DrawCall::Text,
+                                      DrawCall::Image, DrawCall::Image, DrawCall::Image,
+                                      DrawCall::Image, DrawCall::Image, DrawCall::Image,
+                                      DrawCall::Rect,  DrawCall::Rect,  DrawCall::Flip};
+    ASSERT_EQ(calls, expected);
+    // No frame has been measured before the first frame end.
+    EXPECT_EQ(records[0].text, "Unreleased Version, current FPS: -1");
+    EXPECT_EQ(records[1].text, "Stdout: eins");
+    EXPECT_EQ(records[2].text, "zwei");
+    EXPECT_FLOAT_EQ(records[2].y, 2.0f * records[1].y);
+    EXPECT_FLOAT_EQ(records[3].alpha, 0.15f);  // shadow
+    EXPECT_EQ(records[3].r, 0);
+    EXPECT_FLOAT_EQ(records[8].alpha, 1.0f);                    // pointer
+    EXPECT_FLOAT_EQ(records[9].alpha, 1.0f - 16.0f / 1000.0f);  // fade-in, 16 ms along
+    EXPECT_EQ(records[10].blend, BlendMode::Light);             // gamma 40 brightens
+    EXPECT_EQ(records[10].r, 40);
+    // The FPS counter and the input snapshot ran after the flip.
+    EXPECT_GT(app->FPS->getFPS(), 0);
+    EXPECT_EQ(app->event->KeyHit(65), 1);
+    EXPECT_TRUE(app->stdOut.empty());
+}
+
+TEST_F(ApplicationTest, FinishedFadeIsDrawnOnceMoreThenDropped)
+{
+    ManualClock clock(5000);
+    auto app = TApplication::Create();
+    app->Init();
+    app->addFilter(TBlendInFilter::Create(Millisecs(), 1000, TCRGBA::Create(0, 0, 0, 1.0f)));
+    StartRecording(640, 480);
+    clock.Advance(500);
+    app->_renderFilter();
+    clock.Advance(500);
+    app->_renderFilter();
+    EXPECT_TRUE(app->currentFilterList.empty());
+    std::vector<DrawRecord> records = StopRecording();
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_FLOAT_EQ(records[0].alpha, 0.5f);
+    EXPECT_FLOAT_EQ(records[1].alpha, 0.0f);
+}
+
+TEST_F(ApplicationTest, GammaIsClampedAndDarkensWithShade)
+{
+    auto app = TApplication::Create();
+    app->Init();
+    StartRecording(640, 480);
+    Config().gamma = -300;
+    app->_renderGamma();
+    Config().gamma = 0;
+    app->_renderGamma();
+    std::vector<DrawRecord> records = StopRecording();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].blend, BlendMode::Shade);
+    EXPECT_EQ(records[0].r, 0);
+}
+
+TEST_F(ApplicationTest, PointerFrameLastsOneFrame)
+{
+    auto app = TApplication::Create();
+    app->Init();
+    StartRecording(640, 480);
+    app->setMouseFrame(TApplication::MouseFrame_Move);
+    app->_drawMouse(10, 10);
+    app->_drawMouse(10, 10);
+    std::vector<DrawRecord> records = StopRecording();
+    ASSERT_EQ(records.size(), 12u);
+    EXPECT_EQ(records[5].frame, TApplication::MouseFrame_Move);
+    EXPECT_EQ(records[11].frame, TApplication::MouseFrame_Default);
+}
+
+TEST_F(ApplicationTest, TargetFpsOfZeroStillMakesATimer)
+{
+    auto app = TApplication::Create();
+    Config().targetFPS = 0;
+    app->Init();
+    ASSERT_TRUE(app->timer);
+    EXPECT_DOUBLE_EQ(app->timer->Hz(), 60.0);
+}
+
+TEST(TMainTest, UncaughtMisuseErrorEndsWithMessageAndCode255)
+{
+    EXPECT_EXIT(std::exit(TMain::Run({}, &ThrowsMisuse)), ::testing::ExitedWithCode(255),
+                "Multitouch is not initiated!");
+}
+
+TEST(TMainTest, MissingMapEndsWithTheMessageAndCodeZero)
+{
+    // A program folder of its own with everything but the map.
+    char tmpl[] = "/tmp/qvgameXXXXXX";
+    ASSERT_TRUE(mkdtemp(tmpl));
+    std::string dir = tmpl;
+    std::string bin = QV_BIN_DIR;
+    ASSERT_EQ(std::system(("cp " + bin + "/quarvale " + dir + "/ && cp -r " + bin + "/cfg " + dir +
+                           "/ && mkdir -p " + dir + "/data && cp -r " + bin + "/data/gfx " + dir +
+                           "/data/")
+                              .c_str()),
+              0);
+    auto [out, code] = RunCommand("SDL_VIDEODRIVER=dummy " + dir + "/quarvale 2>/dev/null");
+    EXPECT_EQ(out, "Error, Game could not be loaded!\n");
+    EXPECT_EQ(code, 0);
+    std::system(("rm -rf " + dir).c_str());
+}

@@ -1,7 +1,7 @@
 #include "city/TCarPlugin.h"
 
-#include "city/TConfig.h"
 #include "city/TVehicle.h"
+#include "city/TileStrip.h"
 #include "city/reader/TPluginReader.h"
 #include "platform/Conv.h"
 #include "platform/Text.h"
@@ -9,7 +9,6 @@
 std::shared_ptr<TCarPlugin> TCarPlugin::_Load(const TPluginReader& reader, int scope)
 {
     TPluginRegistry& registry = TPlugin::Registry();
-    const ConfigValues& c = Config();
     auto p = std::make_shared<TCarPlugin>();
 
     p->Name = reader.GetField("name", scope, "");
@@ -21,13 +20,7 @@ std::shared_ptr<TCarPlugin> TCarPlugin::_Load(const TPluginReader& reader, int s
 
     const std::string images = reader.GetField("images", scope, "");
     for (const std::string& item : platform::Split(images, seperator)) {
-        if (item.empty()) continue;
-        auto whole = platform::Image::Load(item);
-        if (!whole) continue;
-        auto strip = platform::Image::LoadAnim(item, c.tileWidth, whole->Height(), 0, 4);
-        if (!strip) continue;
-        strip->SetHandle(0, strip->Height() - 0.5f * c.tileHeight);
-        p->image.push_back(strip);
+        if (auto strip = LoadTileStrip(item, 4)) p->image.push_back(strip);
     }
     if (p->image.empty()) {
         registry.pluginLastError = "Autobild(er) konnte(n) nicht geladen werden! (" + images + ")";

@@ -1,7 +1,7 @@
 #include "city/TStreet.h"
 
-#include "city/TConfig.h"
 #include "city/TStreetPlugin.h"
+#include "city/TileStrip.h"
 #include "platform/Log.h"
 
 namespace {
@@ -164,10 +164,8 @@ std::shared_ptr<TStreet> TStreet::Load(uint8_t level, const std::string& imagePa
                                        const std::shared_ptr<TBridgeAlign>& bridgealign,
                                        float speed)
 {
-    const ConfigValues& c = Config();
-    auto image = platform::Image::LoadAnim(imagePath, c.tileWidth, c.tileHeight, 0, 40);
+    auto image = LoadRoadStrip(imagePath);
     if (!image) return nullptr;
-    image->SetHandle(0, image->Height() - 0.5f * c.tileHeight);
     auto street = std::make_shared<TStreet>();
     street->level = level;
     street->image = image;
@@ -179,16 +177,11 @@ std::shared_ptr<TStreet> TStreet::Load(uint8_t level, const std::string& imagePa
     street->speed = speed;
     street->maskimg = Current().streetMaskImage;
     street->maskframe = Current().streetMaskFrames;
-    if (auto whole = platform::Image::Load(bridgeImagePath)) {
-        auto bridge =
-            platform::Image::LoadAnim(bridgeImagePath, c.tileWidth, whole->Height(), 0, 19);
-        if (bridge) {
-            bridge->SetHandle(0, bridge->Height() - 0.5f * c.tileHeight);
-            street->bridgeImages.push_back(bridge);
-            street->bridgeNames.push_back("unnamed bridge");
-            street->bridgeHeights.push_back(0);
-            street->bridgeAble = 1;
-        }
+    if (auto bridge = LoadTileStrip(bridgeImagePath, 19)) {
+        street->bridgeImages.push_back(bridge);
+        street->bridgeNames.push_back("unnamed bridge");
+        street->bridgeHeights.push_back(0);
+        street->bridgeAble = 1;
     }
     return street;
 }

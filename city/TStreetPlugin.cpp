@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "city/TConfig.h"
 #include "city/TStreet.h"
+#include "city/TileStrip.h"
 #include "city/reader/TPluginReader.h"
 #include "platform/Conv.h"
 #include "platform/Text.h"
@@ -16,25 +16,11 @@ uint8_t ByteField(const TPluginReader& reader, const std::string& key, int scope
     return static_cast<uint8_t>(platform::TextToInt(reader.GetField(key, scope, fallback)));
 }
 
-// A strip of frames tileWidth wide and as high as the image, with the handle
-// every street strip gets; none when the file does not load.
-platform::ImagePtr LoadTileStrip(const std::string& path, int frames)
-{
-    if (path.empty()) return nullptr;
-    auto whole = platform::Image::Load(path);
-    if (!whole) return nullptr;
-    const ConfigValues& c = Config();
-    auto strip = platform::Image::LoadAnim(path, c.tileWidth, whole->Height(), 0, frames);
-    if (strip) strip->SetHandle(0, strip->Height() - 0.5f * c.tileHeight);
-    return strip;
-}
-
 }  // namespace
 
 std::shared_ptr<TStreetPlugin> TStreetPlugin::_Load(const TPluginReader& reader, int scope)
 {
     TPluginRegistry& registry = TPlugin::Registry();
-    const ConfigValues& c = Config();
     auto p = std::make_shared<TStreetPlugin>();
 
     p->Name = reader.GetField("name", scope, "unnamed street");
@@ -49,13 +35,12 @@ std::shared_ptr<TStreetPlugin> TStreetPlugin::_Load(const TPluginReader& reader,
     p->price = platform::TextToFloat(reader.GetField("price", scope, "0"));
 
     const std::string imagePath = reader.GetField("image", scope, "");
-    p->image = platform::Image::LoadAnim(imagePath, c.tileWidth, c.tileHeight, 0, 40);
+    p->image = LoadRoadStrip(imagePath);
     if (!p->image) {
         registry.pluginLastError =
             "Straßen-Bilddatei konnte nicht geladen werden! (" + imagePath + ")";
         return nullptr;
     }
-    p->image->SetHandle(0, p->image->Height() - 0.5f * c.tileHeight);
 
     p->trafficLightsImg = LoadTileStrip(reader.GetField("trafficlights", scope, ""), 4);
 

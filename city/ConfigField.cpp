@@ -3,23 +3,24 @@
 #include "city/reader/TPluginReader.h"
 #include "platform/Conv.h"
 
-void ReadIntField(const TPluginReader& reader, const std::string& key, int& value)
+void ReadIntField(const TPluginReader& reader, const std::string& key, int& value, int scope)
 {
-    value = platform::TextToInt(reader.GetField(key, 0, platform::IntToText(value)));
+    value = platform::TextToInt(reader.GetField(key, scope, platform::IntToText(value)));
 }
 
-void ReadFloatField(const TPluginReader& reader, const std::string& key, float& value)
+void ReadFloatField(const TPluginReader& reader, const std::string& key, float& value, int scope)
 {
-    value = platform::TextToFloat(reader.GetField(key, 0, platform::FloatToText(value)));
+    value = platform::TextToFloat(reader.GetField(key, scope, platform::FloatToText(value)));
 }
 
-void ReadTruncatedField(const TPluginReader& reader, const std::string& key, int& value)
+void ReadTruncatedField(const TPluginReader& reader, const std::string& key, int& value, int scope)
 {
-    value =
-        TruncateToInt(platform::TextToDouble(reader.GetField(key, 0, platform::IntToText(value))));
+    value = TruncateToInt(
+        platform::TextToDouble(reader.GetField(key, scope, platform::IntToText(value))));
 }
 
-void ReadTextField(const TPluginReader& reader, const std::string& key, std::string& value)
+void ReadTextField(const TPluginReader& reader, const std::string& key, std::string& value,
+                   int scope)
 {
-    value = reader.GetField(key, 0, value);
+    value = reader.GetField(key, scope, value);
 }

@@ -66,11 +66,10 @@ float TGadgetConfig::GetY(int height) const
 void TGadgetConfig::reLoadFromPluginReader(const TPluginReader& reader, int scope)
 {
     std::string stem = _fieldname + field_separator;
-    _x = platform::TextToFloat(reader.GetField(stem + field_x, scope, platform::FloatToText(_x)));
-    _y = platform::TextToFloat(reader.GetField(stem + field_y, scope, platform::FloatToText(_y)));
+    ReadFloatField(reader, stem + field_x, _x, scope);
+    ReadFloatField(reader, stem + field_y, _y, scope);
     // Read as a decimal so "1.0" and "1.9" count as visible too.
-    _vis = TruncateToInt(platform::TextToDouble(
-        reader.GetField(stem + field_visibile, scope, platform::IntToText(_vis))));
+    ReadTruncatedField(reader, stem + field_visibile, _vis, scope);
 }
 
 void TGadgetConfig::writeToPluginReader(TPluginReader& reader, int scope) const

@@ -37,6 +37,11 @@ std::shared_ptr<TInfluenceContainer> TInfluenceContainer::ReadFromPluginReader(
     return container;
 }
 
+std::shared_ptr<TInfluenceContainer> GetInfluenceContainer(const TPluginReader& reader, int scope)
+{
+    return TInfluenceContainer::ReadFromPluginReader(reader, scope);
+}
+
 std::shared_ptr<TInfluenceMask> TInfluenceMask::CreateFromValues(const InfluenceBytes& needs,
                                                                  int building)
 {

@@ -50,6 +50,11 @@ public:
                                                                      int scope);
 };
 
+// The influences of a plugin scope, read from the plugin file's reader. It
+// stands here rather than beside the reader because the editor links the
+// reader without the city model.
+std::shared_ptr<TInfluenceContainer> GetInfluenceContainer(const TPluginReader& reader, int scope);
+
 // What a building needs from its surroundings, and how well a tile's values
 // meet it.
 class TInfluenceMask : public platform::Object {

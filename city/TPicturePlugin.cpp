@@ -167,7 +167,7 @@ std::shared_ptr<TPicturePlugin> TPicturePlugin::_Load(const TPluginReader& reade
     if (p->decoanimframes > 0)
         p->decoanim = LoadDeco(DecoAnimPrefix + lastPath, "decoanim.png", p->decoanimframes, *p);
 
-    p->influences = TInfluenceContainer::ReadFromPluginReader(reader, scope);
+    p->influences = GetInfluenceContainer(reader, scope);
     p->influenceMask = p->getInfluenceMask();
     p->defaultInfluenceMask = p->influenceMask->Copy(0);
 

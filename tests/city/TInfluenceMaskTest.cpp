@@ -162,6 +162,15 @@ TEST(TInfluenceContainer, ReadsFortyFiveKeys)
         EXPECT_EQ(two->influenceValue[i], i == 14 ? 255 : 0);
         EXPECT_EQ(two->influenceRadius[i], 0);
     }
+
+    // The reader-side entry point reads the same scope into a container of its own.
+    auto viaReader = GetInfluenceContainer(*reader, 2);
+    ASSERT_NE(viaReader, two);
+    EXPECT_EQ(viaReader->influenceValue, two->influenceValue);
+    EXPECT_EQ(viaReader->influenceRadius, two->influenceRadius);
+    EXPECT_EQ(*viaReader->neededInfluenceValue, *two->neededInfluenceValue);
+    EXPECT_NE(viaReader->neededInfluenceValue, two->neededInfluenceValue);
+    EXPECT_EQ(GetInfluenceContainer(*reader, 1)->influenceRadius, one->influenceRadius);
 }
 
 }  // namespace

@@ -186,6 +186,126 @@ TEST_F(ConfigFiles, MissingFolderKeepsEveryBuiltInValue)
     EXPECT_EQ(Config().buildToolInfoConfig->_y, -0.05f);
 }
 
+TEST_F(ConfigFiles, BuiltInValuesByTable)
+{
+    // Written out number by number, so a wrong built-in value fails here and
+    // not only where it is used.
+    const std::pair<int ConfigValues::*, int> ints[] = {
+        {&ConfigValues::tileWidth, 32},
+        {&ConfigValues::tileHeight, 16},
+        {&ConfigValues::scrollSpeed, 16},
+        {&ConfigValues::treePercentage, 10},
+        {&ConfigValues::smokeMaxFrames, 8},
+        {&ConfigValues::wind, 1},
+        {&ConfigValues::windDir, 3},
+        {&ConfigValues::windDirTimerMin, 120000},
+        {&ConfigValues::windDirTimerMax, 360000},
+        {&ConfigValues::windPowerTimerMin, 30000},
+        {&ConfigValues::windPowerTimerMax, 90000},
+        {&ConfigValues::waterTimerImageChangeMin, 250},
+        {&ConfigValues::waterTimerImageChangeMax, 1000},
+        {&ConfigValues::waterGenerateTimerMin, 4000},
+        {&ConfigValues::waterGenerateTimerMax, 10000},
+        {&ConfigValues::waterTileTimerImageChangeMin, 1000},
+        {&ConfigValues::waterTileTimerImageChangeMax, 10000},
+        {&ConfigValues::miniMapScreenBorderWidth, 4},
+        {&ConfigValues::miniMapScreenBorderColorR, 155},
+        {&ConfigValues::miniMapScreenBorderColorG, 155},
+        {&ConfigValues::miniMapScreenBorderColorB, 155},
+        {&ConfigValues::language, 1},
+        {&ConfigValues::graphicMode, 2},
+        {&ConfigValues::resolutionHorizontal, 640},
+        {&ConfigValues::resolutionVertical, 480},
+        {&ConfigValues::saveHighscore, 0},
+        {&ConfigValues::sound, 1},
+        {&ConfigValues::showFPSAndVersion, 1},
+        {&ConfigValues::showDebugInfo, 0},
+        {&ConfigValues::startMenu, 1},
+        {&ConfigValues::checkUpdate, 0},
+        {&ConfigValues::showTooltips, 1},
+        {&ConfigValues::gamma, 0},
+        {&ConfigValues::cheatMode, 1},
+        {&ConfigValues::detailsParticles, 3},
+        {&ConfigValues::showWaterImageChange, 1},
+        {&ConfigValues::showWaterAnimation, 1},
+        {&ConfigValues::scrollWithMouse, 0},
+        {&ConfigValues::zoomStepTime, 500},
+        {&ConfigValues::defaultDestroySize, 1},
+        {&ConfigValues::minDestroySize, 1},
+        {&ConfigValues::maxDestroySize, 8},
+        {&ConfigValues::miniMapToolSize, 155},
+        {&ConfigValues::carFloatPosition, 1},
+        {&ConfigValues::hideAllCars, 0},
+        {&ConfigValues::showJobSymbolCounts, 0},
+        {&ConfigValues::scrollWithRightMouse, 1},
+        {&ConfigValues::zoomWithMouseWheel, 1},
+        {&ConfigValues::scrollBorderSize, 1},
+        {&ConfigValues::scrollWithKeys, 1},
+        {&ConfigValues::showFingerLights, 1},
+        {&ConfigValues::showGadgetHover, 1},
+        {&ConfigValues::showMouseShadow, 1},
+    };
+    const std::pair<float ConfigValues::*, float> floats[] = {
+        {&ConfigValues::smokeSpeedYMin, 0.25f},
+        {&ConfigValues::smokeSpeedYMax, 0.7f},
+        {&ConfigValues::smokeStartVariationXMin, 2.0f},
+        {&ConfigValues::smokeStartVariationXMax, 4.0f},
+        {&ConfigValues::smokeVariationXMin, 0.015f},
+        {&ConfigValues::smokeVariationXMax, 0.1f},
+        {&ConfigValues::smokeChangeFrameSpeedMin, 0.03f},
+        {&ConfigValues::smokeChangeFrameSpeedMax, 0.07f},
+        {&ConfigValues::windPowerMax, 3.0f},
+        {&ConfigValues::waterMinSpeed, 0.3f},
+        {&ConfigValues::waterMaxSpeed, 0.4f},
+        {&ConfigValues::waterTexture01Speed, 0.4f},
+        {&ConfigValues::waterTexture02Speed, 0.26f},
+        {&ConfigValues::miniMapAlpha, 0.99f},
+        {&ConfigValues::targetFPS, 60.0f},
+        {&ConfigValues::zoomFactor, 1.41421354f},
+        {&ConfigValues::minMapScale, 0.5f},
+        {&ConfigValues::maxMapScale, 4.0f},
+        {&ConfigValues::defaultSmallButtonRadius, 12.0f},
+        {&ConfigValues::defaultButtonRadius, 20.0f},
+        {&ConfigValues::defaultViewGadgetRadius, 70.0f},
+        {&ConfigValues::multiFunctionalToolRadius, 70.0f},
+        {&ConfigValues::scrollBorderSpeed, 10.0f},
+        {&ConfigValues::scrollKeySpeed, 5.0f},
+    };
+    const ConfigValues& c = Config();
+    for (size_t i = 0; i < std::size(ints); ++i)
+        EXPECT_EQ(c.*ints[i].first, ints[i].second) << "integer value " << i;
+    for (size_t i = 0; i < std::size(floats); ++i)
+        EXPECT_EQ(c.*floats[i].first, floats[i].second) << "decimal value " << i;
+    EXPECT_EQ(c.playerName, "PELLAMORGUNDIK");
+    EXPECT_EQ(c.graphicsDriver, "dx9");
+
+    struct Placement {
+        TGadgetConfigPtr ConfigValues::*member;
+        const char* name;
+        float x, y;
+        int visible;
+    };
+    const Placement placements[] = {
+        {&ConfigValues::textFieldToolConfig, "textfieldtool", 0.5f, 0.5f, 0},
+        {&ConfigValues::multiFunctionalToolConfig, "multifunctionaltool", 0.15f, 0.2f, 1},
+        {&ConfigValues::miniMapToolConfig, "minimaptool", 0.05f, 0.95f, 1},
+        {&ConfigValues::buildToolConfig, "buildtool", 0.72f, 0.22f, 1},
+        {&ConfigValues::buildToolInfoConfig, "buildtoolinfo", 0.19f, -0.05f, 1},
+        {&ConfigValues::touchMouseToolConfig, "touchmousetool", 0.8f, 0.8f, 0},
+        {&ConfigValues::mainToolConfig, "maintool", 0.5f, 0.8f, 1},
+        {&ConfigValues::hideToolConfig, "hidetool", 0.5f, 0.2f, 0},
+        {&ConfigValues::bridgeToolConfig, "bridgetool", 0.5f, 0.5f, 1},
+        {&ConfigValues::buildingToolConfig, "buildingtool", 0.5f, 0.22f, 1},
+    };
+    for (const Placement& p : placements) {
+        const TGadgetConfig& g = *(c.*p.member);
+        EXPECT_EQ(g._fieldname, p.name);
+        EXPECT_EQ(g._x, p.x) << p.name;
+        EXPECT_EQ(g._y, p.y) << p.name;
+        EXPECT_EQ(g._vis, p.visible) << p.name;
+    }
+}
+
 TEST_F(ConfigFiles, ShippedFilesHoldEveryBuiltInValue)
 {
     const std::string shipped = std::string(QV_SOURCE_DIR) + "/cfg";

@@ -5,10 +5,13 @@
 #include "city/TGroundLayer.h"
 #include "city/TISO.h"
 #include "city/TInfluenceLayer.h"
+#include "city/TMiniMap.h"
 #include "city/TPlugin.h"
+#include "city/TSmoke.h"
 #include "city/TStreet.h"
 #include "city/TTicker.h"
 #include "city/TTimeSystem.h"
+#include "city/TWeatherLayer.h"
 #include "datautil/TDataFile.h"
 #include "datautil/TFastRandom.h"
 #include "platform/Conv.h"
@@ -81,6 +84,8 @@ int TLayer::Prepare(const ProgressFunc& progress)
     TPlugin::LinkCars();
     TGroundLayer::Prepare();
     TBuildingLayer::Prepare();
+    TWeatherLayer::Prepare();
+    TSmoke::Init("data/gfx/felder/smoke_");
     platform::AutoImageFlags(platform::MASKEDIMAGE | platform::FILTEREDIMAGE);
     return 0;
 }
@@ -111,8 +116,10 @@ std::shared_ptr<TLayer> TLayer::Create(int width, int height, TFastRandom* gener
     map->GroundLayer = TGroundLayer::_create(map.get());
     map->BuildingLayer = TBuildingLayer::_create(map.get());
     map->InfluenceLayer = TInfluenceLayer::_create(map.get());
+    map->WeatherLayer = TWeatherLayer::_create(map.get());
     map->_width = map->getWidth(0);
     map->_height = map->getHeight(0);
+    map->mm = TMiniMap::Create(map->Width, map->Height, 2);
     map->timeSystem = TTimeSystem::Create(8);
     map->currentDay = -1;
     map->timeSystem->setSpeedPerSecond(map->defaultHoursASecond);
@@ -179,6 +186,7 @@ int TLayer::_RedrawMM(int x, int y)
     if (!_InField(x, y)) return 0;
     int colour = BuildingLayer ? BuildingLayer->_GetCol(x, y) : 0;
     if (colour == 0 && GroundLayer) colour = GroundLayer->_GetCol(x, y);
+    if (mm) mm->Write(static_cast<float>(x), static_cast<float>(y), colour, TMiniMap::Layer_Map);
     return colour;
 }
 
@@ -187,6 +195,7 @@ int TLayer::Destroy()
     if (BuildingLayer) BuildingLayer->Destroy();
     if (GroundLayer) GroundLayer->Destroy();
     if (InfluenceLayer) InfluenceLayer->Destroy();
+    if (mm) mm->Destroy();
     BuildingLayer = nullptr;
     GroundLayer = nullptr;
     RoadLayer = nullptr;

@@ -8,6 +8,7 @@
 #include "city/TLayer.h"
 #include "city/TTicker.h"
 #include "city/TTimeSystem.h"
+#include "city/TWeatherLayer.h"
 #include "platform/Graphics.h"
 
 namespace {
@@ -42,6 +43,7 @@ int TLayer::_Draw(int blockedByGui)
         BuildingLayer->Draw(blockedByGui);
     }
     resetDrawingState(*iso);
+    if (WeatherLayer) WeatherLayer->Draw();
     return 0;
 }
 
@@ -83,6 +85,7 @@ int TLayer::_updateTime()
 
 int TLayer::_updateNewDay()
 {
+    if (WeatherLayer) WeatherLayer->nextDay();
     return 0;
 }
 

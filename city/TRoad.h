@@ -70,21 +70,25 @@ public:
     // traffic light lets through x movement in phase 0 and y movement in phase 2.
     int AllowToDrive(int dx, int dy) const;
     void InitTrafficLights();
+    // 1 when fewer cars than the frame allows leave the tile in the direction,
+    // not counting the given car.
+    int AlignAvailable(const TCar* movingCar, int direction) const;
     void DeInitTrafficLights();
     // Advances the light by the whole seconds passed since the last call.
     void UpdateTrafficLights();
     float Speed() const;
 
     // The road surface (or, on a bridge tile, the bridge piece) at screen
-    // (x, y); (mx, my) is the unscaled map-pixel position for the pre-render panel.
-    void Draw(float x, float y, int trafficView, int noQueue, float mx, float my);
+    // (x, y); (mx, my) is the unscaled map-pixel position for the pre-render
+    // panel. 0 when the surface was to be queued and the panel refused it.
+    int Draw(float sx, float sy, int trafficView, int noQueue, float mx, float my);
     // The route overlay frames queued this frame, then empties the lists.
-    void drawPath(float x, float y);
+    void drawPath(float sx, float sy);
     // The bridge piece drawn over the cars, for span tiles.
-    void DrawBridge(float x, float y, int trafficView);
+    void DrawBridge(float sx, float sy, int trafficView);
     void useTraffiLightColor() const;
-    void DrawTrafficLights(float x, float y);
-    void DrawMask(float x, float y);
+    void DrawTrafficLights(float sx, float sy);
+    void DrawMask(float sx, float sy);
     // The directions a car in the lane may take next.
     std::vector<int> GetAlign(int lane) const;
     int CountCars() const;

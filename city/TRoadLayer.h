@@ -10,6 +10,8 @@
 class TLayer;
 class TStreet;
 class TDataFile;
+class TBuilding;
+class TWay;
 
 using TRoadList = std::vector<std::shared_ptr<TRoad>>;
 
@@ -57,8 +59,10 @@ public:
     // Each tile's traffic level, at most once a second.
     void UpdateRoadTraffic();
     // The road surface of tile (x, y) at screen (sx, sy); bridge tiles are
-    // drawn by the building pass instead.
-    void Draw(int x, int y, float sx, float sy, int unused, int noQueue, float mapX, float mapY);
+    // drawn by the building pass instead. 0 when the surface was to be queued
+    // for the pre-render panel and the panel could not take it (the tile must
+    // then be drawn singly every frame), else 1.
+    int Draw(int x, int y, float sx, float sy, int unused, int noQueue, float mapX, float mapY);
     // Route overlay, direction mask and mark of tile (x, y).
     void DrawMask(int x, int y, float sx, float sy, int alphaFlag);
     void _AddRoad_(const std::shared_ptr<TRoad>& tile);
@@ -66,6 +70,13 @@ public:
     int _GetCol(int x, int y) const;
     // Clears this frame's marks and switches and advances the traffic lights.
     void EndDraw();
+    // A route for a commuter from building a to building b; none when there is none.
+    std::shared_ptr<TWay> findWay(const std::shared_ptr<TBuilding>& a,
+                                  const std::shared_ptr<TBuilding>& b) const;
+    // Searches the way's route again; 1 when one was found.
+    int recalculateWay(TWay& way, int flag) const;
+    // The route search between the two buildings' footprints (first rotation).
+    TRoadList _findWay(const TBuilding& a, const TBuilding& b) const;
     // The route search between two building footprints (corner x, y, width,
     // depth): start and target tiles border the footprints, and only roads
     // within way_radius of the start's corner are passable. Listed from the

@@ -1,0 +1,118 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "city/TConfig.h"
+#include "city/TGroundLayer.h"
+#include "city/TLayer.h"
+#include "city/TPicturePlugin.h"
+#include "city/TRoad.h"
+#include "city/TRoadLayer.h"
+#include "city/TStreet.h"
+#include "datautil/TFastRandom.h"
+#include "platform/Image.h"
+
+// A small land map with a road layer, water where a test puts it, and street
+// types built from the shared tables without plugin files.
+class RoadFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetConfig();
+        TStreet::ResetState();
+        TRoadLayer::ResetClassState();
+        TGroundLayer::ResetClassState();
+        TLayer::ResetClassState();
+        TLayer::Init(640, 480);
+        random = TFastRandom::Create(7);
+        landPlugin = std::make_shared<TPicturePlugin>();
+        landPlugin->structuretyp = "ground";
+        waterPlugin = std::make_shared<TPicturePlugin>();
+        waterPlugin->structuretyp = "water";
+    }
+
+    void TearDown() override
+    {
+        if (map) map->Destroy();
+        TStreet::ResetState();
+        TRoadLayer::ResetClassState();
+        TGroundLayer::ResetClassState();
+        TLayer::ResetClassState();
+    }
+
+    void MakeMap(int width, int height)
+    {
+        map = TLayer::Create(width, height, random.get());
+        ASSERT_TRUE(map);
+        if (!map->RoadLayer) map->RoadLayer = TRoadLayer::_create(map.get());
+        roads = map->RoadLayer;
+        for (int x = 0; x < width; ++x) {
+            for (int y = 0; y < height; ++y) map->GroundLayer->_SetTile(x, y, 0, landPlugin);
+        }
+    }
+
+    void Water(int x, int y) { map->GroundLayer->_SetTile(x, y, 1, waterPlugin); }
+
+    // A street of the level; with bridges it has that many bridge kinds (of
+    // heights 8, 16, ...) and may be built near water.
+    static std::shared_ptr<TStreet> Street(int level, int bridges = 0, bool lights = false)
+    {
+        auto street = std::make_shared<TStreet>();
+        TStreetState& tables = TStreet::State();
+        street->level = static_cast<uint8_t>(level);
+        street->SizeX = 1;
+        street->SizeY = 1;
+        street->sa = tables.sharedStreetAlign;
+        street->sf = tables.sharedStreetFrames;
+        street->maskframe = tables.streetMaskFrames;
+        street->maskimg = tables.streetMaskImage;
+        street->bridgealign = tables.sharedBridgeAlign;
+        street->image = platform::Image::Create(32, 16, 40);
+        street->price = 12.7f;
+        street->bridgePrice = 40.9f;
+        for (int i = 0; i < bridges; ++i) {
+            street->bridgeImages.push_back(platform::Image::Create(32, 48, 19));
+            street->bridgeNames.push_back("bridge");
+            street->bridgeHeights.push_back(static_cast<uint8_t>(8 * (i + 1)));
+        }
+        street->bridgeAble = bridges > 0 ? 1 : 0;
+        street->nearwater = bridges > 0 ? 1 : 0;
+        street->bridgeMaxLength = 10;
+        street->speed = 1.5f;
+        if (lights) street->trafficlights = platform::Image::Create(32, 32, 4);
+        return street;
+    }
+
+    // The tiles of a straight line, as x, y pairs.
+    static std::vector<int> Line(int x0, int y0, int x1, int y1)
+    {
+        std::vector<int> points;
+        const int dx = (x1 > x0) - (x1 < x0);
+        const int dy = (y1 > y0) - (y1 < y0);
+        for (int x = x0, y = y0;; x += dx, y += dy) {
+            points.push_back(x);
+            points.push_back(y);
+            if (x == x1 && y == y1) break;
+        }
+        return points;
+    }
+
+    // Plain tiles joining every neighbour, as the map image lays them.
+    void Roads(const std::shared_ptr<TStreet>& street, const std::vector<int>& points)
+    {
+        for (size_t i = 0; i + 1 < points.size(); i += 2)
+            roads->_SetTile(street, points[i], points[i + 1], {});
+    }
+
+    std::shared_ptr<TRoad> At(int x, int y) const { return roads->_GetTile(x, y); }
+
+    std::shared_ptr<TFastRandom> random;
+    std::shared_ptr<TPicturePlugin> landPlugin;
+    std::shared_ptr<TPicturePlugin> waterPlugin;
+    std::shared_ptr<TLayer> map;
+    std::shared_ptr<TRoadLayer> roads;
+};

@@ -5,9 +5,10 @@
 
 #include "city/TConfig.h"
 #include "city/TGroundLayer.h"
-#include "city/TInfluenceLayer.h"
 #include "city/TISO.h"
+#include "city/TInfluenceLayer.h"
 #include "city/TLayer.h"
+#include "city/TMiniMap.h"
 #include "city/TPicturePlugin.h"
 #include "city/TPlugin.h"
 #include "city/TTree.h"
@@ -281,6 +282,28 @@ void TBuildingLayer::_drawYNPicture(const TPicturePlugin& plugin, float x, float
     platform::SetAlpha(a);
 }
 
+void TBuildingLayer::BeginDraw()
+{
+    RenderInfluenceMiniMap();
+    if (layer->InfluenceLayer) layer->InfluenceLayer->startNewGroundDrawing();
+}
+
+void TBuildingLayer::RenderInfluenceMiniMap()
+{
+    TLayer& map = *layer;
+    if (!map.mm) return;
+    const std::shared_ptr<TInfluenceMask> mask =
+        map.GroundLayer ? map.GroundLayer->infMask : nullptr;
+    if (mask && map.InfluenceLayer) {
+        map.InfluenceLayer->renderMiniMap(*map.mm, mask, TMiniMap::Layer_Influence);
+        map.mm->SetBlendMode(static_cast<int>(platform::BlendMode::Light),
+                             TMiniMap::Layer_Influence);
+        map.mm->setVisible(1, TMiniMap::Layer_Influence);
+    } else {
+        map.mm->setVisible(0, TMiniMap::Layer_Influence);
+    }
+}
+
 void TBuildingLayer::Draw(int blockedByGui)
 {
     TLayer& map = *layer;
@@ -295,8 +318,8 @@ void TBuildingLayer::Draw(int blockedByGui)
     const float rowLen =
         static_cast<float>(TLayer::viewWidth) / (static_cast<float>(cfg.tileWidth) * iso.ScaleX);
     TGroundLayer& ground = *map.GroundLayer;
+    BeginDraw();
     TInfluenceLayer* influences = map.InfluenceLayer.get();
-    if (influences) influences->startNewGroundDrawing();
 
     drawPreRenderedPanel(map, 0);
 
@@ -332,10 +355,10 @@ void TBuildingLayer::Draw(int blockedByGui)
         while (static_cast<float>(i) < a + rowLen + 8) {
             ++i;
             ++j;
-            ground.Draw(i + 5, j - 5,
-                        influences ? influences->GetGroundColor(i + 5, j - 5, ground.infMask)
-                                   : nullptr,
-                        blockedByGui);
+            ground.Draw(
+                i + 5, j - 5,
+                influences ? influences->GetGroundColor(i + 5, j - 5, ground.infMask) : nullptr,
+                blockedByGui);
 
             const ObjectPtr thing = _GetTile(i, j, 0);
             if (thing) {

@@ -79,6 +79,13 @@ public:
     static int _addBuildingProcessImg(const std::string& path);
     // One crane image; 1 when it loaded.
     static int _addBuildingTowerCraneImg(const std::string& path);
+    // The start of a drawing pass: the minimap's influence layer, and the
+    // influence layer's colour cache forgotten.
+    void BeginDraw();
+    // While the ground shows an influence mask (build mode) the influence
+    // layer renders it into minimap layer 1, shown additively; otherwise that
+    // layer is hidden.
+    void RenderInfluenceMiniMap();
     // The frame's drawing of the whole map, back to front, then EndDraw.
     void Draw(int blockedByGui);
     // Clears this frame's previews and switches and ends the layers' pass.

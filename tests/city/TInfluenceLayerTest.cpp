@@ -529,11 +529,21 @@ TEST_F(InfluenceOnMap, DrawingPassTintsTheGroundAndRecomputesAtItsEnd)
         for (int y = 0; y < 4; ++y)
             EXPECT_EQ(colours[x][y], x == 2 && y == 1 ? half : none) << x << "," << y;
 
-    // Without a mask (the pass cleared it) the ground is drawn as it is.
+    // The minimap's influence layer shows the values while the mask is shown.
+    ASSERT_NE(map->mm, nullptr);
+    EXPECT_EQ(map->mm->isVisible(TMiniMap::Layer_Influence), 1);
+    EXPECT_EQ(map->mm->GetBlendMode(TMiniMap::Layer_Influence),
+              static_cast<int>(platform::BlendMode::Light));
+    EXPECT_EQ(MiniMapTile(*map->mm, TMiniMap::Layer_Influence, 2, 1), half);
+    EXPECT_EQ(MiniMapTile(*map->mm, TMiniMap::Layer_Influence, 3, 1), none);
+
+    // Without a mask (the pass cleared it) the ground is drawn as it is and
+    // the minimap's influence layer is hidden.
     platform::TakeRecords();
     map->Update(0, 0, 0, 0);
     for (const auto& column : GroundColours(*map))
         for (int64_t c : column) EXPECT_TRUE(c == -1 || c == 0xFFFFFFFF) << std::hex << c;
+    EXPECT_EQ(map->mm->isVisible(TMiniMap::Layer_Influence), 0);
 }
 
 }  // namespace

@@ -309,6 +309,13 @@ public:
     // Picks the tile's minimap colour: building or tree, else ground; 0
     // outside the map. Returns the colour.
     int _RedrawMM(int x, int y);
+    // The map diamond's corners in minimap pixels (left, top, right, bottom).
+    std::vector<float> _GetMiniMapOutline() const;
+    // Draws the minimap into (x, y, w, h) (h < 0: keep the image's aspect) with
+    // the view frame and the diamond's border; (ox, oy) is the camera position
+    // that centres the view on the map point under (px, py). 1 when that point
+    // lies on the diamond.
+    int _UpdateMiniMap(float x, float y, float w, float h, int px, int py, float& ox, float& oy);
     int _GetMidTilePos(float& x, float& y) const;
     int _MoveInView(float moveX, float moveY) const;
     int _SetGround(int x, int y, int kind, const std::shared_ptr<TPicturePlugin>& plugin);

@@ -7,9 +7,12 @@
 #include "city/TConfig.h"
 #include "city/TISO.h"
 #include "city/TLayer.h"
+#include "city/TMiniMap.h"
 #include "city/TTicker.h"
 #include "city/TTree.h"
 #include "platform/Clock.h"
+#include "platform/Graphics.h"
+#include "touchkit/TObject2D.h"
 
 namespace {
 
@@ -256,4 +259,60 @@ int TLayer::HideThings(int sx, int sy)
     iso->FromIso(static_cast<float>(sx), static_cast<float>(sy), BuildingLayer->tx,
                  BuildingLayer->ty);
     return 0;
+}
+
+std::vector<float> TLayer::_GetMiniMapOutline() const
+{
+    if (!mm) return {};
+    return mm->_GetOutline(0, 0, 1, 1);
+}
+
+int TLayer::_UpdateMiniMap(float x, float y, float w, float h, int px, int py, float& ox, float& oy)
+{
+    _init();
+    ox = 0;
+    oy = 0;
+    if (!mm || mm->getWidth() <= 0 || mm->getHeight() <= 0) return 0;
+    const ConfigValues& cfg = Config();
+    // A configured alpha above 1 would otherwise brighten the layers' product.
+    platform::SetAlpha(platform::GetAlpha() * std::clamp(cfg.miniMapAlpha, 0.0f, 1.0f));
+    const float imageW = mm->getWidth(), imageH = mm->getHeight();
+    if (h < 0) h = w * (imageH / imageW);
+    const float sx = w / imageW, sy = h / imageH;
+    platform::SetScale(sx, sy);
+    std::vector<float> a = mm->Draw(x, y, sx, sy, -1);
+    platform::SetScale(1, 1);
+
+    // The view frame. Two minimap pixels span one tile width, one pixel one
+    // tile height, so the width divides by half the tile width.
+    const float tw = static_cast<float>(cfg.tileWidth), th = static_cast<float>(cfg.tileHeight);
+    const float u = -iso->moveX / (tw * iso->ScaleX);
+    const float v = -iso->moveY / (th * iso->ScaleY);
+    const float fx = x + 2 * u * sx;
+    const float fy = y + (v + 0.5f * static_cast<float>(Height)) * sy;
+    const float fw = 2.0f * static_cast<float>(viewWidth) / (tw * iso->ScaleX) * sx;
+    const float fh = static_cast<float>(viewHeight) / (th * iso->ScaleY) * sy;
+    platform::DrawLine(fx, fy, fx + fw, fy);
+    platform::DrawLine(fx + fw, fy, fx + fw, fy + fh);
+    platform::DrawLine(fx + fw, fy + fh, fx, fy + fh);
+    platform::DrawLine(fx, fy + fh, fx, fy);
+
+    // The diamond's border, two pixels thick.
+    platform::SetColor(cfg.miniMapScreenBorderColorR, cfg.miniMapScreenBorderColorG,
+                       cfg.miniMapScreenBorderColorB);
+    for (float d : {0.0f, -1.0f}) {
+        platform::DrawLine(a[0], a[1] + d, a[2], a[3] + d);
+        platform::DrawLine(a[2], a[3] + d, a[4], a[5] + d);
+    }
+    for (float d : {0.0f, 1.0f}) {
+        platform::DrawLine(a[4], a[5] + d, a[6], a[7] + d);
+        platform::DrawLine(a[6], a[7] + d, a[0], a[1] + d);
+    }
+
+    const float fpx = static_cast<float>(px), fpy = static_cast<float>(py);
+    ox = -((fpx - x - 0.5f * imageW * sx) / (2 * sx)) * tw * iso->ScaleX;
+    oy = -((fpy - 0.5f * static_cast<float>(Height) * sy - y) / sy) * th * iso->ScaleY;
+    bool inside = TObject2D::_InTriangle(fpx, fpy, a[0], a[1], a[2], a[3], a[4], a[5]) ||
+                  TObject2D::_InTriangle(fpx, fpy, a[4], a[5], a[6], a[7], a[0], a[1]);
+    return inside ? 1 : 0;
 }

@@ -12,7 +12,9 @@
 #include "city/TOPPanel.h"
 #include "city/TPicturePlugin.h"
 #include "city/TPlugin.h"
+#include "city/TSmoke.h"
 #include "city/TStreet.h"
+#include "city/TWeatherLayer.h"
 #include "platform/Files.h"
 #include "platform/Image.h"
 #include "platform/Pixmap.h"
@@ -30,6 +32,8 @@ inline void ResetCityState()
     TOPPanel::DePrepare();
     TPlugin::ResetRegistry();
     TStreet::ResetState();
+    TWeatherLayer::ResetClassState();
+    TSmoke::ResetClassState();
     ResetConfig();
 }
 

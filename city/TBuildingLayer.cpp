@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "city/TBuilding.h"
 #include "city/TConfig.h"
 #include "city/TGroundLayer.h"
 #include "city/TISO.h"
@@ -78,17 +79,17 @@ void TBuildingLayer::Prepare()
         if (!p || !p->picture[0]) continue;
         const std::string& kind = p->structuretyp;
         if (kind == "award")
-            awardPlugins.push_back(p);
+            _addAward(p);
         else if (kind == "commercialbuilding")
-            commercialPlugins.push_back(p);
+            _addComercialBuilding(p);
         else if (kind == "industrialbuilding")
-            industrialPlugins.push_back(p);
+            _addIndustrialBuilding(p);
         else if (kind == "publicbuilding")
-            publicBuildingPlugins.push_back(p);
+            _addPublicBuilding(p);
         else if (kind == "publicpark")
-            publicParkPlugins.push_back(p);
+            _addPublicPark(p);
         else if (kind == "residentalbuilding")
-            residentialPlugins.push_back(p);
+            _addResidentalBuilding(p);
     }
     const ConfigValues& cfg = Config();
     const float th = static_cast<float>(cfg.tileHeight);
@@ -168,10 +169,13 @@ int TBuildingLayer::_OnMap(int x, int y, int w, int h) const
     return x >= 0 && y >= 0 && x + w <= layer->Width && y + h <= layer->Height ? 1 : 0;
 }
 
-ObjectPtr TBuildingLayer::_GetTile(int x, int y, int /*resolvePlace*/) const
+ObjectPtr TBuildingLayer::_GetTile(int x, int y, int resolvePlace) const
 {
     if (!_OnMap(x, y, 1, 1)) return nullptr;
-    return arr[static_cast<size_t>(x)][static_cast<size_t>(y)];
+    const ObjectPtr& thing = arr[static_cast<size_t>(x)][static_cast<size_t>(y)];
+    if (const auto* place = dynamic_cast<const TBuildingPlace*>(thing.get()))
+        return resolvePlace ? place->b.lock() : nullptr;
+    return thing;
 }
 
 void TBuildingLayer::_SetTile_(int x, int y, const ObjectPtr& object)
@@ -189,7 +193,9 @@ void TBuildingLayer::_PlantTree(int x, int y, int frame)
 
 int TBuildingLayer::_GetCol(int x, int y) const
 {
-    auto tree = std::dynamic_pointer_cast<TTree>(_GetTile(x, y, 1));
+    const ObjectPtr thing = _GetTile(x, y, 1);
+    if (auto* building = dynamic_cast<TBuilding*>(thing.get())) return building->GetCol();
+    auto* tree = dynamic_cast<TTree*>(thing.get());
     return tree ? tree->GetCol() : 0;
 }
 
@@ -201,7 +207,13 @@ void TBuildingLayer::_delTree(const TTree& tree)
 
 void TBuildingLayer::_Clear(int x, int y)
 {
-    auto tree = std::dynamic_pointer_cast<TTree>(_GetTile(x, y, 1));
+    const ObjectPtr thing = _GetTile(x, y, 1);
+    if (auto building = std::dynamic_pointer_cast<TBuilding>(thing)) {
+        _removebuildplaces(*building);
+        _delBuild(building);
+        return;
+    }
+    auto tree = std::dynamic_pointer_cast<TTree>(thing);
     if (tree) _delTree(*tree);
 }
 
@@ -363,10 +375,14 @@ void TBuildingLayer::Draw(int blockedByGui)
             const ObjectPtr thing = _GetTile(i, j, 0);
             if (thing) {
                 auto* tree = dynamic_cast<TTree*>(thing.get());
+                auto* building = dynamic_cast<TBuilding*>(thing.get());
                 float alpha = 1.0f;
                 if (transparency) {
                     float ex = 0, ey = 0;
-                    if (tree) {
+                    if (building) {
+                        ex = building->mx;
+                        ey = building->my;
+                    } else if (tree) {
                         ex = static_cast<float>(tree->x);
                         ey = static_cast<float>(tree->y);
                     }
@@ -376,7 +392,16 @@ void TBuildingLayer::Draw(int blockedByGui)
                 platform::SetAlpha(alpha);
                 float px = 0, py = 0;
                 iso.ToIso(static_cast<float>(i), static_cast<float>(j), px, py, 0);
-                if (tree && !hidetrees && map._InView(px, py, 32)) tree->Draw(px, py);
+                if (building) {
+                    const auto& hidden = hideStructureTyp;
+                    const bool faded = std::find(hidden.begin(), hidden.end(),
+                                                 building->p->structuretyp) != hidden.end();
+                    if (faded) platform::SetAlpha(0.1f);
+                    building->Draw(px, py, faded ? 1 : static_cast<uint8_t>(transparency),
+                                   iso.ScaleX, iso.ScaleY, !_bm_hidesmoke, _bm_windx);
+                } else if (tree && !hidetrees && map._InView(px, py, 32)) {
+                    tree->Draw(px, py);
+                }
             }
 
             if (_bm_a) {
@@ -418,6 +443,7 @@ void TBuildingLayer::EndDraw()
     _bm_animFrame.clear();
     transparency = 0;
     hidecars = 0;
+    __UpdateCars();
     _bm_hidesmoke = 0;
     hideStructureTyp.clear();
     hidetrees = 0;

@@ -128,8 +128,6 @@ public:
     static void _addPublicBuilding(const std::shared_ptr<TPicturePlugin>& plugin);
     static void _addPublicPark(const std::shared_ptr<TPicturePlugin>& plugin);
     static void _addResidentalBuilding(const std::shared_ptr<TPicturePlugin>& plugin);
-    // Files every building plugin whose first picture loaded under its kind.
-    static void _sortBuildingPlugins();
     // The road layer removed a tile: commuters over it lose their home.
     void _callRoadDeleted(const std::shared_ptr<TRoad>& road);
     void _DrawTowerCrane(float x, float y, int frame, float height, int kind);

@@ -3,6 +3,7 @@
 #include "city/TBuildingLayer.h"
 #include "city/TConfig.h"
 #include "city/TGroundLayer.h"
+#include "city/THabitantPool.h"
 #include "city/TISO.h"
 #include "city/TInfluenceLayer.h"
 #include "city/TMiniMap.h"
@@ -127,6 +128,7 @@ std::shared_ptr<TLayer> TLayer::Create(int width, int height, TFastRandom* gener
     map->setDestroySize(cfg.defaultDestroySize);
     map->regSomeFuncs();
     map->cheat = std::make_shared<TCheat>();
+    map->habitantPool = THabitantPool::Create(map.get());
     return map;
 }
 
@@ -196,6 +198,7 @@ int TLayer::Destroy()
     if (GroundLayer) GroundLayer->Destroy();
     if (InfluenceLayer) InfluenceLayer->Destroy();
     if (mm) mm->Destroy();
+    if (habitantPool) habitantPool->Destroy();
     BuildingLayer = nullptr;
     GroundLayer = nullptr;
     RoadLayer = nullptr;

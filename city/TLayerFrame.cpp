@@ -2,10 +2,13 @@
 
 #include <cmath>
 
+#include "city/TBuilding.h"
 #include "city/TBuildingLayer.h"
 #include "city/TGroundLayer.h"
+#include "city/THabitantPool.h"
 #include "city/TISO.h"
 #include "city/TLayer.h"
+#include "city/TPicturePlugin.h"
 #include "city/TTicker.h"
 #include "city/TTimeSystem.h"
 #include "city/TWeatherLayer.h"
@@ -49,6 +52,7 @@ int TLayer::_Draw(int blockedByGui)
 
 int TLayer::_Update()
 {
+    BuildingLayer->UpdateBuildings(currentDay, currentDayPart);
     _updateScale();
     _updateMovement();
     _updateTime();
@@ -85,12 +89,24 @@ int TLayer::_updateTime()
 
 int TLayer::_updateNewDay()
 {
+    if (habitantPool) habitantPool->Update();
     if (WeatherLayer) WeatherLayer->nextDay();
     return 0;
 }
 
 int TLayer::_updateNewMonth()
 {
+    // A map run without a game (tests, benchmarks) has no money rule and
+    // nothing to settle.
+    if (!_expendMoneyGameFunc) return 0;
+    // Upkeep may be refused when the money does not cover it; the taxes are
+    // credited through the same expense with the negated amount.
+    expendMoney(BuildingLayer->getAlimony());
+    expendMoney(-BuildingLayer->getHabitantTaxes());
+    for (const auto& b : BuildingLayer->arrBuilding) {
+        if (!b || b->inBuildMode) continue;
+        _callShowMoneyFunc(b.get(), b->calcTaxMoney() - static_cast<float>(b->p->alimony));
+    }
     return 0;
 }
 

@@ -1,0 +1,152 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "city/TBuilding.h"
+#include "city/TBuildingLayer.h"
+#include "city/THabitant.h"
+#include "city/THabitantPool.h"
+#include "city/TInfluenceLayer.h"
+#include "city/TInfluenceMask.h"
+#include "city/TLayer.h"
+#include "city/TPicturePlugin.h"
+#include "city/TRoad.h"
+#include "city/TRoadLayer.h"
+#include "city/TVehicle.h"
+#include "city/TWay.h"
+#include "datautil/TFastRandom.h"
+#include "platform/Clock.h"
+#include "platform/Image.h"
+#include "tests/city/CityMapSupport.h"
+
+// Shared set-up of the building, resident and car tests: a small map with a
+// road layer and an influence layer, hand-made building plugins and roads.
+namespace building_test {
+
+// A building plugin of the kind with a w x h footprint; its needs are all
+// zero, so it is fully satisfied wherever it stands.
+inline std::shared_ptr<TPicturePlugin> BuildingPlugin(const std::string& kind, int w, int h,
+                                                      int population, int techlevel = 1)
+{
+    auto p = std::make_shared<TPicturePlugin>();
+    p->structuretyp = kind;
+    p->id = kind + std::to_string(w) + "x" + std::to_string(h);
+    p->Name = "Haus " + kind;
+    p->picture[0] = platform::Image::Create(32 * (w + h) / 2, 48, 1);
+    p->SizeX = {w, w, w, w};
+    p->SizeY = {h, h, h, h};
+    p->mxpos[0] = p->mypos[0] = (static_cast<float>(w) + static_cast<float>(h)) * 0.25f;
+    p->techlevel = techlevel;
+    p->population = population;
+    p->Height = 2;
+    p->animframes = 1;
+    p->animspeed = 0.125f;
+    p->decoanimspeed = 0.125f;
+    p->constructionTime = 30;
+    p->influenceMask = TInfluenceMask::CreateFromValues(InfluenceBytes{}, 1);
+    p->defaultInfluenceMask = p->influenceMask->Copy(0);
+    return p;
+}
+
+inline std::shared_ptr<TPicturePlugin> Home(int population = 8, int techlevel = 1, int w = 1,
+                                            int h = 1)
+{
+    return BuildingPlugin("residentalbuilding", w, h, population, techlevel);
+}
+
+inline std::shared_ptr<TPicturePlugin> Shop(int jobs = 4, int techlevel = 1, int w = 1, int h = 1)
+{
+    return BuildingPlugin("commercialbuilding", w, h, jobs, techlevel);
+}
+
+struct CityFixture : ::testing::Test {
+    citymap_test::CityState state;
+    platform::ManualClock clock{1000};
+    TFastRandom random;
+    std::shared_ptr<TLayer> map;
+    TBuildingLayer* layer = nullptr;
+    THabitantPool* pool = nullptr;
+
+    virtual int MapSize() const { return 24; }
+
+    void SetUp() override
+    {
+        TVehicle::ResetRegistry();
+        TLayer::Init(640, 480);
+        random.setSeed(12345);
+        map = TLayer::Create(MapSize(), MapSize(), &random);
+        for (int x = 0; x < MapSize(); ++x)
+            for (int y = 0; y < MapSize(); ++y) map->_SetGround(x, y, 0, nullptr);
+        if (!map->RoadLayer) {
+            auto roads = std::make_shared<TRoadLayer>();
+            roads->layer = map.get();
+            roads->arr.assign(static_cast<size_t>(MapSize()),
+                              std::vector<std::shared_ptr<TRoad>>(static_cast<size_t>(MapSize())));
+            map->RoadLayer = roads;
+        }
+        if (!map->InfluenceLayer) map->InfluenceLayer = TInfluenceLayer::_create(map.get());
+        layer = map->BuildingLayer.get();
+        pool = map->habitantPool.get();
+    }
+
+    void TearDown() override
+    {
+        if (map) map->Destroy();
+        map = nullptr;
+        TVehicle::ResetRegistry();
+    }
+
+    // A plain road tile that joins every neighbour.
+    std::shared_ptr<TRoad> Road(int x, int y)
+    {
+        auto road = std::make_shared<TRoad>();
+        road->x = x;
+        road->y = y;
+        road->roadLayer = map->RoadLayer.get();
+        road->ign = {0, 0, 0, 0};
+        map->RoadLayer->arr[static_cast<size_t>(x)][static_cast<size_t>(y)] = road;
+        map->RoadLayer->arrRoad.push_back(road);
+        return road;
+    }
+
+    // A road along y = row from x0 to x1.
+    void RoadRow(int row, int x0, int x1)
+    {
+        for (int x = x0; x <= x1; ++x) Road(x, row);
+    }
+
+    // Places a building and returns it.
+    std::shared_ptr<TBuilding> Place(const std::shared_ptr<TPicturePlugin>& p, int x, int y)
+    {
+        layer->_SetTile(x, y, p);
+        return std::dynamic_pointer_cast<TBuilding>(layer->_GetTile(x, y, 1));
+    }
+
+    // A building that is finished and working (as after its construction
+    // and first drawing).
+    std::shared_ptr<TBuilding> Finished(const std::shared_ptr<TPicturePlugin>& p, int x, int y)
+    {
+        auto b = Place(p, x, y);
+        b->inBuildMode = 0;
+        b->buildingProgress = 1;
+        b->buildStartDay = 0;
+        b->work = 1;
+        b->satisfactionAverage = 1;
+        return b;
+    }
+
+    // A waiting resident from the pool, moved into the home.
+    std::shared_ptr<THabitant> MoveIn(const std::shared_ptr<TBuilding>& home)
+    {
+        auto h = pool->_createNewHabitant();
+        pool->_addPoolHabitant(h);
+        home->poolCallbackFuncRegHabitant(h);
+        return h;
+    }
+};
+
+}  // namespace building_test

@@ -335,8 +335,7 @@ void TBuilding::_FindJob()
     const float fy = static_cast<float>(y) + 0.5f * static_cast<float>(h - 1);
     const auto self = std::static_pointer_cast<TBuilding>(shared_from_this());
     for (const auto& candidate : buildingLayer->_getPossibleWorkBuildings(fx, fy, p->techlevel)) {
-        const auto route = roads._findWayBetween(x, y, w, h, candidate->x, candidate->y,
-                                                 candidate->p->SizeX[0], candidate->p->SizeY[0]);
+        const auto route = roads._findWay(*this, *candidate);
         if (route.empty()) continue;
         const auto way = TWay::Create(route, self, candidate);
         cJob = std::make_shared<TJob>();

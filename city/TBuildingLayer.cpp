@@ -12,6 +12,7 @@
 #include "city/TMiniMap.h"
 #include "city/TPicturePlugin.h"
 #include "city/TPlugin.h"
+#include "city/TRoadLayer.h"
 #include "city/TTree.h"
 #include "datautil/TDataFile.h"
 #include "datautil/TFastRandom.h"
@@ -448,5 +449,6 @@ void TBuildingLayer::EndDraw()
     hideStructureTyp.clear();
     hidetrees = 0;
     layer->GroundLayer->EndDraw();
+    if (layer->RoadLayer) layer->RoadLayer->EndDraw();
     if (layer->InfluenceLayer) layer->InfluenceLayer->EndDraw();
 }

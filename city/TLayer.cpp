@@ -8,6 +8,7 @@
 #include "city/TInfluenceLayer.h"
 #include "city/TMiniMap.h"
 #include "city/TPlugin.h"
+#include "city/TRoadLayer.h"
 #include "city/TSmoke.h"
 #include "city/TStreet.h"
 #include "city/TTicker.h"
@@ -115,6 +116,7 @@ std::shared_ptr<TLayer> TLayer::Create(int width, int height, TFastRandom* gener
     const ConfigValues& cfg = Config();
     map->iso = TISO::Create(static_cast<float>(cfg.tileWidth), static_cast<float>(cfg.tileHeight));
     map->GroundLayer = TGroundLayer::_create(map.get());
+    map->RoadLayer = TRoadLayer::_create(map.get());
     map->BuildingLayer = TBuildingLayer::_create(map.get());
     map->InfluenceLayer = TInfluenceLayer::_create(map.get());
     map->WeatherLayer = TWeatherLayer::_create(map.get());
@@ -196,6 +198,7 @@ int TLayer::Destroy()
 {
     if (BuildingLayer) BuildingLayer->Destroy();
     if (GroundLayer) GroundLayer->Destroy();
+    if (RoadLayer) RoadLayer->Destroy();
     if (InfluenceLayer) InfluenceLayer->Destroy();
     if (mm) mm->Destroy();
     if (habitantPool) habitantPool->Destroy();

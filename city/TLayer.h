@@ -240,6 +240,9 @@ public:
     static int _ableToBuildBuilding(TLayer* map, platform::Object* thing);
     // 1 when the influence mask state of the plugin is 1 on every footprint tile at (x, y).
     int _isInfMaskAllowingToBuild(const TPicturePlugin& plugin, int x, int y) const;
+    // A tile holds no building (on any tile of its footprint) and no road;
+    // trees do not count.
+    int IsFree(int x, int y) const;
     // The placement test of a footprint corner: on the map, no water, a road
     // beside it unless none is needed, every tile free.
     int _CanBuild(const std::shared_ptr<TPicturePlugin>& plugin, float x, float y) const;

@@ -26,9 +26,10 @@ void resetDrawingState(const TISO& iso)
 
 }  // namespace
 
-int TLayer::Update(int /*x*/, int /*y*/, int /*hit*/, int blockedByGui)
+int TLayer::Update(int x, int y, int hit, int blockedByGui)
 {
     _init();
+    if (roadmode) _UpdateRoadMode(x, y, hit);
     _Draw(blockedByGui);
     _Update();
     return 0;

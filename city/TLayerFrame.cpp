@@ -29,7 +29,12 @@ void resetDrawingState(const TISO& iso)
 int TLayer::Update(int x, int y, int hit, int blockedByGui)
 {
     _init();
-    if (roadmode) _UpdateRoadMode(x, y, hit);
+    if (roadmode)
+        _UpdateRoadMode(x, y, hit);
+    else if (buildmode)
+        _UpdateBuildMode(x, y, hit);
+    else if (destroymode)
+        _UpdateDestroyMode(x, y, hit);
     _Draw(blockedByGui);
     _Update();
     return 0;

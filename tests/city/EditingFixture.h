@@ -226,6 +226,8 @@ protected:
         Pointer(fx, fy, sx, sy);
         EndPass();
         if (map->isRoadMode()) map->_UpdateRoadMode(sx, sy, hit);
+        if (map->isBuildMode()) map->_UpdateBuildMode(sx, sy, hit);
+        if (map->isDestroyMode()) map->_UpdateDestroyMode(sx, sy, hit);
     }
     // Frame on the middle of a tile.
     void TileFrame(int x, int y, int hit = 0)

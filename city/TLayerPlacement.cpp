@@ -1,6 +1,9 @@
 // Placement tests of the map: free tiles, where a building may stand, and
 // clearing tiles.
 
+#include <algorithm>
+#include <cstdint>
+
 #include "city/TBuildingLayer.h"
 #include "city/TLayer.h"
 #include "city/TPicturePlugin.h"
@@ -46,8 +49,13 @@ int TLayer::_CanBuild(const std::shared_ptr<TPicturePlugin>& plugin, float x, fl
 
 int TLayer::ClearField(int x, int y, int w, int h)
 {
-    for (int i = x; i < x + w; ++i) {
-        for (int j = y; j < y + h; ++j) ClearTile(i, j);
+    // Tiles off the map hold nothing, so only the part on the map is walked.
+    const int x0 = std::max(x, 0);
+    const int y0 = std::max(y, 0);
+    const int x1 = static_cast<int>(std::min<int64_t>(int64_t{x} + w, Width));
+    const int y1 = static_cast<int>(std::min<int64_t>(int64_t{y} + h, Height));
+    for (int i = x0; i < x1; ++i) {
+        for (int j = y0; j < y1; ++j) ClearTile(i, j);
     }
     return 0;
 }

@@ -11,6 +11,7 @@
 #include "city/TPicturePlugin.h"
 #include "city/TRoad.h"
 #include "city/TStreet.h"
+#include "platform/Error.h"
 
 namespace {
 
@@ -329,6 +330,76 @@ TEST(TLayerModes, BuiltInRuleChecksPicturePluginsAtTheBuildPosition)
     auto street = std::make_shared<TStreet>();
     EXPECT_EQ(m.map->_allowedToBuild(street.get()), 1);
     EXPECT_EQ(TLayer::_ableToBuildBuilding(m.map.get(), nullptr), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The game's side of the money for a bare map: the rule of the game, on the
+// map's own amount.
+class Purse : public platform::Object {
+public:
+    TLayer* map = nullptr;
+    std::vector<std::string> log;
+    static int Enough(platform::Object* o, float price)
+    {
+        auto* self = static_cast<Purse*>(o);
+        self->log.push_back("enough " + std::to_string(static_cast<int>(price)));
+        return self->map->getMoney() - price >= 0 || price <= 0 ? 1 : 0;
+    }
+    static int Expend(platform::Object* o, float amount)
+    {
+        auto* self = static_cast<Purse*>(o);
+        self->log.push_back("expend " + std::to_string(static_cast<int>(amount)));
+        if (self->map->getMoney() - amount < 0 && amount > 0) return 0;
+        self->map->setMoney(self->map->getMoney() - amount);
+        return 1;
+    }
+    static int Show(platform::Object* thing, float amount, platform::Object* o)
+    {
+        auto* self = static_cast<Purse*>(o);
+        self->log.push_back("show " + std::to_string(static_cast<int>(amount)) +
+                            (thing == self ? " over me" : " over something"));
+        return 0;
+    }
+};
+
+TEST(TLayerModes, MoneyGoesThroughTheGamesCallbacks)
+{
+    auto map = std::make_shared<TLayer>();
+    Purse purse;
+    purse.map = map.get();
+    // The two money callbacks must be set before they are needed.
+    EXPECT_THROW(map->enoughMoneyToBuy(1), platform::RuntimeError);
+    EXPECT_THROW(map->expendMoney(1), platform::RuntimeError);
+    EXPECT_EQ(map->_callShowMoneyFunc(&purse, 5), 0);  // unset: skipped
+    EXPECT_TRUE(purse.log.empty());
+
+    EXPECT_EQ(map->setEnoughMoneyToBuyFunc({&Purse::Enough, &purse}), 0);
+    EXPECT_EQ(map->setExpendMoneyFunc({&Purse::Expend, &purse}), 0);
+    EXPECT_EQ(map->setShowMoneyFunc(&Purse::Show, &purse), 0);
+    EXPECT_EQ(map->setMoney(100), 0);
+    struct Case {
+        float amount;
+        int enough, taken;
+        float after;
+    };
+    const Case cases[] = {
+        {60, 1, 1, 40}, {41, 0, 0, 40},  {40, 1, 1, 0},
+        {0, 1, 1, 0},   {-25, 1, 1, 25}, {30, 0, 0, 25},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(map->enoughMoneyToBuy(c.amount), c.enough) << c.amount;
+        EXPECT_EQ(map->expendMoney(c.amount), c.taken) << c.amount;
+        EXPECT_FLOAT_EQ(map->getMoney(), c.after) << c.amount;
+    }
+    // The show-money callback gets the thing and the amount, its own object last.
+    platform::Object other;
+    map->_callShowMoneyFunc(&purse, -120);
+    map->_callShowMoneyFunc(&other, 7);
+    EXPECT_EQ(purse.log[purse.log.size() - 2], "show -120 over me");
+    EXPECT_EQ(purse.log.back(), "show 7 over something");
 }
 
 }  // namespace

@@ -36,6 +36,11 @@ TEST_F(Placement, ClearFieldRemovesRoadsAndTreesInTheRectangleOnly)
     ASSERT_FALSE(map->RoadLayer->_GetTile(5, 3)->ign.empty());
     EXPECT_EQ(map->RoadLayer->_GetTile(5, 3)->ign[3], 1);
     EXPECT_EQ(map->ClearTile(-1, 20), 0);  // off the map: nothing
+    // A rectangle reaching far past the map clears its part on the map.
+    map->_PlantTree(0, 9, 0);
+    map->ClearField(-5, 8, 2147483647, 2147483647);
+    EXPECT_EQ(map->BuildingLayer->_GetTile(0, 9, 1), nullptr);
+    EXPECT_NE(map->RoadLayer->_GetTile(1, 3), nullptr);
 }
 
 }  // namespace

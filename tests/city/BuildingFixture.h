@@ -16,6 +16,7 @@
 #include "city/TPicturePlugin.h"
 #include "city/TRoad.h"
 #include "city/TRoadLayer.h"
+#include "city/TStreet.h"
 #include "city/TVehicle.h"
 #include "city/TWay.h"
 #include "datautil/TFastRandom.h"
@@ -70,6 +71,7 @@ struct CityFixture : ::testing::Test {
     std::shared_ptr<TLayer> map;
     TBuildingLayer* layer = nullptr;
     THabitantPool* pool = nullptr;
+    std::shared_ptr<TStreet> street;
 
     virtual int MapSize() const { return 24; }
 
@@ -81,13 +83,7 @@ struct CityFixture : ::testing::Test {
         map = TLayer::Create(MapSize(), MapSize(), &random);
         for (int x = 0; x < MapSize(); ++x)
             for (int y = 0; y < MapSize(); ++y) map->_SetGround(x, y, 0, nullptr);
-        if (!map->RoadLayer) {
-            auto roads = std::make_shared<TRoadLayer>();
-            roads->layer = map.get();
-            roads->arr.assign(static_cast<size_t>(MapSize()),
-                              std::vector<std::shared_ptr<TRoad>>(static_cast<size_t>(MapSize())));
-            map->RoadLayer = roads;
-        }
+        if (!map->RoadLayer) map->RoadLayer = TRoadLayer::_create(map.get());
         if (!map->InfluenceLayer) map->InfluenceLayer = TInfluenceLayer::_create(map.get());
         layer = map->BuildingLayer.get();
         pool = map->habitantPool.get();
@@ -100,17 +96,26 @@ struct CityFixture : ::testing::Test {
         TVehicle::ResetRegistry();
     }
 
-    // A plain road tile that joins every neighbour.
+    // A street of level 0 on the shared tables, without plugin files.
+    std::shared_ptr<TStreet> Street(float speed = 1.0f, bool lights = false)
+    {
+        auto made = std::make_shared<TStreet>();
+        TStreetState& tables = TStreet::State();
+        made->sa = tables.sharedStreetAlign;
+        made->sf = tables.sharedStreetFrames;
+        made->maskframe = tables.streetMaskFrames;
+        made->bridgealign = tables.sharedBridgeAlign;
+        made->image = platform::Image::Create(32, 16, 40);
+        made->speed = speed;
+        if (lights) made->trafficlights = platform::Image::Create(32, 32, 4);
+        return made;
+    }
+
+    // A plain road tile that joins every neighbouring road.
     std::shared_ptr<TRoad> Road(int x, int y)
     {
-        auto road = std::make_shared<TRoad>();
-        road->x = x;
-        road->y = y;
-        road->roadLayer = map->RoadLayer.get();
-        road->ign = {0, 0, 0, 0};
-        map->RoadLayer->arr[static_cast<size_t>(x)][static_cast<size_t>(y)] = road;
-        map->RoadLayer->arrRoad.push_back(road);
-        return road;
+        if (!street) street = Street();
+        return map->RoadLayer->_SetTile(street, x, y, {});
     }
 
     // A road along y = row from x0 to x1.

@@ -12,6 +12,7 @@
 #include "city/TMiniMap.h"
 #include "city/TPicturePlugin.h"
 #include "city/TPlugin.h"
+#include "city/TRoad.h"
 #include "city/TRoadLayer.h"
 #include "city/TTree.h"
 #include "datautil/TDataFile.h"
@@ -333,6 +334,7 @@ void TBuildingLayer::Draw(int blockedByGui)
     TGroundLayer& ground = *map.GroundLayer;
     BeginDraw();
     TInfluenceLayer* influences = map.InfluenceLayer.get();
+    TRoadLayer* roads = map.RoadLayer.get();
 
     drawPreRenderedPanel(map, 0);
 
@@ -374,7 +376,8 @@ void TBuildingLayer::Draw(int blockedByGui)
                 blockedByGui);
 
             const ObjectPtr thing = _GetTile(i, j, 0);
-            if (thing) {
+            const std::shared_ptr<TRoad> road = roads ? roads->_GetTile(i, j) : nullptr;
+            if (thing || road) {
                 auto* tree = dynamic_cast<TTree*>(thing.get());
                 auto* building = dynamic_cast<TBuilding*>(thing.get());
                 float alpha = 1.0f;
@@ -386,6 +389,9 @@ void TBuildingLayer::Draw(int blockedByGui)
                     } else if (tree) {
                         ex = static_cast<float>(tree->x);
                         ey = static_cast<float>(tree->y);
+                    } else if (road) {
+                        ex = static_cast<float>(road->x);
+                        ey = static_cast<float>(road->y);
                     }
                     const float d = std::sqrt((ex - tx) * (ex - tx) + (ey - ty) * (ey - ty));
                     alpha = 1.0f - std::min(2.0f / (d + 1.0f), 0.75f);
@@ -402,6 +408,12 @@ void TBuildingLayer::Draw(int blockedByGui)
                                    iso.ScaleX, iso.ScaleY, !_bm_hidesmoke, _bm_windx);
                 } else if (tree && !hidetrees && map._InView(px, py, 32)) {
                     tree->Draw(px, py);
+                }
+                if (road) {
+                    // A bridge is drawn here, over the ground and the objects behind it.
+                    if (road->bridge) road->Draw(px, py, roads->showtrafficcolors, 1, 0, 0);
+                    road->DrawTrafficLights(px, py);
+                    road->DrawBridge(px, py, roads->showtrafficcolors);
                 }
             }
 

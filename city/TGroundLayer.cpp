@@ -9,6 +9,7 @@
 #include "city/TOPPanel.h"
 #include "city/TPicturePlugin.h"
 #include "city/TPlugin.h"
+#include "city/TRoadLayer.h"
 #include "city/TWaiter.h"
 #include "datautil/TDataFile.h"
 #include "datautil/TFastRandom.h"
@@ -393,6 +394,9 @@ void TGroundLayer::Draw(int x, int y, const std::shared_ptr<BColor>& color, int 
             g->Draw(sx, sy, y == 0 ? 1 : 0, x == layer->Width - 1 ? 1 : 0, tinted, mx, my);
             if (tinted) BColor::useDefault();
         }
+        // The road surface goes into the panel with the ground under it (also
+        // where no ground tile is set).
+        if (layer->RoadLayer) layer->RoadLayer->Draw(x, y, sx, sy, blockedByGui, tinted, mx, my);
         // A tile whose images reach outside the panel grid stays unrendered
         // and is drawn singly every frame.
         if (g && !tinted && !g->wateranim && TOPPanel::panelRefused == refusedBefore)
@@ -409,6 +413,8 @@ void TGroundLayer::Draw(int x, int y, const std::shared_ptr<BColor>& color, int 
             break;
         }
     }
+    // Route overlays, direction masks and road marks are never pasted.
+    if (visible && layer->RoadLayer) layer->RoadLayer->DrawMask(x, y, sx, sy, blockedByGui);
 }
 
 void TGroundLayer::drawBlackTile(int x, int y, int force)

@@ -85,6 +85,7 @@ int TLayer::Prepare(const ProgressFunc& progress)
     TPlugin::ReadIn("data/plugins", progress);
     TPlugin::LinkCars();
     TGroundLayer::Prepare();
+    TRoadLayer::Prepare();
     TBuildingLayer::Prepare();
     TWeatherLayer::Prepare();
     TSmoke::Init("data/gfx/felder/smoke_");
@@ -161,8 +162,13 @@ std::shared_ptr<TLayer> TLayer::LoadFromImage(const std::string& path, TFastRand
                 map->_PlantTree(x, y, generator->GetIntIn(12, 13));
             else if (r == 0 && b == 0 && g == 112)
                 map->_PlantTree(x, y, generator->GetIntIn(14, 15));
+            else if (r == 40 && g == 40 && b == 40)
+                map->_BuildRoad(x, y, 0, 0);
+            else if (r == 99 && g == 99 && b == 99)
+                map->_BuildRoad(x, y, 1, 0);
         }
     }
+    map->RoadLayer->_garbageCollector();
     return map;
 }
 
@@ -185,10 +191,21 @@ int TLayer::_PlantTree(int x, int y, int frame)
     return 0;
 }
 
+int TLayer::_BuildRoad(int x, int y, int level, int index)
+{
+    const auto& byLevel = TStreet::State().streetsByLevel;
+    if (level < 0 || index < 0 || static_cast<size_t>(level) >= byLevel.size()) return 0;
+    const auto& streets = byLevel[static_cast<size_t>(level)];
+    if (static_cast<size_t>(index) >= streets.size()) return 0;
+    RoadLayer->_SetTile(streets[static_cast<size_t>(index)], x, y, {});
+    return 0;
+}
+
 int TLayer::_RedrawMM(int x, int y)
 {
     if (!_InField(x, y)) return 0;
     int colour = BuildingLayer ? BuildingLayer->_GetCol(x, y) : 0;
+    if (colour == 0 && RoadLayer) colour = RoadLayer->_GetCol(x, y);
     if (colour == 0 && GroundLayer) colour = GroundLayer->_GetCol(x, y);
     if (mm) mm->Write(static_cast<float>(x), static_cast<float>(y), colour, TMiniMap::Layer_Map);
     return colour;
@@ -293,6 +310,7 @@ int TLayer::Save(const std::string& path)
     if (!file) return 0;
     _onSave(*file);
     GroundLayer->_onSave(*file);
+    RoadLayer->_onSave(*file);
     BuildingLayer->_onSave(*file);
     file->WriteOut();
     return file->Save();

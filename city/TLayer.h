@@ -272,6 +272,9 @@ public:
                       int residential, int trees);
     int HideSmoke();
     int HideCars();
+    // Roads tinted by their traffic, and their direction masks, for the next pass.
+    int ShowTrafficColors();
+    int ShowRoadMask();
     // Objects near the tile under the screen point are drawn see-through.
     int HideThings(int sx, int sy);
 
@@ -324,6 +327,9 @@ public:
     int _SetGround(int x, int y, int kind, const std::shared_ptr<TPicturePlugin>& plugin);
     float _WaterPercentage(int x, int y, int w, int h) const;
     int _PlantTree(int x, int y, int frame);
+    // Lays one road tile of street level `level`, index `index` in that level;
+    // nothing when the map image names a street that was not loaded.
+    int _BuildRoad(int x, int y, int level, int index);
     int _Draw(int blockedByGui);
     int _Update();
     int _InField(int x, int y) const;

@@ -8,6 +8,8 @@
 #include "city/TISO.h"
 #include "city/TLayer.h"
 #include "city/TMiniMap.h"
+#include "city/TRoad.h"
+#include "city/TRoadLayer.h"
 #include "city/TTicker.h"
 #include "city/TTree.h"
 #include "platform/Clock.h"
@@ -128,6 +130,11 @@ int TLayer::getPosOfThis(const platform::ObjectPtr& thing, float& x, float& y) c
         y = static_cast<float>(tree->y);
         return 1;
     }
+    if (auto* road = dynamic_cast<const TRoad*>(thing.get())) {
+        x = static_cast<float>(road->x);
+        y = static_cast<float>(road->y);
+        return 1;
+    }
     return 0;
 }
 
@@ -207,7 +214,8 @@ platform::ObjectPtr TLayer::getThingAtPos(float sx, float sy)
     iso->FromIso(sx, sy, fx, fy);
     const int tx = static_cast<int>(fx);
     const int ty = static_cast<int>(fy);
-    return BuildingLayer->_GetTile(tx, ty, 1);
+    if (platform::ObjectPtr thing = BuildingLayer->_GetTile(tx, ty, 1)) return thing;
+    return RoadLayer ? RoadLayer->_GetTile(tx, ty) : nullptr;
 }
 
 int TLayer::_InView(float sx, float sy, float extra) const
@@ -250,6 +258,18 @@ int TLayer::HideSmoke()
 int TLayer::HideCars()
 {
     BuildingLayer->hidecars = 1;
+    return 0;
+}
+
+int TLayer::ShowTrafficColors()
+{
+    RoadLayer->showtrafficcolors = 1;
+    return 0;
+}
+
+int TLayer::ShowRoadMask()
+{
+    RoadLayer->mask = 1;
     return 0;
 }
 

@@ -9,6 +9,7 @@
 #include "city/TISO.h"
 #include "city/TLayer.h"
 #include "city/TPicturePlugin.h"
+#include "city/TRoadLayer.h"
 #include "city/TTicker.h"
 #include "city/TTimeSystem.h"
 #include "city/TWeatherLayer.h"
@@ -59,6 +60,7 @@ int TLayer::_Draw(int blockedByGui)
 int TLayer::_Update()
 {
     BuildingLayer->UpdateBuildings(currentDay, currentDayPart);
+    if (RoadLayer) RoadLayer->UpdateRoadTraffic();
     _updateScale();
     _updateMovement();
     _updateTime();

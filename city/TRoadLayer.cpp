@@ -54,13 +54,12 @@ std::shared_ptr<TRoad> TRoadLayer::_GetTile(int x, int y) const
     return arr[static_cast<size_t>(x)][static_cast<size_t>(y)];
 }
 
-void TRoadLayer::_onSave(const std::shared_ptr<TDataFile>& file) const
+void TRoadLayer::_onSave(TDataFile& file) const
 {
-    if (!file) return;
-    file->addHeader("road");
-    file->addFlag("count", platform::IntToText(static_cast<int>(arrRoad.size())));
+    file.addHeader("road");
+    file.addFlag("count", platform::IntToText(static_cast<int>(arrRoad.size())));
     for (size_t i = 0; i < arrRoad.size(); ++i)
-        file->addHeader("road" + platform::IntToText(static_cast<int>(i)));
+        file.addHeader("road" + platform::IntToText(static_cast<int>(i)));
 }
 
 void TRoadLayer::_AddRoad_(const std::shared_ptr<TRoad>& tile)

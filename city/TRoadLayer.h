@@ -54,7 +54,7 @@ public:
     void _setWayPathTileFrame(TRoad* tile, int dx1, int dy1, int dx2, int dy2, int colour);
     int _getWayPathTileFrame(int dx1, int dy1, int dx2, int dy2) const;
     // Adds a section "road" with the tile count and one empty section per tile.
-    void _onSave(const std::shared_ptr<TDataFile>& file) const;
+    void _onSave(TDataFile& file) const;
     void _UpdateRoadTraffic(TRoad& tile);
     // Each tile's traffic level, at most once a second.
     void UpdateRoadTraffic();

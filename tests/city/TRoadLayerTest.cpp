@@ -476,7 +476,7 @@ TEST_F(TRoadLayerTest, SavingWritesTheTileCountAndOneSectionPerTile)
     Roads(Street(0), Line(0, 1, 2, 1));
     TempDir dir;
     const auto file = TDataFile::Create(dir / "map.dat");
-    roads->_onSave(file);
+    roads->_onSave(*file);
     ASSERT_EQ(file->countHeaders(), 4);
     EXPECT_EQ(file->getHeader(0)->GetName(), "road");
     ASSERT_TRUE(file->findHeader("road", 1));

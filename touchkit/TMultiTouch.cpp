@@ -21,6 +21,21 @@ TTouchPointPtr FindPoint(int id)
     return nullptr;
 }
 
+// A point that ended and has already been handed out only waits for the next
+// removal pass. New input must not find it: a second click or a reused contact
+// id is a new contact, not the old point woken up without its "new" flag.
+void DropReturnedEndedPoints()
+{
+    auto finished = [](const TTouchPointPtr& p) { return p && p->Active == 0 && p->_returned; };
+    const std::vector<TTouchPointPtr>& list = TMultiTouch::activeTouchPoints;
+    if (std::none_of(list.begin(), list.end(), finished)) return;
+    std::vector<TTouchPointPtr> kept;
+    for (const TTouchPointPtr& p : list) {
+        if (!finished(p)) kept.push_back(p);
+    }
+    TMultiTouch::activeTouchPoints = std::move(kept);
+}
+
 // A new point whose target, current, previous and first position are all (x, y).
 TTouchPointPtr NewPoint(int id, float x, float y)
 {
@@ -251,6 +266,7 @@ int TMultiTouch::_RemoveInactiveTouchPoints()
 int TMultiTouch::_RegTouchInputs(const std::vector<int32_t>& records)
 {
     if (touchWindow == 0) return 0;
+    DropReturnedEndedPoints();
     _DelMouseInput();
     for (const TTouchPointPtr& p : activeTouchPoints) {
         if (p && p->id >= 0) p->Active = 0;
@@ -298,6 +314,7 @@ int TMultiTouch::_DelMouseInput()
 int TMultiTouch::_RegMouseInput(int button, int x, int y, int pressed)
 {
     if (mouseInputEnabled == 0 || button < 1 || button > 4) return 0;
+    DropReturnedEndedPoints();
     for (const TTouchPointPtr& p : activeTouchPoints) {
         if (p && p->id >= 0) {
             // Mouse input is ignored while the screen is touched.

@@ -178,6 +178,65 @@ TEST_F(MultiTouchTest, ClickBetweenTwoFramesIsReturnedOnce)
     EXPECT_TRUE(TMultiTouch::Get().empty());
 }
 
+// The ended click stays in the list until the next removal pass; a press
+// arriving before it is a new point, not the old one woken up without its
+// "new" flag and gliding from the old place.
+TEST_F(MultiTouchTest, PressRightAfterAReturnedClickIsANewPoint)
+{
+    ASSERT_EQ(TMultiTouch::Init(1, 1, 0), 1);
+    Post(platform::EVENT_MOUSEDOWN, 1, 64, 32);
+    Post(platform::EVENT_MOUSEUP, 1, 64, 32);
+    auto points = TMultiTouch::Get();
+    ASSERT_EQ(points.size(), 1u);
+    TTouchPointPtr first = points[0];
+    EXPECT_EQ(first->getActive(), 0);
+
+    Post(platform::EVENT_MOUSEDOWN, 1, 200, 100);
+    points = TMultiTouch::Get();
+    ASSERT_EQ(points.size(), 1u);
+    EXPECT_NE(points[0].get(), first.get());
+    EXPECT_EQ(points[0]->getActive(), 1);
+    EXPECT_NE(points[0]->FlagNew(), 0);
+    EXPECT_EQ(points[0]->GetFlags(), 0x162);
+    EXPECT_EQ(points[0]->GetX(), 200);
+    EXPECT_EQ(points[0]->GetFirstX(), 200);
+    EXPECT_EQ(first->getActive(), 0);
+}
+
+TEST_F(MultiTouchTest, ReusedContactIdAfterAReturnedTouchIsANewPoint)
+{
+    StartTouch();
+    SendTouch({Record(5, 200, 300, platform::TOUCHEVENTF_DOWN)});
+    SendTouch({Record(5, 200, 300, platform::TOUCHEVENTF_UP)});
+    auto points = TMultiTouch::Get();
+    ASSERT_EQ(points.size(), 1u);
+    TTouchPointPtr first = points[0];
+    EXPECT_EQ(first->getActive(), 0);
+
+    SendTouch({Record(5, 300, 400, platform::TOUCHEVENTF_DOWN)});
+    points = TMultiTouch::Get();
+    ASSERT_EQ(points.size(), 1u);
+    EXPECT_NE(points[0].get(), first.get());
+    EXPECT_EQ(points[0]->getActive(), 1);
+    EXPECT_NE(points[0]->FlagNew(), 0);
+    EXPECT_EQ(points[0]->GetX(), 192);
+    EXPECT_EQ(points[0]->GetY(), 270);
+}
+
+TEST_F(MultiTouchTest, ReturnedLiftedFingerDoesNotSilenceTheNextClick)
+{
+    StartTouch();
+    SendTouch({Record(5, 200, 300, platform::TOUCHEVENTF_DOWN)});
+    SendTouch({Record(5, 200, 300, platform::TOUCHEVENTF_UP)});
+    ASSERT_EQ(TMultiTouch::Get().size(), 1u);  // the lifted finger, once
+
+    Post(platform::EVENT_MOUSEDOWN, 1, 40, 30);
+    auto points = TMultiTouch::Get();
+    ASSERT_EQ(points.size(), 1u);
+    EXPECT_EQ(points[0]->getID(), -10);
+    EXPECT_NE(points[0]->FlagNew(), 0);
+}
+
 TEST_F(MultiTouchTest, MousePointsOffGiveNothing)
 {
     ASSERT_EQ(TMultiTouch::Init(1, 0, 0), 1);

@@ -234,6 +234,9 @@ TTGUIGadgetPtr TTGUIGadget::Copy(const TTGUIGadgetPtr& parent, int withChildren,
     g->x = x;
     g->y = y;
     g->children = children ? children->Copy() : TTGUIGroup::Create();
+    // Attached first: joining a group shows or hides the new child with its
+    // siblings, and the copy is to end up shown and enabled as the source is.
+    g->setParent(parent);
     g->mode = mode;
     g->down = down;
     g->hit = hit;
@@ -272,7 +275,6 @@ TTGUIGadgetPtr TTGUIGadget::Copy(const TTGUIGadgetPtr& parent, int withChildren,
             }
         }
     }
-    g->setParent(parent);
     if (withChildren != 0 && children) {
         g->children->CopyChilds(children, g, withChildren, withContents);
     }

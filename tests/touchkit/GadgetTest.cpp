@@ -306,6 +306,34 @@ TEST_F(GadgetTest, CopyAndRemove)
     EXPECT_EQ(shared->down, 1);
 }
 
+TEST_F(GadgetTest, CopyIsShownAndEnabledAsItsSourceWhateverItsNewParent)
+{
+    TTGUIGadgetPtr home = gui->NewGadget(0, 0, nullptr, nullptr, nullptr);
+    TTGUIGadgetPtr shownGroup = gui->NewGadget(0, 0, nullptr, nullptr, nullptr);
+    TTGUIGadgetPtr hiddenGroup = gui->NewGadget(0, 0, nullptr, nullptr, nullptr);
+    hiddenGroup->hideChildren();
+    TTGUIGadgetPtr hidden = gui->NewRect(100, 100, 60, 40, home);
+    TTGUIGadgetPtr shown = gui->NewRect(300, 100, 60, 40, home);
+    hidden->HIDE();
+    hidden->Disable();
+
+    struct Case {
+        TTGUIGadgetPtr source;
+        TTGUIGadgetPtr parent;
+    };
+    const Case cases[] = {{hidden, shownGroup}, {shown, hiddenGroup}, {hidden, nullptr}};
+    for (const Case& c : cases) {
+        TTGUIGadgetPtr copy = c.source->Copy(c.parent, 0, 0);
+        EXPECT_EQ(copy->isShowed(), c.source->isShowed());
+        EXPECT_EQ(copy->isEnabled(), c.source->isEnabled());
+        EXPECT_EQ(copy->getState0TouchObject()->IsActive(),
+                  c.source->getState0TouchObject()->IsActive());
+        EXPECT_EQ(copy->getParent(), c.parent);
+    }
+    EXPECT_EQ(hidden->isShowed(), 0);
+    EXPECT_EQ(shown->isShowed(), 1);
+}
+
 TEST_F(GadgetTest, GuiCopyAndShapes)
 {
     gui->NewCircle(100, 100, 20, nullptr);

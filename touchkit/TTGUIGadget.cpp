@@ -4,6 +4,26 @@
 
 #include "touchkit/TVector.h"
 
+namespace {
+
+// One copy per distinct object of the state array, placed at every index where
+// the source holds that very object (so states sharing an object keep sharing).
+template <class Ptr, class CopyOf, class Place>
+void CopyEachDistinct(const std::vector<Ptr>& source, CopyOf copyOf, Place place)
+{
+    for (size_t i = 0; i < source.size(); ++i) {
+        const Ptr& item = source[i];
+        const auto seenBefore = source.begin() + static_cast<std::ptrdiff_t>(i);
+        if (!item || std::find(source.begin(), seenBefore, item) != seenBefore) continue;
+        const Ptr copy = copyOf(item);
+        for (size_t j = i; j < source.size(); ++j) {
+            if (source[j] == item) place(copy, static_cast<int>(j));
+        }
+    }
+}
+
+}  // namespace
+
 TTGUIGadgetPtr TTGUIGadget::self()
 {
     return std::static_pointer_cast<TTGUIGadget>(shared_from_this());
@@ -247,33 +267,15 @@ TTGUIGadgetPtr TTGUIGadget::Copy(const TTGUIGadgetPtr& parent, int withChildren,
     g->SHOW_ = SHOW_;
     g->Enable_ = Enable_;
 
-    // One copy per distinct object, placed wherever the source had that object.
-    for (size_t i = 0; i < touchobject.size(); ++i) {
-        const TTouchObjectPtr& t = touchobject[i];
-        if (!t || std::find(touchobject.begin(), touchobject.begin() + static_cast<long>(i), t) !=
-                      touchobject.begin() + static_cast<long>(i)) {
-            continue;
-        }
-        const TTouchObjectPtr copy = t->Copy();
-        for (size_t j = i; j < touchobject.size(); ++j) {
-            if (touchobject[j] == t) g->_addtouchobject(copy, static_cast<int>(j));
-        }
-    }
+    CopyEachDistinct(
+        touchobject, [](const TTouchObjectPtr& t) { return t->Copy(); },
+        [&g](const TTouchObjectPtr& copy, int index) { g->_addtouchobject(copy, index); });
     if (withContents == 0) {
         g->content = content;
-    } else {
-        const ContentArray& source = *content;
-        for (size_t i = 0; i < source.size(); ++i) {
-            const TContentPtr& c = source[i];
-            if (!c || std::find(source.begin(), source.begin() + static_cast<long>(i), c) !=
-                          source.begin() + static_cast<long>(i)) {
-                continue;
-            }
-            const TContentPtr copy = c->Copy();
-            for (size_t j = i; j < source.size(); ++j) {
-                if (source[j] == c) g->_addcontent(copy, static_cast<int>(j));
-            }
-        }
+    } else if (content) {
+        CopyEachDistinct(
+            *content, [](const TContentPtr& c) { return c->Copy(); },
+            [&g](const TContentPtr& copy, int index) { g->_addcontent(copy, index); });
     }
     if (withChildren != 0 && children) {
         g->children->CopyChilds(children, g, withChildren, withContents);

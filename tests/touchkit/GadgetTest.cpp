@@ -292,6 +292,12 @@ TEST_F(GadgetTest, CopyAndRemove)
     EXPECT_EQ(deep->children->CountChildren(), 0);
     EXPECT_EQ(deep->getParent(), nullptr);
     deep->remove();  // its touch objects would lie above the others
+    // A face standing at both states is copied once and shared by both.
+    ASSERT_EQ(child->getState0Content(), child->getState1Content());
+    TTGUIGadgetPtr childCopy = child->Copy(nullptr, 0, 1);
+    EXPECT_NE(childCopy->getState0Content(), child->getState0Content());
+    EXPECT_EQ(childCopy->getState0Content(), childCopy->getState1Content());
+    childCopy->remove();
 
     const size_t before = TTouchObject::touchObjects.size();
     ASSERT_EQ(before, 4u);

@@ -6,26 +6,12 @@
 #include "platform/Graphics.h"
 #include "touchkit/TTGUIGadget.h"
 
+#include "TouchPointSupport.h"
+
 namespace {
 
-TTouchPointPtr NewPoint(float x, float y)
-{
-    auto p = std::make_shared<TTouchPoint>();
-    p->_x = p->x = p->lastx = p->FirstX = x;
-    p->_y = p->y = p->lasty = p->FirstY = y;
-    p->Active = 1;
-    p->_n = 1;
-    return p;
-}
-
-void MoveTo(const TTouchPointPtr& p, float x, float y)
-{
-    p->lastx = p->x;
-    p->lasty = p->y;
-    p->x = p->_x = x;
-    p->y = p->_y = y;
-    p->_n = 0;
-}
+using touchkit_test::MoveTo;
+using touchkit_test::NewPoint;
 
 class GadgetTest : public ::testing::Test {
 protected:

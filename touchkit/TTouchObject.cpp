@@ -68,7 +68,10 @@ int TTouchObject::Update(const std::vector<TTouchPointPtr>& points, float delta)
         if (o) o->_Update(delta);
     }
     for (const TTouchPointPtr& p : points) {
-        if (!p || p->Active == 0 || p->FlagNew() == 0 || p->getContent()) continue;
+        // A new point that has already ended was pressed and released between
+        // two frames (a touchpad tap-to-click): it is handed out all the same,
+        // so its object holds it for one update and the press is not lost.
+        if (!p || p->FlagNew() == 0 || p->getContent()) continue;
         std::vector<TTouchObjectPtr> candidates;
         TTouchObjectPtr fallback;
         const std::vector<TTouchObjectPtr> zOrder = touchObjects;

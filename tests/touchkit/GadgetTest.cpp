@@ -78,6 +78,19 @@ TEST_F(GadgetTest, MomentaryGadgetOverPressHoldAndRelease)
     EXPECT_EQ(seen, expected);
 }
 
+TEST_F(GadgetTest, ClickBetweenTwoFramesPressesAndReleases)
+{
+    TTGUIGadgetPtr g = gui->NewRect(100, 100, 60, 40, nullptr);
+    Frame({});
+    TTouchPointPtr click = NewPoint(110, 95);
+    click->Active = 0;  // ended before any frame saw it, as a touchpad tap does
+    Frame({click});
+    EXPECT_EQ(Of(g), (Flags{1, 1, 0, 1, 1}));
+    click->_n = 0;
+    Frame({});
+    EXPECT_EQ(Of(g), (Flags{0, 0, 1, 1, 0}));
+}
+
 TEST_F(GadgetTest, ToggleGadgetFlipsOnPressOnly)
 {
     TTGUIGadgetPtr g = gui->NewRect(100, 100, 60, 40, nullptr);

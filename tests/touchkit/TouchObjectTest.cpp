@@ -205,18 +205,32 @@ TEST_F(TouchObjectTest, UpperOverlapObjectUnlessItRefuses)
     EXPECT_EQ(plain->CountTouchPoints(), 1);  // the fallback
 }
 
-TEST_F(TouchObjectTest, OnlyNewActiveUnclaimedPointsAreHandedOut)
+TEST_F(TouchObjectTest, OnlyNewUnclaimedPointsAreHandedOut)
 {
     TTouchObjectPtr o = Square(100, 100, 0, 0, 0);
     TTouchPointPtr old = NewPoint(110, 95);
     old->_n = 0;
     TTouchPointPtr ended = NewPoint(110, 95);
     ended->Active = 0;
+    ended->_n = 0;
     TTouchPointPtr claimed = NewPoint(110, 95);
     auto owner = std::make_shared<platform::Object>();
     claimed->setContent(owner);
     TTouchObject::Update({old, ended, claimed, nullptr}, 1);
     EXPECT_EQ(o->CountTouchPoints(), 0);
+}
+
+TEST_F(TouchObjectTest, ClickThatEndedInItsFirstFrameIsHeldForOneUpdate)
+{
+    TTouchObjectPtr o = Square(100, 100, 1, 0, 0);
+    TTouchPointPtr click = NewPoint(110, 95);
+    click->Active = 0;  // pressed and released between two frames
+    TTouchObject::Update({click}, 1);
+    EXPECT_EQ(o->CountTouchPoints(), 1);
+    click->_n = 0;
+    TTouchObject::Update({}, 1);
+    EXPECT_EQ(o->CountTouchPoints(), 0);
+    EXPECT_EQ(o->GetX(), 100);
 }
 
 TEST_F(TouchObjectTest, HitTestIsStrictAndSkipsInactiveObjects)

@@ -413,6 +413,8 @@ void TBuildingLayer::Draw(int blockedByGui)
                     // A bridge is drawn here, over the ground and the objects behind it.
                     if (road->bridge) road->Draw(px, py, roads->showtrafficcolors, 1, 0, 0);
                     road->DrawTrafficLights(px, py);
+                    if (!hidecars && !cfg.hideAllCars)
+                        road->DrawCars(px, py, iso.ScaleX, iso.ScaleY);
                     road->DrawBridge(px, py, roads->showtrafficcolors);
                 }
             }

@@ -283,6 +283,23 @@ int TRoad::CountCars() const
     return count;
 }
 
+void TRoad::DrawCars(float sx, float sy, float scaleX, float scaleY)
+{
+    const auto drawLane = [&](int lane) {
+        if (const auto c = carpos[static_cast<size_t>(lane)].lock())
+            c->Draw(sx, sy, scaleX, scaleY);
+    };
+    // The car in lane 1 stands behind lane 3 while it drives along x and in
+    // front of it while it drives along y.
+    const auto lane1 = carpos[1].lock();
+    const bool lane1AlongX = lane1 && (lane1->__a == 1 || lane1->__a == 3);
+    drawLane(2);
+    if (lane1AlongX) drawLane(1);
+    drawLane(3);
+    if (lane1 && !lane1AlongX) drawLane(1);
+    drawLane(0);
+}
+
 int TRoad::GetMaskFrame() const
 {
     if (!s || Frame < 0 || Frame >= static_cast<int>(s->maskframe.size())) return 0;

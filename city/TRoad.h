@@ -92,6 +92,8 @@ public:
     // The directions a car in the lane may take next.
     std::vector<int> GetAlign(int lane) const;
     int CountCars() const;
+    // The cars standing on the tile drawn at (sx, sy), back to front.
+    void DrawCars(float sx, float sy, float scaleX, float scaleY);
     int GetMaskFrame() const;
     int CarFree() const;
     // Minimap colour as 0xAARRGGBB.

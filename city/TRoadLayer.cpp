@@ -73,6 +73,7 @@ void TRoadLayer::_DelRoad_(const std::shared_ptr<TRoad>& tile)
 {
     const auto it = std::find(arrRoad.begin(), arrRoad.end(), tile);
     if (it != arrRoad.end()) arrRoad.erase(it);
+    if (layer && layer->BuildingLayer) layer->BuildingLayer->_callRoadDeleted(tile);
 }
 
 int TRoadLayer::_GetCol(int x, int y) const
@@ -100,8 +101,7 @@ int TRoadLayer::_RoadPossible(int x, int y, int bridgeAble, int nearWater) const
 {
     if (const auto tile = _GetTile(x, y)) return tile->bridge ? 0 : 1;
     if (!_inMap(x, y)) return 0;
-    // No building may cover the tile (trees may stand there); the road case is settled above.
-    if (layer && layer->BuildingLayer && !layer->BuildingLayer->_IsFree(x, y, 1, 1, 0)) return 0;
+    if (layer && !layer->IsFree(x, y)) return 0;
     if (_waterShare(x, y) <= 0.5f * static_cast<float>(nearWater)) return 1;
     return bridgeAble ? 1 : 0;
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "city/TBuildingLayer.h"
+#include "city/TCar.h"
 #include "city/TGroundLayer.h"
 #include "city/TISO.h"
 #include "city/TLayer.h"
@@ -12,6 +13,7 @@
 #include "city/TRoad.h"
 #include "city/TRoadLayer.h"
 #include "city/TStreet.h"
+#include "city/TVehicle.h"
 #include "platform/Graphics.h"
 #include "platform/Pixmap.h"
 #include "tests/city/RoadFixture.h"
@@ -145,6 +147,22 @@ TEST_F(TRoadMapTest, TheObjectPassDrawsBridgesAndTrafficLights)
     EXPECT_TRUE(drewImage(records, bridge, 18)) << "the span's front over the cars";
     EXPECT_TRUE(drewImage(records, bridge, 2)) << "the last ramp";
     EXPECT_TRUE(drewImage(records, street->trafficlights, At(7, 5)->_tfframe));
+
+    // Cars stand on the roads unless they are hidden for the pass.
+    auto vehicle = std::make_shared<TCarVehicle>();
+    vehicle->picture.push_back(platform::Image::Create(32, 24, 4));
+    auto car = std::make_shared<TCar>();
+    car->c = vehicle;
+    car->_r = At(7, 4);
+    car->blendMode = TCar::blend_Solid;
+    At(7, 4)->carpos[0] = car;
+    platform::StartRecording(640, 480);
+    map->BuildingLayer->Draw(0);
+    EXPECT_TRUE(drewImage(platform::TakeRecords(), vehicle->picture[0], car->currentFrame()));
+    map->HideCars();
+    map->BuildingLayer->Draw(0);
+    EXPECT_FALSE(drewImage(platform::StopRecording(), vehicle->picture[0], car->currentFrame()));
+    At(7, 4)->carpos[0].reset();
 }
 
 TEST_F(TRoadMapTest, PickingSwitchesAndTheMinimapKnowRoads)

@@ -3,10 +3,12 @@
 #include <memory>
 #include <vector>
 
+#include "city/TCar.h"
 #include "city/TConfig.h"
 #include "city/TOPPanel.h"
 #include "city/TRoad.h"
 #include "city/TStreet.h"
+#include "city/TVehicle.h"
 #include "platform/Clock.h"
 #include "platform/Graphics.h"
 #include "tests/city/RoadFixture.h"
@@ -314,4 +316,70 @@ TEST_F(TRoadTest, DrawingTintsByTrafficAndQueuesOnlyUntintedSurfaces)
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].r, 255);
     EXPECT_EQ(records[0].g, 0);
+}
+
+TEST_F(TRoadTest, CarsInTheLanesAreCountedDrawnBackToFrontAndLimitedPerDirection)
+{
+    MakeMap(5, 5);
+    Roads(Street(0), Line(0, 2, 4, 2));
+    const auto road = At(2, 2);
+    ASSERT_EQ(road->Frame, 1);
+    auto vehicle = std::make_shared<TCarVehicle>();
+    for (int i = 0; i < 4; ++i) vehicle->picture.push_back(platform::Image::Create(32, 24, 4));
+    // Each car shows the picture of its lane, so the drawing order names the lanes.
+    const auto makeCar = [&](int lane, int leaving, int driving) {
+        auto car = std::make_shared<TCar>();
+        car->c = vehicle;
+        car->carFrame = lane;
+        car->_r = road;
+        car->_p = lane;
+        car->_a = leaving;
+        car->__a = driving;
+        car->blendMode = TCar::blend_Solid;
+        road->carpos[static_cast<size_t>(lane)] = car;
+        road->car[static_cast<size_t>(leaving)] = car;
+        return car;
+    };
+    const auto drawnLanes = [&]() {
+        platform::StartRecording();
+        road->DrawCars(0, 0, 1, 1);
+        std::vector<int> lanes;
+        for (const auto& r : platform::StopRecording()) {
+            for (int lane = 0; lane < 4; ++lane) {
+                if (r.image == vehicle->picture[static_cast<size_t>(lane)].get())
+                    lanes.push_back(lane);
+            }
+        }
+        return lanes;
+    };
+
+    EXPECT_EQ(road->CarFree(), 1);
+    const auto c0 = makeCar(0, 3, 3);
+    const auto c1 = makeCar(1, 1, 1);
+    auto c2 = makeCar(2, 3, 3);
+    const auto c3 = makeCar(3, 1, 1);
+    EXPECT_EQ(road->CountCars(), 4);
+    EXPECT_EQ(road->CarFree(), 0);
+
+    EXPECT_EQ(drawnLanes(), (std::vector<int>{2, 1, 3, 0})) << "lane 1 along x";
+    c1->__a = 0;
+    EXPECT_EQ(drawnLanes(), (std::vector<int>{2, 3, 1, 0})) << "lane 1 along y";
+
+    // A straight road lets one car at a time leave in each direction.
+    EXPECT_EQ(road->AlignAvailable(nullptr, 0), 1);
+    EXPECT_EQ(road->AlignAvailable(nullptr, 1), 0);
+    EXPECT_EQ(road->AlignAvailable(c1.get(), 1), 0) << "the car in lane 3 leaves that way too";
+    road->carpos[3].reset();
+    EXPECT_EQ(road->AlignAvailable(c1.get(), 1), 1) << "the asking car does not count";
+    EXPECT_EQ(road->AlignAvailable(nullptr, 1), 0);
+
+    // A car that is gone leaves its slot free.
+    c2.reset();
+    EXPECT_EQ(road->CountCars(), 2);
+    EXPECT_EQ(drawnLanes(), (std::vector<int>{1, 0}));
+
+    platform::ManualClock clock(10000);
+    road->lastTrafficCheck = 0;
+    roads->UpdateRoadTraffic();
+    EXPECT_FLOAT_EQ(road->traffic, 0.2f);
 }

@@ -7,8 +7,11 @@
 #include <utility>
 #include <vector>
 
+#include "city/TBuilding.h"
+#include "city/TPicturePlugin.h"
 #include "city/TRoad.h"
 #include "city/TRoadLayer.h"
+#include "city/TWay.h"
 #include "platform/Graphics.h"
 #include "tests/city/RoadFixture.h"
 
@@ -193,4 +196,43 @@ TEST_F(TRoadRouteTest, RouteOverlayShowsTheShapeOfTheRoadUnderIt)
     // A route of one tile shows the single tile.
     roads->_useWay({At(4, 3)}, 1);
     EXPECT_EQ(At(4, 3)->way_path_frame.back(), 2);
+}
+
+TEST_F(TRoadRouteTest, AWayJoinsTwoBuildingsAndIsSearchedAgainWhenAsked)
+{
+    MakeMap(30, 20);
+    Roads(Street(0), Line(5, 7, 20, 7));
+    auto plugin = std::make_shared<TPicturePlugin>();
+    plugin->SizeX[0] = 2;
+    plugin->SizeY[0] = 2;
+    const auto building = [&](int x, int y) {
+        auto b = std::make_shared<TBuilding>();
+        b->p = plugin;
+        b->x = x;
+        b->y = y;
+        return b;
+    };
+    const auto home = building(5, 5);
+    const auto work = building(19, 5);
+
+    const auto way = roads->findWay(home, work);
+    ASSERT_TRUE(way);
+    EXPECT_EQ(way->Start.lock(), home);
+    EXPECT_EQ(way->target.lock(), work);
+    EXPECT_EQ(way->Length, 14);
+    EXPECT_EQ(way->road.front(), At(19, 7));
+    EXPECT_EQ(way->containsRoad(At(12, 7).get()), 1);
+
+    // With a gap in the road there is no route any more.
+    roads->_delTile(At(12, 7));
+    EXPECT_EQ(roads->recalculateWay(*way, 0), 0);
+    EXPECT_EQ(way->Length, 0);
+    EXPECT_FALSE(roads->findWay(home, work));
+
+    // A way whose building is gone finds nothing.
+    Roads(Street(0), {12, 7});
+    roads->BuildRoad(Street(0), Line(11, 7, 13, 7), 1, 0);
+    EXPECT_EQ(roads->recalculateWay(*way, 0), 1);
+    const auto orphan = TWay::Create({}, building(5, 5), work);
+    EXPECT_EQ(roads->recalculateWay(*orphan, 0), 0);
 }

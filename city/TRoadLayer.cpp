@@ -204,12 +204,10 @@ void TRoadLayer::_UpdateTile(int x, int y)
     for (const auto& d : around) _UpdateFrame(x + d[0], y + d[1], {});
 }
 
-// Whether a plain road connects to the bridge tile standing in direction i
-// of it: only the ramp of a bridge leading away in that direction joins.
-static bool joinsBridge(const TRoad& bridgeTile, int i)
+bool TRoadLayer::_joinsBridge(const TRoad& bridgeTile, int direction)
 {
     if (!bridgeTile.s || !bridgeTile.s->bridgealign) return false;
-    const auto frames = bridgeTile.s->bridgealign->getFrame(i, 0);
+    const auto frames = bridgeTile.s->bridgealign->getFrame(direction, 0);
     return bridgeTile.b_frame == frames[0] && bridgeTile.b_sframe < 0;
 }
 
@@ -230,7 +228,7 @@ void TRoadLayer::_UpdateFrame(int x, int y, const std::vector<int>& ign)
         const auto n = _GetTile(x + stepX[i], y + stepY[i]);
         if (!n) continue;
         if (n->bridge) {
-            present[i] = joinsBridge(*n, i) ? 1 : 0;
+            present[i] = _joinsBridge(*n, i) ? 1 : 0;
         } else {
             const bool ignored =
                 static_cast<size_t>(i) < flags.size() && flags[static_cast<size_t>(i)];

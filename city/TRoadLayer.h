@@ -108,6 +108,9 @@ public:
                                const TRoadList& targets, const TRoadList& area);
 
 private:
+    // Whether a plain road joins the bridge tile standing in the direction
+    // from it: only the ramp of a bridge leading away in that direction does.
+    static bool _joinsBridge(const TRoad& bridgeTile, int direction);
     int _inMap(int x, int y) const;
     int _isMarked(int x, int y, int* kind) const;
     void _clearRendered(int x, int y) const;

@@ -39,15 +39,6 @@ bool bridgeAlongX(const TRoad& tile)
     return false;
 }
 
-// Whether a plain road joins the bridge tile standing in direction i of it:
-// only the ramp of a bridge leading away in that direction does.
-bool joinsBridge(const TRoad& bridgeTile, int i)
-{
-    if (!bridgeTile.s || !bridgeTile.s->bridgealign) return false;
-    const auto frames = bridgeTile.s->bridgealign->getFrame(i, 0);
-    return bridgeTile.b_frame == frames[0] && bridgeTile.b_sframe < 0;
-}
-
 }  // namespace
 
 void setWayPathFrame(int dx1, int dy1, int dx2, int dy2, int frame)
@@ -243,7 +234,7 @@ TRoadList TRoadLayer::_findRoad(int width, int height, const TRoadList& starts,
         } else {
             for (int i = 0; i < 4; ++i) {
                 const auto it = byPosition.find({tile->x + stepX[i], tile->y + stepY[i]});
-                if (it != byPosition.end() && it->second->bridge && !joinsBridge(*it->second, i))
+                if (it != byPosition.end() && it->second->bridge && !_joinsBridge(*it->second, i))
                     blocked[i] = 1;
             }
         }

@@ -331,3 +331,17 @@ TEST_F(BuildingFixture, GettersOfAnEmptyBuilding)
     b->updatePart = 0.25f;
     EXPECT_NEAR(b->GetRNDAspect(1, 1), std::fmod(4.32789f + 8.89023f + 0.25f, 1.0f), 1e-6);
 }
+
+TEST_F(BuildingFixture, RoadLayerReportsARemovedRoadToTheCommuters)
+{
+    RoadRow(5, 0, 12);
+    const auto home = Finished(Home(), 4, 4);
+    Finished(Shop(), 10, 4);
+    const auto h = MoveIn(home);
+    home->UpdateHabitants();
+    ASSERT_TRUE(h->job);
+    map->RoadLayer->_Clear(7, 5, 1);
+    EXPECT_FALSE(h->job);
+    EXPECT_EQ(pool->countAvailableHabitants(), 1);
+    for (const auto& road : map->RoadLayer->arrRoad) EXPECT_EQ(road->useLevel, 0);
+}

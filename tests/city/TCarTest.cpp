@@ -325,3 +325,53 @@ TEST_F(CarFixture, TheCarFacesTheWayItDrivesAndFadesIn)
     }
     EXPECT_FLOAT_EQ(platform::GetAlpha(), 0.8f);
 }
+
+TEST_F(CarFixture, ARoadDrawsItsCarsBackToFront)
+{
+    Column(5, 2, 8);
+    const auto road = map->RoadLayer->_GetTile(5, 5);
+    std::vector<std::shared_ptr<TCarVehicle>> kinds;
+    for (int lane = 0; lane < 4; ++lane) {
+        vehicle = Vehicle(1);
+        kinds.push_back(vehicle);
+        const auto car = CarAt(5, 5, lane, 0);
+        car->carFrame = 0;
+        car->blendMode = TCar::blend_Solid;
+    }
+    const auto order = [&]() {
+        platform::StartRecording(640, 480);
+        road->DrawCars(50, 50, 1, 1);
+        std::vector<int> lanes;
+        for (const auto& r : platform::StopRecording())
+            for (int lane = 0; lane < 4; ++lane)
+                if (r.image == kinds[static_cast<size_t>(lane)]->picture[0].get())
+                    lanes.push_back(lane);
+        return lanes;
+    };
+    road->carpos[1].lock()->__a = 0;  // lane 1 driving along y
+    EXPECT_EQ(order(), (std::vector<int>{2, 3, 1, 0}));
+    road->carpos[1].lock()->__a = 3;  // along x
+    EXPECT_EQ(order(), (std::vector<int>{2, 1, 3, 0}));
+}
+
+TEST_F(CarFixture, TheMapDrawsCarsUnlessTheyAreHiddenAndMovesThemAfterDrawing)
+{
+    Column(12, 8, 16);
+    map->midPosition(0);
+    const auto car = CarAt(12, 12, 3, 0);
+    car->blendMode = TCar::blend_Solid;
+    const auto drawn = [&]() {
+        platform::StartRecording(640, 480);
+        clock.Advance(1000);
+        map->Update(0, 0, 0, 0);
+        int n = 0;
+        for (const auto& r : platform::StopRecording())
+            if (r.image == vehicle->picture[static_cast<size_t>(car->carFrame)].get()) ++n;
+        return n;
+    };
+    EXPECT_EQ(drawn(), 1);
+    EXPECT_EQ(car->_p, 2);  // moved at the end of the pass
+    map->HideCars();
+    EXPECT_EQ(drawn(), 0);
+    EXPECT_EQ(drawn(), 1);  // the switch lasts one frame
+}

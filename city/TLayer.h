@@ -21,6 +21,8 @@ class THabitantPool;
 class TTimeSystem;
 class TFastRandom;
 class TRoad;
+class TBuilding;
+class TWay;
 class TDataFile;
 
 // The cheat switches of a map; the game's console sets them.
@@ -292,8 +294,17 @@ public:
     int getMapTileSize(int& width, int& height) const;
     float GetX() const;
     float GetY() const;
-    // The building or tree under a screen point, or none.
+    // The building, tree or road under a screen point, or none.
     platform::ObjectPtr getThingAtPos(float sx, float sy);
+    // The building under a screen point (any tile of its footprint), or none.
+    std::shared_ptr<TBuilding> getBuildingAtPos(float sx, float sy);
+    // Highlights a building for this frame in a colour code (-1: its own colour).
+    int markBuilding(const std::shared_ptr<TBuilding>& building, int colour, int flag);
+    // Highlights a building with the commute routes of its residents (or workers).
+    int _markBuildingWays(const std::shared_ptr<TBuilding>& building, int flag);
+    // Highlights one route and the buildings at its ends other than `building`.
+    int _markWay(const std::shared_ptr<TWay>& way, const std::shared_ptr<TBuilding>& building,
+                 int flag);
     // Sets the zoom at once, clamped; with keepCentre the map point at the
     // view centre stays there.
     int SetMapScale(float sx, float sy, int keepCentre);

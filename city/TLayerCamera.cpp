@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "city/TBuilding.h"
 #include "city/TBuildingLayer.h"
+#include "city/TCar.h"
 #include "city/TConfig.h"
 #include "city/TISO.h"
 #include "city/TLayer.h"
 #include "city/TMiniMap.h"
+#include "city/TPicturePlugin.h"
 #include "city/TRoad.h"
 #include "city/TRoadLayer.h"
 #include "city/TTicker.h"
@@ -125,9 +128,22 @@ int TLayer::midPosition(int glide)
 
 int TLayer::getPosOfThis(const platform::ObjectPtr& thing, float& x, float& y) const
 {
+    // A car's own position fields are never kept up to date; the road tile
+    // it is driving on is where it is.
+    if (auto* car = dynamic_cast<const TCar*>(thing.get())) {
+        if (!car->_r) return 0;
+        x = static_cast<float>(car->_r->x);
+        y = static_cast<float>(car->_r->y);
+        return 1;
+    }
     if (auto* tree = dynamic_cast<const TTree*>(thing.get())) {
         x = static_cast<float>(tree->x);
         y = static_cast<float>(tree->y);
+        return 1;
+    }
+    if (auto* building = dynamic_cast<const TBuilding*>(thing.get())) {
+        x = static_cast<float>(building->x) + 0.5f * static_cast<float>(building->p->SizeX[0]);
+        y = static_cast<float>(building->y) + 0.5f * static_cast<float>(building->p->SizeY[0]);
         return 1;
     }
     if (auto* road = dynamic_cast<const TRoad*>(thing.get())) {

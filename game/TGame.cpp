@@ -2,9 +2,12 @@
 
 #include <cmath>
 
+#include "city/TBuilding.h"
 #include "city/TConfig.h"
+#include "city/THabitantPool.h"
 #include "city/TISO.h"
 #include "city/TLayer.h"
+#include "city/TPicturePlugin.h"
 #include "city/TRoad.h"
 #include "city/TStreet.h"
 #include "city/TTree.h"
@@ -91,6 +94,13 @@ int TGame::run()
 {
     while (_haveToBeStopped == 0) {
         if (app->event->EscapeEvent()) _stop();
+        if (app->event->KeyDown(KEY_F1)) {
+            for (int level = 1; level <= 5; ++level) {
+                float request = layer->habitantPool->getRequestForLvl(level);
+                app->writeToStdOut("Nachfrage nach Level " + IntToText(level) + ": " +
+                                   IntToText(static_cast<int64_t>(request * 100)) + "%");
+            }
+        }
         _render();
         gameSpeed = layer->getTimeSpeed();
     }
@@ -188,7 +198,36 @@ int TGame::_updateInfoMode()
     }
     std::vector<int> p = getTooltipMousePos(1);
     ObjectPtr thing = layer->getThingAtPos(static_cast<float>(p[0]), static_cast<float>(p[1]));
-    if (auto road = std::dynamic_pointer_cast<TRoad>(thing)) {
+    if (auto b = std::dynamic_pointer_cast<TBuilding>(thing)) {
+        alternateTooltipp = {"Gebäude:", b->Name};
+        if (b->inBuildMode != 0) {
+            if (b->buildStartDay < 0) {
+                alternateTooltipp.push_back("Bau wird vorbereitet");
+            } else {
+                alternateTooltipp.push_back(
+                    "Im Bau, " + IntToText(static_cast<int64_t>(b->buildingProgress * 100)) +
+                    "% abgeschlossen");
+                alternateTooltipp.push_back(
+                    IntToText(static_cast<int64_t>((1 - b->buildingProgress) *
+                                                   static_cast<float>(b->p->constructionTime))) +
+                    " Tage verbleiben");
+            }
+        } else {
+            if (b->p->structuretyp == "residentalbuilding")
+                alternateTooltipp.push_back("(" +
+                                            IntToText(static_cast<int64_t>(b->habitants.size())) +
+                                            "/" + IntToText(b->maxHabitans) + " Einwohner)");
+            else
+                alternateTooltipp.push_back("(" +
+                                            IntToText(static_cast<int64_t>(b->workers.size())) +
+                                            "/" + IntToText(b->maxWorkers) + " Arbeiter)");
+            alternateTooltipp.push_back(
+                "Gebäudezufriedenheit: " +
+                IntToText(static_cast<int64_t>(b->satisfactionAverage * 100)) + "%");
+        }
+        layer->_markBuildingWays(b, 0);
+        alternateTooltippId = IdentityOf(b.get());
+    } else if (auto road = std::dynamic_pointer_cast<TRoad>(thing)) {
         alternateTooltipp = {
             "Straße:", road->s ? road->s->Name : std::string(),
             "(" + IntToText(static_cast<int64_t>(road->traffic * 100)) + "% Belastung)",

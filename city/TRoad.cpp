@@ -192,22 +192,6 @@ int TRoad::AlignAvailable(const TCar* movingCar, int direction) const
     return count < s->sf->GetAligns(Frame) ? 1 : 0;
 }
 
-void TRoad::DrawCars(float sx, float sy, float scaleX, float scaleY)
-{
-    const auto draw = [&](int lane, int alongX) {
-        const auto standing = carpos[static_cast<size_t>(lane)].lock();
-        if (!standing) return;
-        // Lane 1 is drawn in one of two places, by the axis its car drives along.
-        if (alongX >= 0 && (standing->__a == 1 || standing->__a == 3) != (alongX == 1)) return;
-        standing->Draw(sx, sy, scaleX, scaleY);
-    };
-    draw(2, -1);
-    draw(1, 1);
-    draw(3, -1);
-    draw(1, 0);
-    draw(0, -1);
-}
-
 void TRoad::DeInitTrafficLights()
 {
     _tfticker = nullptr;

@@ -88,14 +88,12 @@ public:
     void DrawBridge(float sx, float sy, int trafficView);
     void useTraffiLightColor() const;
     void DrawTrafficLights(float sx, float sy);
-    // The cars in the lanes, back to front: lane 2, lane 1 when its car
-    // drives along x, lane 3, lane 1 when it drives along y, lane 0.
-    void DrawCars(float sx, float sy, float scaleX, float scaleY);
     void DrawMask(float sx, float sy);
     // The directions a car in the lane may take next.
     std::vector<int> GetAlign(int lane) const;
     int CountCars() const;
-    // The cars standing on the tile drawn at (sx, sy), back to front.
+    // The cars standing on the tile drawn at (sx, sy), back to front: lane 2,
+    // lane 1 when its car drives along x, lane 3, lane 1 along y, lane 0.
     void DrawCars(float sx, float sy, float scaleX, float scaleY);
     int GetMaskFrame() const;
     int CarFree() const;

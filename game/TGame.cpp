@@ -46,7 +46,8 @@ ImageFontPtr MoneyFont()
 }
 }  // namespace
 
-std::shared_ptr<TBuildingMoneyInfo> TBuildingMoneyInfo::Create(float amount, ObjectPtr building,
+std::shared_ptr<TBuildingMoneyInfo> TBuildingMoneyInfo::Create(float amount,
+                                                               std::shared_ptr<TBuilding> building,
                                                                std::shared_ptr<TContent> content)
 {
     auto info = std::make_shared<TBuildingMoneyInfo>();
@@ -367,7 +368,10 @@ int TGame::AddShowMoneyInfo(Object* thing, float amount)
     auto info = std::make_shared<TBuildingMoneyInfo>();
     if (thing) {
         ObjectPtr held = thing->shared_from_this();
-        if (auto road = std::dynamic_pointer_cast<TRoad>(held)) info->road = road;
+        if (auto building = std::dynamic_pointer_cast<TBuilding>(held))
+            info->building = building;
+        else if (auto road = std::dynamic_pointer_cast<TRoad>(held))
+            info->road = road;
     }
     info->con = text;
     info->money = amount;
@@ -382,12 +386,17 @@ int TGame::ShowMoneyInfo()
     for (auto it = listLayerInfos.begin(); it != listLayerInfos.end();) {
         const auto& info = *it;
         float tx = 0, ty = 0, ox = 0, oy = 0;
-        if (info->road) {
+        if (info->building) {
+            tx = static_cast<float>(info->building->x);
+            ty = static_cast<float>(info->building->y);
+        } else if (info->road) {
             tx = static_cast<float>(info->road->x);
             ty = static_cast<float>(info->road->y);
         }
         float sx = 0, sy = 0;
         layer->iso->ToIso(tx, ty, sx, sy, 0);
+        if (info->building)
+            info->building->_GetSymbolPos(ox, oy, layer->iso->ScaleX, layer->iso->ScaleY);
         float f = static_cast<float>(MillisecsDiff(now, info->ms)) / 2000.0f;
         if (auto outlined = std::dynamic_pointer_cast<TCOutlinedText>(info->con)) {
             outlined->formation->SetAlpha(1 - f);

@@ -11,17 +11,19 @@ class TApplication;
 class TLayer;
 class TContent;
 class TRoad;
+class TBuilding;
 
 // One floating money text over a building or road tile.
 class TBuildingMoneyInfo : public platform::Object {
 public:
     float money = 0;
-    platform::ObjectPtr building;  // the building it belongs to, or none
-    std::shared_ptr<TRoad> road;   // the road tile it belongs to, or none
+    std::shared_ptr<TBuilding> building;  // the building it belongs to, or none
+    std::shared_ptr<TRoad> road;          // the road tile it belongs to, or none
     std::shared_ptr<TContent> con;
     int ms = 0;
 
-    static std::shared_ptr<TBuildingMoneyInfo> Create(float money, platform::ObjectPtr building,
+    static std::shared_ptr<TBuildingMoneyInfo> Create(float money,
+                                                      std::shared_ptr<TBuilding> building,
                                                       std::shared_ptr<TContent> content);
 };
 

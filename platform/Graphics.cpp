@@ -421,6 +421,11 @@ PixmapPtr GrabPixmap(int x, int y, int width, int height)
     return b->Grab(x, y, width, height);
 }
 
+int64_t DrawingCacheBytes()
+{
+    return detail::SdlCacheBytes();
+}
+
 void StartRecording(int width, int height)
 {
     GraphicsState& g = G();

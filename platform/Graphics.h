@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,10 @@ void Flip(int sync = -1);
 // keeps its pixels across Flip). Opaque pixels; parts outside the screen are
 // transparent black. None while neither the display nor a recording is open.
 PixmapPtr GrabPixmap(int x, int y, int width, int height);
+// Bytes the drawing back end keeps besides the images' own pixels: textures
+// made of image frames and prepared (masked, premultiplied, scaled) copies.
+// For measurements.
+int64_t DrawingCacheBytes();
 
 // Recording back end, for tests that want the drawing calls themselves rather
 // than pixels. While recording, every drawing operation (and Cls and Flip) is

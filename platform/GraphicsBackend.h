@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -57,5 +58,13 @@ std::unique_ptr<GraphicsBackend> OpenSdlBackend(int width, int height, int depth
                                                 const std::string& driver, const std::string& title,
                                                 std::string& error);
 std::string SdlRendererName(const GraphicsBackend& backend);
+
+// Where SDL would use its software renderer, axis-aligned images and
+// rectangles are drawn straight into the back buffer with SDL's arithmetic.
+// Off, everything goes through SDL's software renderer (tests compare the two).
+void SetSoftwareFastPaths(bool on);
+// Bytes of image textures of the open renderer and of the software path's
+// prepared copies.
+int64_t SdlCacheBytes();
 
 }  // namespace platform::detail

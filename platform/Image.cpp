@@ -136,13 +136,21 @@ std::shared_ptr<Image> Image::FromFrame(const std::shared_ptr<Image>& source, in
 PixmapPtr Image::Lock(int frame)
 {
     if (frame < 0 || frame >= Frames()) return nullptr;
-    return frames_[static_cast<size_t>(frame)]->pixmap;
+    Frame& f = *frames_[static_cast<size_t>(frame)];
+    // Changes show only after Unlock: what has been drawn stays drawable as it was.
+    if (f.drawn && f.pixmap) {
+        f.shown = f.pixmap->Copy();
+        f.drawn = false;
+    }
+    return f.pixmap;
 }
 
 void Image::Unlock(int frame)
 {
     if (frame < 0 || frame >= Frames()) return;
-    frames_[static_cast<size_t>(frame)]->dirty = true;
+    Frame& f = *frames_[static_cast<size_t>(frame)];
+    f.dirty = true;
+    f.shown.reset();
 }
 
 PixmapPtr Image::FramePixmap(int frame) const

@@ -66,6 +66,11 @@ public:
         std::shared_ptr<void>
             texture;  // owned by the back end; refreshed from the pixels when dirty
         bool dirty = true;
+        // The software back end draws the pixels themselves rather than a
+        // texture made of them; it sets drawn when it did, and Lock then keeps
+        // a copy of what was drawn in shown, drawn instead until Unlock.
+        bool drawn = false;
+        PixmapPtr shown;
     };
     const std::shared_ptr<Frame>& FrameAt(int frame) const
     {

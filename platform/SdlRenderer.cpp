@@ -1,17 +1,28 @@
 // The drawing layer on SDL2's renderer.
 //
-// Every frame draws into a render-target texture that persists, and Flip
-// presents a copy of it, so the back buffer keeps its pixels and can be read
-// back after the flip. Image frames get their textures lazily on first draw
-// and re-upload only after Unlock; textures of a closed renderer are never
-// touched again (each carries the generation of the renderer that made it).
+// With an accelerated renderer every frame draws into a render-target texture
+// that persists, and Flip presents a copy of it, so the back buffer keeps its
+// pixels and can be read back after the flip. Image frames get their textures
+// lazily on first draw and re-upload only after Unlock; textures of a closed
+// renderer are never touched again (each carries the generation of the
+// renderer that made it).
+//
+// Where SDL would draw with its software renderer, the back buffer is a
+// surface of our own: SDL's software renderer draws into it whatever is
+// rotated, mirrored, a polygon, a line or text, and the common axis-aligned
+// images and rectangles are drawn into it directly (SoftBlit) with the same
+// arithmetic, without SDL's temporary surfaces and texture copies. Flip
+// uploads it to the window once per frame.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <vector>
 
 #include "platform/FontInternal.h"
 #include "platform/GraphicsBackend.h"
 #include "platform/Log.h"
+#include "platform/SoftBlit.h"
 #include "platform/SystemInternal.h"
 
 namespace platform::detail {
@@ -25,16 +36,43 @@ intptr_t lastWindowSerial = 0;
 int currentWidth = 0, currentHeight = 0;
 class SdlBackend;
 SdlBackend* liveBackend = nullptr;
+bool softwareFastPaths = true;
+// Bytes held besides the images' own pixels: textures of the open renderer,
+// and the software path's prepared copies.
+int64_t textureBytes = 0;
+int64_t copyBytes = 0;
 
 // How the pixels of a frame are prepared for one blend mode.
 enum Variant { kPlain = 0, kMasked = 1, kPremultiplied = 2, kVariants = 3 };
 
+// Pixels the software path keeps for a frame, counted in copyBytes.
+struct PixelCopy {
+    std::vector<uint32_t> pixels;
+    int width = 0, height = 0;
+    bool stale = true;
+
+    ~PixelCopy() { Resize(0, 0); }
+    void Resize(int w, int h)
+    {
+        copyBytes -= static_cast<int64_t>(pixels.size()) * 4;
+        width = w;
+        height = h;
+        pixels.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
+        if (w == 0) pixels.shrink_to_fit();
+        copyBytes += static_cast<int64_t>(pixels.size()) * 4;
+    }
+};
+
 // The textures of one image frame; owned by the frame. Mask blending uses a
 // copy whose alpha is cut to 0 or 255; shade blending a copy multiplied by its
-// alpha, so SDL's multiplying blend leaves transparent pixels alone.
+// alpha, so SDL's multiplying blend leaves transparent pixels alone. The
+// software path keeps those copies as pixels, and per variant the smoothly
+// scaled copy of the size last drawn (the zoom rarely changes).
 struct FrameTexture {
     SDL_Texture* textures[kVariants] = {nullptr, nullptr, nullptr};
     bool stale[kVariants] = {false, true, true};
+    PixelCopy copies[kVariants];  // kPlain unused: the frame's own pixels
+    PixelCopy scaled[kVariants];
     uint64_t generation = 0;
     int width = 0, height = 0;
     SDL_ScaleMode scaleMode = SDL_ScaleModeNearest;
@@ -43,7 +81,10 @@ struct FrameTexture {
     {
         if (generation != liveGeneration) return;
         for (SDL_Texture* t : textures)
-            if (t) SDL_DestroyTexture(t);
+            if (t) {
+                SDL_DestroyTexture(t);
+                textureBytes -= int64_t{4} * width * height;
+            }
     }
 };
 
@@ -75,15 +116,49 @@ float Snap(float v)
     return std::floor(v + 0.5f);
 }
 
+// The pixels a frame variant is drawn from, derived from the frame's pixels:
+// mask blending cuts alpha to 0 or 255, shade blending premultiplies.
+void MakeVariant(Variant v, const uint32_t* p, size_t n, uint32_t* out)
+{
+    for (size_t i = 0; i < n; ++i) {
+        uint32_t a = p[i] >> 24;
+        if (v == kMasked) {
+            // Mask blending draws a pixel fully or not at all.
+            out[i] = a >= 128 ? (p[i] | 0xFF000000u) : 0u;
+        } else {
+            auto mul = [a](uint32_t c) { return (c * a + 127) / 255; };
+            out[i] = (a << 24) | (mul((p[i] >> 16) & 255) << 16) | (mul((p[i] >> 8) & 255) << 8) |
+                     mul(p[i] & 255);
+        }
+    }
+}
+
+// SDL's smooth scaling of part of a w x h picture to a dw x dh one.
+bool StretchLinear(const uint32_t* pixels, int w, int h, const PixelRect& part, uint32_t* out,
+                   int dw, int dh)
+{
+    SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(pixels), w, h, 32,
+                                                           w * 4, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* to =
+        SDL_CreateRGBSurfaceWithFormatFrom(out, dw, dh, 32, dw * 4, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Rect r{part.x, part.y, part.w, part.h};
+    bool ok = from && to && SDL_SoftStretchLinear(from, &r, to, nullptr) == 0;
+    SDL_FreeSurface(from);
+    SDL_FreeSurface(to);
+    return ok;
+}
+
 class SdlBackend final : public GraphicsBackend {
 public:
     ~SdlBackend() override
     {
         // Textures of this renderer die with it; frames holding them must not free them again.
         liveGeneration = 0;
+        textureBytes = 0;
         if (target_) SDL_DestroyTexture(target_);
         if (renderer_) SDL_DestroyRenderer(renderer_);
         if (surface_) SDL_FreeSurface(surface_);
+        if (fitted_) SDL_FreeSurface(fitted_);
         currentWindow = nullptr;
         currentWindowSerial = 0;
         currentWidth = currentHeight = 0;
@@ -109,24 +184,33 @@ public:
             error = std::string("the window cannot be opened: ") + SDL_GetError();
             return false;
         }
-        renderer_ = CreateRenderer(driver);
+        renderer_ = CreateAcceleratedRenderer(driver);
         if (!renderer_) {
-            // No window surface to present on (some dummy drivers): draw into memory.
+            // SDL would draw in software: we draw into a surface of our own
+            // (SDL's software renderer too) and Flip copies it to the
+            // window's surface, where the window has one (some dummy drivers
+            // have none to present on).
+            canPresent_ = SDL_GetWindowSurface(window_) != nullptr;
             surface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-            if (surface_) renderer_ = SDL_CreateSoftwareRenderer(surface_);
-            canPresent_ = false;
+            if (surface_) {
+                SDL_SetSurfaceBlendMode(surface_, SDL_BLENDMODE_NONE);
+                renderer_ = SDL_CreateSoftwareRenderer(surface_);
+            }
         }
         if (!renderer_) {
             error = std::string("no renderer can be created: ") + SDL_GetError();
             return false;
         }
-        target_ =
-            SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
-        if (!target_ || SDL_SetRenderTarget(renderer_, target_) != 0) {
-            error = std::string("the back buffer cannot be created: ") + SDL_GetError();
-            return false;
+        if (!surface_) {
+            target_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                        SDL_TEXTUREACCESS_TARGET, w, h);
+            if (!target_ || SDL_SetRenderTarget(renderer_, target_) != 0) {
+                error = std::string("the back buffer cannot be created: ") + SDL_GetError();
+                return false;
+            }
+            SDL_SetTextureBlendMode(target_, SDL_BLENDMODE_NONE);
+            targetBound_ = true;
         }
-        SDL_SetTextureBlendMode(target_, SDL_BLENDMODE_NONE);
         SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
         SDL_RenderClear(renderer_);
@@ -156,6 +240,11 @@ public:
 
     void Cls(const DrawState& s) override
     {
+        if (Direct()) {
+            FillRect(Pixels(), ClipOf(s), BlitOp::Copy, Clamp255(s.clsR), Clamp255(s.clsG),
+                     Clamp255(s.clsB), 255);
+            return;
+        }
         Prepare(s);
         SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
         SDL_SetRenderDrawColor(renderer_, Clamp255(s.clsR), Clamp255(s.clsG), Clamp255(s.clsB),
@@ -170,22 +259,44 @@ public:
         bool mask = s.blend == BlendMode::Mask;
         if (mask && s.alpha < 0.5f) return;
         Image::Frame& f = *image.FrameAt(frame);
-        SDL_Texture* tex =
-            TextureFor(f, (image.Flags() & (FILTEREDIMAGE | MIPMAPPEDIMAGE)) != 0, s.blend);
+        bool filtered = (image.Flags() & (FILTEREDIMAGE | MIPMAPPEDIMAGE)) != 0;
+        float x0 = -image.HandleX(), y0 = -image.HandleY();
+        if (Direct() && s.m01 == 0 && s.m10 == 0 &&
+            DirectImage(s, f, filtered, x0, y0, x0 + w, y0 + h, x, y))
+            return;
+        SDL_Texture* tex = TextureFor(f, filtered, s.blend);
         if (!tex) return;
         Prepare(s);
         Colour c = ImageColour(s);
         SetTextureState(tex, s.blend, c);
-        float x0 = -image.HandleX(), y0 = -image.HandleY();
         QuadOrCopy(s, tex, nullptr, x0, y0, x0 + w, y0 + h, x, y, c, 0, 0, 1, 1);
     }
 
     void DrawRect(const DrawState& s, float x, float y, float w, float h) override
     {
         Colour c;
+        float x0 = -s.handleX, y0 = -s.handleY, x1 = x0 + w, y1 = y0 + h;
+        if (Direct() && s.m01 == 0 && s.m10 == 0) {
+            BlitOp op = BlitOp::Copy;
+            if (!SolidPaint(s, c, op)) return;
+            SDL_FRect r = AxisRect(s, x0, y0, x1, y1, x, y, nullptr);
+            if (!(r.w > 0 && r.h > 0 && std::isfinite(r.x) && std::isfinite(r.y))) return;
+            // Cut to the clip rectangle while still in floats, so that rectangles
+            // reaching far off the screen convert safely.
+            const PixelRect clip = ClipOf(s);
+            const float left = std::max(r.x, static_cast<float>(clip.x));
+            const float top = std::max(r.y, static_cast<float>(clip.y));
+            const float right = std::min(r.x + r.w, static_cast<float>(clip.x + clip.w));
+            const float bottom = std::min(r.y + r.h, static_cast<float>(clip.y + clip.h));
+            if (right <= left || bottom <= top) return;
+            FillRect(Pixels(),
+                     PixelRect{static_cast<int>(left), static_cast<int>(top),
+                               static_cast<int>(right - left), static_cast<int>(bottom - top)},
+                     op, c.r, c.g, c.b, c.a);
+            return;
+        }
         if (!SolidColour(s, c)) return;
         Prepare(s);
-        float x0 = -s.handleX, y0 = -s.handleY, x1 = x0 + w, y1 = y0 + h;
         if (s.m01 == 0 && s.m10 == 0) {
             SDL_FRect r = AxisRect(s, x0, y0, x1, y1, x, y, nullptr);
             if (r.w > 0 && r.h > 0) SDL_RenderFillRectF(renderer_, &r);
@@ -207,7 +318,6 @@ public:
         // SDL draws both end points, so the last pixel is included.
         SDL_RenderDrawLineF(renderer_, Snap(ax), Snap(ay), Snap(bx), Snap(by));
     }
-
     void DrawPoly(const DrawState& s, const std::vector<float>& xy) override
     {
         Colour c;
@@ -289,6 +399,10 @@ public:
     void Flip(int sync) override
     {
         if (!canPresent_) return;
+        if (surface_) {
+            Present();
+            return;
+        }
         if (sync >= 0 && sync != vsync_) {
             SDL_RenderSetVSync(renderer_, sync > 0 ? 1 : 0);
             vsync_ = sync;
@@ -303,11 +417,7 @@ public:
         if (ow == width_ && oh == height_) {
             SDL_RenderCopy(renderer_, target_, nullptr, nullptr);
         } else {
-            float scale = std::min(static_cast<float>(ow) / static_cast<float>(width_),
-                                   static_cast<float>(oh) / static_cast<float>(height_));
-            SDL_FRect dst{(static_cast<float>(ow) - static_cast<float>(width_) * scale) * 0.5f,
-                          (static_cast<float>(oh) - static_cast<float>(height_) * scale) * 0.5f,
-                          static_cast<float>(width_) * scale, static_cast<float>(height_) * scale};
+            SDL_FRect dst = Fitted(ow, oh);
             SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
             SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
             SDL_RenderClear(renderer_);
@@ -325,6 +435,15 @@ public:
         int x0 = std::max(x, 0), y0 = std::max(y, 0);
         int x1 = std::min(x + w, width_), y1 = std::min(y + h, height_);
         if (x1 <= x0 || y1 <= y0) return out;
+        if (surface_) {
+            const PixelTarget back = Pixels();
+            for (int yy = y0; yy < y1; ++yy) {
+                const uint32_t* from = back.pixels + static_cast<ptrdiff_t>(yy) * back.pitch;
+                uint32_t* row = out->Row(yy - y);
+                for (int xx = x0; xx < x1; ++xx) row[xx - x] = from[xx] | 0xFF000000u;
+            }
+            return out;
+        }
         SDL_Rect r{x0, y0, x1 - x0, y1 - y0};
         uint32_t* dst = out->Row(y0 - y) + (x0 - x);
         if (SDL_RenderReadPixels(renderer_, &r, SDL_PIXELFORMAT_ARGB8888, dst, w * 4) != 0) {
@@ -339,18 +458,70 @@ public:
     }
 
 private:
-    SDL_Renderer* CreateRenderer(const std::string& driver)
+    // The accelerated renderer the driver name asks for, or any other; none
+    // when there is none.
+    SDL_Renderer* CreateAcceleratedRenderer(const std::string& driver)
     {
         const Uint32 accelerated = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE;
         int want = -1;
         if (driver == "ogl") want = RenderDriverIndex("opengl");
         SDL_Renderer* r = SDL_CreateRenderer(window_, want, accelerated);
         if (!r && want >= 0) r = SDL_CreateRenderer(window_, -1, accelerated);
-        if (!r) {
-            int sw = RenderDriverIndex("software");
-            r = SDL_CreateRenderer(window_, sw, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+        SDL_RendererInfo info;
+        if (r && SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0) {
+            SDL_DestroyRenderer(r);
+            r = nullptr;
         }
         return r;
+    }
+
+    // The picture scaled to fit an output of ow x oh, centred.
+    SDL_FRect Fitted(int ow, int oh) const
+    {
+        float scale = std::min(static_cast<float>(ow) / static_cast<float>(width_),
+                               static_cast<float>(oh) / static_cast<float>(height_));
+        return SDL_FRect{(static_cast<float>(ow) - static_cast<float>(width_) * scale) * 0.5f,
+                         (static_cast<float>(oh) - static_cast<float>(height_) * scale) * 0.5f,
+                         static_cast<float>(width_) * scale, static_cast<float>(height_) * scale};
+    }
+
+    // Copies the software back buffer to the window's surface, smoothly
+    // scaled to fit when the window (full screen) has another size.
+    void Present()
+    {
+        SDL_Surface* out = SDL_GetWindowSurface(window_);
+        if (!out) return;
+        SDL_RenderFlush(renderer_);
+        const Uint32 format = out->format->format;
+        if (out->w == width_ && out->h == height_ &&
+            (format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888)) {
+            if (SDL_LockSurface(out) != 0) return;
+            for (int y = 0; y < height_; ++y)
+                std::memcpy(
+                    static_cast<Uint8*>(out->pixels) + static_cast<ptrdiff_t>(y) * out->pitch,
+                    static_cast<const Uint8*>(surface_->pixels) +
+                        static_cast<ptrdiff_t>(y) * surface_->pitch,
+                    static_cast<size_t>(width_) * 4);
+            SDL_UnlockSurface(out);
+        } else if (out->w == width_ && out->h == height_) {
+            SDL_BlitSurface(surface_, nullptr, out, nullptr);
+        } else {
+            SDL_FRect at = Fitted(out->w, out->h);
+            SDL_Rect to{static_cast<int>(at.x), static_cast<int>(at.y), static_cast<int>(at.w),
+                        static_cast<int>(at.h)};
+            SDL_FillRect(out, nullptr, SDL_MapRGB(out->format, 0, 0, 0));
+            if (to.w > 0 && to.h > 0) {
+                if (!fitted_ || fitted_->w != to.w || fitted_->h != to.h) {
+                    if (fitted_) SDL_FreeSurface(fitted_);
+                    fitted_ =
+                        SDL_CreateRGBSurfaceWithFormat(0, to.w, to.h, 32, SDL_PIXELFORMAT_ARGB8888);
+                    if (fitted_) SDL_SetSurfaceBlendMode(fitted_, SDL_BLENDMODE_NONE);
+                }
+                if (fitted_ && SDL_SoftStretchLinear(surface_, nullptr, fitted_, nullptr) == 0)
+                    SDL_BlitSurface(fitted_, nullptr, out, &to);
+            }
+        }
+        SDL_UpdateWindowSurface(window_);
     }
 
     static int RenderDriverIndex(const char* name)
@@ -365,10 +536,11 @@ private:
 
     // SDL's event watch rescales finger events by the current render target's
     // size (a software-renderer fault), so the back buffer is bound only while
-    // drawing and released while events are pumped.
+    // drawing and released while events are pumped. (The software back
+    // buffer is no render target.)
     void BindTarget()
     {
-        if (targetBound_) return;
+        if (targetBound_ || !target_) return;
         SDL_SetRenderTarget(renderer_, target_);
         targetBound_ = true;
         clipValid_ = false;  // the target starts without a clip rectangle
@@ -387,6 +559,156 @@ private:
             SDL_RenderSetClipRect(renderer_, nullptr);
         else
             SDL_RenderSetClipRect(renderer_, &clip_);
+    }
+
+    // Drawing goes straight into the software back buffer.
+    bool Direct() const { return surface_ && softwareFastPaths; }
+
+    // The software back buffer, with what SDL has queued drawn into it.
+    PixelTarget Pixels()
+    {
+        SDL_RenderFlush(renderer_);
+        return PixelTarget{static_cast<uint32_t*>(surface_->pixels), width_, height_,
+                           surface_->pitch / 4};
+    }
+
+    // The rectangle SDL clips to: the viewport on the screen.
+    PixelRect ClipOf(const DrawState& s) const
+    {
+        return Intersect(PixelRect{s.viewportX, s.viewportY, s.viewportWidth, s.viewportHeight},
+                         PixelRect{0, 0, width_, height_});
+    }
+
+    // A snapped rectangle as whole pixels; false when it is too far out to
+    // convert (SDL then decides what it draws).
+    static bool ToPixels(const SDL_FRect& r, PixelRect& out)
+    {
+        constexpr float kFar = 1 << 24;
+        if (!(std::fabs(r.x) < kFar && std::fabs(r.y) < kFar && r.w < kFar && r.h < kFar))
+            return false;
+        out = PixelRect{static_cast<int>(r.x), static_cast<int>(r.y), static_cast<int>(r.w),
+                        static_cast<int>(r.h)};
+        return true;
+    }
+
+    // Draws an axis-aligned, unmirrored image frame straight into the back
+    // buffer, with the pixels SDL's software renderer would give; false
+    // leaves it to SDL.
+    bool DirectImage(const DrawState& s, Image::Frame& f, bool filtered, float x0, float y0,
+                     float x1, float y1, float x, float y)
+    {
+        if (!f.pixmap) return true;
+        SDL_RendererFlip flip = SDL_FLIP_NONE;
+        SDL_FRect d = AxisRect(s, x0, y0, x1, y1, x, y, &flip);
+        if (flip != SDL_FLIP_NONE) return false;
+        if (d.w <= 0 || d.h <= 0) return true;
+        PixelRect dst;
+        if (!ToPixels(d, dst)) return false;
+        const PixelRect clip = ClipOf(s);
+        if (Intersect(dst, clip).w <= 0 || Intersect(dst, clip).h <= 0) return true;
+        const int w = f.pixmap->Width(), h = f.pixmap->Height();
+        if (w >= 65536 || h >= 65536 || dst.w >= 65536 || dst.h >= 65536) return false;
+
+        FrameTexture& ft = *StateFor(f);
+        const Pixmap& pm = f.shown ? *f.shown : *f.pixmap;
+        if (!f.shown) f.drawn = true;
+        const Variant v = VariantFor(s.blend);
+        const uint32_t* pixels = pm.Data();
+        if (v != kPlain) {
+            PixelCopy& copy = ft.copies[v];
+            if (copy.stale || copy.width != w || copy.height != h) {
+                copy.Resize(w, h);
+                MakeVariant(v, pm.Data(), copy.pixels.size(), copy.pixels.data());
+                copy.stale = false;
+            }
+            pixels = copy.pixels.data();
+        }
+        const Colour c = ImageColour(s);
+        BlitPaint paint;
+        paint.op = ImageOp(s.blend);
+        paint.r = c.r;
+        paint.g = c.g;
+        paint.b = c.b;
+        paint.a = c.a;
+        const PixelTarget target = Pixels();
+        const PixelSource src{pixels, w, h, w};
+        const PixelRect whole{0, 0, w, h};
+        // SDL blends with its own alpha blit one to one, and scaled pictures
+        // it scales into a temporary one first (smoothly scaled ones, and
+        // those reaching over the screen's edge); nearest-scaled ones inside
+        // the screen it blends as it samples them, with other arithmetic.
+        paint.shiftBlend = true;
+        if (dst.w == w && dst.h == h) {
+            BlitNearest(target, clip, src, whole, dst, paint);
+            return true;
+        }
+        // SDL scales a picture that reaches over the screen's edge whole and
+        // cuts the result; one inside the screen it cuts to the clip
+        // rectangle first, in proportion.
+        const bool overEdge =
+            dst.x < 0 || dst.y < 0 || dst.x + dst.w > width_ || dst.y + dst.h > height_;
+        PixelRect part = whole, to = dst;
+        if (!overEdge && !ClipScaled(w, h, dst, clip, part, to)) return true;
+        const PixelRect cut = overEdge ? clip : to;
+        // Scaled copies of a size seen before are kept: smooth ones always
+        // (SDL makes them anew for every draw), sampled ones when they are
+        // smaller than the picture (many copies of a bigger one would cost
+        // more memory than sampling costs time).
+        constexpr int64_t kMostCached = 1 << 20;  // pixels
+        const int64_t area = int64_t{to.w} * to.h;
+        const bool cacheable = part.w == w && part.h == h && area <= kMostCached &&
+                               (filtered || area < int64_t{w} * h);
+        if (!filtered && !cacheable) {
+            paint.shiftBlend = overEdge;
+            BlitNearest(target, cut, src, part, to, paint);
+            return true;
+        }
+        const uint32_t* scaled = nullptr;
+        if (cacheable) {
+            PixelCopy& cache = ft.scaled[v];
+            if (cache.stale || cache.width != to.w || cache.height != to.h) {
+                cache.Resize(to.w, to.h);
+                cache.stale = !Rescale(src, part, filtered, cache.pixels.data(), to.w, to.h);
+            }
+            if (!cache.stale) scaled = cache.pixels.data();
+        } else {
+            scratch_.resize(static_cast<size_t>(area));
+            if (Rescale(src, part, filtered, scratch_.data(), to.w, to.h)) scaled = scratch_.data();
+        }
+        if (!scaled) return false;
+        paint.shiftBlend = filtered || overEdge;
+        BlitNearest(target, cut, PixelSource{scaled, to.w, to.h, to.w}, PixelRect{0, 0, to.w, to.h},
+                    to, paint);
+        return true;
+    }
+
+    // Part of a picture scaled to dw x dh as SDL scales it: smoothly, or
+    // sampled like the direct draw.
+    static bool Rescale(const PixelSource& src, const PixelRect& part, bool smooth, uint32_t* out,
+                        int dw, int dh)
+    {
+        if (smooth) return StretchLinear(src.pixels, src.width, src.height, part, out, dw, dh);
+        const PixelRect all{0, 0, dw, dh};
+        BlitPaint copy;
+        copy.op = BlitOp::Copy;
+        BlitNearest(PixelTarget{out, dw, dh, dw}, all, src, part, all, copy);
+        return true;
+    }
+
+    static BlitOp ImageOp(BlendMode blend)
+    {
+        switch (blend) {
+            case BlendMode::Solid:
+                return BlitOp::Copy;
+            case BlendMode::Light:
+                return BlitOp::Add;
+            case BlendMode::Shade:
+                return BlitOp::Mul;
+            case BlendMode::Mask:
+            case BlendMode::Alpha:
+                break;
+        }
+        return BlitOp::Blend;
     }
 
     // The untextured triangles in verts_, one call each: SDL's software
@@ -410,26 +732,25 @@ private:
         return c;
     }
 
-    // Colour and blend mode for untextured drawing; false when nothing shows.
-    bool SolidColour(const DrawState& s, Colour& c)
+    // Colour and operation for untextured drawing; false when nothing shows.
+    static bool SolidPaint(const DrawState& s, Colour& c, BlitOp& op)
     {
         c = Colour{Clamp255(s.r), Clamp255(s.g), Clamp255(s.b), AlphaByte(s.alpha)};
-        SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
         switch (s.blend) {
             case BlendMode::Mask:
                 if (s.alpha < 0.5f) return false;
                 c.a = 255;
-                mode = SDL_BLENDMODE_NONE;
+                op = BlitOp::Copy;
                 break;
             case BlendMode::Solid:
                 c.a = 255;
-                mode = SDL_BLENDMODE_NONE;
+                op = BlitOp::Copy;
                 break;
             case BlendMode::Alpha:
-                mode = SDL_BLENDMODE_BLEND;
+                op = BlitOp::Blend;
                 break;
             case BlendMode::Light:
-                mode = SDL_BLENDMODE_ADD;
+                op = BlitOp::Add;
                 break;
             case BlendMode::Shade: {
                 // Multiplies by the colour; a lower alpha moves the factor towards white.
@@ -438,15 +759,26 @@ private:
                     return static_cast<Uint8>(v * a + 255.0f * (1 - a) + 0.5f);
                 };
                 c = Colour{towardsWhite(c.r), towardsWhite(c.g), towardsWhite(c.b), 255};
-                mode = SDL_BLENDMODE_MOD;
+                op = BlitOp::Mod;
                 break;
             }
         }
+        return true;
+    }
+
+    // Colour and blend mode for untextured drawing through SDL; false when nothing shows.
+    bool SolidColour(const DrawState& s, Colour& c)
+    {
+        BlitOp op = BlitOp::Copy;
+        if (!SolidPaint(s, c, op)) return false;
+        SDL_BlendMode mode = SDL_BLENDMODE_NONE;
+        if (op == BlitOp::Blend) mode = SDL_BLENDMODE_BLEND;
+        if (op == BlitOp::Add) mode = SDL_BLENDMODE_ADD;
+        if (op == BlitOp::Mod) mode = SDL_BLENDMODE_MOD;
         SDL_SetRenderDrawBlendMode(renderer_, mode);
         SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
         return true;
     }
-
     static void SetTextureState(SDL_Texture* tex, BlendMode blend, Colour c)
     {
         SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
@@ -534,11 +866,10 @@ private:
                            0);
     }
 
-    // The frame's texture for a blend mode, made on first use and refreshed
-    // after Unlock.
-    SDL_Texture* TextureFor(Image::Frame& frame, bool filtered, BlendMode blend)
+    // The back end's state of a frame, made anew for a new renderer or size;
+    // a change to the pixels (Unlock) marks everything made of them stale.
+    FrameTexture* StateFor(Image::Frame& frame)
     {
-        if (!frame.pixmap) return nullptr;
         const Pixmap& pm = *frame.pixmap;
         auto* ft = static_cast<FrameTexture*>(frame.texture.get());
         if (!ft || ft->generation != generation_ || ft->width != pm.Width() ||
@@ -553,8 +884,21 @@ private:
         }
         if (frame.dirty) {
             for (bool& st : ft->stale) st = true;
+            for (PixelCopy& copy : ft->copies) copy.stale = true;
+            for (PixelCopy& copy : ft->scaled) copy.stale = true;
             frame.dirty = false;
         }
+        return ft;
+    }
+
+    // The frame's texture for a blend mode, made on first use and refreshed
+    // after Unlock.
+    SDL_Texture* TextureFor(Image::Frame& frame, bool filtered, BlendMode blend)
+    {
+        if (!frame.pixmap) return nullptr;
+        FrameTexture* ft = StateFor(frame);
+        if (surface_ && !frame.shown) frame.drawn = true;
+        const Pixmap& pm = frame.shown ? *frame.shown : *frame.pixmap;
         Variant v = VariantFor(blend);
         SDL_Texture*& tex = ft->textures[v];
         SDL_ScaleMode mode = filtered ? SDL_ScaleModeLinear : SDL_ScaleModeNearest;
@@ -566,6 +910,7 @@ private:
                            SDL_GetError());
                 return nullptr;
             }
+            textureBytes += int64_t{4} * pm.Width() * pm.Height();
             SDL_SetTextureScaleMode(tex, mode);
             ft->stale[v] = true;
         }
@@ -581,17 +926,7 @@ private:
             } else {
                 size_t n = static_cast<size_t>(pm.Width()) * static_cast<size_t>(pm.Height());
                 scratch_.resize(n);
-                for (size_t i = 0; i < n; ++i) {
-                    uint32_t a = p[i] >> 24;
-                    if (v == kMasked) {
-                        // Mask blending draws a pixel fully or not at all.
-                        scratch_[i] = a >= 128 ? (p[i] | 0xFF000000u) : 0u;
-                    } else {
-                        auto mul = [a](uint32_t c) { return (c * a + 127) / 255; };
-                        scratch_[i] = (a << 24) | (mul((p[i] >> 16) & 255) << 16) |
-                                      (mul((p[i] >> 8) & 255) << 8) | mul(p[i] & 255);
-                    }
-                }
+                MakeVariant(v, p, n, scratch_.data());
                 SDL_UpdateTexture(tex, nullptr, scratch_.data(), pm.Width() * 4);
             }
             ft->stale[v] = false;
@@ -600,9 +935,10 @@ private:
     }
 
     SDL_Window* window_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;  // draws: on the window, or into surface_
     SDL_Texture* target_ = nullptr;
-    SDL_Surface* surface_ = nullptr;
+    SDL_Surface* surface_ = nullptr;  // the software back buffer
+    SDL_Surface* fitted_ = nullptr;   // it scaled to fit a full screen of another size
     bool sdlStarted_ = false;
     bool canPresent_ = true;
     int width_ = 0, height_ = 0;
@@ -611,7 +947,7 @@ private:
     std::string rendererName_;
     SDL_Rect clip_{};
     bool clipValid_ = false;
-    bool targetBound_ = true;
+    bool targetBound_ = false;
     std::vector<SDL_Vertex> verts_;
     std::vector<uint32_t> scratch_;
 };
@@ -630,6 +966,16 @@ std::unique_ptr<GraphicsBackend> OpenSdlBackend(int width, int height, int depth
 std::string SdlRendererName(const GraphicsBackend& backend)
 {
     return static_cast<const SdlBackend&>(backend).Name();
+}
+
+void SetSoftwareFastPaths(bool on)
+{
+    softwareFastPaths = on;
+}
+
+int64_t SdlCacheBytes()
+{
+    return textureBytes + copyBytes;
 }
 
 SDL_Window* CurrentSdlWindow()

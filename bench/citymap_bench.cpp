@@ -1,8 +1,10 @@
 // Draws the content pack's 128 x 128 city map headless (SDL's dummy video
 // driver, software renderer) at 1280 x 720 and measures one frame of
 // TLayer::Update at the zoom levels 0.5, 1, 2 and 4, with the camera on the
-// middle of the map. Reports the pre-render panel's cells and memory and the
-// process's peak memory.
+// middle of the map. Reports the renderer, the time of the first frame (which
+// pastes the whole map into the pre-render panel), the panel's cells and
+// their memory, what the drawing back end keeps besides (textures, prepared
+// copies) and the process's peak memory.
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -75,10 +77,13 @@ void BM_DrawMap(benchmark::State& state)
         platform::Flip(0);
     }
     const int cells = TOPPanel::cellCount();
+    constexpr double kMiB = 1024.0 * 1024.0;
+    const double cellBytes = 4.0 * TOPPanel::panelPixmapSize * TOPPanel::panelPixmapSize;
+    state.SetLabel(platform::RendererName());
     state.counters["zoom"] = zoom;
     state.counters["panel_cells"] = cells;
-    // Each 512 x 512 cell holds its pixels and the renderer's texture of them.
-    state.counters["panel_MiB"] = cells * 2.0 * 512 * 512 * 4 / (1024.0 * 1024.0);
+    state.counters["panel_MiB"] = cells * cellBytes / kMiB;
+    state.counters["cache_MiB"] = static_cast<double>(platform::DrawingCacheBytes()) / kMiB;
     state.counters["first_frame_ms"] = scene->firstFrameMs;
     state.counters["peak_MiB"] = PeakMiB();
 }

@@ -139,8 +139,11 @@ void TOPPanel::_drawOnPixmap(const platform::Pixmap& source, platform::Pixmap& t
         const uint32_t* from = source.Row(sy);
         uint32_t* to = target.Row(py + sy) + px;
         for (int sx = x0; sx < x1; ++sx) {
+            // Alpha above 127 is the top bit; spread over the word it selects
+            // the source pixel without a branch, so the loop vectorises.
             const uint32_t p = from[sx];
-            if ((p >> 24) > 127) to[sx] = p;
+            const uint32_t keep = static_cast<uint32_t>(static_cast<int32_t>(p) >> 31);
+            to[sx] = (p & keep) | (to[sx] & ~keep);
         }
     }
 }

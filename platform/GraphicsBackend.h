@@ -60,9 +60,11 @@ std::unique_ptr<GraphicsBackend> OpenSdlBackend(int width, int height, int depth
 std::string SdlRendererName(const GraphicsBackend& backend);
 
 // Where SDL would use its software renderer, axis-aligned images and
-// rectangles are drawn straight into the back buffer with SDL's arithmetic.
-// Off, everything goes through SDL's software renderer (tests compare the two).
-void SetSoftwareFastPaths(bool on);
+// rectangles are drawn straight into the back buffer with SDL's arithmetic,
+// with the widest loops the processor has. Tests compare that with SDL's
+// software renderer drawing everything, and with the SSE2 loops.
+enum class SoftwarePath { Sdl, Sse2, Widest };
+void SetSoftwarePath(SoftwarePath path);
 // Bytes of image textures of the open renderer and of the software path's
 // prepared copies.
 int64_t SdlCacheBytes();

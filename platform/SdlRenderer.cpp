@@ -968,9 +968,10 @@ std::string SdlRendererName(const GraphicsBackend& backend)
     return static_cast<const SdlBackend&>(backend).Name();
 }
 
-void SetSoftwareFastPaths(bool on)
+void SetSoftwarePath(SoftwarePath path)
 {
-    softwareFastPaths = on;
+    softwareFastPaths = path != SoftwarePath::Sdl;
+    AllowAvx2(path == SoftwarePath::Widest);
 }
 
 int64_t SdlCacheBytes()

@@ -60,6 +60,11 @@ void BlitNearest(const PixelTarget& target, const PixelRect& clip, const PixelSo
 void FillRect(const PixelTarget& target, const PixelRect& rect, BlitOp op, uint8_t r, uint8_t g,
               uint8_t b, uint8_t a);
 
+// Whether the loops may use AVX2 where the processor has it (they do unless
+// told otherwise; tests compare them with the SSE2 ones), and whether they do.
+void AllowAvx2(bool on);
+bool UsingAvx2();
+
 // The source and target rectangles SDL's scaled blit ends up with when dst
 // (of a whole w x h source) is cut to clip: the source is cut in proportion
 // and both are rounded to whole pixels. False when nothing is left.

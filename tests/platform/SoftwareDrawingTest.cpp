@@ -84,7 +84,7 @@ protected:
     }
     void TearDown() override
     {
-        detail::SetSoftwareFastPaths(true);
+        detail::SetSoftwarePath(detail::SoftwarePath::Widest);
         Reset();
         CloseGraphics();
     }
@@ -102,32 +102,37 @@ protected:
 
     // The screen after drawing over the background, one way or the other.
     template <class Draw>
-    PixmapPtr Drawn(bool fast, Draw draw)
+    PixmapPtr Drawn(detail::SoftwarePath path, Draw draw)
     {
-        detail::SetSoftwareFastPaths(fast);
+        detail::SetSoftwarePath(path);
         Reset();
         SetBlend(BlendMode::Solid);
         DrawImage(*background_, 0, 0);
         Reset();
         draw();
-        detail::SetSoftwareFastPaths(true);
+        detail::SetSoftwarePath(detail::SoftwarePath::Widest);
         return GrabPixmap(0, 0, kWidth, kHeight);
     }
 
-    // Empty when both ways give the same pixels, else where they differ first.
+    // Empty when the direct loops (SSE2 and the widest) give the pixels
+    // SDL gives, else where they differ first.
     template <class Draw>
     std::string Difference(Draw draw)
     {
-        PixmapPtr sdl = Drawn(false, draw);
-        PixmapPtr fast = Drawn(true, draw);
-        for (int y = 0; y < kHeight; ++y)
-            for (int x = 0; x < kWidth; ++x)
-                if (sdl->ReadPixel(x, y) != fast->ReadPixel(x, y)) {
-                    std::ostringstream out;
-                    out << "at " << x << "," << y << " SDL " << std::hex << sdl->ReadPixel(x, y)
-                        << " direct " << fast->ReadPixel(x, y);
-                    return out.str();
-                }
+        PixmapPtr sdl = Drawn(detail::SoftwarePath::Sdl, draw);
+        for (detail::SoftwarePath path :
+             {detail::SoftwarePath::Sse2, detail::SoftwarePath::Widest}) {
+            PixmapPtr direct = Drawn(path, draw);
+            for (int y = 0; y < kHeight; ++y)
+                for (int x = 0; x < kWidth; ++x)
+                    if (sdl->ReadPixel(x, y) != direct->ReadPixel(x, y)) {
+                        std::ostringstream out;
+                        out << (path == detail::SoftwarePath::Sse2 ? "SSE2" : "widest") << " at "
+                            << x << "," << y << " SDL " << std::hex << sdl->ReadPixel(x, y)
+                            << " direct " << direct->ReadPixel(x, y);
+                        return out.str();
+                    }
+        }
         return {};
     }
 
@@ -136,8 +141,8 @@ protected:
     template <class Draw>
     bool ChangesTheScreen(Draw draw)
     {
-        PixmapPtr before = Drawn(true, [] {});
-        PixmapPtr after = Drawn(true, draw);
+        PixmapPtr before = Drawn(detail::SoftwarePath::Widest, [] {});
+        PixmapPtr after = Drawn(detail::SoftwarePath::Widest, draw);
         for (int y = 0; y < kHeight; ++y)
             for (int x = 0; x < kWidth; ++x)
                 if (before->ReadPixel(x, y) != after->ReadPixel(x, y)) return true;

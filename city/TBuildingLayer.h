@@ -183,6 +183,20 @@ public:
     void _removebuildplaces(const TBuilding& b);
     int _PicturePluginOnMap(const TPicturePlugin& plugin, int x, int y) const;
     int _PicturePluginIsFree(const TPicturePlugin& plugin, int x, int y, int treesBlock) const;
+
+    // The daily schedule keeps, per game day, the buildings still waiting for
+    // their update ordered by the time of day they become due (-1: at once),
+    // so a frame visits only the buildings that are due. Made anew each day
+    // and whenever buildings come or go.
+    struct DueBuilding {
+        float part;
+        size_t index;  // in arrBuilding
+        const TBuilding* building;
+    };
+    int _dueDay = -1;
+    size_t _dueCount = 0;
+    size_t _dueCursor = 0;
+    std::vector<DueBuilding> _dueList;
 };
 
 using TBuildingLayerPtr = std::shared_ptr<TBuildingLayer>;

@@ -82,6 +82,7 @@ void TBuildingLayer::_SetTile(int x, int y, const std::shared_ptr<TPicturePlugin
 void TBuildingLayer::_addbuild(const std::shared_ptr<TBuilding>& b)
 {
     arrBuilding.push_back(b);
+    _dueDay = -1;
 }
 
 void TBuildingLayer::_delBuild(const std::shared_ptr<TBuilding>& b)
@@ -93,6 +94,7 @@ void TBuildingLayer::_delBuild(const std::shared_ptr<TBuilding>& b)
     _removebuildplaces(*b);
     _removecars(b, 1);
     arrBuilding.erase(std::remove(arrBuilding.begin(), arrBuilding.end(), b), arrBuilding.end());
+    _dueDay = -1;
 }
 
 void TBuildingLayer::_removebuildplaces(const TBuilding& b)
@@ -146,15 +148,36 @@ int TBuildingLayer::_PicturePluginIsFree(const TPicturePlugin& plugin, int x, in
 
 void TBuildingLayer::UpdateBuildings(int day, float dayPart)
 {
-    // By index: nothing in a building's update adds or removes buildings.
-    for (size_t i = 0; i < arrBuilding.size(); ++i) {
-        const auto& b = arrBuilding[i];
-        if (b->lastUpdateDay >= day) continue;
-        if (day - b->lastUpdateDay > 1 || dayPart > b->updatePart) {
-            const auto keep = b;
-            _UpdateBuild(keep, day);
-            keep->lastUpdateDay = day;
+    if (day != _dueDay || arrBuilding.size() != _dueCount) {
+        _dueList.clear();
+        for (size_t i = 0; i < arrBuilding.size(); ++i) {
+            const TBuilding& b = *arrBuilding[i];
+            if (b.lastUpdateDay >= day) continue;
+            // A building that missed a whole day is due at once.
+            const float part = day - b.lastUpdateDay > 1 ? -1.0f : b.updatePart;
+            _dueList.push_back({part, i, &b});
         }
+        std::stable_sort(
+            _dueList.begin(), _dueList.end(),
+            [](const DueBuilding& a, const DueBuilding& b) { return a.part < b.part; });
+        _dueDay = day;
+        _dueCount = arrBuilding.size();
+        _dueCursor = 0;
+    }
+    // The buildings due in this frame, updated in placement order.
+    std::vector<size_t> due;
+    while (_dueCursor < _dueList.size() &&
+           (_dueList[_dueCursor].part < 0 || dayPart > _dueList[_dueCursor].part)) {
+        const DueBuilding& entry = _dueList[_dueCursor++];
+        if (entry.index < arrBuilding.size() && arrBuilding[entry.index].get() == entry.building)
+            due.push_back(entry.index);
+    }
+    std::sort(due.begin(), due.end());
+    for (const size_t i : due) {
+        const auto b = arrBuilding[i];
+        if (b->lastUpdateDay >= day) continue;
+        _UpdateBuild(b, day);
+        b->lastUpdateDay = day;
     }
 }
 
@@ -168,8 +191,18 @@ void TBuildingLayer::_UpdateBuild(const std::shared_ptr<TBuilding>& b, int day)
 int TBuildingLayer::_BuildingHasRoad(const TBuilding& b) const
 {
     if (!layer || !layer->RoadLayer) return 0;
-    return layer->RoadLayer->_RoadEnclosed(b.x, b.y, b.p->SizeX[0], b.p->SizeY[0], 0).empty() ? 0
-                                                                                              : 1;
+    // The ring of TRoadLayer::_RoadEnclosed without its corners, stopping at
+    // the first road and building no list: this runs for every building daily.
+    const TRoadLayer& roads = *layer->RoadLayer;
+    const int w = b.p->SizeX[0];
+    const int h = b.p->SizeY[0];
+    for (int i = b.x; i < b.x + w; ++i) {
+        if (roads._GetTile(i, b.y - 1) || roads._GetTile(i, b.y + h)) return 1;
+    }
+    for (int j = b.y; j < b.y + h; ++j) {
+        if (roads._GetTile(b.x - 1, j) || roads._GetTile(b.x + w, j)) return 1;
+    }
+    return 0;
 }
 
 void TBuildingLayer::_CheckBuildingForRoad(TBuilding& b)
@@ -315,27 +348,31 @@ void TBuildingLayer::_DrawTowerCraneTop(float x, float y, int frame, float heigh
 void TBuildingLayer::_UpdateCars(const std::shared_ptr<TBuilding>& b)
 {
     if (!b->work || !layer || !layer->random) return;
-    std::vector<std::shared_ptr<TCarVehicle>> vehicles = b->p->car;
-    if (vehicles.empty()) {
+    const float wanted = b->getMaxCars();
+    const float have = static_cast<float>(b->car.size());
+    int count = 0;
+    if (b->car.empty() && wanted > 0) {
+        count = TruncateToInt(wanted);
+    } else if (have < wanted) {
+        if (layer->random->GetIntIn(0, 9) != 0) return;
+        count = TruncateToInt(wanted - have);
+    }
+    if (count <= 0) return;
+
+    const std::vector<std::shared_ptr<TCarVehicle>>* vehicles = &b->p->car;
+    std::vector<std::shared_ptr<TCarVehicle>> joined;
+    if (vehicles->empty()) {
         const CarsByLevel& byLevel = TVehicle::Registry().carsByLevel;
         const int level = b->p->techlevel;
         if (level >= 1 && level <= 6 && !byLevel[static_cast<size_t>(level - 1)].empty()) {
-            vehicles = byLevel[static_cast<size_t>(level - 1)];
+            vehicles = &byLevel[static_cast<size_t>(level - 1)];
         } else {
-            for (const auto& list : byLevel)
-                vehicles.insert(vehicles.end(), list.begin(), list.end());
+            for (const auto& list : byLevel) joined.insert(joined.end(), list.begin(), list.end());
+            vehicles = &joined;
         }
     }
-    const float wanted = b->getMaxCars();
-    if (b->car.empty() && wanted > 0) {
-        b->car = _AddCars(TruncateToInt(wanted), vehicles, b->x, b->y, b);
-    } else if (static_cast<float>(b->car.size()) < wanted) {
-        if (layer->random->GetIntIn(0, 9) == 0) {
-            const auto more = _AddCars(TruncateToInt(wanted - static_cast<float>(b->car.size())),
-                                       vehicles, b->x, b->y, b);
-            b->car.insert(b->car.end(), more.begin(), more.end());
-        }
-    }
+    const auto added = _AddCars(count, *vehicles, b->x, b->y, b);
+    b->car.insert(b->car.end(), added.begin(), added.end());
 }
 
 std::vector<std::shared_ptr<TCar>> TBuildingLayer::_AddCars(

@@ -345,3 +345,42 @@ TEST_F(BuildingFixture, RoadLayerReportsARemovedRoadToTheCommuters)
     EXPECT_EQ(pool->countAvailableHabitants(), 1);
     for (const auto& road : map->RoadLayer->arrRoad) EXPECT_EQ(road->useLevel, 0);
 }
+
+TEST_F(BuildingFixture, BuildingsDueInOneFrameUpdateInPlacementOrder)
+{
+    // Finished homes short of residents register with the pool as they update,
+    // so the pool's list shows the order of the updates.
+    for (int x = 2; x <= 12; ++x) Road(x, 3);
+    const float parts[] = {0.6f, 0.2f, 0.6f, 0.9f, 0.3f};
+    std::vector<std::shared_ptr<TBuilding>> homes;
+    for (int i = 0; i < 5; ++i) {
+        homes.push_back(Finished(Home(), 2 + 2 * i, 4));
+        homes.back()->updatePart = parts[i];
+        homes.back()->lastUpdateDay = 4;
+    }
+    homes[4]->lastUpdateDay = 2;  // missed a whole day: due at once
+    const auto order = [&]() {
+        std::vector<int> seen;
+        for (const auto& b : pool->availableHomes)
+            seen.push_back(
+                static_cast<int>(std::find(homes.begin(), homes.end(), b) - homes.begin()));
+        pool->availableHomes.clear();
+        return seen;
+    };
+    layer->UpdateBuildings(5, 0.1f);
+    EXPECT_EQ(order(), (std::vector<int>{4}));
+    layer->UpdateBuildings(5, 0.65f);
+    EXPECT_EQ(order(), (std::vector<int>{0, 1, 2}));
+    // A building placed in the middle of the day joins at once.
+    const auto late = Finished(Home(), 2, 6);
+    late->updatePart = 0.5f;
+    late->lastUpdateDay = 4;
+    homes.push_back(late);
+    layer->UpdateBuildings(5, 0.7f);
+    EXPECT_EQ(order(), (std::vector<int>{5}));
+    layer->UpdateBuildings(5, 0.95f);
+    EXPECT_EQ(order(), (std::vector<int>{3}));
+    layer->UpdateBuildings(5, 0.99f);
+    EXPECT_TRUE(order().empty());
+    for (const auto& b : homes) EXPECT_EQ(b->lastUpdateDay, 5);
+}

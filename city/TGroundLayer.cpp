@@ -379,13 +379,13 @@ void TGroundLayer::Draw(int x, int y, const std::shared_ptr<BColor>& color, int 
     groundDrawMap = layer;
     float sx = 0, sy = 0;
     layer->iso->ToIso(static_cast<float>(x), static_cast<float>(y), sx, sy, 0);
-    float mx = 0, my = 0;
-    _PanelPos(x, y, mx, my);
     const int visible = layer->_InView(sx, sy, 0);
     const int inMap = _InMap(x, y);
     const int tinted = color ? 1 : 0;
     if (inMap &&
         (arrRendered[static_cast<size_t>(x)][static_cast<size_t>(y)] == 0 || (tinted && visible))) {
+        float mx = 0, my = 0;
+        _PanelPos(x, y, mx, my);
         platform::SetAlpha(1.0f);
         TGroundPtr g = _GetTile(x, y);
         const int refusedBefore = TOPPanel::panelRefused;

@@ -18,10 +18,11 @@ void DrawFrame(const platform::ImagePtr& image, float x, float y, int frame)
     if (image && frame >= 0 && frame < image->Frames()) platform::DrawImage(*image, x, y, frame);
 }
 
-// Frame counter advanced by the whole ticks passed; a count below 1 keeps frame 0.
+// Frame counter advanced by the whole ticks passed. A strip of one frame has
+// nothing to advance, and most buildings have one: their ticker is not asked.
 int Advance(int frame, TTicker* ticker, int frames)
 {
-    if (frames < 1) return 0;
+    if (frames <= 1) return 0;
     const int ticks = ticker ? ticker->Get() : 0;
     return static_cast<int>((static_cast<int64_t>(frame) + ticks) % frames);
 }

@@ -184,3 +184,35 @@ TEST_F(DrawFixture, ScaffoldColumnsStandOnTheFootprintEdges)
         EXPECT_TRUE(onFootprint) << s.x << "," << s.y;
     }
 }
+
+TEST_F(DrawFixture, TheMapPassDrawsBuildingsSeeThroughOrFadedForOneFrame)
+{
+    auto p = Home();
+    const auto b = Finished(p, 10, 10);
+    b->satisfactionAverage = 1;
+    map->midPosition(0);
+    const auto alphaOfBuilding = [&]() {
+        map->Update(0, 0, 0, 0);
+        const auto drawn = Of(platform::TakeRecords(), p->picture[0]);
+        EXPECT_EQ(drawn.size(), 1u);
+        return drawn.empty() ? -1.0f : drawn[0].alpha;
+    };
+    EXPECT_FLOAT_EQ(alphaOfBuilding(), 1.0f);
+    // See-through around a focus: 0.25 at the building's middle, 0.75 seven tiles away.
+    layer->transparency = 1;
+    layer->tx = b->mx;
+    layer->ty = b->my;
+    EXPECT_FLOAT_EQ(alphaOfBuilding(), 0.25f);
+    layer->transparency = 1;
+    layer->tx = b->mx + 7;
+    EXPECT_FLOAT_EQ(alphaOfBuilding(), 0.75f);
+    EXPECT_FLOAT_EQ(alphaOfBuilding(), 1.0f);  // the switch lasts one frame
+    // A hidden kind is drawn faint with its zone under it.
+    layer->hideStructureTyp = {"residentalbuilding"};
+    map->Update(0, 0, 0, 0);
+    const auto records = platform::TakeRecords();
+    const auto drawn = Of(records, p->picture[0]);
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_FLOAT_EQ(drawn[0].alpha, 0.1f);
+    EXPECT_EQ(Of(records, zone).size(), 1u);
+}

@@ -68,5 +68,8 @@ void SetSoftwarePath(SoftwarePath path);
 // Bytes of image textures of the open renderer and of the software path's
 // prepared copies.
 int64_t SdlCacheBytes();
+// The most the software path keeps in scaled copies of images (64 MiB unless
+// set; the least recently drawn go first).
+void SetScaledCopyBudget(int64_t bytes);
 
 }  // namespace platform::detail

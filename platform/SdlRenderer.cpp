@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <list>
 #include <vector>
 
 #include "platform/FontInternal.h"
@@ -46,20 +47,61 @@ int64_t copyBytes = 0;
 enum Variant { kPlain = 0, kMasked = 1, kPremultiplied = 2, kVariants = 3 };
 
 // Pixels the software path keeps for a frame, counted in copyBytes.
+struct PixelCopy;
+// The scaled copies, most recently drawn first, and their bytes: beyond the
+// budget the least recently drawn are dropped (made again when drawn again).
+std::list<PixelCopy*> scaledCopies;
+int64_t scaledBytes = 0;
+int64_t scaledBudget = int64_t{64} << 20;
+
 struct PixelCopy {
     std::vector<uint32_t> pixels;
     int width = 0, height = 0;
     bool stale = true;
+    bool listed = false;  // in scaledCopies
+    std::list<PixelCopy*>::iterator place;
 
-    ~PixelCopy() { Resize(0, 0); }
+    PixelCopy() = default;
+    PixelCopy(const PixelCopy&) = delete;
+    PixelCopy& operator=(const PixelCopy&) = delete;
+    ~PixelCopy()
+    {
+        Resize(0, 0);
+        if (listed) scaledCopies.erase(place);
+    }
+
+    int64_t Bytes() const { return static_cast<int64_t>(pixels.size()) * 4; }
+
     void Resize(int w, int h)
     {
-        copyBytes -= static_cast<int64_t>(pixels.size()) * 4;
+        copyBytes -= Bytes();
+        if (listed) scaledBytes -= Bytes();
         width = w;
         height = h;
         pixels.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
-        if (w == 0) pixels.shrink_to_fit();
-        copyBytes += static_cast<int64_t>(pixels.size()) * 4;
+        pixels.shrink_to_fit();
+        copyBytes += Bytes();
+        if (listed) scaledBytes += Bytes();
+    }
+
+    // A scaled copy just drawn: first in line to stay; the least recently
+    // drawn others go while the copies are over the budget.
+    void KeepScaled()
+    {
+        if (listed) {
+            scaledCopies.splice(scaledCopies.begin(), scaledCopies, place);
+        } else {
+            place = scaledCopies.insert(scaledCopies.begin(), this);
+            listed = true;
+            scaledBytes += Bytes();
+        }
+        while (scaledBytes > scaledBudget && scaledCopies.back() != this) {
+            PixelCopy* oldest = scaledCopies.back();
+            oldest->Resize(0, 0);
+            oldest->stale = true;
+            scaledCopies.pop_back();
+            oldest->listed = false;
+        }
     }
 };
 
@@ -670,7 +712,10 @@ private:
                 cache.Resize(to.w, to.h);
                 cache.stale = !Rescale(src, part, filtered, cache.pixels.data(), to.w, to.h);
             }
-            if (!cache.stale) scaled = cache.pixels.data();
+            if (!cache.stale) {
+                cache.KeepScaled();
+                scaled = cache.pixels.data();
+            }
         } else {
             scratch_.resize(static_cast<size_t>(area));
             if (Rescale(src, part, filtered, scratch_.data(), to.w, to.h)) scaled = scratch_.data();
@@ -679,6 +724,8 @@ private:
         paint.shiftBlend = filtered || overEdge;
         BlitNearest(target, cut, PixelSource{scaled, to.w, to.h, to.w}, PixelRect{0, 0, to.w, to.h},
                     to, paint);
+        // A huge picture's one-off copy is not kept.
+        if (scratch_.size() > (size_t{1} << 20)) std::vector<uint32_t>().swap(scratch_);
         return true;
     }
 
@@ -977,6 +1024,11 @@ void SetSoftwarePath(SoftwarePath path)
 int64_t SdlCacheBytes()
 {
     return textureBytes + copyBytes;
+}
+
+void SetScaledCopyBudget(int64_t bytes)
+{
+    scaledBudget = bytes;
 }
 
 SDL_Window* CurrentSdlWindow()

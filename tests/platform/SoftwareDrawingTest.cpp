@@ -349,3 +349,29 @@ TEST_F(SoftwareDrawingTest, FlipPutsTheBackBufferIntoTheWindow)
             ASSERT_EQ(shown->ReadPixel(x, y) & 0xFFFFFF, drawn->ReadPixel(x, y) & 0xFFFFFF)
                 << x << "," << y;
 }
+
+TEST_F(SoftwareDrawingTest, ScaledCopiesStayWithinTheirBudgetLeastRecentlyDrawnFirst)
+{
+    // 10 x 10 images drawn four times as large, one of them 12 x 12.
+    const int64_t copy = 40 * 40 * 4, big = 48 * 48 * 4;
+    detail::SetScaledCopyBudget(2 * copy + big);
+    std::vector<ImagePtr> images;
+    for (uint32_t i = 0; i < 5; ++i)
+        images.push_back(Noise(i == 3 ? 12 : 10, i == 3 ? 12 : 10, i, FILTEREDIMAGE));
+    const int64_t before = DrawingCacheBytes();
+    SetScale(4, 4);
+    for (const ImagePtr& img : images) DrawImage(*img, 0, 0);
+    EXPECT_EQ(DrawingCacheBytes() - before, 2 * copy + big) << "2, 3 and 4 kept";
+    DrawImage(*images[2], 0, 0);  // now drawn more recently than 3 and 4
+    DrawImage(*images[0], 0, 0);  // made again; 3, the least recently drawn, goes
+    EXPECT_EQ(DrawingCacheBytes() - before, 3 * copy) << "0, 2 and 4 kept";
+    // The dropped ones are made again when drawn and still give SDL's pixels.
+    for (size_t i : {3u, 1u}) {
+        auto draw = [&] {
+            SetScale(4, 4);
+            DrawImage(*images[i], 5, 3);
+        };
+        EXPECT_EQ(Difference(draw), "") << i;
+    }
+    detail::SetScaledCopyBudget(int64_t{64} << 20);
+}

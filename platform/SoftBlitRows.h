@@ -245,6 +245,8 @@ void BlendRow(const BlitPaint& paint, const uint32_t* from, uint32_t* to, int n)
     int i = 0;
     for (; i + V::kPixels <= n; i += V::kPixels) {
         T s = V::Load(from + i);
+        // Transparent pixels stay transparent whatever the modulation.
+        if (Modulated && V::All(V::Eq32(V::AlphaOf(s), zero))) continue;
         T slo = V::Lo8(s, zero), shi = V::Hi8(s, zero);
         if constexpr (Modulated) {
             slo = Div255Lanes<V>(V::Mul16(slo, mod));

@@ -402,9 +402,13 @@ void TGroundLayer::Draw(int x, int y, const std::shared_ptr<BColor>& color, int 
         if (g && !tinted && !g->wateranim && TOPPanel::panelRefused == refusedBefore)
             arrRendered[static_cast<size_t>(x)][static_cast<size_t>(y)] = 1;
     }
+    if (!visible) return;
+    // The overlays show at full strength, not at the alpha of the object the
+    // scan drew just before (see-through around the pointer).
+    platform::SetAlpha(1.0f);
     // The mark shows on every visible marked tile, also where the ground
     // comes from the panel.
-    if (inMap && delMark && visible) {
+    if (inMap && delMark) {
         for (size_t i = 0; i < delX.size(); ++i) {
             if (delX[i] != x || delY[i] != y) continue;
             if (blockedByGui) platform::SetAlpha(0.2f);
@@ -414,7 +418,7 @@ void TGroundLayer::Draw(int x, int y, const std::shared_ptr<BColor>& color, int 
         }
     }
     // Route overlays, direction masks and road marks are never pasted.
-    if (visible && layer->RoadLayer) layer->RoadLayer->DrawMask(x, y, sx, sy, blockedByGui);
+    if (layer->RoadLayer) layer->RoadLayer->DrawMask(x, y, sx, sy, blockedByGui);
 }
 
 void TGroundLayer::drawBlackTile(int x, int y, int force)

@@ -194,3 +194,52 @@ TEST_F(TRoadMapTest, PickingSwitchesAndTheMinimapKnowRoads)
     EXPECT_EQ(roads->showtrafficcolors, 0) << "one drawing pass only";
     EXPECT_EQ(roads->mask, 0);
 }
+
+TEST_F(TRoadMapTest, OverlaysShowAtFullStrengthNextToSeeThroughObjects)
+{
+    // Trees everywhere, drawn see-through around the pointer as the editing
+    // modes do: the overlays of the ground pass must not take the alpha of
+    // whichever object the scan drew just before them.
+    MakeMap(16, 12);
+    map->midPosition(0);
+    TStreet::State().streetMaskImage = platform::Image::Create(32, 16, 40);
+    TGroundLayer::deleteMarkImage = platform::Image::Create(16, 8, 1);
+    const auto street = Street(0);
+    Roads(street, {8, 2, 8, 3});
+    for (int x = 0; x < 16; ++x)
+        for (int y = 0; y < 12; ++y)
+            if (!roads->_GetTile(x, y)) map->_PlantTree(x, y, 0);
+    platform::StartRecording(640, 480);
+    map->Update(0, 0, 0, 0);
+    map->Update(0, 0, 0, 0);  // the ground of both road tiles comes from the panel now
+    platform::TakeRecords();
+
+    for (int blocked = 0; blocked <= 1; ++blocked) {
+        float sx = 0, sy = 0;
+        map->iso->ToIso(8.5f, 2.5f, sx, sy, 0);
+        map->HideThings(static_cast<int>(sx), static_cast<int>(sy));
+        map->GroundLayer->markTileForDelete(8, 2);
+        roads->_MarkTile(8, 2, -2);
+        roads->_MarkTile(8, 3, -2);
+        map->ShowRoadMask();
+        map->Update(0, 0, 0, blocked);
+        const auto records = platform::TakeRecords();
+        int overlays = 0;
+        for (const auto& r : records) {
+            if (r.call != platform::DrawCall::Image) continue;
+            const bool mark = r.image == TGroundLayer::deleteMarkImage.get();
+            const bool mask = r.image == TStreet::State().streetMaskImage.get();
+            if (!mark && !mask) continue;
+            ++overlays;
+            float expected = 1.0f;
+            if (blocked && mark) expected = 0.2f;
+            if (blocked && mask && r.frame == 19) expected = 0.35f;
+            EXPECT_FLOAT_EQ(r.alpha, expected)
+                << (mark ? "delete mark" : "mask frame ") << r.frame << " at " << r.x << "," << r.y
+                << " over the interface " << blocked;
+        }
+        // One delete mark; the two roads' direction masks and destroy marks.
+        EXPECT_EQ(overlays, 5) << blocked;
+    }
+    platform::StopRecording();
+}

@@ -232,10 +232,12 @@ TRoadList TRoadLayer::_findRoad(int width, int height, const TRoadList& starts,
                 if ((i % 2 == 1) != alongX) blocked[i] = 1;
             }
         } else {
+            // A bridge neighbour is joined exactly as the road's frame shows
+            // it: its ramp leading away is, whatever the road's own flag says.
             for (int i = 0; i < 4; ++i) {
                 const auto it = byPosition.find({tile->x + stepX[i], tile->y + stepY[i]});
-                if (it != byPosition.end() && it->second->bridge && !_joinsBridge(*it->second, i))
-                    blocked[i] = 1;
+                if (it != byPosition.end() && it->second->bridge)
+                    blocked[i] = _joinsBridge(*it->second, i) ? 0 : 1;
             }
         }
         TJump::defineWay(tile->x, tile->y, blocked[0], blocked[1], blocked[2], blocked[3]);

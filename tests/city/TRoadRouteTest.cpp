@@ -120,6 +120,30 @@ TEST_F(TRoadRouteTest, RoutesDoNotStepSidewaysOntoOrOffBridges)
     EXPECT_EQ(positions(route), expected);
 }
 
+TEST_F(TRoadRouteTest, ARoadDrawnUpToARampIsCrossedBothWays)
+{
+    MakeMap(20, 16);
+    const auto street = Street(0, 1);
+    for (int x = 6; x <= 8; ++x) Water(x, 10);
+    roads->BuildRoad(street, Line(5, 10, 9, 10), 1, 0);
+    // Lines drawn later up to the ramps: their end beside the ramp stays closed
+    // toward it, yet the ramp leads away from them and the road shows joined.
+    roads->BuildRoad(street, Line(13, 10, 10, 10), 1, 0);
+    roads->BuildRoad(street, Line(2, 10, 4, 10), 1, 0);
+    ASSERT_EQ(At(10, 10)->Frame, 1);
+    ASSERT_EQ(At(4, 10)->Frame, 1);
+
+    // Buildings below the two ends of the road.
+    const TRoadList there = roads->_findWayBetween(2, 11, 1, 1, 13, 11, 1, 1);
+    const TRoadList back = roads->_findWayBetween(13, 11, 1, 1, 2, 11, 1, 1);
+    ASSERT_EQ(there.size(), 12u);
+    ASSERT_EQ(back.size(), 12u);
+    EXPECT_EQ(there.front(), At(13, 10));
+    EXPECT_EQ(back.front(), At(2, 10));
+    expectConnected(there);
+    expectConnected(back);
+}
+
 TEST_F(TRoadRouteTest, RoadsAroundAFootprintAreFoundOnTheMapOnly)
 {
     MakeMap(6, 6);

@@ -137,6 +137,9 @@ int TLayer::_UpdateDestroyMode(int x, int y, int hit)
                     }
                 }
             }
+            // The square's marks would otherwise keep what was removed alive
+            // until the next marking frame, which never comes when the tool closes.
+            dm_obj.clear();
             // Roads a callback removes in turn wait for the next time.
             RoadList roads;
             roads.swap(RoadLayer->destroyedRoad);

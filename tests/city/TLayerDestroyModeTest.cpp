@@ -179,6 +179,25 @@ TEST_F(DestroyMode, SquareRemovesBuildingsTreesAndRoadsAndReportsEachRoadOnce)
     EXPECT_EQ(bank.destroyed[1][0]->y, 8);
 }
 
+TEST_F(DestroyMode, RemovedBuildingsAndTreesAreNotKeptAliveByTheSquare)
+{
+    MakeMap(12, 12);
+    const std::weak_ptr<TBuilding> building = PutBuilding(Building(2, 2), 4, 4);
+    map->_PlantTree(6, 5, 2);
+    const std::weak_ptr<platform::Object> tree = map->BuildingLayer->_GetTile(6, 5, 1);
+    ASSERT_FALSE(tree.expired());
+    map->setDestroySize(3);
+    map->BeginDestroyMode();
+    TileFrame(5, 5, 1);
+    ASSERT_EQ(map->dm_mode, 1);
+    TileFrame(5, 5);
+    ASSERT_EQ(map->dm_mode, 0);
+    // The tool may close right after the removal: nothing marked stays held.
+    map->EndMode();
+    EXPECT_TRUE(building.expired());
+    EXPECT_TRUE(tree.expired());
+}
+
 TEST_F(DestroyMode, BuildingCoveringSeveralCellsIsRemovedOnce)
 {
     MakeMap(16, 16);

@@ -29,6 +29,7 @@
 #include "datautil/TFastRandom.h"
 #include "platform/Files.h"
 #include "platform/Graphics.h"
+#include "tests/city/MoneyRule.h"
 
 namespace {
 
@@ -105,6 +106,7 @@ DenseCity* TheCity()
         c->map = TLayer::LoadFromImage("data/maps/128/001r.png", &c->random);
         if (!c->map) return c;
         TLayer& map = *c->map;
+        citymap_test::UseMoneyRule(map);
         LayRoads(map);
         Build(map);
         TBuildingLayer& layer = *map.BuildingLayer;

@@ -19,6 +19,7 @@
 #include "datautil/TFastRandom.h"
 #include "platform/Files.h"
 #include "platform/Graphics.h"
+#include "tests/city/MoneyRule.h"
 
 namespace {
 
@@ -48,6 +49,7 @@ Scene* TheScene()
         TLayer::Prepare({});
         s->map = TLayer::LoadFromImage("data/maps/128/001r.png", &s->random);
         if (!s->map) return s;
+        citymap_test::UseMoneyRule(*s->map);
         s->map->midPosition(0);
         const auto start = std::chrono::steady_clock::now();
         s->map->Update(0, 0, 0, 0);  // queues and pastes the whole map

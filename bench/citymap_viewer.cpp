@@ -18,6 +18,7 @@
 #include "platform/Graphics.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
+#include "tests/city/MoneyRule.h"
 
 namespace {
 
@@ -87,6 +88,7 @@ int main(int argc, char** argv)
         platform::CloseGraphics();
         return 1;
     }
+    citymap_test::UseMoneyRule(*map);
     map->midPosition(0);
 
     if (!shots.empty()) {

@@ -104,9 +104,6 @@ int TLayer::_updateNewDay()
 
 int TLayer::_updateNewMonth()
 {
-    // A map run without a game (tests, benchmarks) has no money rule and
-    // nothing to settle.
-    if (!_expendMoneyGameFunc) return 0;
     // Upkeep may be refused when the money does not cover it; the taxes are
     // credited through the same expense with the negated amount.
     expendMoney(BuildingLayer->getAlimony());

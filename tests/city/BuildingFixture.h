@@ -81,6 +81,7 @@ struct CityFixture : ::testing::Test {
         TLayer::Init(640, 480);
         random.setSeed(12345);
         map = TLayer::Create(MapSize(), MapSize(), &random);
+        citymap_test::UseMoneyRule(*map);
         for (int x = 0; x < MapSize(); ++x)
             for (int y = 0; y < MapSize(); ++y) map->_SetGround(x, y, 0, nullptr);
         if (!map->RoadLayer) map->RoadLayer = TRoadLayer::_create(map.get());

@@ -18,6 +18,7 @@
 #include "platform/Files.h"
 #include "platform/Image.h"
 #include "platform/Pixmap.h"
+#include "tests/city/MoneyRule.h"
 
 // Shared helpers of the city map tests: class-level state put back, small
 // hand-made tile plugins, map images written on the fly.

@@ -39,6 +39,7 @@ protected:
         random.setSeed(8);
         map = TLayer::LoadFromImage("data/maps/128/001r.png", &random);
         ASSERT_TRUE(map);
+        citymap_test::UseMoneyRule(*map);
         map->midPosition(0);
         map->Update(0, 0, 0, 0);  // pastes the whole map into the panel
     }

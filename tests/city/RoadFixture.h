@@ -15,6 +15,7 @@
 #include "city/TStreet.h"
 #include "datautil/TFastRandom.h"
 #include "platform/Image.h"
+#include "tests/city/MoneyRule.h"
 
 // A small land map with a road layer, water where a test puts it, and street
 // types built from the shared tables without plugin files.
@@ -48,6 +49,7 @@ protected:
     {
         map = TLayer::Create(width, height, random.get());
         ASSERT_TRUE(map);
+        citymap_test::UseMoneyRule(*map);
         if (!map->RoadLayer) map->RoadLayer = TRoadLayer::_create(map.get());
         roads = map->RoadLayer;
         for (int x = 0; x < width; ++x) {

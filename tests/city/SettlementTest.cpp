@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/Error.h"
 #include "tests/city/BuildingFixture.h"
 
 using building_test::CityFixture;
@@ -91,4 +92,15 @@ TEST_F(SettlementFixture, TaxesAreCreditedEvenWhenTheUpkeepIsRefused)
     game.money = 100;
     map->_updateNewMonth();
     EXPECT_NEAR(game.money, 56.0f, 1e-4);
+}
+
+TEST_F(SettlementFixture, SettlingWithoutTheGamesMoneyRuleIsAnError)
+{
+    // The game registers its money rule before the first frame; a map updated
+    // without it must not pass its months silently without upkeep or taxes.
+    game.money = 1000;
+    WithUpkeep(10, 2);
+    map->setExpendMoneyFunc({});
+    EXPECT_THROW(map->_updateNewMonth(), platform::RuntimeError);
+    EXPECT_FLOAT_EQ(game.money, 1000.0f);
 }

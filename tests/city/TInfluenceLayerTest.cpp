@@ -445,6 +445,7 @@ struct InfluenceOnMap : ::testing::Test {
     std::shared_ptr<TLayer> Map(int w, int h)
     {
         auto map = TLayer::Create(w, h, &random);
+        UseMoneyRule(*map);
         for (int x = 0; x < w; ++x)
             for (int y = 0; y < h; ++y) map->_SetGround(x, y, 0, nullptr);
         map->midPosition(0);

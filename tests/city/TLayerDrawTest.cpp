@@ -54,6 +54,7 @@ std::shared_ptr<TLayer> SmallMap(TFastRandom& random, int w = 9, int h = 7)
 {
     platform::SeedRnd(77);
     auto map = TLayer::Create(w, h, &random);
+    UseMoneyRule(*map);
     for (int x = 0; x < w; ++x)
         for (int y = 0; y < h; ++y) {
             const bool lake = x >= 3 && x <= 5 && y >= 2 && y <= 4 && !(x == 5 && y == 4);
@@ -201,6 +202,7 @@ TEST_F(DisplayFixture, WithoutWaterAnimationTheViewIsFilledFirst)
     see->picture[0] = DiamondImage(0x40FFFFFFu);  // mostly see-through
     TGroundLayer::_AddWater(see);
     auto map = TLayer::Create(4, 4, &random);
+    UseMoneyRule(*map);
     for (int x = 0; x < 4; ++x)
         for (int y = 0; y < 4; ++y) map->_SetGround(x, y, 1, nullptr);
     map->midPosition(0);
@@ -344,6 +346,7 @@ TEST_F(RecordFixture, TilesBeyondThePanelGridAreDrawnSinglyEveryFrame)
     // 1600 tiles along x reach 12808 pixels either side of the map's centre,
     // past the grid's 12288.
     auto map = TLayer::Create(1600, 1, &random);
+    UseMoneyRule(*map);
     for (int x = 0; x < 1600; ++x) map->_SetGround(x, 0, 0, nullptr);
     map->Update(0, 0, 0, 0);
     EXPECT_EQ(map->GroundLayer->arrRendered[0][0], 0);

@@ -25,6 +25,7 @@ struct FrameFixture : ::testing::Test {
         TLayer::Init(320, 240);
         AddPlainPlugins();
         map = TLayer::Create(8, 8, &random);
+        UseMoneyRule(*map);
         for (int x = 0; x < 8; ++x)
             for (int y = 0; y < 8; ++y) map->_SetGround(x, y, 0, nullptr);
         map->midPosition(0);
@@ -199,5 +200,10 @@ TEST_F(FrameFixture, FormattingCallbacksMustBeSet)
 {
     EXPECT_THROW(map->getRealMoney(1), platform::RuntimeError);
     EXPECT_THROW(map->getRealDate(1, 1, 1, 1), platform::RuntimeError);
+    // So must the money rule, which the frames here have set.
+    map->setEnoughMoneyToBuyFunc({});
+    map->setExpendMoneyFunc({});
     EXPECT_THROW(map->expendMoney(1), platform::RuntimeError);
+    EXPECT_THROW(map->enoughMoneyToBuy(1), platform::RuntimeError);
+    EXPECT_THROW(map->Update(0, 0, 0, 0), platform::RuntimeError);
 }

@@ -26,6 +26,7 @@ struct MapWeather : ::testing::Test {
         TLayer::Init(320, 240);
         AddPlainPlugins(0xFF50A030u, 0xFF2050C0u);
         map = TLayer::Create(9, 6, &random);
+        UseMoneyRule(*map);
     }
     void TearDown() override
     {

@@ -463,16 +463,10 @@ void TGroundLayer::DrawBackground()
     platform::GetScale(sx, sy);
     const float vw = static_cast<float>(TLayer::viewWidth);
     const float vh = static_cast<float>(TLayer::viewHeight);
-    if (cfg.showWaterAnimation) {
-        platform::SetScale(2 * sx, 2 * sy);
-        const float x0 = layer->GetX() + 0.5f * (vw - sx * vw);
-        const float y0 = layer->GetY() + 0.5f * (vh - sy * vh);
-        TileImage(causticsImage2, x0 + causticsOffset2 * sx, y0, 0);
-        TileImage(causticsImage1, x0 + causticsOffset1 * sy, y0, 0);
-        platform::SetScale(sx, sy);
-    } else {
-        // Nothing else covers the view behind the transparent water, and the
-        // screen is never cleared: fill it with the water colour.
+    // Nothing but the caustics covers the view behind the transparent water,
+    // and the screen is never cleared: without both textures (switched off,
+    // or not loaded) fill it with the water colour first.
+    if (!cfg.showWaterAnimation || !causticsImage1 || !causticsImage2) {
         int r = 0, g = 0, b = 0;
         platform::GetColor(r, g, b);
         const int water = colourFromHex("405779");
@@ -488,6 +482,14 @@ void TGroundLayer::DrawBackground()
         platform::SetScale(sx, sy);
         platform::SetHandle(hx, hy);
         platform::SetColor(r, g, b);
+    }
+    if (cfg.showWaterAnimation) {
+        platform::SetScale(2 * sx, 2 * sy);
+        const float x0 = layer->GetX() + 0.5f * (vw - sx * vw);
+        const float y0 = layer->GetY() + 0.5f * (vh - sy * vh);
+        TileImage(causticsImage2, x0 + causticsOffset2 * sx, y0, 0);
+        TileImage(causticsImage1, x0 + causticsOffset1 * sy, y0, 0);
+        platform::SetScale(sx, sy);
     }
     causticsOffset1 += cfg.waterTexture01Speed * layer->pr * sx;
     causticsOffset2 -= cfg.waterTexture02Speed * layer->pr * sy;

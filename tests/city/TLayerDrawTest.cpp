@@ -325,6 +325,32 @@ TEST_F(RecordFixture, CausticsScrollBehindTheMapOrTheViewIsFilled)
     EXPECT_GT(TGroundLayer::causticsOffset1, before);
 }
 
+TEST_F(RecordFixture, WithoutTheCausticsTexturesTheViewIsFilledFirst)
+{
+    // The textures failed to load: what is left of them is drawn over a fill,
+    // so nothing of an earlier frame shows behind the water.
+    TGroundLayer::causticsImage1 = platform::Image::Create(64, 64, 1, 0);
+    auto map = SmallMap(random);
+    Config().showWaterAnimation = 1;
+    map->Update(0, 0, 0, 0);  // the first frame pastes the map into the panel first
+    platform::TakeRecords();
+    map->Update(0, 0, 0, 0);
+    auto records = platform::TakeRecords();
+    ASSERT_FALSE(records.empty());
+    EXPECT_EQ(records[0].call, DrawCall::Rect);
+    EXPECT_FLOAT_EQ(records[0].width, kViewW);
+    EXPECT_FLOAT_EQ(records[0].height, kViewH);
+    EXPECT_GE(countImage(records, TGroundLayer::causticsImage1.get()), 6);
+
+    // With both textures the view is theirs alone.
+    TGroundLayer::causticsImage2 = platform::Image::Create(64, 64, 1, 0);
+    map->Update(0, 0, 0, 0);
+    records = platform::TakeRecords();
+    ASSERT_FALSE(records.empty());
+    EXPECT_EQ(records[0].call, DrawCall::Image);
+    EXPECT_EQ(records[0].image, TGroundLayer::causticsImage2.get());
+}
+
 TEST_F(RecordFixture, TileImageDoesNothingWithoutAnImageOrAtScaleZero)
 {
     ImagePtr image = platform::Image::Create(16, 16, 1, 0);

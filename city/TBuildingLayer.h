@@ -19,9 +19,6 @@ class TCarVehicle;
 // Everything that stands on the map: the object grid (buildings, their
 // footprint places, trees), the cars, the previews of the editing tools, and
 // the back-to-front drawing scan of the whole map each frame.
-//
-// Operations are declared as they are implemented; the building, car and job
-// parts add theirs to this class.
 class TBuildingLayer : public platform::Object {
 public:
     TLayer* layer = nullptr;
@@ -99,7 +96,8 @@ public:
                         int animFrame);
     // The tinted preview drawing: plain, tinted at half alpha, then additive.
     static void _drawColoredImage(const platform::ImagePtr& image, float x, float y, int frame);
-    // Removes the tree on the tile.
+    // Removes the building standing on the tile (any tile of its footprint)
+    // or the tree there.
     void _Clear(int x, int y);
     // Queues a preview for this frame; 0 when the tile has one already.
     int _addbmthing(int x, int y, const std::shared_ptr<TPicturePlugin>& plugin, int frame,
@@ -110,7 +108,8 @@ public:
     void _PlantTree(int x, int y, int frame);
     // Stores an object on the tile and redraws the tile's minimap pixel.
     void _SetTile_(int x, int y, const platform::ObjectPtr& object);
-    // Minimap colour of the tile's tree, else 0.
+    // Minimap colour of the tile's building (any tile of its footprint) or
+    // tree, else 0.
     int _GetCol(int x, int y) const;
     void _delTree(const TTree& tree);
     int _OnMap(int x, int y, int w, int h) const;

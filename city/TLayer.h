@@ -36,9 +36,6 @@ public:
 // that doubles as the camera; it keeps the money, the names, the editing modes
 // and the callbacks through which the game supplies its rules. The game makes
 // it from the map image and runs it with Update once per frame.
-//
-// Operations are declared as they are implemented; the editing modes, the
-// influence, weather, minimap and resident parts add theirs to this class.
 class TLayer : public platform::Object {
 public:
     using RoadList = std::vector<std::shared_ptr<TRoad>>;
@@ -314,7 +311,9 @@ public:
     int Save(const std::string& path);
     // Centres the camera on a thing found by getPosOfThis.
     int focusOnThis(const platform::ObjectPtr& thing, int glide);
-    // The tile position of a tree; 1 when found.
+    // The tile position of a car (its road tile), a tree, a building (the
+    // middle of its footprint) or a road; 1 when found, else 0 with x and y
+    // left as they were.
     int getPosOfThis(const platform::ObjectPtr& thing, float& x, float& y) const;
     // Releases the layers and parts the map owns.
     int Destroy();
@@ -323,8 +322,8 @@ public:
     static int _init();
     int _onSave(TDataFile& file);
     int _updateScale();
-    // Picks the tile's minimap colour: building or tree, else ground; 0
-    // outside the map. Returns the colour.
+    // Picks the tile's minimap colour: building or tree, else road, else
+    // ground; 0 outside the map. Returns the colour.
     int _RedrawMM(int x, int y);
     // The map diamond's corners in minimap pixels (left, top, right, bottom).
     std::vector<float> _GetMiniMapOutline() const;

@@ -351,6 +351,70 @@ TEST_F(RecordFixture, WithoutTheCausticsTexturesTheViewIsFilledFirst)
     EXPECT_EQ(records[0].image, TGroundLayer::causticsImage2.get());
 }
 
+TEST_F(RecordFixture, TreesAndPreviewsAreDrawnOnTheirTilesForOnePass)
+{
+    TBuildingLayer::treeImage = platform::Image::Create(32, 32, 16, 0);
+    const platform::Image* trees = TBuildingLayer::treeImage.get();
+    auto map = SmallMap(random);
+    TBuildingLayer& layer = *map->BuildingLayer;
+    map->_PlantTree(1, 1, 3);
+    map->_PlantTree(2, 5, 12);
+    auto house = TilePlugin("residentalbuilding", 0xFFFFFFFFu);
+    map->Update(0, 0, 0, 0);
+    platform::TakeRecords();
+    const auto at = [&](int x, int y, float& sx, float& sy) {
+        map->iso->ToIso(static_cast<float>(x), static_cast<float>(y), sx, sy, 0);
+    };
+    const auto drawnAt = [&](const std::vector<DrawRecord>& records, const platform::Image* image,
+                             int frame, int x, int y) {
+        float sx = 0, sy = 0;
+        at(x, y, sx, sy);
+        std::vector<DrawRecord> found;
+        for (const DrawRecord& r : records)
+            if (r.call == DrawCall::Image && r.image == image && r.frame == frame && r.x == sx &&
+                r.y == sy)
+                found.push_back(r);
+        return found;
+    };
+
+    // A building preview in red, queued twice, and a tree preview.
+    EXPECT_EQ(layer._addbmthing(3, 3, house, 1, 0, 0, 0), 1);
+    EXPECT_EQ(layer._addbmthing(3, 3, house, 0, 0, 0, 0), 0);
+    EXPECT_EQ(layer._addbmthing(4, 1, nullptr, 7, 1, 0, 0), 1);
+    map->Update(0, 0, 0, 0);
+    auto records = platform::TakeRecords();
+    EXPECT_EQ(drawnAt(records, trees, 3, 1, 1).size(), 1u);
+    EXPECT_EQ(drawnAt(records, trees, 12, 2, 5).size(), 1u);
+    EXPECT_EQ(drawnAt(records, trees, 7, 4, 1).size(), 1u);
+    // Plain, tinted at half strength, then added on.
+    const auto preview = drawnAt(records, house->picture[0].get(), 0, 3, 3);
+    ASSERT_EQ(preview.size(), 3u);
+    EXPECT_EQ(preview[0].r + preview[0].g + preview[0].b, 3 * 255);
+    EXPECT_FLOAT_EQ(preview[0].alpha, 1);
+    EXPECT_EQ(preview[1].r, 255);
+    EXPECT_EQ(preview[1].g + preview[1].b, 0);
+    EXPECT_FLOAT_EQ(preview[1].alpha, 0.5f);
+    EXPECT_EQ(preview[2].blend, platform::BlendMode::Light);
+    EXPECT_EQ(platform::GetBlend(), platform::BlendMode::Alpha);
+
+    // Over the interface a preview is faint unless it keeps its strength.
+    layer._addbmthing(3, 3, house, 2, 0, 0, 0);
+    layer._addbmthing(5, 1, house, 2, 0, 1, 0);
+    map->Update(0, 0, 0, 1);
+    records = platform::TakeRecords();
+    EXPECT_FLOAT_EQ(drawnAt(records, house->picture[0].get(), 0, 3, 3).at(0).alpha, 0.2f);
+    EXPECT_FLOAT_EQ(drawnAt(records, house->picture[0].get(), 0, 5, 1).at(0).alpha, 1);
+
+    // Hidden trees and the previews are gone in the next pass; trees come back after.
+    map->hideBuildings(0, 0, 0, 0, 0, 0, 1);
+    map->Update(0, 0, 0, 0);
+    records = platform::TakeRecords();
+    EXPECT_EQ(countImage(records, trees), 0);
+    EXPECT_EQ(countImage(records, house->picture[0].get()), 0);
+    map->Update(0, 0, 0, 0);
+    EXPECT_EQ(countImage(platform::TakeRecords(), trees), 2);
+}
+
 TEST_F(RecordFixture, TileImageDoesNothingWithoutAnImageOrAtScaleZero)
 {
     ImagePtr image = platform::Image::Create(16, 16, 1, 0);

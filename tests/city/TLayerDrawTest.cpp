@@ -415,6 +415,35 @@ TEST_F(RecordFixture, TreesAndPreviewsAreDrawnOnTheirTilesForOnePass)
     EXPECT_EQ(countImage(platform::TakeRecords(), trees), 2);
 }
 
+TEST_F(RecordFixture, MapsOfOddSizesAreDrawnWholeWithTheirSurround)
+{
+    const int sizes[][2] = {{1, 1}, {1, 7}, {7, 1}, {3, 5}, {2, 9}};
+    for (const auto& size : sizes) {
+        const int w = size[0], h = size[1];
+        auto map = SmallMap(random, w, h);
+        for (float scale : {0.5f, 4.0f}) {
+            map->SetMapScale(scale, scale, 0);
+            map->midPosition(0);
+            map->Update(0, 0, 0, 0);
+            map->Update(0, 0, 0, 0);
+        }
+        platform::TakeRecords();
+        const TGroundLayer& ground = *map->GroundLayer;
+        for (int x = 0; x < w; ++x)
+            for (int y = 0; y < h; ++y)
+                EXPECT_EQ(ground.arrRendered[x][y], ground._GetTile(x, y)->wateranim ? 0 : 1)
+                    << w << "x" << h << " tile " << x << "," << y;
+        // Every cell of the surround outside the map went into the panel once.
+        for (int a = 0; a < 2 * w; ++a)
+            for (int b = 0; b < 2 * h; ++b) {
+                const int x = a - w / 2, y = b - h / 2;
+                EXPECT_EQ(ground.arrBlackTileRendered[a][b], map->_InField(x, y) ? 0 : 1)
+                    << w << "x" << h << " surround " << x << "," << y;
+            }
+        map->Destroy();
+    }
+}
+
 TEST_F(RecordFixture, TileImageDoesNothingWithoutAnImageOrAtScaleZero)
 {
     ImagePtr image = platform::Image::Create(16, 16, 1, 0);

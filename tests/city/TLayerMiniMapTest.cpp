@@ -72,23 +72,30 @@ TEST_F(MiniMapHooksTest, InsideTestAndTheCameraPositionThatCentresThePoint)
 
 TEST_F(MiniMapHooksTest, ViewFrameSpansTheViewWidthInMinimapPixels)
 {
-    map_->SetMapScale(2, 2, 0);
-    float ox, oy;
-    TakeRecords();
-    const float w = 128;
-    map_->_UpdateMiniMap(0, 0, w, -1, 0, 0, ox, oy);
-    std::vector<DrawRecord> records = TakeRecords();
-    std::vector<DrawRecord> lines;
-    for (const DrawRecord& r : records)
-        if (r.call == DrawCall::Line) lines.push_back(r);
-    ASSERT_EQ(lines.size(), 12u);  // four frame lines, eight border lines
-    const float sx = w / map_->mm->getWidth();
-    // Two minimap pixels per tile width: 640 px of view at scale 2 is 10 tiles, 20 pixels.
-    EXPECT_NEAR(lines[0].x2 - lines[0].x, 640.0f / (32 * 2) * 2 * sx, 1e-3);
-    EXPECT_NEAR(lines[1].y2 - lines[1].y, 480.0f / (16 * 2) * sx, 1e-3);
-    // The border is drawn in the configured colour.
-    EXPECT_EQ(lines[4].r, Config().miniMapScreenBorderColorR);
-    EXPECT_FLOAT_EQ(lines[5].y, lines[4].y2);
+    // Also with tiles that are not twice as wide as high, where a frame worked
+    // out from the tile height would be too wide.
+    for (int tileWidth : {32, 48}) {
+        Config().tileWidth = tileWidth;
+        map_ = TLayer::Create(16, 16, random_.get());
+        map_->SetMapScale(2, 2, 0);
+        float ox, oy;
+        TakeRecords();
+        const float w = 128;
+        map_->_UpdateMiniMap(0, 0, w, -1, 0, 0, ox, oy);
+        std::vector<DrawRecord> records = TakeRecords();
+        std::vector<DrawRecord> lines;
+        for (const DrawRecord& r : records)
+            if (r.call == DrawCall::Line) lines.push_back(r);
+        ASSERT_EQ(lines.size(), 12u);  // four frame lines, eight border lines
+        const float sx = w / map_->mm->getWidth();
+        // Two minimap pixels per tile width: 640 px of view at scale 2 is
+        // 10 tiles of 32 pixels, 20 minimap pixels.
+        EXPECT_NEAR(lines[0].x2 - lines[0].x, 640.0f / (tileWidth * 2) * 2 * sx, 1e-3) << tileWidth;
+        EXPECT_NEAR(lines[1].y2 - lines[1].y, 480.0f / (16 * 2) * sx, 1e-3) << tileWidth;
+        // The border is drawn in the configured colour.
+        EXPECT_EQ(lines[4].r, Config().miniMapScreenBorderColorR);
+        EXPECT_FLOAT_EQ(lines[5].y, lines[4].y2);
+    }
 }
 
 TEST_F(MiniMapHooksTest, AlphaAboveOneFromTheSettingsDoesNotBrighten)

@@ -50,7 +50,9 @@ enum Variant { kPlain = 0, kMasked = 1, kPremultiplied = 2, kVariants = 3 };
 struct PixelCopy;
 // The scaled copies, most recently drawn first, and their bytes: beyond the
 // budget the least recently drawn are dropped (made again when drawn again).
-std::list<PixelCopy*> scaledCopies;
+// Never destroyed: images held in class-level state are released after this
+// file's statics at exit, and their copies still unlist themselves then.
+std::list<PixelCopy*>& scaledCopies = *new std::list<PixelCopy*>;
 int64_t scaledBytes = 0;
 int64_t scaledBudget = int64_t{64} << 20;
 

@@ -266,3 +266,11 @@ TEST(TMainTest, CloseRequestEndsTheGameWritesTheLayoutAndExitsZero)
     EXPECT_EQ(lines, 60);
     std::system(("rm -rf " + dir).c_str());
 }
+
+TEST(TMainTest, DisplayThatCannotOpenEndsWithTheReasonAndCodeOne)
+{
+    auto [out, code] = RunCommand("SDL_VIDEODRIVER=nosuchdriver " + std::string(QV_BIN_DIR) +
+                                  "/quarvale 2>&1 >/dev/null");
+    EXPECT_NE(out.find("the display could not be opened"), std::string::npos) << out;
+    EXPECT_EQ(code, 1);
+}

@@ -201,7 +201,7 @@ struct Smoke {
     P top;  // chimney top in image pixels
 };
 
-struct Spec {
+struct Design {
     std::string file;
     int n;
     int imgH;  // image height
@@ -212,9 +212,9 @@ const Col kGlass = rgb(70, 96, 124), kGlassDark = rgb(46, 64, 86), kGlassBlue = 
 const Col kRed = rgb(170, 66, 48), kGrey = rgb(120, 118, 116), kGrassLot = rgb(104, 146, 62);
 const Col kPave = rgb(172, 166, 156);
 
-std::vector<Spec> Specs()
+std::vector<Design> Designs()
 {
-    std::vector<Spec> s;
+    std::vector<Design> s;
     auto add = [&](std::string f, int n, int h, std::function<void(Ctx&, std::vector<Smoke>&)> d) {
         s.push_back({std::move(f), n, h, std::move(d)});
     };
@@ -796,7 +796,7 @@ void MakeBuildings(const std::string& data)
 {
     const std::string plugins = data + "/plugins/";
     std::string smokeInfo;
-    for (const Spec& sp : Specs()) {
+    for (const Design& sp : Designs()) {
         int w = sp.n * 32;
         auto pm = Pixmap::Create(w, sp.imgH);
         pm->Fill(0);
@@ -845,7 +845,7 @@ void MakeBuildings(const std::string& data)
 std::string SmokeTable()
 {
     std::string out;
-    for (const Spec& sp : Specs()) {
+    for (const Design& sp : Designs()) {
         auto pm = Pixmap::Create(sp.n * 32, sp.imgH);
         Ctx c{*pm, Iso{0, double(sp.imgH - sp.n * 8)}, sp.n, Rng(1)};
         std::vector<Smoke> smoke;

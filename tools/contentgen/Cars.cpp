@@ -11,7 +11,7 @@ namespace {
 
 enum class Shape { Oldtimer, Van, Small, Sedan, Truck, Bus, Sports, Electric };
 
-struct CarSpec {
+struct CarDesign {
     Shape shape;
     Col body;
     Col second;  // roof, cargo or stripe
@@ -136,14 +136,14 @@ void CarBox(Pixmap& pm, const CarIso& ci, double a0, double a1, double b0, doubl
              Shade(c, 1.08));
 }
 
-std::shared_ptr<Pixmap> CarFrame(const CarSpec& spec, int frame)
+std::shared_ptr<Pixmap> CarFrame(const CarDesign& design, int frame)
 {
     static const int dirOfFrame[4] = {2, 1, 0, 3};
     auto pm = Pixmap::Create(32, 24);
     pm->Fill(0);
     CarIso ci;
     ci.dir = dirOfFrame[frame];
-    Dims d = DimsOf(spec.shape);
+    Dims d = DimsOf(design.shape);
     double L = d.len / 2, W = d.wid / 2;
     Col glass = rgb(70, 96, 120);
     Col tyre = rgb(28, 28, 30);
@@ -157,47 +157,47 @@ std::shared_ptr<Pixmap> CarFrame(const CarSpec& spec, int frame)
             P p = ci.At(a, b, 0.5);
             FillRect(*pm, p.x - 1, p.y - 1, 2, 2, tyre);
         }
-    switch (spec.shape) {
+    switch (design.shape) {
         case Shape::Truck: {
             // The part nearer to the viewer is drawn last: the cab when the
             // truck comes toward the viewer (directions 0 and 1).
             bool cabFront = ci.dir == 0 || ci.dir == 1;
-            if (!cabFront) CarBox(*pm, ci, L * 0.35, L, -W, W, 1, 7, spec.body, &glass, nullptr);
-            CarBox(*pm, ci, -L, L * 0.3, -W, W, 1.5, 9, spec.second);
-            if (cabFront) CarBox(*pm, ci, L * 0.35, L, -W, W, 1, 7, spec.body, &glass, nullptr);
+            if (!cabFront) CarBox(*pm, ci, L * 0.35, L, -W, W, 1, 7, design.body, &glass, nullptr);
+            CarBox(*pm, ci, -L, L * 0.3, -W, W, 1.5, 9, design.second);
+            if (cabFront) CarBox(*pm, ci, L * 0.35, L, -W, W, 1, 7, design.body, &glass, nullptr);
             break;
         }
         case Shape::Bus: {
-            CarBox(*pm, ci, -L, L, -W, W, 1, 9, spec.body, &glass, nullptr);
+            CarBox(*pm, ci, -L, L, -W, W, 1, 9, design.body, &glass, nullptr);
             // Window band.
             CarBox(*pm, ci, -L * 0.95, L * 0.95, -W * 1.01, W * 1.01, 5, 7.5, glass);
-            CarBox(*pm, ci, -L, L, -W, W, 8, 9, spec.second);
+            CarBox(*pm, ci, -L, L, -W, W, 8, 9, design.second);
             break;
         }
         case Shape::Van: {
-            CarBox(*pm, ci, -L, L, -W, W, 1, 7, spec.body);
+            CarBox(*pm, ci, -L, L, -W, W, 1, 7, design.body);
             CarBox(*pm, ci, L * 0.55, L * 1.0, -W * 1.01, W * 1.01, 4, 6.5, glass);
             break;
         }
         case Shape::Sports: {
-            CarBox(*pm, ci, -L, L, -W, W, 1, 3.5, spec.body, &lightsFront, &lightsBack);
+            CarBox(*pm, ci, -L, L, -W, W, 1, 3.5, design.body, &lightsFront, &lightsBack);
             CarBox(*pm, ci, -L * 0.35, L * 0.2, -W * 0.85, W * 0.85, 3.5, 5.5, glass);
             break;
         }
         case Shape::Oldtimer: {
-            CarBox(*pm, ci, -L, L, -W, W, 1.5, 4, spec.body, nullptr, nullptr);
-            CarBox(*pm, ci, -L * 0.6, L * 0.25, -W * 0.9, W * 0.9, 4, 7.5, spec.second);
+            CarBox(*pm, ci, -L, L, -W, W, 1.5, 4, design.body, nullptr, nullptr);
+            CarBox(*pm, ci, -L * 0.6, L * 0.25, -W * 0.9, W * 0.9, 4, 7.5, design.second);
             CarBox(*pm, ci, -L * 0.55, L * 0.2, -W * 0.95, W * 0.95, 4.5, 6.5, glass);
-            CarBox(*pm, ci, -L * 0.6, L * 0.25, -W * 0.9, W * 0.9, 6.5, 7.5, spec.second);
+            CarBox(*pm, ci, -L * 0.6, L * 0.25, -W * 0.9, W * 0.9, 6.5, 7.5, design.second);
             break;
         }
         default: {
-            double cab0 = spec.shape == Shape::Small ? -L * 0.7 : -L * 0.5;
-            double cab1 = spec.shape == Shape::Small ? L * 0.45 : L * 0.35;
-            CarBox(*pm, ci, -L, L, -W, W, 1, 4, spec.body, &lightsFront, &lightsBack);
+            double cab0 = design.shape == Shape::Small ? -L * 0.7 : -L * 0.5;
+            double cab1 = design.shape == Shape::Small ? L * 0.45 : L * 0.35;
+            CarBox(*pm, ci, -L, L, -W, W, 1, 4, design.body, &lightsFront, &lightsBack);
             CarBox(*pm, ci, cab0, cab1, -W * 0.9, W * 0.9, 4, 6.5, glass);
             CarBox(*pm, ci, cab0 + 0.01, cab1 - 0.01, -W * 0.88, W * 0.88, 6, 7,
-                   spec.shape == Shape::Electric ? spec.second : spec.body);
+                   design.shape == Shape::Electric ? design.second : design.body);
             break;
         }
     }
@@ -212,7 +212,7 @@ void MakeCars(const std::string& data)
     const std::string dir = data + "/plugins/cars/";
     struct Item {
         std::string file;
-        CarSpec spec;
+        CarDesign design;
     };
     const std::vector<Item> items = {
         {"oldtimer_rot", {Shape::Oldtimer, rgb(140, 36, 30), rgb(40, 30, 28)}},
@@ -241,7 +241,7 @@ void MakeCars(const std::string& data)
     };
     for (const Item& it : items) {
         std::vector<std::shared_ptr<Pixmap>> frames;
-        for (int f = 0; f < 4; ++f) frames.push_back(CarFrame(it.spec, f));
+        for (int f = 0; f < 4; ++f) frames.push_back(CarFrame(it.design, f));
         SavePNG(*Strip(frames), dir + it.file + ".png");
     }
 }

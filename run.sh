@@ -11,7 +11,13 @@ cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_TESTS=OFF >/dev/
 cmake --build "$BUILD"
 
 case "${1:-game}" in
-  editor) shift || true; exec "$BUILD/bin/orvendel" "$@" ;;
+  editor)
+    shift || true
+    if [ ! -x "$BUILD/bin/orvendel" ]; then
+      echo "The editor (orvendel) is not part of this build yet." >&2
+      exit 1
+    fi
+    exec "$BUILD/bin/orvendel" "$@" ;;
   game|"") exec "$BUILD/bin/quarvale" ;;
   *) echo "usage: ./run.sh [editor [plugin files...]]" >&2; exit 2 ;;
 esac

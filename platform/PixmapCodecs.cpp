@@ -54,27 +54,21 @@ constexpr long long kMaxPixels = 1LL << 27;
 
 }  // namespace
 
-std::shared_ptr<Pixmap> DecodePNG(std::string_view bytes)
+namespace {
+
+// The two stages of reading a PNG. libpng reports errors by a long jump to
+// the last setjmp; each stage sets its own and works only through pointers,
+// so no object with a destructor lives in a frame the jump leaves (the pixel
+// buffers belong to the caller and are freed as usual on failure).
+bool ReadPngHeader(png_structp png, png_infop info, PngReadSource* src, png_uint_32* w,
+                   png_uint_32* h)
 {
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
-    if (!png) return nullptr;
-    png_infop info = png_create_info_struct(png);
-    if (!info) {
-        png_destroy_read_struct(&png, nullptr, nullptr);
-        return nullptr;
-    }
-    PngReadSource src{bytes, 0};
-    std::shared_ptr<Pixmap> result;
-    std::vector<png_bytep> rows;
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        return nullptr;
-    }
-    png_set_read_fn(png, &src, PngRead);
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_set_read_fn(png, src, PngRead);
     png_read_info(png, info);
-    png_uint_32 w = png_get_image_width(png, info);
-    png_uint_32 h = png_get_image_height(png, info);
-    if (w == 0 || h == 0 || static_cast<long long>(w) * h > kMaxPixels) png_error(png, "size");
+    *w = png_get_image_width(png, info);
+    *h = png_get_image_height(png, info);
+    if (*w == 0 || *h == 0 || static_cast<long long>(*w) * *h > kMaxPixels) return false;
     int colorType = png_get_color_type(png, info);
     int bitDepth = png_get_bit_depth(png, info);
     // Exact file values: no gamma or colour-profile handling is set up.
@@ -87,14 +81,42 @@ std::shared_ptr<Pixmap> DecodePNG(std::string_view bytes)
     png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
     png_set_interlace_handling(png);
     png_read_update_info(png, info);
-    if (png_get_rowbytes(png, info) != static_cast<png_size_t>(w) * 4) png_error(png, "format");
-    result = std::make_shared<Pixmap>(static_cast<int>(w), static_cast<int>(h));
-    std::vector<unsigned char> rgba(static_cast<size_t>(w) * h * 4);
-    rows.resize(h);
-    for (png_uint_32 y = 0; y < h; ++y) rows[y] = rgba.data() + static_cast<size_t>(y) * w * 4;
-    png_read_image(png, rows.data());
+    return png_get_rowbytes(png, info) == static_cast<png_size_t>(*w) * 4;
+}
+
+bool ReadPngRows(png_structp png, png_bytepp rows)
+{
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_read_image(png, rows);
     png_read_end(png, nullptr);
+    return true;
+}
+
+}  // namespace
+
+std::shared_ptr<Pixmap> DecodePNG(std::string_view bytes)
+{
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
+    if (!png) return nullptr;
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        return nullptr;
+    }
+    PngReadSource src{bytes, 0};
+    png_uint_32 w = 0, h = 0;
+    std::vector<unsigned char> rgba;
+    std::vector<png_bytep> rows;
+    bool ok = ReadPngHeader(png, info, &src, &w, &h);
+    if (ok) {
+        rgba.resize(static_cast<size_t>(w) * h * 4);
+        rows.resize(h);
+        for (png_uint_32 y = 0; y < h; ++y) rows[y] = rgba.data() + static_cast<size_t>(y) * w * 4;
+        ok = ReadPngRows(png, rows.data());
+    }
     png_destroy_read_struct(&png, &info, nullptr);
+    if (!ok) return nullptr;
+    auto result = std::make_shared<Pixmap>(static_cast<int>(w), static_cast<int>(h));
     uint32_t* dst = result->Data();
     for (size_t i = 0; i < static_cast<size_t>(w) * h; ++i) {
         const unsigned char* p = &rgba[i * 4];

@@ -271,9 +271,17 @@ TEST(ImageCodecs, SavingIntoAMissingFolderFailsAndCreatesNothing)
 
 TEST(ImageCodecs, BrokenAndTruncatedFilesAreRefusedSafely)
 {
+    // A PNG big enough that a cut in its image data is caught while the rows
+    // are read (the decoder's buffers must not outlive the refusal).
+    auto noise = std::make_shared<Pixmap>(40, 30);
+    std::mt19937 pixels(3);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x) noise->WritePixel(x, y, static_cast<uint32_t>(pixels()));
+    const std::string png = noise->EncodePNG(0);
+    ASSERT_GT(png.size(), 4000u);
     // Every prefix of a valid file: either refused or (for the full file) read.
     for (const std::string& full : {MakeBmp(24, false, false), MakeBmp(4, true, false),
-                                    MakeTga(10, 32, false), MakeTga(1, 8, true)}) {
+                                    MakeTga(10, 32, false), MakeTga(1, 8, true), png}) {
         for (size_t n = 0; n < full.size(); ++n)
             EXPECT_FALSE(Pixmap::LoadFromMemory(std::string_view(full).substr(0, n))) << n;
         EXPECT_TRUE(Pixmap::LoadFromMemory(full));

@@ -359,8 +359,17 @@ public:
         float ax, ay, bx, by;
         s.Apply(-s.handleX, -s.handleY, x1, y1, ax, ay);
         s.Apply(x2 - x1 - s.handleX, y2 - y1 - s.handleY, x1, y1, bx, by);
-        // SDL draws both end points, so the last pixel is included.
-        SDL_RenderDrawLineF(renderer_, Snap(ax), Snap(ay), Snap(bx), Snap(by));
+        ax = Snap(ax);
+        ay = Snap(ay);
+        bx = Snap(bx);
+        by = Snap(by);
+        // SDL draws both end points, so the last pixel is included; a line
+        // whose ends meet is its one pixel (SDL's software renderer blends
+        // nothing for it).
+        if (ax == bx && ay == by)
+            SDL_RenderDrawPointF(renderer_, ax, ay);
+        else
+            SDL_RenderDrawLineF(renderer_, ax, ay, bx, by);
     }
     void DrawPoly(const DrawState& s, const std::vector<float>& xy) override
     {

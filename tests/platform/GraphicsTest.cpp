@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/Graphics.h"
@@ -80,6 +81,8 @@ void ExpectRgbNear(uint32_t got, int r, int g, int b, int tolerance, const std::
     EXPECT_NEAR(GreenOf(got), g, tolerance) << what;
     EXPECT_NEAR(BlueOf(got), b, tolerance) << what;
 }
+
+const char* const kBlendNames[] = {"", "mask", "solid", "alpha", "light", "shade"};
 
 }  // namespace
 
@@ -284,6 +287,37 @@ TEST_F(GraphicsTest, RectsPolygonsAndLinesFollowOriginScaleAndRotation)
     EXPECT_NE(Pixel(10, 30), 0u) << "the last pixel is included";
     EXPECT_EQ(Pixel(11, 30), 0u);
     EXPECT_EQ(Pixel(1, 30), 0u);
+}
+
+TEST_F(GraphicsTest, ALineWhoseEndsMeetIsItsOnePixelInEveryBlendMode)
+{
+    struct Case {
+        BlendMode mode;
+        int r, g, b;  // colour (200, 50, 0) over (100, 100, 100)
+    };
+    const Case cases[] = {{BlendMode::Solid, 200, 50, 0},
+                          {BlendMode::Mask, 200, 50, 0},
+                          {BlendMode::Alpha, 200, 50, 0},
+                          {BlendMode::Light, 255, 150, 100},
+                          {BlendMode::Shade, 78, 20, 0}};
+    for (const Case& c : cases) {
+        for (bool fractional : {false, true}) {
+            SetBlend(BlendMode::Solid);
+            SetClsColor(100, 100, 100);
+            Cls();
+            SetBlend(c.mode);
+            SetColor(200, 50, 0);
+            if (fractional)
+                DrawLine(20.3f, 19.8f, 19.7f, 20.2f);  // both ends on pixel (20, 20)
+            else
+                DrawLine(20, 20, 20, 20);
+            const std::string what = std::string(kBlendNames[static_cast<int>(c.mode)]) +
+                                     (fractional ? " (fractional ends)" : "");
+            ExpectRgbNear(Pixel(20, 20), c.r, c.g, c.b, 1, what);
+            for (auto [dx, dy] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}})
+                ExpectRgbNear(Pixel(20 + dx, 20 + dy), 100, 100, 100, 0, what + " neighbour");
+        }
+    }
 }
 
 TEST_F(GraphicsTest, ViewportClipsAndAZeroSizedOneClipsEverything)

@@ -142,9 +142,10 @@ void UpdateMatrix()
 bool ClippedAway(const GraphicsBackend& b)
 {
     const DrawState& d = G().draw;
-    int x0 = std::max(d.viewportX, 0), y0 = std::max(d.viewportY, 0);
-    int x1 = std::min(d.viewportX + d.viewportWidth, b.Width());
-    int y1 = std::min(d.viewportY + d.viewportHeight, b.Height());
+    // 64-bit sums: a viewport may reach past the integer range ("to the end").
+    int64_t x0 = std::max(d.viewportX, 0), y0 = std::max(d.viewportY, 0);
+    int64_t x1 = std::min(int64_t{d.viewportX} + d.viewportWidth, int64_t{b.Width()});
+    int64_t y1 = std::min(int64_t{d.viewportY} + d.viewportHeight, int64_t{b.Height()});
     return x1 <= x0 || y1 <= y0;
 }
 

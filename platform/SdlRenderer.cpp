@@ -602,16 +602,18 @@ private:
     void Prepare(const DrawState& s)
     {
         BindTarget();
-        if (clipValid_ && clip_.x == s.viewportX && clip_.y == s.viewportY &&
-            clip_.w == s.viewportWidth && clip_.h == s.viewportHeight)
+        if (clipValid_ && viewport_.x == s.viewportX && viewport_.y == s.viewportY &&
+            viewport_.w == s.viewportWidth && viewport_.h == s.viewportHeight)
             return;
-        clip_ = SDL_Rect{s.viewportX, s.viewportY, s.viewportWidth, s.viewportHeight};
+        viewport_ = SDL_Rect{s.viewportX, s.viewportY, s.viewportWidth, s.viewportHeight};
         clipValid_ = true;
-        if (clip_.x <= 0 && clip_.y <= 0 && clip_.x + clip_.w >= width_ &&
-            clip_.y + clip_.h >= height_)
+        // SDL gets the viewport cut to the screen, whose sums stay in range.
+        const PixelRect clip = ClipOf(s);
+        const SDL_Rect r{clip.x, clip.y, clip.w, clip.h};
+        if (r.x == 0 && r.y == 0 && r.w == width_ && r.h == height_)
             SDL_RenderSetClipRect(renderer_, nullptr);
         else
-            SDL_RenderSetClipRect(renderer_, &clip_);
+            SDL_RenderSetClipRect(renderer_, &r);
     }
 
     // Drawing goes straight into the software back buffer.
@@ -1003,7 +1005,7 @@ private:
     int vsync_ = -1;
     uint64_t generation_ = 0;
     std::string rendererName_;
-    SDL_Rect clip_{};
+    SDL_Rect viewport_{};  // the viewport the clip rectangle was set for
     bool clipValid_ = false;
     bool targetBound_ = false;
     std::vector<SDL_Vertex> verts_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -123,9 +124,14 @@ void BlitWith(const PixelTarget& target, const PixelRect& clip, const PixelSourc
 
 PixelRect Intersect(const PixelRect& a, const PixelRect& b)
 {
+    // 64-bit sums: a viewport may reach past the integer range.
     const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
-    const int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
-    return PixelRect{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+    const int64_t x1 = std::min(int64_t{a.x} + a.w, int64_t{b.x} + b.w);
+    const int64_t y1 = std::min(int64_t{a.y} + a.h, int64_t{b.y} + b.h);
+    auto extent = [](int64_t from, int64_t to) {
+        return static_cast<int>(std::clamp<int64_t>(to - from, 0, INT32_MAX));
+    };
+    return PixelRect{x0, y0, extent(x0, x1), extent(y0, y1)};
 }
 
 void BlitNearest(const PixelTarget& target, const PixelRect& clip, const PixelSource& src,

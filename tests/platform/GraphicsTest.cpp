@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -343,6 +344,59 @@ TEST_F(GraphicsTest, ViewportClipsAndAZeroSizedOneClipsEverything)
     EXPECT_EQ(b.y0, 4);
     EXPECT_EQ(b.x1, 6);
     EXPECT_EQ(b.y1, 5);
+}
+
+TEST_F(GraphicsTest, ViewportsReachingPastTheIntegerRangeClipToTheScreen)
+{
+    auto img = Solid(80, 60, 0xFFFFFFFFu);
+    struct Case {
+        int x, y, w, h;
+        int x0, y0, x1, y1;  // lit box; x1 -1 when nothing shows
+    };
+    const Case cases[] = {
+        {10, 8, INT_MAX, INT_MAX, 10, 8, 63, 47},
+        {INT_MAX, 0, INT_MAX, 48, 0, 0, -1, -1},
+        {0, INT_MAX - 1, 64, 10, 0, 0, -1, -1},
+        {INT_MIN, INT_MIN, INT_MAX, INT_MAX, 0, 0, -1, -1},
+        {-20, -20, INT_MAX, 30, 0, 0, 63, 9},
+    };
+    const char* what[] = {"image", "rect", "turned rect", "polygon", "text", "line", "clear"};
+    for (const Case& c : cases)
+        for (int op = 0; op < 7; ++op) {
+            ResetState();
+            SetClsColor(0, 0, 0);
+            Cls();
+            SetViewport(c.x, c.y, c.w, c.h);
+            SetClsColor(255, 255, 255);
+            if (op == 0) DrawImage(*img, -5, -5);
+            if (op == 1) DrawRect(-5, -5, 80, 60);
+            if (op == 2) {
+                SetRotation(90);
+                DrawRect(70, -5, 60, 80);
+            }
+            if (op == 3) DrawPoly({-5, -5, 80, -5, 80, 60, -5, 60});
+            if (op == 4) DrawText("Hallo", 20, 2);
+            if (op == 5) DrawLine(-5, -5, 80, 60);
+            if (op == 6) Cls();
+            SetViewport(0, 0, GraphicsWidth(), GraphicsHeight());
+            Box b = Lit();
+            std::string where = std::string(what[op]) + " in viewport " + std::to_string(c.x) +
+                                "," + std::to_string(c.y);
+            if (c.x1 < 0) {
+                EXPECT_EQ(b.x1, -1) << where;
+            } else if (op < 4 || op == 6) {
+                EXPECT_EQ(b.x0, c.x0) << where;
+                EXPECT_EQ(b.y0, c.y0) << where;
+                EXPECT_EQ(b.x1, c.x1) << where;
+                EXPECT_EQ(b.y1, c.y1) << where;
+            } else {
+                EXPECT_GE(b.x1, 0) << where << " draws";
+                EXPECT_GE(b.x0, c.x0) << where;
+                EXPECT_GE(b.y0, c.y0) << where;
+                EXPECT_LE(b.y1, c.y1) << where;
+            }
+        }
+    SetClsColor(0, 0, 0);
 }
 
 TEST_F(GraphicsTest, TheBackBufferKeepsItsPixelsAcrossFlip)

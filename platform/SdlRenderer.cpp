@@ -485,8 +485,10 @@ public:
         BindTarget();
         auto out = Pixmap::Create(w, h);
         if (!out) return nullptr;
-        int x0 = std::max(x, 0), y0 = std::max(y, 0);
-        int x1 = std::min(x + w, width_), y1 = std::min(y + h, height_);
+        // The far edge may lie past the integer range.
+        const int x0 = std::max(x, 0), y0 = std::max(y, 0);
+        const int x1 = static_cast<int>(std::min(int64_t{x} + w, int64_t{width_}));
+        const int y1 = static_cast<int>(std::min(int64_t{y} + h, int64_t{height_}));
         if (x1 <= x0 || y1 <= y0) return out;
         if (surface_) {
             const PixelTarget back = Pixels();

@@ -417,6 +417,15 @@ TEST_F(GraphicsTest, TheBackBufferKeepsItsPixelsAcrossFlip)
     SetClsColor(0, 0, 255);
     Cls();
     EXPECT_EQ(Pixel(2, 2), 0x0000FFu);
+
+    // Rectangles whose far edge lies past the integer range: all outside.
+    for (auto [x, y] : {std::pair{INT_MAX - 5, 0}, {0, INT_MAX - 1}, {INT_MAX, INT_MAX}}) {
+        grab = GrabPixmap(x, y, 8, 2);
+        ASSERT_TRUE(grab) << x << "," << y;
+        EXPECT_EQ(grab->Width(), 8);
+        EXPECT_EQ(grab->ReadPixel(0, 0), 0u);
+        EXPECT_EQ(grab->ReadPixel(7, 1), 0u);
+    }
 }
 
 TEST_F(GraphicsTest, UnlockedChangesShowFromTheNextDrawOn)

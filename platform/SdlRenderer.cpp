@@ -192,6 +192,44 @@ bool StretchLinear(const uint32_t* pixels, int w, int h, const PixelRect& part, 
     return ok;
 }
 
+// SDL's software renderer rasterises triangles in 32-bit fixed point (half
+// pixels): a triangle reaching far off the screen overflows its edge sums
+// and is drawn wrongly or not at all, and a textured one whose area times
+// its largest texel coordinate passes 2^31 samples outside its texture (and
+// may crash). The back end hands it such triangles in pieces that fit; all
+// others reach SDL unchanged.
+struct GeoPoint {
+    double x, y, u, v;
+};
+
+// How far the pieces may reach beyond the screen: SDL's sums stay in range
+// for screens up to 12288 pixels wide.
+constexpr double kGeometryMargin = 2048;
+// The most a piece's area (in SDL's fixed point) times its largest texel
+// coordinate may be, with room to spare below 2^31.
+constexpr double kGeometryProduct = double(int64_t{1} << 30);
+
+GeoPoint Between(const GeoPoint& a, const GeoPoint& b, double t)
+{
+    return GeoPoint{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.u + (b.u - a.u) * t,
+                    a.v + (b.v - a.v) * t};
+}
+
+// The part of a convex polygon where inside(p) >= 0 (one side of a line).
+template <class Inside>
+std::vector<GeoPoint> CutPolygon(const std::vector<GeoPoint>& in, Inside inside)
+{
+    std::vector<GeoPoint> out;
+    for (size_t i = 0; i < in.size(); ++i) {
+        const GeoPoint& a = in[i];
+        const GeoPoint& b = in[(i + 1) % in.size()];
+        const double da = inside(a), db = inside(b);
+        if (da >= 0) out.push_back(a);
+        if ((da >= 0) != (db >= 0)) out.push_back(Between(a, b, da / (da - db)));
+    }
+    return out;
+}
+
 class SdlBackend final : public GraphicsBackend {
 public:
     ~SdlBackend() override
@@ -313,7 +351,7 @@ public:
         Prepare(s);
         Colour c = ImageColour(s);
         SetTextureState(tex, s.blend, c);
-        QuadOrCopy(s, tex, nullptr, x0, y0, x0 + w, y0 + h, x, y, c, 0, 0, 1, 1);
+        QuadOrCopy(s, tex, nullptr, x0, y0, x0 + w, y0 + h, x, y, c);
     }
 
     void DrawRect(const DrawState& s, float x, float y, float w, float h) override
@@ -348,7 +386,7 @@ public:
         }
         verts_.clear();
         AddQuad(s, x0, y0, x1, y1, x, y, c, 0, 0, 0, 0);
-        FillTriangles();
+        FillTriangles(s);
     }
 
     void DrawLine(const DrawState& s, float x1, float y1, float x2, float y2) override
@@ -391,7 +429,7 @@ public:
             verts_.push_back(vertex(i));
             verts_.push_back(vertex(i + 1));
         }
-        FillTriangles();
+        FillTriangles(s);
     }
 
     void DrawText(const DrawState& s, const ImageFont& font, std::string_view text, float x,
@@ -430,18 +468,13 @@ public:
                 if (tex) {
                     float lx = static_cast<float>(pen + g.offsetX) - s.handleX;
                     float ly = static_cast<float>(g.offsetY) - s.handleY;
-                    float side = static_cast<float>(impl.pageSide);
-                    float u0 = static_cast<float>(g.x) / side, v0 = static_cast<float>(g.y) / side;
-                    float u1 = static_cast<float>(g.x + g.width) / side,
-                          v1 = static_cast<float>(g.y + g.height) / side;
-                    if (axisAligned) {
-                        SDL_Rect src{g.x, g.y, g.width, g.height};
-                        QuadOrCopy(s, tex, &src, lx, ly, lx + static_cast<float>(g.width),
-                                   ly + static_cast<float>(g.height), x, y, c, u0, v0, u1, v1);
-                    } else {
-                        AddQuad(s, lx, ly, lx + static_cast<float>(g.width),
-                                ly + static_cast<float>(g.height), x, y, c, u0, v0, u1, v1);
-                    }
+                    const SDL_Rect src{g.x, g.y, g.width, g.height};
+                    const float rx = lx + static_cast<float>(g.width),
+                                ry = ly + static_cast<float>(g.height);
+                    if (axisAligned)
+                        QuadOrCopy(s, tex, &src, lx, ly, rx, ry, x, y, c);
+                    else
+                        AddTexturedQuad(s, tex, src, lx, ly, rx, ry, x, y, c);
                 }
             }
             pen += g.advance;
@@ -776,10 +809,189 @@ private:
     // The untextured triangles in verts_, one call each: SDL's software
     // renderer takes two triangles that form an upright rectangle for a
     // rectangle and fills it alpha-blended whatever the blend mode.
-    void FillTriangles()
+    void FillTriangles(const DrawState& s)
     {
-        for (size_t i = 0; i + 2 < verts_.size(); i += 3)
-            SDL_RenderGeometry(renderer_, nullptr, verts_.data() + i, 3, nullptr, 0);
+        for (size_t i = 0; i + 2 < verts_.size(); i += 3) {
+            const SDL_Vertex* v = verts_.data() + i;
+            const GeoPoint t[3] = {Point(v[0]), Point(v[1]), Point(v[2])};
+            if (!surface_ || Fits(t, 0, 0))
+                SDL_RenderGeometry(renderer_, nullptr, v, 3, nullptr, 0);
+            else
+                Piece(nullptr, 0, 0, v[0].color, ClipOf(s), t, 0);
+        }
+    }
+
+    static GeoPoint Point(const SDL_Vertex& v)
+    {
+        return GeoPoint{v.position.x, v.position.y, v.tex_coord.x, v.tex_coord.y};
+    }
+
+    // Whether SDL's software renderer works a triangle out without overflow,
+    // with its own conversions: positions cut to whole pixels and doubled,
+    // texture coordinates cut to whole texels.
+    bool Fits(const GeoPoint t[3], int texW, int texH) const
+    {
+        const double lo = -kGeometryMargin;
+        const double right = width_ + kGeometryMargin, bottom = height_ + kGeometryMargin;
+        int64_t x[3], y[3];
+        int64_t texel = 0;
+        for (int k = 0; k < 3; ++k) {
+            if (!(t[k].x >= lo && t[k].x <= right && t[k].y >= lo && t[k].y <= bottom))
+                return false;  // also NaN
+            x[k] = int64_t{static_cast<int>(static_cast<float>(t[k].x))} * 2;
+            y[k] = int64_t{static_cast<int>(static_cast<float>(t[k].y))} * 2;
+            texel = std::max({texel, int64_t{static_cast<int>(static_cast<float>(t[k].u) * texW)},
+                              int64_t{static_cast<int>(static_cast<float>(t[k].v) * texH)}});
+        }
+        const int64_t area =
+            std::abs((x[1] - x[0]) * (y[2] - y[0]) - (y[1] - y[0]) * (x[2] - x[0]));
+        return static_cast<double>(texel) * static_cast<double>(area) < kGeometryProduct;
+    }
+
+    // Draws a triangle in pieces that fit: cut to a box around the screen,
+    // then halved along its longest edge (exact where its texture coordinates
+    // are the same throughout, as for untextured triangles and single texels).
+    // Pieces outside the clip rectangle are dropped.
+    void Piece(SDL_Texture* tex, int texW, int texH, SDL_Color colour, const PixelRect& clip,
+               const GeoPoint t[3], int depth)
+    {
+        const double x0 = std::min({t[0].x, t[1].x, t[2].x}),
+                     x1 = std::max({t[0].x, t[1].x, t[2].x});
+        const double y0 = std::min({t[0].y, t[1].y, t[2].y}),
+                     y1 = std::max({t[0].y, t[1].y, t[2].y});
+        if (!(x1 >= clip.x - 1 && x0 <= clip.x + clip.w + 1 && y1 >= clip.y - 1 &&
+              y0 <= clip.y + clip.h + 1))
+            return;  // also NaN
+        if (Fits(t, texW, texH)) {
+            SDL_Vertex out[3];
+            for (int k = 0; k < 3; ++k) {
+                out[k].position =
+                    SDL_FPoint{static_cast<float>(t[k].x), static_cast<float>(t[k].y)};
+                out[k].color = colour;
+                // SDL refuses coordinates a rounding step outside 0..1.
+                out[k].tex_coord = SDL_FPoint{static_cast<float>(std::clamp(t[k].u, 0.0, 1.0)),
+                                              static_cast<float>(std::clamp(t[k].v, 0.0, 1.0))};
+            }
+            // One call per piece, so that SDL does not take two for a rectangle.
+            SDL_RenderGeometry(renderer_, tex, out, 3, nullptr, 0);
+            return;
+        }
+        if (depth >= 48) return;
+        const double lo = -kGeometryMargin;
+        const double right = width_ + kGeometryMargin, bottom = height_ + kGeometryMargin;
+        if (x0 < lo || x1 > right || y0 < lo || y1 > bottom) {
+            std::vector<GeoPoint> poly(t, t + 3);
+            poly = CutPolygon(poly, [&](const GeoPoint& p) { return p.x - lo; });
+            poly = CutPolygon(poly, [&](const GeoPoint& p) { return right - p.x; });
+            poly = CutPolygon(poly, [&](const GeoPoint& p) { return p.y - lo; });
+            poly = CutPolygon(poly, [&](const GeoPoint& p) { return bottom - p.y; });
+            for (GeoPoint& p : poly) {  // a hair outside after rounding
+                p.x = std::clamp(p.x, lo, right);
+                p.y = std::clamp(p.y, lo, bottom);
+            }
+            for (size_t k = 1; k + 1 < poly.size(); ++k) {
+                const GeoPoint fan[3] = {poly[0], poly[k], poly[k + 1]};
+                Piece(tex, texW, texH, colour, clip, fan, depth + 1);
+            }
+            return;
+        }
+        int longest = 0;
+        double most = -1;
+        for (int k = 0; k < 3; ++k) {
+            const GeoPoint& a = t[k];
+            const GeoPoint& b = t[(k + 1) % 3];
+            const double d = (b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y);
+            if (d > most) {
+                most = d;
+                longest = k;
+            }
+        }
+        const GeoPoint& a = t[longest];
+        const GeoPoint& b = t[(longest + 1) % 3];
+        const GeoPoint& c = t[(longest + 2) % 3];
+        const GeoPoint mid = Between(a, b, 0.5);
+        const GeoPoint first[3] = {a, mid, c}, second[3] = {mid, b, c};
+        Piece(tex, texW, texH, colour, clip, first, depth + 1);
+        Piece(tex, texW, texH, colour, clip, second, depth + 1);
+    }
+
+    // A textured quad too large for the software renderer, drawn as cells of
+    // whole texels: every corner is a texel corner, so SDL samples what one
+    // piece would. (SDL draws a triangle's texels up to one less than its
+    // largest coordinate; cells inside the picture are handed one more, so
+    // that only the last cell loses its far texel, as the whole quad does.)
+    // q holds the screen corners of texels (a0, b0), (a1, b0), (a1, b1), (a0, b1).
+    void DrawCells(const DrawState& s, SDL_Texture* tex, int texW, int texH, SDL_Color colour,
+                   const SDL_Vertex q[4], const SDL_Rect& texels)
+    {
+        const int a0 = texels.x, b0 = texels.y, a1 = texels.x + texels.w, b1 = texels.y + texels.h;
+        if (texels.w <= 0 || texels.h <= 0 || texW <= 0 || texH <= 0) return;
+        // Screen steps of one texel along the picture's rows and columns.
+        const double ux = (q[1].position.x - q[0].position.x) / texels.w,
+                     uy = (q[1].position.y - q[0].position.y) / texels.w;
+        const double vx = (q[3].position.x - q[0].position.x) / texels.h,
+                     vy = (q[3].position.y - q[0].position.y) / texels.h;
+        const double det = ux * vy - uy * vx;
+        if (!(std::isfinite(det) && det != 0)) return;
+        // Cells small enough for SDL's sums, and to lie within the margin
+        // wherever they meet the screen (down to single texels).
+        const double lenU = std::hypot(ux, uy), lenV = std::hypot(vx, vy);
+        const double texel = std::max(a1, b1) + 1.0;
+        auto fits = [&](int nx, int ny) {
+            const double extent = nx * lenU + ny * lenV + 2;
+            return extent <= kGeometryMargin && texel * 4 * extent * extent < kGeometryProduct;
+        };
+        int nx = texels.w, ny = texels.h;
+        while (!fits(nx, ny) && (nx > 1 || ny > 1)) {
+            if (nx > 1 && (nx * lenU >= ny * lenV || ny == 1))
+                nx = (nx + 1) / 2;
+            else
+                ny = (ny + 1) / 2;
+        }
+        // Only the texels under the clip rectangle.
+        const PixelRect clip = ClipOf(s);
+        double tx0 = a1, tx1 = a0, ty0 = b1, ty1 = b0;
+        for (int corner = 0; corner < 4; ++corner) {
+            const double px = (corner & 1 ? clip.x + clip.w + 2 : clip.x - 2) - q[0].position.x;
+            const double py = (corner & 2 ? clip.y + clip.h + 2 : clip.y - 2) - q[0].position.y;
+            const double tu = a0 + (px * vy - py * vx) / det, tv = b0 + (py * ux - px * uy) / det;
+            tx0 = std::min(tx0, tu);
+            tx1 = std::max(tx1, tu);
+            ty0 = std::min(ty0, tv);
+            ty1 = std::max(ty1, tv);
+        }
+        tx0 = std::max(tx0, double(a0));
+        ty0 = std::max(ty0, double(b0));
+        tx1 = std::min(tx1, double(a1));
+        ty1 = std::min(ty1, double(b1));
+        if (!(tx0 < tx1 && ty0 < ty1)) return;
+        const int firstX = a0 + static_cast<int>((tx0 - a0) / nx) * nx;
+        const int firstY = b0 + static_cast<int>((ty0 - b0) / ny) * ny;
+        auto at = [&](int tu, int tv, int su, int sv) {
+            const double du = tu - a0, dv = tv - b0;
+            // Texel k as SDL reads it back: (int)(u * texW) == k.
+            auto uv = [](int k, int size) { return k >= size ? 1.0 : (k + 0.5) / size; };
+            return GeoPoint{q[0].position.x + du * ux + dv * vx,
+                            q[0].position.y + du * uy + dv * vy, uv(su, texW), uv(sv, texH)};
+        };
+        for (int cy = firstY; cy < ty1; cy += ny) {
+            const int cy1 = std::min(cy + ny, b1);
+            const int sy1 = cy1 < b1 ? cy1 + 1 : cy1;
+            for (int cx = firstX; cx < tx1; cx += nx) {
+                const int cx1 = std::min(cx + nx, a1);
+                const int sx1 = cx1 < a1 ? cx1 + 1 : cx1;
+                GeoPoint c[4] = {at(cx, cy, cx, cy), at(cx1, cy, sx1, cy), at(cx1, cy1, sx1, sy1),
+                                 at(cx, cy1, cx, sy1)};
+                if (cx1 - cx == 1 && cy1 - cy == 1)
+                    for (GeoPoint& p : c) {  // one texel: the same coordinates throughout
+                        p.u = c[0].u;
+                        p.v = c[0].v;
+                    }
+                const GeoPoint first[3] = {c[0], c[1], c[2]}, second[3] = {c[0], c[2], c[3]};
+                Piece(tex, texW, texH, colour, clip, first, 0);
+                Piece(tex, texW, texH, colour, clip, second, 0);
+            }
+        }
     }
 
     static Colour ImageColour(const DrawState& s)
@@ -906,11 +1118,37 @@ private:
         for (int k : {0, 1, 2, 0, 2, 3}) verts_.push_back(q[k]);
     }
 
+    // A textured quad showing the texels of a rectangle of tex, added to
+    // verts_; one too large for the software renderer is drawn at once in
+    // cells, after what verts_ holds (of the same texture).
+    void AddTexturedQuad(const DrawState& s, SDL_Texture* tex, const SDL_Rect& texels, float x0,
+                         float y0, float x1, float y1, float x, float y, Colour c)
+    {
+        int texW = 1, texH = 1;
+        SDL_QueryTexture(tex, nullptr, nullptr, &texW, &texH);
+        const float tw = static_cast<float>(texW), th = static_cast<float>(texH);
+        const float u0 = static_cast<float>(texels.x) / tw, v0 = static_cast<float>(texels.y) / th;
+        const float u1 = static_cast<float>(texels.x + texels.w) / tw,
+                    v1 = static_cast<float>(texels.y + texels.h) / th;
+        AddQuad(s, x0, y0, x1, y1, x, y, c, u0, v0, u1, v1);
+        if (!surface_) return;
+        const SDL_Vertex* q = verts_.data() + verts_.size() - 6;  // corners 0, 1, 2, 0, 2, 3
+        const GeoPoint first[3] = {Point(q[0]), Point(q[1]), Point(q[2])};
+        const GeoPoint second[3] = {Point(q[3]), Point(q[4]), Point(q[5])};
+        if (Fits(first, texW, texH) && Fits(second, texW, texH)) return;
+        const SDL_Vertex corners[4] = {q[0], q[1], q[2], q[5]};
+        verts_.resize(verts_.size() - 6);
+        if (!verts_.empty())
+            SDL_RenderGeometry(renderer_, tex, verts_.data(), static_cast<int>(verts_.size()),
+                               nullptr, 0);
+        verts_.clear();
+        DrawCells(s, tex, texW, texH, corners[0].color, corners, texels);
+    }
+
     // An axis-aligned textured rectangle is a copy (SDL's fastest path, with
     // whole-pixel edges); a rotated one two triangles.
     void QuadOrCopy(const DrawState& s, SDL_Texture* tex, const SDL_Rect* src, float x0, float y0,
-                    float x1, float y1, float x, float y, Colour c, float u0, float v0, float u1,
-                    float v1)
+                    float x1, float y1, float x, float y, Colour c)
     {
         if (s.m01 == 0 && s.m10 == 0) {
             SDL_RendererFlip flip = SDL_FLIP_NONE;
@@ -922,10 +1160,14 @@ private:
                 SDL_RenderCopyExF(renderer_, tex, src, &dst, 0, nullptr, flip);
             return;
         }
+        int texW = 0, texH = 0;
+        SDL_QueryTexture(tex, nullptr, nullptr, &texW, &texH);
         verts_.clear();
-        AddQuad(s, x0, y0, x1, y1, x, y, c, u0, v0, u1, v1);
-        SDL_RenderGeometry(renderer_, tex, verts_.data(), static_cast<int>(verts_.size()), nullptr,
-                           0);
+        AddTexturedQuad(s, tex, src ? *src : SDL_Rect{0, 0, texW, texH}, x0, y0, x1, y1, x, y, c);
+        if (!verts_.empty())
+            SDL_RenderGeometry(renderer_, tex, verts_.data(), static_cast<int>(verts_.size()),
+                               nullptr, 0);
+        verts_.clear();
     }
 
     // The back end's state of a frame, made anew for a new renderer or size;

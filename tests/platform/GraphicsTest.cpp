@@ -547,6 +547,98 @@ TEST_F(GraphicsTest, RotatedAndScaledTextStaysInItsBox)
     EXPECT_LE(b.y1, 5 + TextWidth("Hi"));
 }
 
+// SDL's software renderer works out triangles in 32-bit fixed point: large
+// turned pictures (their area times the texture's size) and shapes reaching
+// far off the screen overflow it unless the layer cuts them up.
+TEST_F(GraphicsTest, LargeTurnedPicturesAndFarReachingShapesDrawWhole)
+{
+    struct Case {
+        int side;
+        float scale, degrees;
+    };
+    const Case pictures[] = {{512, 2.1f, 10},   {512, 3, -33}, {2048, 1, 30},
+                             {2048, 0.5f, 100}, {256, 40, 5},  {64, 400, 45}};
+    for (const Case& c : pictures) {
+        // Left half red, right half blue, turned about its middle.
+        auto img = Image::Create(c.side, c.side, 1, 0);
+        auto pm = img->Lock(0);
+        for (int y = 0; y < c.side; ++y)
+            for (int x = 0; x < c.side; ++x)
+                pm->WritePixel(x, y, x < c.side / 2 ? 0xFFFF0000u : 0xFF0000FFu);
+        img->Unlock(0);
+        img->MidHandle();
+        Cls();
+        SetScale(c.scale, c.scale);
+        SetRotation(c.degrees);
+        DrawImage(*img, 32, 24);
+        SetScale(1, 1);
+        SetRotation(0);
+        auto shot = GrabPixmap(0, 0, 64, 48);
+        const double rad = c.degrees * 3.14159265358979323846 / 180;
+        int checked = 0;
+        for (int y = 0; y < 48; ++y)
+            for (int x = 0; x < 64; ++x) {
+                // The picture's column under the pixel's centre, from the middle.
+                const double dx = x + 0.5 - 32, dy = y + 0.5 - 24;
+                const double u = (dx * std::cos(rad) + dy * std::sin(rad)) / c.scale;
+                const double v = (-dx * std::sin(rad) + dy * std::cos(rad)) / c.scale;
+                // Two pixels' leeway at the middle, and a texel more at the
+                // picture's edges (SDL draws its last texel short there).
+                const double edge = 2 + c.scale;
+                if (std::abs(u) * c.scale < 2 || (c.side / 2 - std::abs(u)) * c.scale < edge ||
+                    (c.side / 2 - std::abs(v)) * c.scale < edge)
+                    continue;
+                ++checked;
+                EXPECT_EQ(shot->ReadPixel(x, y) & 0xFFFFFF, u < 0 ? 0xFF0000u : 0x0000FFu)
+                    << c.side << " at scale " << c.scale << " turned " << c.degrees << ": " << x
+                    << "," << y;
+            }
+        EXPECT_GT(checked, 1000) << c.side << " at scale " << c.scale;
+    }
+
+    // Untextured shapes: a triangle, a turned rectangle and a polygon reaching far off.
+    auto lit = [&] {
+        Box b = Lit();
+        return b.x0 == 0 && b.y0 == 0 && b.x1 == 63 && b.y1 == 47;
+    };
+    for (float far : {3e4f, 1e5f, 3e6f, 1e9f}) {
+        Cls();
+        DrawPoly({-10, -10, far, -10, -10, far});
+        EXPECT_TRUE(lit()) << "triangle to " << far;
+        Cls();
+        SetRotation(30);
+        DrawRect(0, -far / 2, far, far);
+        SetRotation(0);
+        EXPECT_TRUE(lit()) << "turned rectangle of " << far;
+        Cls();
+        DrawPoly({-far, -far, far, -far, far, far, -far, far});
+        EXPECT_TRUE(lit()) << "square of " << far;
+        // Only the inside of the triangle: its edge runs along the diagonal.
+        Cls();
+        DrawPoly({-far, -far, far, far, -far, far});
+        EXPECT_EQ(Pixel(40, 10), 0u) << "outside the half-plane, " << far;
+        EXPECT_NE(Pixel(10, 40), 0u) << "inside the half-plane, " << far;
+    }
+
+    // Huge turned text draws without reading outside its glyph page: some
+    // of the places show part of the letter, none shows anything beside it.
+    SetScale(150, 150);
+    SetRotation(5);
+    int shown = 0;
+    for (float y = -1500; y <= 0; y += 100)
+        for (float x = -1500; x <= 0; x += 100) {
+            Cls();
+            DrawText("W", x, y);
+            shown += Lit().x1 >= 0 ? 1 : 0;
+        }
+    Cls();
+    DrawText("W", 400, -600);  // wholly right of the screen
+    SetScale(1, 1);
+    SetRotation(0);
+    EXPECT_EQ(Lit().x1, -1);
+    EXPECT_GT(shown, 10);
+}
+
 TEST(GraphicsRecording, RecordsCallsWithTheirStateWithoutADisplay)
 {
     ASSERT_FALSE(GraphicsOpen());

@@ -397,6 +397,7 @@ public:
         float ax, ay, bx, by;
         s.Apply(-s.handleX, -s.handleY, x1, y1, ax, ay);
         s.Apply(x2 - x1 - s.handleX, y2 - y1 - s.handleY, x1, y1, bx, by);
+        if (surface_ && !CutLine(ax, ay, bx, by)) return;
         ax = Snap(ax);
         ay = Snap(ay);
         bx = Snap(bx);
@@ -819,6 +820,41 @@ private:
             else
                 Piece(nullptr, 0, 0, v[0].color, ClipOf(s), t, 0);
         }
+    }
+
+    // SDL's software renderer cuts lines to the screen in 32-bit integers,
+    // which overflow for ends some way off it: a line is first cut to the box
+    // around the screen (lines inside it reach SDL unchanged). False when
+    // nothing of it lies in the box.
+    bool CutLine(float& ax, float& ay, float& bx, float& by) const
+    {
+        const double lo = -kGeometryMargin;
+        const double right = width_ + kGeometryMargin, bottom = height_ + kGeometryMargin;
+        const double x0 = ax, y0 = ay, dx = double(bx) - ax, dy = double(by) - ay;
+        if (!(std::isfinite(dx) && std::isfinite(dy))) return false;
+        double t0 = 0, t1 = 1;
+        // Liang and Barsky: the part of the segment on the inner side of each edge.
+        auto edge = [&](double p, double q) {
+            if (p == 0) return q >= 0;
+            const double t = q / p;
+            if (p < 0)
+                t0 = std::max(t0, t);
+            else
+                t1 = std::min(t1, t);
+            return t0 <= t1;
+        };
+        if (!(edge(-dx, x0 - lo) && edge(dx, right - x0) && edge(-dy, y0 - lo) &&
+              edge(dy, bottom - y0)))
+            return false;
+        if (t0 > 0) {
+            ax = static_cast<float>(x0 + t0 * dx);
+            ay = static_cast<float>(y0 + t0 * dy);
+        }
+        if (t1 < 1) {
+            bx = static_cast<float>(x0 + t1 * dx);
+            by = static_cast<float>(y0 + t1 * dy);
+        }
+        return true;
     }
 
     static GeoPoint Point(const SDL_Vertex& v)

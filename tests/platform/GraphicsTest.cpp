@@ -290,6 +290,33 @@ TEST_F(GraphicsTest, RectsPolygonsAndLinesFollowOriginScaleAndRotation)
     EXPECT_EQ(Pixel(1, 30), 0u);
 }
 
+TEST_F(GraphicsTest, LinesFromFarOffTheScreenCrossItWhereTheyShould)
+{
+    struct Case {
+        float x1, y1, x2, y2;
+        std::vector<std::pair<int, int>> on, off;
+    };
+    const Case cases[] = {
+        {-1e7f, -1e7f, 1e7f, 1e7f, {{5, 5}, {30, 30}, {47, 47}}, {{30, 32}, {32, 30}}},
+        {0, 0, 1e8f, 5e7f, {{0, 0}, {20, 10}, {40, 20}, {62, 31}}, {{20, 12}, {40, 18}}},
+        {-3e9f, 24, 3e9f, 24, {{0, 24}, {63, 24}}, {{10, 23}, {10, 25}}},
+        {32, -1e9f, 32, 1e9f, {{32, 0}, {32, 47}}, {{31, 20}, {33, 20}}},
+        {1e6f, 5e5f, 0, 0, {{0, 0}, {40, 20}}, {{40, 22}}},
+    };
+    for (BlendMode mode : {BlendMode::Solid, BlendMode::Alpha})
+        for (const Case& c : cases) {
+            Cls();
+            SetBlend(mode);
+            DrawLine(c.x1, c.y1, c.x2, c.y2);
+            for (auto [x, y] : c.on)
+                EXPECT_NE(Pixel(x, y), 0u) << c.x1 << "," << c.y1 << " to " << c.x2 << "," << c.y2
+                                           << " lights " << x << "," << y;
+            for (auto [x, y] : c.off)
+                EXPECT_EQ(Pixel(x, y), 0u) << c.x1 << "," << c.y1 << " to " << c.x2 << "," << c.y2
+                                           << " misses " << x << "," << y;
+        }
+}
+
 TEST_F(GraphicsTest, ALineWhoseEndsMeetIsItsOnePixelInEveryBlendMode)
 {
     struct Case {

@@ -1,6 +1,7 @@
 #include "platform/Timer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <mutex>
 #include <utility>
@@ -84,8 +85,10 @@ std::shared_ptr<Timer> Timer::Create(double hz, bool emitEvents)
     if (!(hz > 0)) return nullptr;
     std::shared_ptr<Timer> timer(new Timer(hz, emitEvents));
     Impl& impl = *timer->impl_;
-    // The period in whole milliseconds, as the system's timers count.
-    double period = std::max(1.0, static_cast<double>(static_cast<int64_t>(1000.0 / hz)));
+    // The period in whole milliseconds, as the system's timers count; rates
+    // too slow for their 32-bit count wait as long as it holds (~24 days).
+    constexpr double kLongestPeriod = 2147483647.0;
+    double period = std::clamp(std::floor(1000.0 / hz), 1.0, kLongestPeriod);
     {
         std::lock_guard<std::mutex> lock(TableMutex());
         impl.id = nextId++;

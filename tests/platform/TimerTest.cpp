@@ -153,6 +153,28 @@ TEST(RealTimerTest, TicksArriveOnTheMainThreadDuringWait)
     ClearHooks();
 }
 
+TEST(RealTimerTest, RatesTooSlowForTheSystemsTimersNeverTick)
+{
+    ClearHooks();
+    // Periods beyond what the system's millisecond timers hold (and the
+    // division's overflow for the slowest rates) must not wrap to short ones.
+    std::vector<TimerPtr> slow;
+    for (double hz : {1e-300, 1e-12, 1e-7}) {
+        slow.push_back(Timer::Create(hz));
+        ASSERT_TRUE(slow.back()) << hz;
+        EXPECT_DOUBLE_EQ(slow.back()->Hz(), hz);
+    }
+    auto reference = Timer::Create(200);  // every 5 ms
+    ASSERT_TRUE(reference);
+    int total = 0;
+    while (total < 4) total += reference->Wait();
+    for (const TimerPtr& t : slow) {
+        EXPECT_EQ(t->Ticks(), 0) << t->Hz();
+        t->Stop();
+    }
+    reference->Stop();
+}
+
 namespace {
 
 struct Waiter : Object {

@@ -194,7 +194,9 @@ TEST(RealTimerTest, WaitingInsideAHookReturnsAtOnce)
 {
     ClearHooks();
     Waiter w;
-    w.timer = Timer::Create(1000);  // a real, running timer
+    // A real, running timer, too slow to tick during the test (a faster one
+    // may have a tick delivered before the hook runs, which Wait then counts).
+    w.timer = Timer::Create(1);
     ASSERT_TRUE(w.timer);
     AddHook(WaitInHook, &w, 0);
     Timer::SetManualMode(true);

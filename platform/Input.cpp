@@ -121,8 +121,12 @@ int ControlCharFor(SDL_Keycode key)
     }
 }
 
-// Keys by their position on a US keyboard, for keycodes of layouts the
-// keycode table does not know.
+// Keys by their position, for keycodes the keycode table does not know: dead
+// keys (SDL gives them no character) and characters of other layouts. The
+// letters, digits and most punctuation sit where a US keyboard has them; the
+// keys left of 1 and left of Backspace type characters on a US keyboard and
+// come here only from layouts where Windows names them 220 and 221 (the
+// German ^ and acute dead keys), not as the US 192 and 187 (German oe and +).
 int VirtualKeyForScancode(SDL_Scancode sc)
 {
     if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z) return 'A' + (sc - SDL_SCANCODE_A);
@@ -133,7 +137,7 @@ int VirtualKeyForScancode(SDL_Scancode sc)
         case SDL_SCANCODE_MINUS:
             return 189;
         case SDL_SCANCODE_EQUALS:
-            return 187;
+            return 221;
         case SDL_SCANCODE_LEFTBRACKET:
             return 219;
         case SDL_SCANCODE_RIGHTBRACKET:
@@ -146,7 +150,7 @@ int VirtualKeyForScancode(SDL_Scancode sc)
         case SDL_SCANCODE_APOSTROPHE:
             return 222;
         case SDL_SCANCODE_GRAVE:
-            return 192;
+            return 220;
         case SDL_SCANCODE_COMMA:
             return 188;
         case SDL_SCANCODE_PERIOD:

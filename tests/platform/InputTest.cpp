@@ -213,6 +213,12 @@ TEST_F(SdlInputTest, VirtualKeyTableFollowsTheLayout)
         {SDLK_HASH, SDL_SCANCODE_BACKSLASH, 191, "German #"},
         {SDLK_LESS, SDL_SCANCODE_NONUSBACKSLASH, 226, "German <"},
         {0x0107, SDL_SCANCODE_SEMICOLON, 186, "unknown character: by position"},
+        // Dead keys type no character of their own: SDL names them by position.
+        {SDL_SCANCODE_TO_KEYCODE(SDL_SCANCODE_GRAVE), SDL_SCANCODE_GRAVE, 220,
+         "German dead ^ (not oe)"},
+        {SDL_SCANCODE_TO_KEYCODE(SDL_SCANCODE_EQUALS), SDL_SCANCODE_EQUALS, 221,
+         "German dead acute (not +)"},
+        {SDLK_BACKQUOTE, SDL_SCANCODE_GRAVE, 192, "US `"},
         {SDLK_F1, SDL_SCANCODE_F1, 112, "F1"},
         {SDLK_F12, SDL_SCANCODE_F12, 123, "F12"},
         {SDLK_LEFT, SDL_SCANCODE_LEFT, 37, "Left"},

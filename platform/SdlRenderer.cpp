@@ -124,11 +124,18 @@ struct FrameTexture {
     ~FrameTexture()
     {
         if (generation != liveGeneration) return;
-        for (SDL_Texture* t : textures)
-            if (t) {
-                SDL_DestroyTexture(t);
-                textureBytes -= int64_t{4} * width * height;
-            }
+        for (SDL_Texture*& t : textures) Drop(t);
+    }
+
+    // Destroys a texture of the open renderer.
+    static void Drop(SDL_Texture*& t)
+    {
+        if (!t) return;
+        int w = 0, h = 0;
+        SDL_QueryTexture(t, nullptr, nullptr, &w, &h);
+        textureBytes -= int64_t{4} * w * h;
+        SDL_DestroyTexture(t);
+        t = nullptr;
     }
 };
 
@@ -697,11 +704,13 @@ private:
         if (!ToPixels(d, dst)) return false;
         const PixelRect clip = ClipOf(s);
         if (Intersect(dst, clip).w <= 0 || Intersect(dst, clip).h <= 0) return true;
-        const int w = f.pixmap->Width(), h = f.pixmap->Height();
+        // The pixels drawn: those shown while the frame is locked, whose size
+        // may differ from the frame's own by then.
+        const Pixmap& pm = f.shown ? *f.shown : *f.pixmap;
+        const int w = pm.Width(), h = pm.Height();
         if (w >= 65536 || h >= 65536 || dst.w >= 65536 || dst.h >= 65536) return false;
 
         FrameTexture& ft = *StateFor(f);
-        const Pixmap& pm = f.shown ? *f.shown : *f.pixmap;
         if (!f.shown) f.drawn = true;
         const Variant v = VariantFor(s.blend);
         const uint32_t* pixels = pm.Data();
@@ -1242,6 +1251,13 @@ private:
         Variant v = VariantFor(blend);
         SDL_Texture*& tex = ft->textures[v];
         SDL_ScaleMode mode = filtered ? SDL_ScaleModeLinear : SDL_ScaleModeNearest;
+        // The pixels drawn may have changed size (shown while locked, then
+        // the frame's own): the texture is made anew.
+        if (tex) {
+            int tw = 0, th = 0;
+            SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
+            if (tw != pm.Width() || th != pm.Height()) FrameTexture::Drop(tex);
+        }
         if (!tex) {
             tex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
                                     pm.Width(), pm.Height());

@@ -299,6 +299,50 @@ TEST_F(SoftwareDrawingTest, PreparedCopiesFollowUnlockedChanges)
     SetClsColor(0, 0, 0);
 }
 
+// A locked frame whose pixel buffer is replaced by one of another size keeps
+// showing what was drawn before, read within its own size, until Unlock; then
+// the new pixels show, scaled to the image's size, upright and turned.
+TEST_F(SoftwareDrawingTest, ALockedFrameGivenPixelsOfAnotherSizeShowsTheOldOnesUntilUnlock)
+{
+    const int64_t before = DrawingCacheBytes();
+    for (BlendMode blend : {BlendMode::Alpha, BlendMode::Mask})
+        for (float scale : {1.0f, 3.0f})
+            for (float turn : {0.0f, 360.5f}) {  // upright, or drawn as triangles
+                auto img = Image::Create(4, 4, 1, 0);
+                img->Lock(0)->Fill(0xFFFF0000u);
+                img->Unlock(0);
+                Reset();
+                SetClsColor(0, 0, 0);
+                Cls();
+                SetBlend(blend);
+                SetScale(scale, scale);
+                SetRotation(turn);
+                DrawImage(*img, 0, 0);
+                // Left half green, right half blue.
+                Pixmap bigger(40, 40);
+                bigger.Fill(0xFF0000FFu);
+                for (int y = 0; y < 40; ++y)
+                    for (int x = 0; x < 20; ++x) bigger.WritePixel(x, y, 0xFF00FF00u);
+                *img->Lock(0) = bigger;
+                Cls();
+                DrawImage(*img, 0, 0);
+                const std::string what = std::string(kBlendNames[static_cast<int>(blend)]) +
+                                         " scale " + std::to_string(scale) + " turned " +
+                                         std::to_string(turn);
+                const int far = static_cast<int>(2.5f * scale);  // in the right half
+                EXPECT_EQ(GrabPixmap(1, 1, 1, 1)->ReadPixel(0, 0), 0xFFFF0000u) << what;
+                EXPECT_EQ(GrabPixmap(far, far, 1, 1)->ReadPixel(0, 0), 0xFFFF0000u) << what;
+                EXPECT_EQ(GrabPixmap(20, 20, 1, 1)->ReadPixel(0, 0), 0xFF000000u) << what;
+                img->Unlock(0);
+                Cls();
+                DrawImage(*img, 0, 0);
+                EXPECT_EQ(GrabPixmap(1, 1, 1, 1)->ReadPixel(0, 0), 0xFF00FF00u) << what;
+                EXPECT_EQ(GrabPixmap(far, far, 1, 1)->ReadPixel(0, 0), 0xFF0000FFu) << what;
+                EXPECT_EQ(GrabPixmap(20, 20, 1, 1)->ReadPixel(0, 0), 0xFF000000u) << what;
+            }
+    EXPECT_EQ(DrawingCacheBytes(), before) << "what the frames kept is freed with them";
+}
+
 TEST_F(SoftwareDrawingTest, ThePreparedCopiesAreCountedAndFreedWithTheImage)
 {
     const int64_t before = DrawingCacheBytes();

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "city/DrawFrame.h"
 #include "city/TBuilding.h"
 #include "city/TBuildingLayer.h"
 #include "city/TConfig.h"
@@ -12,11 +13,6 @@
 #include "platform/Graphics.h"
 
 namespace {
-
-void DrawFrame(const platform::ImagePtr& image, float x, float y, int frame)
-{
-    if (image && frame >= 0 && frame < image->Frames()) platform::DrawImage(*image, x, y, frame);
-}
 
 // Frame counter advanced by the whole ticks passed. A strip of one frame has
 // nothing to advance, and most buildings have one: their ticker is not asked.
@@ -70,14 +66,16 @@ void TBuilding::Draw(float px, float py, uint8_t showZone, float scaleX, float s
             buildingLayer->_DrawTowerCrane(px, py, frame, stage + 4.0f, buildingCraneKind);
         }
         platform::SetAlpha(buildingProgress * a);
-        if (picture) DrawFrame(picture, px, py, std::clamp(animFrame, 0, picture->Frames() - 1));
-        if (decoframe >= 0) DrawFrame(p->deco, px, py, decoframe);
+        if (picture)
+            DrawFrameIfLoaded(picture, px, py, std::clamp(animFrame, 0, picture->Frames() - 1));
+        if (decoframe >= 0) DrawFrameIfLoaded(p->deco, px, py, decoframe);
         platform::SetAlpha(a);
         DrawFrontBuildingStage(px, py, stage);
         return;
     }
 
-    if (picture) DrawFrame(picture, px, py, std::clamp(animFrame, 0, picture->Frames() - 1));
+    if (picture)
+        DrawFrameIfLoaded(picture, px, py, std::clamp(animFrame, 0, picture->Frames() - 1));
     if (noneededroad) {
         _DrawNoRoadSymbol(px, py, scaleX, scaleY);
     } else if (getSatisfaction() < 0.8f) {
@@ -91,8 +89,8 @@ void TBuilding::Draw(float px, float py, uint8_t showZone, float scaleX, float s
     }
     if (maxWorkers > static_cast<int>(workers.size()) && !cJob)
         _DrawNoWorkersSymbol(px, py, scaleX, scaleY);
-    if (decoframe >= 0) DrawFrame(p->deco, px, py, decoframe);
-    if (p->decoanim && p->decoanimframes > 0) DrawFrame(p->decoanim, px, py, decoAnimFrame);
+    if (decoframe >= 0) DrawFrameIfLoaded(p->deco, px, py, decoframe);
+    if (p->decoanim && p->decoanimframes > 0) DrawFrameIfLoaded(p->decoanim, px, py, decoAnimFrame);
     if (showSmoke && work && getPeopleFullness() > 0) {
         for (const auto& emitter : smoke) emitter->Draw(px, py, scaleX, scaleY, a, windX);
     }
@@ -109,7 +107,7 @@ void TBuilding::_GetSymbolPos(float& px, float& py, float sx, float sy) const
 void TBuilding::_DrawNoWorkSymbol(float px, float py, float sx, float sy) const
 {
     _GetSymbolPos(px, py, sx, sy);
-    DrawFrame(TBuildingLayer::noJobImage, px, py, 0);
+    DrawFrameIfLoaded(TBuildingLayer::noJobImage, px, py, 0);
     if (Config().showJobSymbolCounts) {
         platform::DrawText(
             "No Work!(" + platform::IntToText(maxHabitans - static_cast<int>(habitants.size())) +
@@ -121,13 +119,13 @@ void TBuilding::_DrawNoWorkSymbol(float px, float py, float sx, float sy) const
 void TBuilding::_DrawIsUnhappy(float px, float py, float sx, float sy) const
 {
     _GetSymbolPos(px, py, sx, sy);
-    DrawFrame(TBuildingLayer::unhappyImage, px, py, 0);
+    DrawFrameIfLoaded(TBuildingLayer::unhappyImage, px, py, 0);
 }
 
 void TBuilding::_DrawNoRoadSymbol(float px, float py, float sx, float sy) const
 {
     _GetSymbolPos(px, py, sx, sy);
-    DrawFrame(TBuildingLayer::noRoadImage, px, py, 0);
+    DrawFrameIfLoaded(TBuildingLayer::noRoadImage, px, py, 0);
 }
 
 void TBuilding::_DrawNoWorkersSymbol(float px, float py, float sx, float sy) const

@@ -1,4 +1,5 @@
 #include "city/TBuildingLayer.h"
+#include "city/DrawFrame.h"
 
 #include <algorithm>
 #include <cmath>
@@ -47,11 +48,6 @@ ImagePtr loadCentred(const std::string& path)
     ImagePtr image = platform::Image::Load(path);
     if (image) image->MidHandle();
     return image;
-}
-
-void drawFrame(const ImagePtr& image, float x, float y, int frame)
-{
-    if (image && frame >= 0 && frame < image->Frames()) platform::DrawImage(*image, x, y, frame);
 }
 
 }  // namespace
@@ -425,7 +421,8 @@ void TBuildingLayer::Draw(int blockedByGui)
                     float px = 0, py = 0;
                     iso.ToIso(static_cast<float>(i), static_cast<float>(j + 5), px, py, 0);
                     if (_bm_t[k]) {
-                        if (map._InView(px, py, 32)) drawFrame(treeImage, px, py, _bm_frame[k]);
+                        if (map._InView(px, py, 32))
+                            DrawFrameIfLoaded(treeImage, px, py, _bm_frame[k]);
                     } else if (_bm_p[k]) {
                         _drawYNPicture(*_bm_p[k], px, py, _bm_frame[k],
                                        blockedByGui && !_bm_ignVirtual[k] ? 1 : 0,

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "city/DrawFrame.h"
 #include "city/TBuilding.h"
 #include "city/TBuildingLayer.h"
 #include "city/TCar.h"
@@ -29,8 +30,7 @@ void DrawFrame(const std::vector<platform::ImagePtr>& images, int index, float x
                int frame)
 {
     if (index < 0 || index >= static_cast<int>(images.size())) return;
-    const auto& image = images[static_cast<size_t>(index)];
-    if (image && frame >= 0 && frame < image->Frames()) platform::DrawImage(*image, x, y, frame);
+    DrawFrameIfLoaded(images[static_cast<size_t>(index)], x, y, frame);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "city/TGroundLayer.h"
+#include "city/DrawFrame.h"
 
 #include <cmath>
 
@@ -66,10 +67,6 @@ bool frameOk(const ImagePtr& image, int frame)
 }
 
 // Draws the frame when the image has it; missing images are skipped.
-void drawFrame(const ImagePtr& image, float x, float y, int frame)
-{
-    if (frameOk(image, frame)) platform::DrawImage(*image, x, y, frame);
-}
 
 ImagePtr loadWithHandle(const std::string& path, float hx, float hy)
 {
@@ -412,7 +409,7 @@ void TGroundLayer::Draw(int x, int y, const std::shared_ptr<BColor>& color, int 
         for (size_t i = 0; i < delX.size(); ++i) {
             if (delX[i] != x || delY[i] != y) continue;
             if (blockedByGui) platform::SetAlpha(0.2f);
-            drawFrame(deleteMarkImage, sx, sy, 0);
+            DrawFrameIfLoaded(deleteMarkImage, sx, sy, 0);
             platform::SetAlpha(1.0f);
             break;
         }
@@ -434,7 +431,7 @@ void TGroundLayer::drawBlackTile(int x, int y, int force)
     const int iy = y + layer->Height / 2;
     platform::SetAlpha(1.0f);
     if (ix < 0 || iy < 0 || ix >= 2 * layer->Width || iy >= 2 * layer->Height) {
-        drawFrame(blackTileImage, sx, sy, 0);
+        DrawFrameIfLoaded(blackTileImage, sx, sy, 0);
         return;
     }
     uint8_t& done = arrBlackTileRendered[static_cast<size_t>(ix)][static_cast<size_t>(iy)];

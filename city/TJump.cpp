@@ -1,4 +1,5 @@
 #include "city/TJump.h"
+#include "city/GridDirection.h"
 
 #include <utility>
 
@@ -9,9 +10,6 @@ TJump::Search& Current()
     static TJump::Search search;
     return search;
 }
-
-constexpr int kDirX[4] = {0, 1, 0, -1};
-constexpr int kDirY[4] = {-1, 0, 1, 0};
 
 size_t CellIndex(int x, int y)
 {
@@ -89,8 +87,8 @@ std::shared_ptr<TJump> TJump::_Update()
         const std::array<uint8_t, 4> flags = s.jumpDirFlags[CellIndex(n->x, n->y)];
         for (int i = 0; i < 4; ++i) {
             if (flags[i] != 0) continue;
-            const int nx = n->x + kDirX[i];
-            const int ny = n->y + kDirY[i];
+            const int nx = n->x + GridStepX[i];
+            const int ny = n->y + GridStepY[i];
             if (CellState(nx, ny) == 0) continue;
             auto node = _create(nx, ny, n);
             if (CellState(nx, ny) == 2) return node;

@@ -1,4 +1,6 @@
 #include "city/TRoad.h"
+#include "city/DrawFrame.h"
+#include "city/GridDirection.h"
 
 #include <algorithm>
 #include <cmath>
@@ -64,16 +66,6 @@ int trafficLightPhase(int counter)
     return 3;
 }
 
-int opposite(int direction)
-{
-    return TAlign::Rotate(direction, 2);
-}
-
-void drawFrame(const platform::ImagePtr& image, float x, float y, int frame)
-{
-    if (image && frame >= 0 && frame < image->Frames()) platform::DrawImage(*image, x, y, frame);
-}
-
 // The bridge piece frames of a direction and piece.
 void bridgeFrames(const TStreet& street, int direction, int piece, int& frame, int& sframe)
 {
@@ -136,7 +128,7 @@ std::shared_ptr<TRoad> TRoad::CreateBridge(const std::shared_ptr<TStreet>& stree
         first->_AddBridgeChild(makeTile(t, w, piece(t)));
     }
     for (int t = n - 1; t >= (n + 1) / 2; --t) {
-        const int a = opposite(TAlign::GetAlign(px(t) - px(t - 1), py(t) - py(t - 1)));
+        const int a = OppositeDirection(TAlign::GetAlign(px(t) - px(t - 1), py(t) - py(t - 1)));
         first->_AddBridgeChild(makeTile(t, a, piece(n - 1 - t)));
     }
 
@@ -149,7 +141,8 @@ std::shared_ptr<TRoad> TRoad::CreateBridge(const std::shared_ptr<TStreet>& stree
         if (child->x == px(n - 1) && child->y == py(n - 1)) last = child;
     }
     last->maskframe = street->maskframe[street->sf->GetFromAlign(h, street->typ, 0, 1)];
-    first->maskframe = street->maskframe[street->sf->GetFromAlign(opposite(h), street->typ, 0, 1)];
+    first->maskframe =
+        street->maskframe[street->sf->GetFromAlign(OppositeDirection(h), street->typ, 0, 1)];
     return first;
 }
 
@@ -216,7 +209,7 @@ int TRoad::Draw(float sx, float sy, int trafficView, int noQueue, float mx, floa
     if (trafficView) useTraffiLightColor();
     if (bridge) {
         if (bridgeKind >= 0 && bridgeKind < static_cast<int>(s->bridgeImages.size()))
-            drawFrame(s->bridgeImages[static_cast<size_t>(bridgeKind)], sx, sy, b_frame);
+            DrawFrameIfLoaded(s->bridgeImages[static_cast<size_t>(bridgeKind)], sx, sy, b_frame);
     } else if (s->image) {
         taken =
             drawImageAndQueue(s->image, sx, sy, Frame, (noQueue || trafficView) ? 1 : 0, mx, my, 1);
@@ -231,7 +224,7 @@ void TRoad::drawPath(float sx, float sy)
     for (size_t i = 0; i < way_path_frame.size(); ++i) {
         const int c = way_path_col[i];
         platform::SetColor((c >> 16) & 255, (c >> 8) & 255, c & 255);
-        drawFrame(TRoadLayer::wayPathImage, sx, sy, way_path_frame[i]);
+        DrawFrameIfLoaded(TRoadLayer::wayPathImage, sx, sy, way_path_frame[i]);
     }
     way_path_frame.clear();
     way_path_col.clear();
@@ -243,7 +236,7 @@ void TRoad::DrawBridge(float sx, float sy, int trafficView)
     if (!bridge || b_sframe < 0 || !s) return;
     if (bridgeKind < 0 || bridgeKind >= static_cast<int>(s->bridgeImages.size())) return;
     if (trafficView) useTraffiLightColor();
-    drawFrame(s->bridgeImages[static_cast<size_t>(bridgeKind)], sx, sy, b_sframe);
+    DrawFrameIfLoaded(s->bridgeImages[static_cast<size_t>(bridgeKind)], sx, sy, b_sframe);
     if (trafficView) platform::SetColor(255, 255, 255);
 }
 
@@ -257,7 +250,7 @@ void TRoad::useTraffiLightColor() const
 void TRoad::DrawTrafficLights(float sx, float sy)
 {
     if (Frame == CrossingFrame && s && s->trafficlights) {
-        drawFrame(s->trafficlights, sx, sy, _tfframe);
+        DrawFrameIfLoaded(s->trafficlights, sx, sy, _tfframe);
     } else {
         DeInitTrafficLights();
     }
@@ -265,7 +258,7 @@ void TRoad::DrawTrafficLights(float sx, float sy)
 
 void TRoad::DrawMask(float sx, float sy)
 {
-    if (s) drawFrame(s->maskimg, sx, sy, maskframe);
+    if (s) DrawFrameIfLoaded(s->maskimg, sx, sy, maskframe);
 }
 
 std::vector<int> TRoad::GetAlign(int lane) const

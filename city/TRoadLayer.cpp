@@ -1,4 +1,5 @@
 #include "city/TRoadLayer.h"
+#include "city/GridDirection.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,14 +12,6 @@
 #include "platform/Conv.h"
 
 namespace {
-
-constexpr int stepX[4] = {0, 1, 0, -1};
-constexpr int stepY[4] = {-1, 0, 1, 0};
-
-int opposite(int direction)
-{
-    return TAlign::Rotate(direction, 2);
-}
 
 }  // namespace
 
@@ -159,8 +152,8 @@ void TRoadLayer::_Clear(int x, int y, int neighbours)
 void TRoadLayer::_delIgnTo(int x, int y)
 {
     for (int i = 0; i < 4; ++i) {
-        const auto n = _GetTile(x + stepX[i], y + stepY[i]);
-        if (n && n->ign.size() >= 4) n->ign[static_cast<size_t>(opposite(i))] = 1;
+        const auto n = _GetTile(x + GridStepX[i], y + GridStepY[i]);
+        if (n && n->ign.size() >= 4) n->ign[static_cast<size_t>(OppositeDirection(i))] = 1;
     }
     _clearRendered(x, y);
 }
@@ -171,7 +164,7 @@ void TRoadLayer::_garbageCollector()
         if (tile->ign.size() < 4) continue;
         for (int i = 0; i < 4; ++i) {
             if (tile->ign[static_cast<size_t>(i)] == 0 &&
-                !_GetTile(tile->x + stepX[i], tile->y + stepY[i]))
+                !_GetTile(tile->x + GridStepX[i], tile->y + GridStepY[i]))
                 tile->ign[static_cast<size_t>(i)] = 1;
         }
     }
@@ -225,7 +218,7 @@ void TRoadLayer::_UpdateFrame(int x, int y, const std::vector<int>& ign)
     const std::vector<int>& flags = ign.empty() ? tile->ign : ign;
     int present[4] = {0, 0, 0, 0};
     for (int i = 0; i < 4; ++i) {
-        const auto n = _GetTile(x + stepX[i], y + stepY[i]);
+        const auto n = _GetTile(x + GridStepX[i], y + GridStepY[i]);
         if (!n) continue;
         if (n->bridge) {
             present[i] = _joinsBridge(*n, i) ? 1 : 0;
@@ -265,7 +258,7 @@ TRoadList TRoadLayer::BuildRoad(const std::shared_ptr<TStreet>& street,
                 ign = {1, 1, 1, 1};
                 if (h >= 0) {
                     if (k != n - 1) ign[static_cast<size_t>(h)] = 0;
-                    if (k != 0) ign[static_cast<size_t>(opposite(h))] = 0;
+                    if (k != 0) ign[static_cast<size_t>(OppositeDirection(h))] = 0;
                 }
             }
             result[static_cast<size_t>(k)] = _SetTile(street, px(k), py(k), ign);

@@ -4,6 +4,7 @@
 #include <map>
 #include <utility>
 
+#include "city/GridDirection.h"
 #include "city/TBuilding.h"
 #include "city/TConfig.h"
 #include "city/TJump.h"
@@ -17,9 +18,6 @@ platform::ImagePtr TRoadLayer::wayPathImage;
 int TRoadLayer::wayPathFrames[3][3][3][3] = {};
 
 namespace {
-
-constexpr int stepX[4] = {0, 1, 0, -1};
-constexpr int stepY[4] = {-1, 0, 1, 0};
 
 bool inTable(int dx1, int dy1, int dx2, int dy2)
 {
@@ -235,7 +233,7 @@ TRoadList TRoadLayer::_findRoad(int width, int height, const TRoadList& starts,
             // A bridge neighbour is joined exactly as the road's frame shows
             // it: its ramp leading away is, whatever the road's own flag says.
             for (int i = 0; i < 4; ++i) {
-                const auto it = byPosition.find({tile->x + stepX[i], tile->y + stepY[i]});
+                const auto it = byPosition.find({tile->x + GridStepX[i], tile->y + GridStepY[i]});
                 if (it != byPosition.end() && it->second->bridge)
                     blocked[i] = _joinsBridge(*it->second, i) ? 0 : 1;
             }

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "platform/Graphics.h"
+#include "platform/Image.h"
+
+// Draws one frame of an image that may have failed to load: a missing image
+// or a frame it does not have draws nothing.
+inline void DrawFrameIfLoaded(const platform::ImagePtr& image, float x, float y, int frame)
+{
+    if (image && frame >= 0 && frame < image->Frames()) platform::DrawImage(*image, x, y, frame);
+}

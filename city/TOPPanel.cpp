@@ -136,14 +136,16 @@ void TOPPanel::_drawOnPixmap(const platform::Pixmap& source, platform::Pixmap& t
     const int x1 = std::min(source.Width(), target.Width() - px);
     const int y1 = std::min(source.Height(), target.Height() - py);
     for (int sy = y0; sy < y1; ++sy) {
-        const uint32_t* from = source.Row(sy);
-        uint32_t* to = target.Row(py + sy) + px;
-        for (int sx = x0; sx < x1; ++sx) {
+        // Both rows start at the first pixel inside the target, so no
+        // pointer ever points before a row.
+        const uint32_t* from = source.Row(sy) + x0;
+        uint32_t* to = target.Row(py + sy) + px + x0;
+        for (int i = 0; i < x1 - x0; ++i) {
             // Alpha above 127 is the top bit; spread over the word it selects
             // the source pixel without a branch, so the loop vectorises.
-            const uint32_t p = from[sx];
+            const uint32_t p = from[i];
             const uint32_t keep = static_cast<uint32_t>(static_cast<int32_t>(p) >> 31);
-            to[sx] = (p & keep) | (to[sx] & ~keep);
+            to[i] = (p & keep) | (to[i] & ~keep);
         }
     }
 }

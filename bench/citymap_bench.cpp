@@ -14,8 +14,8 @@
 #include <memory>
 #include <string>
 
-#include "city/TLayer.h"
-#include "city/TOPPanel.h"
+#include "city/map/TLayer.h"
+#include "city/map/TOPPanel.h"
 #include "datautil/TFastRandom.h"
 #include "platform/Files.h"
 #include "platform/Graphics.h"

@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "city/TLayer.h"
+#include "city/map/TLayer.h"
 #include "datautil/TFastRandom.h"
 #include "platform/Files.h"
 #include "platform/Graphics.h"

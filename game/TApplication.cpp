@@ -4,8 +4,8 @@
 #include <cmath>
 #include <iostream>
 
-#include "city/TConfig.h"
-#include "city/TLayer.h"
+#include "city/config/TConfig.h"
+#include "city/map/TLayer.h"
 #include "datautil/TFastRandom.h"
 #include "game/TFPSCounter.h"
 #include "game/TGame.h"

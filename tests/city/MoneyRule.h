@@ -1,6 +1,6 @@
 #pragma once
 
-#include "city/TLayer.h"
+#include "city/map/TLayer.h"
 
 // Shared by the city map tests and the benchmarks, which drive maps without
 // a game.

@@ -8,11 +8,11 @@
 #include <utility>
 #include <vector>
 
-#include "city/TConfig.h"
-#include "city/TPicturePlugin.h"
-#include "city/TPlugin.h"
-#include "city/TStreet.h"
-#include "city/TVehicle.h"
+#include "city/config/TConfig.h"
+#include "city/plugins/TPicturePlugin.h"
+#include "city/plugins/TPlugin.h"
+#include "city/roads/TStreet.h"
+#include "city/roads/TVehicle.h"
 #include "platform/Files.h"
 #include "platform/Image.h"
 #include "platform/Pixmap.h"

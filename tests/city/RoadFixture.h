@@ -6,13 +6,13 @@
 #include <utility>
 #include <vector>
 
-#include "city/TConfig.h"
-#include "city/TGroundLayer.h"
-#include "city/TLayer.h"
-#include "city/TPicturePlugin.h"
-#include "city/TRoad.h"
-#include "city/TRoadLayer.h"
-#include "city/TStreet.h"
+#include "city/config/TConfig.h"
+#include "city/terrain/TGroundLayer.h"
+#include "city/map/TLayer.h"
+#include "city/plugins/TPicturePlugin.h"
+#include "city/roads/TRoad.h"
+#include "city/roads/TRoadLayer.h"
+#include "city/roads/TStreet.h"
 #include "datautil/TFastRandom.h"
 #include "platform/Image.h"
 #include "tests/city/MoneyRule.h"

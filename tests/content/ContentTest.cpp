@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "city/reader/TPluginReader.h"
+#include "city/plugins/reader/TPluginReader.h"
 #include "platform/Conv.h"
 #include "platform/Files.h"
 #include "platform/Pixmap.h"

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "city/TConfig.h"
+#include "city/config/TConfig.h"
 #include "game/TApplication.h"
 #include "game/TFPSCounter.h"
 #include "game/TRenderFilter.h"

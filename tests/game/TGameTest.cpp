@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include "city/TConfig.h"
-#include "city/TISO.h"
-#include "city/TLayer.h"
+#include "city/config/TConfig.h"
+#include "city/map/TISO.h"
+#include "city/map/TLayer.h"
 #include "game/TApplication.h"
 #include "game/TCOutlinedText.h"
 #include "game/TGame.h"

@@ -1,0 +1,95 @@
+#include "city/buildings/TNameGenerator.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/Truncate.h"
+#include "platform/Conv.h"
+#include "platform/Files.h"
+#include "platform/Text.h"
+
+namespace {
+
+// One entry of the comma-joined text: the name before the first "(", the
+// weight from the number that follows it. An entry without "(" reads its own
+// start when it holds a ")", else only its first character, so a name that
+// begins with a digit weighs that digit.
+TNameDataPtr ParseEntry(const std::string& entry)
+{
+    auto data = std::make_shared<TNameData>();
+    const size_t open = entry.find('(');
+    data->Name = platform::Latin1ToUtf8(platform::Trim(entry.substr(0, open)));
+    int weight = 0;
+    if (open != std::string::npos) {
+        weight = platform::TextToInt(std::string_view(entry).substr(open + 1));
+    } else if (entry.find(')') != std::string::npos) {
+        weight = platform::TextToInt(entry);
+    } else {
+        weight = platform::TextToInt(std::string_view(entry).substr(0, 1));
+    }
+    data->weight = std::clamp(weight, 1, TNameGenerator::maxWeight);
+    return data;
+}
+
+}  // namespace
+
+std::shared_ptr<TNameGenerator> TNameGenerator::Create(const std::vector<TNameDataPtr>& entries)
+{
+    auto generator = std::make_shared<TNameGenerator>();
+    generator->generate(entries);
+    return generator;
+}
+
+std::shared_ptr<TNameGenerator> TNameGenerator::CreateFromFile(const std::string& path)
+{
+    const auto bytes = platform::ReadWholeFile(path);
+    if (!bytes) return nullptr;
+    return CreateFromText(*bytes);
+}
+
+std::shared_ptr<TNameGenerator> TNameGenerator::CreateFromText(const std::string& latin1)
+{
+    // Every line gets the default weight behind it; a weight of the line's
+    // own comes first and wins, since only the first "(" of an entry counts.
+    std::string text;
+    std::string line;
+    size_t pos = 0;
+    while (pos < latin1.size()) {
+        line.clear();
+        while (pos < latin1.size() && latin1[pos] != '\n' && latin1[pos] != '\0') {
+            if (latin1[pos] != '\r') line += latin1[pos];
+            ++pos;
+        }
+        ++pos;  // the line end
+        text += line;
+        text += "(1),";
+    }
+    if (text.empty()) return nullptr;
+
+    std::vector<TNameDataPtr> entries;
+    for (const auto& entry : platform::Split(text, ",")) entries.push_back(ParseEntry(entry));
+    return Create(entries);
+}
+
+int TNameGenerator::generate(const std::vector<TNameDataPtr>& entries)
+{
+    source = entries;
+    names.clear();
+    for (const auto& entry : source) {
+        if (!entry) continue;
+        const int room = maxNames - static_cast<int>(names.size());
+        const int count = std::min(std::clamp(entry->weight, 0, maxWeight), room);
+        names.insert(names.end(), static_cast<size_t>(std::max(count, 0)), entry);
+    }
+    return 1;
+}
+
+std::string TNameGenerator::pickName(float f) const
+{
+    if (names.empty()) return "";
+    const int last = static_cast<int>(names.size()) - 1;
+    // The random draw may come out marginally above 1; the index must not.
+    const int index =
+        std::clamp(TruncateToInt(static_cast<double>(f * static_cast<float>(last))), 0, last);
+    return names[static_cast<size_t>(index)]->Name;
+}

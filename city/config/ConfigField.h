@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+
+#include "platform/Truncate.h"
+
+class TPluginReader;
+
+// Reading one configuration key (the files keep every key in scope 0). The
+// value's current contents, as text, are the default, so a missing key keeps
+// the value exactly; a key with an empty value line gives 0.
+
+// Integer rule: white space, sign, "$" hexadecimal, "%" binary.
+void ReadIntField(const TPluginReader& reader, const std::string& key, int& value, int scope = 0);
+// Decimal rule (atof); the default is the value printed "%#.9g".
+void ReadFloatField(const TPluginReader& reader, const std::string& key, float& value,
+                    int scope = 0);
+// Decimal rule, then truncated toward zero ("6.8" gives 6).
+void ReadTruncatedField(const TPluginReader& reader, const std::string& key, int& value,
+                        int scope = 0);
+// The value line itself.
+void ReadTextField(const TPluginReader& reader, const std::string& key, std::string& value,
+                   int scope = 0);

@@ -1,0 +1,57 @@
+#include "city/plugins/TCarPlugin.h"
+
+#include "city/roads/TVehicle.h"
+#include "city/map/TileStrip.h"
+#include "city/plugins/reader/TPluginReader.h"
+#include "platform/Conv.h"
+#include "platform/Text.h"
+
+std::shared_ptr<TCarPlugin> TCarPlugin::_Load(const TPluginReader& reader, int scope)
+{
+    TPluginRegistry& registry = TPlugin::Registry();
+    auto p = std::make_shared<TCarPlugin>();
+
+    p->Name = reader.GetField("name", scope, "");
+    p->id = reader.GetField("id", scope, "");
+    if (TPlugin::Get(p->id)) {
+        registry.pluginLastError = IdInUseError(p->id);
+        return nullptr;
+    }
+
+    const std::string images = reader.GetField("images", scope, "");
+    for (const std::string& item : platform::Split(images, seperator)) {
+        if (auto strip = LoadTileStrip(item, 4)) p->image.push_back(strip);
+    }
+    if (p->image.empty()) {
+        registry.pluginLastError = "Autobild(er) konnte(n) nicht geladen werden! (" + images + ")";
+        return nullptr;
+    }
+
+    for (const std::string& item :
+         platform::Split(reader.GetField("levels", scope, "1;2;3;4;5;6"), seperator)) {
+        const int n = platform::TextToInt(item);
+        if (n >= 1 && n <= 6) p->techLevel[n - 1] = 1;
+    }
+
+    const std::string kinds = platform::ToLowerLatin1(reader.GetField(
+        "kinds", scope,
+        "ground;publicpark;road;residentalbuilding;commercialbuilding;industrialbuilding;"
+        "publicbuilding;award;water"));
+    uint8_t* flags[] = {&p->bSTGround,
+                        &p->bSTPublicPark,
+                        &p->bSTRoad,
+                        &p->bSTResidentalBuilding,
+                        &p->bSTCommercialBuilding,
+                        &p->bSTIndustrialBuilding,
+                        &p->bSTPublicBuilding,
+                        &p->bSTAward,
+                        &p->bSTWater};
+    for (const std::string& item : platform::Split(kinds, seperator)) {
+        for (size_t i = 0; i < TVehicle::kindNames.size(); ++i)
+            if (item == TVehicle::kindNames[i]) *flags[i] = 1;
+    }
+
+    p->carVehicle = TCarVehicle::createFromPlugin(*p);
+    TPlugin::_add(p);
+    return p;
+}

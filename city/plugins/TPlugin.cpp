@@ -1,0 +1,178 @@
+#include "city/plugins/TPlugin.h"
+
+#include <algorithm>
+
+#include "city/plugins/TCarPlugin.h"
+#include "city/plugins/TPicturePlugin.h"
+#include "city/plugins/TStreetPlugin.h"
+#include "city/plugins/reader/TPluginReader.h"
+#include "platform/Files.h"
+#include "platform/Image.h"
+#include "platform/Log.h"
+
+namespace {
+
+TPluginRegistry& Current()
+{
+    static TPluginRegistry registry;
+    return registry;
+}
+
+bool EndsWith(const std::string& text, const std::string& suffix)
+{
+    return text.size() >= suffix.size() &&
+           text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+// Puts the working directory back however the reading of a file ends.
+class WorkingDirGuard {
+public:
+    WorkingDirGuard() : saved_(platform::CurrentDir()) {}
+    ~WorkingDirGuard()
+    {
+        if (!saved_.empty() && !platform::ChangeDir(saved_))
+            platform::LogError("Plugins: cannot return to the folder " + saved_);
+    }
+    WorkingDirGuard(const WorkingDirGuard&) = delete;
+    WorkingDirGuard& operator=(const WorkingDirGuard&) = delete;
+
+private:
+    std::string saved_;
+};
+
+std::shared_ptr<TPlugin> LoadScope(const std::string& typ, const TPluginReader& reader, int scope)
+{
+    if (typ == "picture") return TPicturePlugin::_Load(reader, scope);
+    if (typ == "sound") return TSoundPlugin::_Load(reader, scope);
+    if (typ == "street") return TStreetPlugin::_Load(reader, scope);
+    if (typ == "car") return TCarPlugin::_Load(reader, scope);
+    Current().pluginLastError = "Unbekannter Plugintyp! (" + typ + ")";
+    return nullptr;
+}
+
+}  // namespace
+
+TPluginRegistry& TPlugin::Registry()
+{
+    return Current();
+}
+
+void TPlugin::ResetRegistry()
+{
+    Current() = TPluginRegistry();
+}
+
+int TPlugin::Init()
+{
+    TPicturePlugin::Init();
+    return 0;
+}
+
+int TPlugin::LinkCars()
+{
+    for (const auto& [key, plugin] : Current().pluginMap) {
+        auto picture = std::dynamic_pointer_cast<TPicturePlugin>(plugin);
+        if (!picture) continue;
+        for (const std::string& carId : picture->carIds) {
+            if (carId.empty()) continue;
+            auto car = std::dynamic_pointer_cast<TCarPlugin>(Get(carId));
+            if (car && car->carVehicle) picture->car.push_back(car->carVehicle);
+        }
+    }
+    return 0;
+}
+
+int TPlugin::ReadIn(const std::string& folder, const LoadCallback& callback)
+{
+    const auto names = platform::ReadDir(folder);
+    if (!names) return 0;
+    for (const std::string& name : *names) {
+        const std::string path = folder + "/" + name;
+        // Only sub-folders hold plugins; a file directly here cannot be listed.
+        if (platform::FileType(path) != platform::FILETYPE_DIR) continue;
+        if (platform::IsSymbolicLink(path)) continue;
+        Load(path, callback);
+    }
+    return 0;
+}
+
+int TPlugin::Load(const std::string& folder, const LoadCallback& callback)
+{
+    const auto names = platform::ReadDir(folder);
+    if (!names) return 0;
+    for (const std::string& name : *names) {
+        const std::string path = folder + "/" + name;
+        const int type = platform::FileType(path);
+        if (type == platform::FILETYPE_FILE && EndsWith(path, ".ini")) {
+            if (callback) callback(path);
+            _LoadINI(path);
+        } else if (type == platform::FILETYPE_DIR) {
+            // A linked folder may lead back up the tree.
+            if (platform::IsSymbolicLink(path)) continue;
+            Load(path, callback);
+        }
+    }
+    return 0;
+}
+
+int TPlugin::_LoadINI(const std::string& path)
+{
+    platform::SetMaskColor(255, 0, 255);
+    auto reader = TPluginReader::read(path);
+    if (!reader) return 0;
+
+    WorkingDirGuard guard;
+    const std::string folder = _GetPath(path);
+    if (!folder.empty() && !platform::ChangeDir(folder)) {
+        // Its images would be looked for in the wrong folder.
+        platform::LogWarning("Plugins: cannot enter the folder of " + path);
+        return 0;
+    }
+    if (reader->GetTitle().empty()) return 0;
+
+    const int n = reader->CountScopes();
+    for (int k = 1; k <= n; ++k) {
+        const std::string typ = reader->GetPluginTyp(k);
+        if (LoadScope(typ, *reader, k)) continue;
+        platform::PrintLine("Fehler beim Einlesen des Plugins: " + path + "\r\n" +
+                            "Verfügbare Zusatzinformationen dazu: " + Current().pluginLastError +
+                            "\r\n" +
+                            "***Fehlterhafte Plugins können zu Problemen innerhalb des Spiels "
+                            "führen!***\r\n");
+    }
+    return n;
+}
+
+void TPlugin::_add(const std::shared_ptr<TPlugin>& plugin)
+{
+    if (!plugin) return;
+    Current().plugins.push_back(plugin);
+    Current().pluginMap[plugin->id] = plugin;
+}
+
+std::string TPlugin::_GetPath(const std::string& path)
+{
+    std::string p = path;
+    std::replace(p.begin(), p.end(), '\\', '/');
+    const size_t slash = p.rfind('/');
+    return slash == std::string::npos ? std::string() : p.substr(0, slash + 1);
+}
+
+std::string TPlugin::_GetFileName(const std::string& path)
+{
+    std::string p = path;
+    std::replace(p.begin(), p.end(), '\\', '/');
+    const size_t slash = p.rfind('/');
+    return slash == std::string::npos ? p : p.substr(slash + 1);
+}
+
+std::shared_ptr<TPlugin> TPlugin::Get(const std::string& id)
+{
+    const auto found = Current().pluginMap.find(id);
+    return found == Current().pluginMap.end() ? nullptr : found->second;
+}
+
+std::string TPlugin::IdInUseError(const std::string& id)
+{
+    return "Plugin-Id bereits in Verwendung! (" + id + ")";
+}

@@ -1,0 +1,81 @@
+#include "city/plugins/TStreetPlugin.h"
+
+#include <algorithm>
+
+#include "city/roads/TStreet.h"
+#include "city/map/TileStrip.h"
+#include "city/plugins/reader/TPluginReader.h"
+#include "platform/Conv.h"
+#include "platform/Text.h"
+
+namespace {
+
+uint8_t ByteField(const TPluginReader& reader, const std::string& key, int scope,
+                  const std::string& fallback = "")
+{
+    return static_cast<uint8_t>(platform::TextToInt(reader.GetField(key, scope, fallback)));
+}
+
+}  // namespace
+
+std::shared_ptr<TStreetPlugin> TStreetPlugin::_Load(const TPluginReader& reader, int scope)
+{
+    TPluginRegistry& registry = TPlugin::Registry();
+    auto p = std::make_shared<TStreetPlugin>();
+
+    p->Name = reader.GetField("name", scope, "unnamed street");
+    p->id = reader.GetField("id", scope, "");
+    if (TPlugin::Get(p->id)) {
+        registry.pluginLastError = IdInUseError(p->id);
+        return nullptr;
+    }
+
+    const std::string levelText = reader.GetField("level", scope, "0");
+    p->level = static_cast<uint8_t>(platform::TextToInt(levelText));
+    p->price = platform::TextToFloat(reader.GetField("price", scope, "0"));
+
+    const std::string imagePath = reader.GetField("image", scope, "");
+    p->image = LoadRoadStrip(imagePath);
+    if (!p->image) {
+        registry.pluginLastError =
+            "Straßen-Bilddatei konnte nicht geladen werden! (" + imagePath + ")";
+        return nullptr;
+    }
+
+    p->trafficLightsImg = LoadTileStrip(reader.GetField("trafficlights", scope, ""), 4);
+
+    for (const std::string& item :
+         platform::Split(reader.GetField("bridge images", scope, ""), seperator)) {
+        if (auto strip = LoadTileStrip(item, 19)) p->bridgeImages.push_back(strip);
+    }
+    const auto names = platform::Split(reader.GetField("bridge names", scope, ""), seperator);
+    const auto heights = platform::Split(reader.GetField("bridge heights", scope, "0"), seperator);
+    for (size_t i = 0; i < p->bridgeImages.size(); ++i) {
+        p->bridgeNames.push_back(i < names.size() && !names[i].empty() ? names[i]
+                                                                       : "unnamed bridge");
+        p->bridgeHeights.push_back(
+            i < heights.size() ? static_cast<uint8_t>(platform::TextToInt(heights[i])) : 0);
+    }
+
+    p->maxBridgeLength = platform::TextToInt(reader.GetField("max bridge length", scope, ""));
+    p->bridgePrice = platform::TextToFloat(reader.GetField("bridge price", scope, ""));
+    p->carSpeed = platform::TextToFloat(reader.GetField("car speed", scope, ""));
+    p->nearWater = ByteField(reader, "near water", scope);
+    if (p->nearWater == 0) p->nearWater = p->bridgeImages.empty() ? 0 : 1;
+    const auto percent = [&](const char* key) {
+        return std::min<uint8_t>(ByteField(reader, key, scope), 100);
+    };
+    p->airPollutionValue = percent("air pollution value");
+    p->airPollutionRadius = percent("air pollution radius");
+    p->noiseValue = percent("noise value");
+    p->noiseRadius = percent("noise radius");
+
+    p->street = TStreet::CreateFromPlugin(p);
+    if (!p->street) {
+        // The street lists hold levels 0 to 99 only.
+        registry.pluginLastError = "Straßen-Level muss kleiner als 100 sein! (" + levelText + ")";
+        return nullptr;
+    }
+    TPlugin::_add(p);
+    return p;
+}

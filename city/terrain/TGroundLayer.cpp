@@ -1,0 +1,530 @@
+#include "city/terrain/TGroundLayer.h"
+#include "city/map/DrawFrame.h"
+
+#include <cmath>
+
+#include "city/terrain/BColor.h"
+#include "city/config/TConfig.h"
+#include "city/map/TISO.h"
+#include "city/map/TLayer.h"
+#include "city/map/TOPPanel.h"
+#include "city/plugins/TPicturePlugin.h"
+#include "city/plugins/TPlugin.h"
+#include "city/roads/TRoadLayer.h"
+#include "city/time/TWaiter.h"
+#include "datautil/TDataFile.h"
+#include "datautil/TFastRandom.h"
+#include "platform/Conv.h"
+#include "platform/Graphics.h"
+#include "platform/Random.h"
+
+using platform::ImagePtr;
+
+ImagePtr TGroundLayer::riverBankImage;
+ImagePtr TGroundLayer::riverBankEarthImage;
+ImagePtr TGroundLayer::causticsImage1;
+ImagePtr TGroundLayer::causticsImage2;
+ImagePtr TGroundLayer::blackTileImage;
+ImagePtr TGroundLayer::deleteMarkImage;
+float TGroundLayer::causticsOffset1 = 0;
+float TGroundLayer::causticsOffset2 = 0;
+std::vector<std::shared_ptr<TPicturePlugin>> TGroundLayer::waterPlugins;
+std::vector<std::shared_ptr<TPicturePlugin>> TGroundLayer::groundPlugins;
+TLayer* TGroundLayer::groundDrawMap = nullptr;
+
+namespace {
+
+// Bank frame by water on the north, east, south and west neighbours
+// (index N * 8 + E * 4 + S * 2 + W); -1 for no water around.
+constexpr int kBankFrame[16] = {
+    -1,  // none
+    3,   // W
+    0,   // S
+    7,   // S W
+    1,   // E
+    14,  // E W
+    5,   // E S
+    11,  // E S W
+    2,   // N
+    6,   // N W
+    13,  // N S
+    9,   // N S W
+    8,   // N E
+    12,  // N E W
+    10,  // N E S
+    4,   // all four
+};
+
+// Minimap colours as the texts the tile kinds are given in.
+int colourFromHex(const char* rgb)
+{
+    return platform::TextToInt(std::string("$FF") + rgb);
+}
+
+bool frameOk(const ImagePtr& image, int frame)
+{
+    return image && frame >= 0 && frame < image->Frames();
+}
+
+// Draws the frame when the image has it; missing images are skipped.
+
+ImagePtr loadWithHandle(const std::string& path, float hx, float hy)
+{
+    ImagePtr image = platform::Image::Load(path);
+    if (image) image->SetHandle(hx, hy);
+    return image;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- TGround
+
+std::shared_ptr<TGround> TGround::Create(const std::shared_ptr<TPicturePlugin>& p, int x, int y,
+                                         TGroundLayer* groundLayer)
+{
+    auto g = std::make_shared<TGround>();
+    g->p = p;
+    g->groundLayer = groundLayer;
+    g->water = p && p->structuretyp == "water" ? 1 : 0;
+    if (g->water) {
+        g->_PrepareWater();
+        g->wateranim = platform::Rand(0, 4) == 0 ? 1 : 0;
+    }
+    g->waterframe = -1;
+    g->x = x;
+    g->y = y;
+    return g;
+}
+
+void TGround::_PrepareWater()
+{
+    if (!w_waiter) w_waiter = TWaiter::Create(0);
+    const ConfigValues& cfg = Config();
+    TFastRandom* random = groundLayer && groundLayer->layer ? groundLayer->layer->random : nullptr;
+    const int ms = random ? random->GetIntIn(cfg.waterTileTimerImageChangeMin,
+                                             cfg.waterTileTimerImageChangeMax)
+                          : cfg.waterTileTimerImageChangeMin;
+    w_waiter->Reset(ms);
+}
+
+void TGround::_UpdateWater()
+{
+    if (w_waiter && w_waiter->Get() >= 0 && Config().showWaterImageChange) {
+        _ChangeWaterTile();
+        _PrepareWater();
+    }
+}
+
+void TGround::_ChangeWaterTile()
+{
+    const auto& plugins = TGroundLayer::waterPlugins;
+    TFastRandom* random = groundLayer && groundLayer->layer ? groundLayer->layer->random : nullptr;
+    if (plugins.empty() || !random) return;
+    p = plugins[static_cast<size_t>(random->GetIntIn(0, static_cast<int>(plugins.size()) - 1))];
+}
+
+int TGround::GetCol()
+{
+    if (_col == 0) {
+        if (water)
+            _col = colourFromHex("405779");
+        else if (waterframe >= 0)
+            _col = colourFromHex("C2A890");
+        else
+            _col = colourFromHex("807D5A");
+    }
+    return _col;
+}
+
+int TGround::Draw(float sx, float sy, int leftFrontEdge, int rightFrontEdge, int noQueue, float mx,
+                  float my)
+{
+    int taken = 1;
+    const auto queue = [&](const ImagePtr& image, float px, float py, int frame, int skipQueue,
+                           float qx) {
+        if (!frameOk(image, frame)) return;
+        taken &= drawImageAndQueue(image, px, py, frame, skipQueue, qx, my, 1);
+    };
+    if (p) {
+        if (leftFrontEdge) queue(p->picture[1], sx, sy, 0, noQueue, mx);
+        if (rightFrontEdge) queue(p->picture[2], sx, sy, 0, noQueue, mx);
+        queue(p->picture[0], sx, sy, 0, noQueue || wateranim, mx);
+    }
+    if (waterframe >= 0) {
+        queue(TGroundLayer::riverBankImage, sx, sy, waterframe, noQueue, mx);
+        if (leftFrontEdge)
+            queue(TGroundLayer::riverBankEarthImage, sx, sy, 2 * waterframe, noQueue, mx);
+        if (rightFrontEdge) {
+            float scaleX = 1, scaleY = 1;
+            platform::GetScale(scaleX, scaleY);
+            const float half = 0.5f * static_cast<float>(Config().tileWidth);
+            queue(TGroundLayer::riverBankEarthImage, sx + half * scaleX, sy, 2 * waterframe + 1,
+                  noQueue, mx + half);
+        }
+    }
+    if (wateranim) _UpdateWater();
+    return taken;
+}
+
+// ----------------------------------------------------------- TGroundLayer
+
+void TGroundLayer::ResetClassState()
+{
+    riverBankImage = riverBankEarthImage = causticsImage1 = causticsImage2 = nullptr;
+    blackTileImage = deleteMarkImage = nullptr;
+    causticsOffset1 = causticsOffset2 = 0;
+    waterPlugins.clear();
+    groundPlugins.clear();
+    groundDrawMap = nullptr;
+}
+
+void TGroundLayer::Prepare()
+{
+    const ConfigValues& cfg = Config();
+    const float halfTile = 0.5f * static_cast<float>(cfg.tileHeight);
+    platform::SetMaskColor(255, 0, 255);
+    riverBankImage = platform::Image::LoadAnim("data/gfx/natur/flussufer.png", cfg.tileWidth,
+                                               cfg.tileHeight, 0, 30);
+    if (riverBankImage) riverBankImage->SetHandle(0, halfTile);
+    riverBankEarthImage = platform::Image::LoadAnim("data/gfx/natur/flussufer_earth.png",
+                                                    cfg.tileWidth / 2, 3 * cfg.tileHeight, 0, 60);
+    if (riverBankEarthImage) riverBankEarthImage->SetHandle(0, halfTile);
+    for (const auto& plugin : TPlugin::Registry().plugins) {
+        auto picture = std::dynamic_pointer_cast<TPicturePlugin>(plugin);
+        if (!picture) continue;
+        if (picture->structuretyp == "water") _AddWater(picture);
+        if (picture->structuretyp == "ground") _AddGround(picture);
+    }
+    platform::SetMaskColor(0, 0, 0);
+    causticsImage1 =
+        platform::Image::Load("data/gfx/natur/tex_caustics_001.png", platform::MASKEDIMAGE);
+    causticsImage2 =
+        platform::Image::Load("data/gfx/natur/tex_caustics_002.png", platform::MASKEDIMAGE);
+    platform::SetMaskColor(255, 0, 255);
+    blackTileImage = loadWithHandle("data/gfx/felder/black.png", 0, halfTile);
+    deleteMarkImage = platform::Image::Load("data/gfx/felder/delete.png");
+    if (deleteMarkImage) deleteMarkImage->SetHandle(0, 0.5f * deleteMarkImage->Height());
+}
+
+std::shared_ptr<TGroundLayer> TGroundLayer::_create(TLayer* map)
+{
+    auto g = std::make_shared<TGroundLayer>();
+    g->layer = map;
+    TOPPanel::Prepare();
+    g->preRendered = 0;
+    const size_t w = static_cast<size_t>(std::max(map->Width, 0));
+    const size_t h = static_cast<size_t>(std::max(map->Height, 0));
+    g->arr.assign(w, std::vector<TGroundPtr>(h));
+    g->arrRendered.assign(w, std::vector<uint8_t>(h, 0));
+    g->arrBlackTileRendered.assign(2 * w, std::vector<uint8_t>(2 * h, 0));
+    return g;
+}
+
+void TGroundLayer::_AddWater(const std::shared_ptr<TPicturePlugin>& p)
+{
+    waterPlugins.push_back(p);
+}
+
+void TGroundLayer::_AddGround(const std::shared_ptr<TPicturePlugin>& p)
+{
+    groundPlugins.push_back(p);
+}
+
+void TGroundLayer::Destroy()
+{
+    TOPPanel::DePrepare();
+}
+
+void TGroundLayer::setInfluenceMask(const std::shared_ptr<TInfluenceMask>& mask)
+{
+    infMask = mask;
+}
+
+int TGroundLayer::markTileForDelete(int x, int y)
+{
+    delMark = 1;
+    for (size_t i = 0; i < delX.size(); ++i)
+        if (delX[i] == x && delY[i] == y) return 0;
+    delX.push_back(x);
+    delY.push_back(y);
+    return 1;
+}
+
+void TGroundLayer::EndDraw()
+{
+    delMark = 0;
+    delX.clear();
+    delY.clear();
+    infMask = nullptr;
+}
+
+void TGroundLayer::_onSave(TDataFile& file)
+{
+    file.addHeader("ground");
+}
+
+void TGroundLayer::_Clear(int water)
+{
+    for (int y = 0; y < layer->Height; ++y)
+        for (int x = 0; x < layer->Width; ++x) _SetTile(x, y, water, nullptr);
+}
+
+int TGroundLayer::_InMap(int x, int y) const
+{
+    return x >= 0 && y >= 0 && x < static_cast<int>(arr.size()) &&
+                   y < static_cast<int>(arr[static_cast<size_t>(x)].size())
+               ? 1
+               : 0;
+}
+
+TGroundPtr TGroundLayer::_GetTile(int x, int y) const
+{
+    if (!_InMap(x, y)) return nullptr;
+    return arr[static_cast<size_t>(x)][static_cast<size_t>(y)];
+}
+
+int TGroundLayer::_GetCol(int x, int y) const
+{
+    TGroundPtr g = _GetTile(x, y);
+    return g ? g->GetCol() : 0;
+}
+
+int TGroundLayer::_IsFieldWater(int x, int y, int defaultValue) const
+{
+    TGroundPtr g = _GetTile(x, y);
+    return g ? g->water : defaultValue;
+}
+
+float TGroundLayer::_WaterPercentage(int x, int y, int w, int h) const
+{
+    if (w <= 0 || h <= 0) return 0;
+    float sum = 0;
+    for (int i = 0; i < w; ++i)
+        for (int j = 0; j < h; ++j) {
+            TGroundPtr g = _GetTile(x + i, y + j);
+            if (!g) continue;
+            if (g->water)
+                sum += 1;
+            else if (g->waterframe >= 0)
+                sum += 0.5f;
+        }
+    return sum / static_cast<float>(w * h);
+}
+
+float TGroundLayer::_PicturePluginWaterPercentage(const TPicturePlugin& p, int x, int y) const
+{
+    return _WaterPercentage(x, y, p.SizeX[0], p.SizeY[0]);
+}
+
+void TGroundLayer::_SetTile(int x, int y, int water, const std::shared_ptr<TPicturePlugin>& p)
+{
+    if (!_InMap(x, y)) return;
+    std::shared_ptr<TPicturePlugin> plugin = p;
+    if (!plugin && layer && layer->random) {
+        if (water && !waterPlugins.empty())
+            plugin = waterPlugins[static_cast<size_t>(
+                layer->random->GetIntIn(0, static_cast<int>(waterPlugins.size()) - 1))];
+        else if (!groundPlugins.empty())
+            plugin = groundPlugins[static_cast<size_t>(
+                layer->random->GetIntIn(0, static_cast<int>(groundPlugins.size()) - 1))];
+    }
+    if (!plugin) return;
+    arr[static_cast<size_t>(x)][static_cast<size_t>(y)] = TGround::Create(plugin, x, y, this);
+    _UpdateTile(x, y - 1);
+    _UpdateTile(x - 1, y);
+    _UpdateTile(x, y);
+    _UpdateTile(x + 1, y);
+    _UpdateTile(x, y + 1);
+}
+
+void TGroundLayer::_UpdateTile(int x, int y)
+{
+    if (!_InMap(x, y)) return;
+    arrRendered[static_cast<size_t>(x)][static_cast<size_t>(y)] = 0;
+    TGroundPtr g = _GetTile(x, y);
+    if (!g) return;
+    if (!g->water) {
+        const int n = _IsFieldWater(x, y - 1, 0) ? 1 : 0;
+        const int e = _IsFieldWater(x + 1, y, 0) ? 1 : 0;
+        const int s = _IsFieldWater(x, y + 1, 0) ? 1 : 0;
+        const int w = _IsFieldWater(x - 1, y, 0) ? 1 : 0;
+        const int base = kBankFrame[n * 8 + e * 4 + s * 2 + w];
+        const int before = g->waterframe;
+        if (base < 0)
+            g->waterframe = -1;
+        else
+            g->waterframe =
+                base + 15 * (layer && layer->random ? layer->random->GetIntIn(0, 1) : 0);
+        // The minimap colour depends on whether the tile is a bank: a cached
+        // land colour must not outlive the tile becoming a bank (or back).
+        if ((before >= 0) != (g->waterframe >= 0)) g->_col = 0;
+    }
+    if (layer) layer->_RedrawMM(x, y);
+}
+
+void TGroundLayer::_PanelPos(int x, int y, float& mx, float& my) const
+{
+    // The projected position at scale 1 relative to the map's left corner
+    // column centre: it depends on neither the zoom nor the camera, so an
+    // image queued at any zoom lands where the panel is drawn.
+    layer->iso->ToIsoMin(static_cast<float>(x), static_cast<float>(y), mx, my);
+    mx -= 0.5f * layer->_width;
+}
+
+void TGroundLayer::Draw(int x, int y, const std::shared_ptr<BColor>& color, int blockedByGui)
+{
+    groundDrawMap = layer;
+    float sx = 0, sy = 0;
+    layer->iso->ToIso(static_cast<float>(x), static_cast<float>(y), sx, sy, 0);
+    const int visible = layer->_InView(sx, sy, 0);
+    const int inMap = _InMap(x, y);
+    const int tinted = color ? 1 : 0;
+    if (inMap &&
+        (arrRendered[static_cast<size_t>(x)][static_cast<size_t>(y)] == 0 || (tinted && visible))) {
+        float mx = 0, my = 0;
+        _PanelPos(x, y, mx, my);
+        platform::SetAlpha(1.0f);
+        TGroundPtr g = _GetTile(x, y);
+        const int refusedBefore = TOPPanel::panelRefused;
+        if (g) {
+            if (tinted) color->Use();
+            g->Draw(sx, sy, y == 0 ? 1 : 0, x == layer->Width - 1 ? 1 : 0, tinted, mx, my);
+            if (tinted) BColor::useDefault();
+        }
+        // The road surface goes into the panel with the ground under it (also
+        // where no ground tile is set).
+        if (layer->RoadLayer) layer->RoadLayer->Draw(x, y, sx, sy, blockedByGui, tinted, mx, my);
+        // A tile whose images reach outside the panel grid stays unrendered
+        // and is drawn singly every frame.
+        if (g && !tinted && !g->wateranim && TOPPanel::panelRefused == refusedBefore)
+            arrRendered[static_cast<size_t>(x)][static_cast<size_t>(y)] = 1;
+    }
+    if (!visible) return;
+    // The overlays show at full strength, not at the alpha of the object the
+    // scan drew just before (see-through around the pointer).
+    platform::SetAlpha(1.0f);
+    // The mark shows on every visible marked tile, also where the ground
+    // comes from the panel.
+    if (inMap && delMark) {
+        for (size_t i = 0; i < delX.size(); ++i) {
+            if (delX[i] != x || delY[i] != y) continue;
+            if (blockedByGui) platform::SetAlpha(0.2f);
+            DrawFrameIfLoaded(deleteMarkImage, sx, sy, 0);
+            platform::SetAlpha(1.0f);
+            break;
+        }
+    }
+    // Route overlays, direction masks and road marks are never pasted.
+    if (layer->RoadLayer) layer->RoadLayer->DrawMask(x, y, sx, sy, blockedByGui);
+}
+
+void TGroundLayer::drawBlackTile(int x, int y, int force)
+{
+    float sx = 0, sy = 0;
+    layer->iso->ToIso(static_cast<float>(x), static_cast<float>(y), sx, sy, 0);
+    if (!force && !layer->_InView(sx, sy, 0)) return;
+    if (layer->_InField(x, y)) return;
+    // Whole numbers: with x + 0.5 * Width truncated, two tiles of a map of
+    // odd size would share a cell (-0.5 and 0.5 both give 0) and one of them
+    // would never be drawn.
+    const int ix = x + layer->Width / 2;
+    const int iy = y + layer->Height / 2;
+    platform::SetAlpha(1.0f);
+    if (ix < 0 || iy < 0 || ix >= 2 * layer->Width || iy >= 2 * layer->Height) {
+        DrawFrameIfLoaded(blackTileImage, sx, sy, 0);
+        return;
+    }
+    uint8_t& done = arrBlackTileRendered[static_cast<size_t>(ix)][static_cast<size_t>(iy)];
+    if (done) return;
+    if (!frameOk(blackTileImage, 0)) return;
+    float mx = 0, my = 0;
+    _PanelPos(x, y, mx, my);
+    if (drawImageAndQueue(blackTileImage, sx, sy, 0, 0, mx, my, 0)) done = 1;
+}
+
+void TGroundLayer::preRender()
+{
+    preRendered = 1;
+    for (int x = 0; x < layer->Width; ++x)
+        for (int y = 0; y < layer->Height; ++y) Draw(x, y, nullptr, 0);
+    for (int a = 0; a < 2 * layer->Width; ++a)
+        for (int b = 0; b < 2 * layer->Height; ++b)
+            drawBlackTile(a - layer->Width / 2, b - layer->Height / 2, 1);
+}
+
+void TGroundLayer::DrawBackground()
+{
+    if (!preRendered) preRender();
+    const ConfigValues& cfg = Config();
+    float sx = 1, sy = 1;
+    platform::GetScale(sx, sy);
+    const float vw = static_cast<float>(TLayer::viewWidth);
+    const float vh = static_cast<float>(TLayer::viewHeight);
+    // Nothing but the caustics covers the view behind the transparent water,
+    // and the screen is never cleared: without both textures (switched off,
+    // or not loaded) fill it with the water colour first.
+    if (!cfg.showWaterAnimation || !causticsImage1 || !causticsImage2) {
+        int r = 0, g = 0, b = 0;
+        platform::GetColor(r, g, b);
+        const int water = colourFromHex("405779");
+        platform::SetColor((water >> 16) & 255, (water >> 8) & 255, water & 255);
+        float hx = 0, hy = 0;
+        platform::GetHandle(hx, hy);
+        platform::SetHandle(0, 0);
+        platform::SetScale(1, 1);
+        int vx = 0, vy = 0, vwidth = 0, vheight = 0;
+        platform::GetViewport(vx, vy, vwidth, vheight);
+        platform::DrawRect(static_cast<float>(vx), static_cast<float>(vy),
+                           static_cast<float>(vwidth), static_cast<float>(vheight));
+        platform::SetScale(sx, sy);
+        platform::SetHandle(hx, hy);
+        platform::SetColor(r, g, b);
+    }
+    if (cfg.showWaterAnimation) {
+        platform::SetScale(2 * sx, 2 * sy);
+        const float x0 = layer->GetX() + 0.5f * (vw - sx * vw);
+        const float y0 = layer->GetY() + 0.5f * (vh - sy * vh);
+        TileImage(causticsImage2, x0 + causticsOffset2 * sx, y0, 0);
+        TileImage(causticsImage1, x0 + causticsOffset1 * sy, y0, 0);
+        platform::SetScale(sx, sy);
+    }
+    causticsOffset1 += cfg.waterTexture01Speed * layer->pr * sx;
+    causticsOffset2 -= cfg.waterTexture02Speed * layer->pr * sy;
+}
+
+void TGroundLayer::TileImage(const ImagePtr& image, float x, float y, int /*frame*/)
+{
+    if (!frameOk(image, 0) || image->Width() <= 0 || image->Height() <= 0) return;
+    int vx = 0, vy = 0, w = 0, h = 0;
+    platform::GetViewport(vx, vy, w, h);
+    float scaleX = 1, scaleY = 1;
+    platform::GetScale(scaleX, scaleY);
+    const float tw = image->Width() * scaleX;
+    const float th = image->Height() * scaleY;
+    // A scale of 0 (or less) would never cover the view.
+    if (!(tw > 0) || !(th > 0)) return;
+    float ox = std::fmod(x, tw);
+    float oy = std::fmod(y, th);
+    if (ox > 0) ox -= tw;
+    if (oy > 0) oy -= th;
+    for (float px = ox; px < w; px += tw)
+        for (float py = oy; py < h; py += th) platform::DrawImage(*image, px, py, 0);
+}
+
+int drawImageAndQueue(const ImagePtr& image, float sx, float sy, int frame, int noQueue, float mx,
+                      float my, int layer)
+{
+    if (!frameOk(image, frame)) return 1;
+    platform::DrawImage(*image, sx, sy, frame);
+    if (noQueue) return 1;
+    return TOPPanel::addImage(image, mx, my, frame, layer);
+}
+
+void drawPreRenderedPanel(const TLayer& map, int layer)
+{
+    float sx = 1, sy = 1;
+    platform::GetScale(sx, sy);
+    // Panel positions are relative to the map's projected origin at scale 1,
+    // shifted by half the map's unscaled width (TGroundLayer::_PanelPos).
+    TOPPanel::Draw(map.iso->moveX + 0.5f * sx * map._width, map.iso->moveY, layer);
+}

@@ -1,0 +1,219 @@
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+
+#include "city/buildings/TNameGenerator.h"
+#include "tests/city/BuildingFixture.h"
+
+using building_test::CityFixture;
+using building_test::Home;
+using building_test::Shop;
+
+namespace {
+
+struct PoolFixture : CityFixture {
+    // Puts n residents straight into the active list, living in home.
+    void Activate(const std::shared_ptr<TBuilding>& home, int n)
+    {
+        for (int i = 0; i < n; ++i) MoveIn(home);
+    }
+};
+
+}  // namespace
+
+TEST_F(PoolFixture, FirstDayCreatesNobodyThenOneResidentADay)
+{
+    EXPECT_FLOAT_EQ(pool->getRequestForLvl(1), 0.0f);
+    pool->Update();
+    EXPECT_EQ(pool->countAvailableHabitants(), 0);
+    EXPECT_FLOAT_EQ(pool->getSatisfaction(), 0.5f);
+    EXPECT_FLOAT_EQ(pool->getRequestForLvl(1), 1.0f);
+    for (int day = 2; day <= 6; ++day) {
+        pool->Update();
+        EXPECT_EQ(pool->countAvailableHabitants(), day - 1);
+    }
+    // Each new resident has the next id and starts fully satisfied, homeless and jobless.
+    ASSERT_EQ(pool->poolHabitant.size(), 5u);
+    for (int i = 0; i < 5; ++i) {
+        const auto& h = pool->poolHabitant[static_cast<size_t>(i)];
+        EXPECT_EQ(h->id, i);
+        EXPECT_FLOAT_EQ(h->satisfaction, 1.0f);
+        EXPECT_FALSE(h->home.lock());
+        EXPECT_FALSE(h->job);
+    }
+    EXPECT_EQ(pool->counter, 5);
+}
+
+TEST_F(PoolFixture, HundredHousedResidentsStopTheInflowAndMoreDropTheOldestWaiting)
+{
+    const auto home = Finished(Home(200), 2, 2);
+    pool->Update();  // demand for level 1 becomes 1.0 (100 residents)
+    Activate(home, 100);
+    pool->Update();
+    EXPECT_EQ(pool->countActiveHabitants(), 100);
+    EXPECT_EQ(pool->countAvailableHabitants(), 0);
+
+    Activate(home, 1);
+    pool->_addPoolHabitant(pool->_createNewHabitant());
+    pool->_addPoolHabitant(pool->_createNewHabitant());
+    const auto second = pool->poolHabitant[1];
+    pool->Update();
+    ASSERT_EQ(pool->countAvailableHabitants(), 1);
+    EXPECT_EQ(pool->poolHabitant[0], second);
+    pool->Update();
+    EXPECT_EQ(pool->countAvailableHabitants(), 0);
+    pool->Update();  // nobody left to drop
+    EXPECT_EQ(pool->countActiveHabitants(), 101);
+}
+
+TEST_F(PoolFixture, WaitingResidentsMoveIntoTheHomesThatAsked)
+{
+    const auto a = Finished(Home(), 2, 2);
+    const auto b = Finished(Home(), 5, 2);
+    pool->Update();  // the first day: demand appears, nobody is created
+    for (int i = 0; i < 3; ++i) pool->_addPoolHabitant(pool->_createNewHabitant());
+    const auto third = pool->poolHabitant[2];
+    pool->regHouseForHabitant(a);
+    pool->regHouseForHabitant(b);
+    map->hour = 30;
+    pool->Update();
+    EXPECT_EQ(a->habitants.size(), 1u);
+    EXPECT_EQ(b->habitants.size(), 1u);
+    EXPECT_TRUE(pool->availableHomes.empty());
+    EXPECT_EQ(pool->countActiveHabitants(), 2);
+    // The third still waits, now with the day's new resident behind it.
+    ASSERT_EQ(pool->countAvailableHabitants(), 2);
+    EXPECT_EQ(pool->poolHabitant[0], third);
+    for (const auto& h : pool->activeHabitant) {
+        EXPECT_FLOAT_EQ(h->movedToTownHour, 30);
+        EXPECT_FLOAT_EQ(h->lastMoveHour, 30);
+    }
+
+    // A home registered twice receives two residents.
+    pool->regHouseForHabitant(a);
+    pool->regHouseForHabitant(a);
+    pool->Update();
+    EXPECT_EQ(a->habitants.size(), 3u);
+    EXPECT_EQ(pool->countAvailableHabitants(), 1);
+}
+
+TEST_F(PoolFixture, ADemolishedHomeTakesNobody)
+{
+    const auto home = Finished(Home(), 2, 2);
+    pool->_addPoolHabitant(pool->_createNewHabitant());
+    pool->regHouseForHabitant(home);
+    layer->_delBuild(home);
+    pool->Update();
+    EXPECT_EQ(pool->countActiveHabitants(), 0);
+    EXPECT_EQ(pool->countAvailableHabitants(), 1);
+    EXPECT_TRUE(home->habitants.empty());
+    EXPECT_FALSE(pool->poolHabitant[0]->home.lock());
+}
+
+TEST_F(PoolFixture, SatisfactionAndDemandFollowTheHousedResidents)
+{
+    EXPECT_EQ(pool->getPoolHabitant(1), nullptr);
+    pool->_recalcSatisfaction();
+    EXPECT_FLOAT_EQ(pool->getSatisfaction(), 0.5f);
+
+    const auto home = Finished(Home(8, 2), 2, 2);
+    const auto shop = Finished(Shop(4, 2), 6, 2);
+    home->satisfactionAverage = 0.8f;
+    shop->satisfactionAverage = 0.5f;
+    const auto worker = MoveIn(home);
+    const auto idle = MoveIn(home);
+    worker->job = std::make_shared<TJob>();
+    worker->job->building = shop;
+    pool->Update();
+    EXPECT_FLOAT_EQ(worker->satisfaction, 0.4f);
+    EXPECT_FLOAT_EQ(idle->satisfaction, 0.8f);
+    EXPECT_FLOAT_EQ(pool->getSatisfaction(), 0.6f);
+    EXPECT_EQ(worker->lvlUp, 1);
+    EXPECT_FLOAT_EQ(pool->getRequestForLvl(1), 1.0f);
+    EXPECT_FLOAT_EQ(pool->getRequestForLvl(2), 0.0f);
+    EXPECT_FLOAT_EQ(pool->getRequestForLvl(3), 1.0f);  // those at level 2 want level 3
+    // The last level-2 resident wanting up is the candidate for level 3.
+    EXPECT_EQ(pool->getPoolHabitant(3), idle);
+    EXPECT_EQ(pool->getPoolHabitant(2), nullptr);
+}
+
+TEST_F(PoolFixture, TaxPerLevelOnlyForResidentsWithAJob)
+{
+    const float expected[] = {0.8f, 1.8f, 3.2f, 5.0f, 7.2f};
+    for (int level = 1; level <= 5; ++level) {
+        const auto home = Finished(Home(8, level), 2 * level, 10);
+        const auto h = MoveIn(home);
+        EXPECT_FLOAT_EQ(pool->calcTaxMoneyForHabitant(*h), 0.0f) << level;
+        h->job = std::make_shared<TJob>();
+        EXPECT_NEAR(pool->calcTaxMoneyForHabitant(*h), expected[level - 1], 1e-5) << level;
+    }
+    pool->setTaxes(3, 0.5f);
+    EXPECT_FLOAT_EQ(pool->getTaxes(3), 0.5f);
+    EXPECT_FLOAT_EQ(pool->getTaxes(1), 0.2f);
+}
+
+TEST_F(PoolFixture, NamesAreAnInitialAndANameFromTheList)
+{
+    pool->nameGenerator = TNameGenerator::CreateFromText("Anna\nBert(3)\n");
+    const std::regex form("[A-Z]\\. (Anna|Bert)?");
+    for (int i = 0; i < 50; ++i) {
+        const std::string name = pool->generateName();
+        EXPECT_TRUE(std::regex_match(name, form)) << name;
+    }
+}
+
+TEST_F(PoolFixture, MissingNamesFileWarnsOnceAndResidentsStayNameless)
+{
+    // The tests run outside the program folder, where there is no names file.
+    testing::internal::CaptureStderr();
+    auto other = TLayer::Create(8, 8, &random);
+    const std::string log = testing::internal::GetCapturedStderr();
+    const size_t first = log.find("data/names/name.dat");
+    EXPECT_NE(first, std::string::npos) << log;
+    EXPECT_EQ(log.find("data/names/name.dat", first + 1), std::string::npos) << log;
+    ASSERT_TRUE(other->habitantPool);
+    EXPECT_FALSE(other->habitantPool->nameGenerator);
+    for (int day = 0; day < 4; ++day) other->habitantPool->Update();
+    ASSERT_EQ(other->habitantPool->countAvailableHabitants(), 3);
+    EXPECT_EQ(other->habitantPool->poolHabitant[0]->Name, "");
+    other->Destroy();
+}
+
+TEST_F(PoolFixture, ListOperationsRemoveEveryEntryAndIgnoreStrangers)
+{
+    auto a = pool->_createNewHabitant();
+    auto b = pool->_createNewHabitant();
+    pool->_addPoolHabitant(a);
+    pool->_addPoolHabitant(b);
+    pool->_addPoolHabitant(a);
+    pool->_removePoolHabitant(std::make_shared<THabitant>());
+    EXPECT_EQ(pool->countAvailableHabitants(), 3);
+    pool->kickToActiveHabitant(a);
+    EXPECT_EQ(pool->poolHabitant, (std::vector<std::shared_ptr<THabitant>>{b}));
+    EXPECT_EQ(pool->activeHabitant, (std::vector<std::shared_ptr<THabitant>>{a}));
+    pool->kickToPoolHabitant(a);
+    EXPECT_EQ(pool->poolHabitant, (std::vector<std::shared_ptr<THabitant>>{b, a}));
+    EXPECT_EQ(pool->countActiveHabitants(), 0);
+}
+
+TEST_F(PoolFixture, JobTextsOfAResident)
+{
+    THabitant h;
+    EXPECT_EQ(h.getJobName(), "Arbeitslos");
+    const auto image = h.getJobImage();
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->Width(), 1);
+    EXPECT_EQ(image->Height(), 1);
+    EXPECT_EQ(image->Frames(), 1);
+
+    auto p = Shop();
+    p->workername = "Verkäufer";
+    p->workerpic = platform::Image::Create(5, 5, 1);
+    const auto shop = Finished(p, 3, 3);
+    h.job = std::make_shared<TJob>();
+    h.job->building = shop;
+    EXPECT_EQ(h.getJobName(), "Verkäufer");
+    EXPECT_EQ(h.getJobImage(), p->workerpic);
+    EXPECT_FLOAT_EQ(h.job->getMoney(), 120.0f);  // tech level 1
+}

@@ -1,0 +1,542 @@
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "city/config/TConfig.h"
+#include "city/config/TGadgetConfig.h"
+#include "city/plugins/reader/TPluginReader.h"
+#include "platform/Files.h"
+#include "platform/Text.h"
+#include "tests/city/TempDir.h"
+
+namespace {
+
+// Every value the three files set, so a test can scramble them all and check
+// them all against the built-in values.
+const std::vector<std::pair<const char*, int ConfigValues::*>> kIntValues = {
+    {"tileWidth", &ConfigValues::tileWidth},
+    {"tileHeight", &ConfigValues::tileHeight},
+    {"scrollSpeed", &ConfigValues::scrollSpeed},
+    {"treePercentage", &ConfigValues::treePercentage},
+    {"smokeMaxFrames", &ConfigValues::smokeMaxFrames},
+    {"wind", &ConfigValues::wind},
+    {"windDir", &ConfigValues::windDir},
+    {"windDirTimerMin", &ConfigValues::windDirTimerMin},
+    {"windDirTimerMax", &ConfigValues::windDirTimerMax},
+    {"windPowerTimerMin", &ConfigValues::windPowerTimerMin},
+    {"windPowerTimerMax", &ConfigValues::windPowerTimerMax},
+    {"waterTimerImageChangeMin", &ConfigValues::waterTimerImageChangeMin},
+    {"waterTimerImageChangeMax", &ConfigValues::waterTimerImageChangeMax},
+    {"waterGenerateTimerMin", &ConfigValues::waterGenerateTimerMin},
+    {"waterGenerateTimerMax", &ConfigValues::waterGenerateTimerMax},
+    {"waterTileTimerImageChangeMin", &ConfigValues::waterTileTimerImageChangeMin},
+    {"waterTileTimerImageChangeMax", &ConfigValues::waterTileTimerImageChangeMax},
+    {"miniMapScreenBorderWidth", &ConfigValues::miniMapScreenBorderWidth},
+    {"miniMapScreenBorderColorR", &ConfigValues::miniMapScreenBorderColorR},
+    {"miniMapScreenBorderColorG", &ConfigValues::miniMapScreenBorderColorG},
+    {"miniMapScreenBorderColorB", &ConfigValues::miniMapScreenBorderColorB},
+    {"language", &ConfigValues::language},
+    {"graphicMode", &ConfigValues::graphicMode},
+    {"resolutionHorizontal", &ConfigValues::resolutionHorizontal},
+    {"resolutionVertical", &ConfigValues::resolutionVertical},
+    {"saveHighscore", &ConfigValues::saveHighscore},
+    {"sound", &ConfigValues::sound},
+    {"showFPSAndVersion", &ConfigValues::showFPSAndVersion},
+    {"showDebugInfo", &ConfigValues::showDebugInfo},
+    {"startMenu", &ConfigValues::startMenu},
+    {"checkUpdate", &ConfigValues::checkUpdate},
+    {"showTooltips", &ConfigValues::showTooltips},
+    {"gamma", &ConfigValues::gamma},
+    {"cheatMode", &ConfigValues::cheatMode},
+    {"detailsParticles", &ConfigValues::detailsParticles},
+    {"showWaterImageChange", &ConfigValues::showWaterImageChange},
+    {"showWaterAnimation", &ConfigValues::showWaterAnimation},
+    {"scrollWithMouse", &ConfigValues::scrollWithMouse},
+};
+const std::vector<std::pair<const char*, float ConfigValues::*>> kFloatValues = {
+    {"smokeSpeedYMin", &ConfigValues::smokeSpeedYMin},
+    {"smokeSpeedYMax", &ConfigValues::smokeSpeedYMax},
+    {"smokeStartVariationXMin", &ConfigValues::smokeStartVariationXMin},
+    {"smokeStartVariationXMax", &ConfigValues::smokeStartVariationXMax},
+    {"smokeVariationXMin", &ConfigValues::smokeVariationXMin},
+    {"smokeVariationXMax", &ConfigValues::smokeVariationXMax},
+    {"smokeChangeFrameSpeedMin", &ConfigValues::smokeChangeFrameSpeedMin},
+    {"smokeChangeFrameSpeedMax", &ConfigValues::smokeChangeFrameSpeedMax},
+    {"windPowerMax", &ConfigValues::windPowerMax},
+    {"waterMinSpeed", &ConfigValues::waterMinSpeed},
+    {"waterMaxSpeed", &ConfigValues::waterMaxSpeed},
+    {"waterTexture01Speed", &ConfigValues::waterTexture01Speed},
+    {"waterTexture02Speed", &ConfigValues::waterTexture02Speed},
+    {"miniMapAlpha", &ConfigValues::miniMapAlpha},
+    {"targetFPS", &ConfigValues::targetFPS},
+};
+const std::vector<TGadgetConfigPtr ConfigValues::*> kPlacements = {
+    &ConfigValues::textFieldToolConfig, &ConfigValues::multiFunctionalToolConfig,
+    &ConfigValues::miniMapToolConfig,   &ConfigValues::buildToolConfig,
+    &ConfigValues::buildToolInfoConfig, &ConfigValues::touchMouseToolConfig,
+    &ConfigValues::mainToolConfig,      &ConfigValues::hideToolConfig,
+    &ConfigValues::bridgeToolConfig,    &ConfigValues::buildingToolConfig,
+};
+
+void Scramble()
+{
+    ConfigValues& c = Config();
+    for (auto& [name, member] : kIntValues) c.*member = 777;
+    for (auto& [name, member] : kFloatValues) c.*member = 777.5f;
+    c.playerName = "scrambled";
+    for (auto member : kPlacements) {
+        (c.*member)->_x = 7.5f;
+        (c.*member)->_y = -7.5f;
+        (c.*member)->_vis = 7;
+    }
+}
+
+void ExpectBuiltIn()
+{
+    const ConfigValues builtIn;
+    const ConfigValues& c = Config();
+    for (auto& [name, member] : kIntValues) EXPECT_EQ(c.*member, builtIn.*member) << name;
+    for (auto& [name, member] : kFloatValues) EXPECT_EQ(c.*member, builtIn.*member) << name;
+    EXPECT_EQ(c.playerName, builtIn.playerName);
+    for (auto member : kPlacements) {
+        const TGadgetConfig& now = *(c.*member);
+        const TGadgetConfig& want = *(builtIn.*member);
+        EXPECT_EQ(now._fieldname, want._fieldname);
+        EXPECT_EQ(now._x, want._x) << want._fieldname;
+        EXPECT_EQ(now._y, want._y) << want._fieldname;
+        EXPECT_EQ(now._vis, want._vis) << want._fieldname;
+    }
+}
+
+void WriteText(const std::string& path, const std::string& text)
+{
+    ASSERT_TRUE(platform::WriteFileAtomic(path, text));
+}
+
+std::vector<std::string> SplitCrLf(std::string bytes)
+{
+    std::vector<std::string> lines = platform::Split(bytes, "\r\n");
+    EXPECT_EQ(lines.back(), "");  // every line, the last included, ends in CR LF
+    lines.pop_back();
+    return lines;
+}
+
+// Switches the process to a German locale (decimal comma) for its lifetime,
+// compiling one into a temporary folder when the system has none installed.
+class GermanLocale {
+public:
+    GermanLocale()
+    {
+        const char* old = std::setlocale(LC_ALL, nullptr);
+        saved_ = old ? old : "C";
+        if (std::setlocale(LC_ALL, "de_DE.UTF-8")) {
+            active_ = true;
+            return;
+        }
+        std::string command =
+            "localedef -i de_DE -f UTF-8 " + (dir_ / "de_DE.UTF-8") + " >/dev/null 2>&1";
+        if (std::system(command.c_str()) != 0) return;
+        setenv("LOCPATH", dir_.path().c_str(), 1);
+        active_ = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
+    }
+    ~GermanLocale()
+    {
+        std::setlocale(LC_ALL, saved_.c_str());
+        unsetenv("LOCPATH");
+    }
+    GermanLocale(const GermanLocale&) = delete;
+    GermanLocale& operator=(const GermanLocale&) = delete;
+
+    bool active() const { return active_; }
+
+private:
+    TempDir dir_;
+    std::string saved_;
+    bool active_ = false;
+};
+
+class ConfigFiles : public testing::Test {
+protected:
+    void SetUp() override { ResetConfig(); }
+    void TearDown() override { ResetConfig(); }
+    TempDir dir;
+};
+
+}  // namespace
+
+TEST_F(ConfigFiles, MissingFolderKeepsEveryBuiltInValue)
+{
+    std::string folder = dir / "cfg";
+    EXPECT_EQ(TConfig::ReadIn(folder), 0);
+    EXPECT_EQ(TSettings::ReadIn(folder), 0);
+    EXPECT_EQ(TGadgets::ReadIn(folder), 0);
+    ExpectBuiltIn();
+    // A few spot checks against the written-out defaults, not just the struct.
+    EXPECT_EQ(Config().tileWidth, 32);
+    EXPECT_EQ(Config().smokeSpeedYMax, 0.7f);
+    EXPECT_EQ(Config().targetFPS, 60.0f);
+    EXPECT_EQ(Config().playerName, "PELLAMORGUNDIK");
+    EXPECT_EQ(Config().zoomFactor, static_cast<float>(std::sqrt(2.0)));
+    EXPECT_EQ(Config().graphicsDriver, "dx9");
+    EXPECT_EQ(Config().buildToolInfoConfig->_y, -0.05f);
+}
+
+TEST_F(ConfigFiles, BuiltInValuesByTable)
+{
+    // Written out number by number, so a wrong built-in value fails here and
+    // not only where it is used.
+    const std::pair<int ConfigValues::*, int> ints[] = {
+        {&ConfigValues::tileWidth, 32},
+        {&ConfigValues::tileHeight, 16},
+        {&ConfigValues::scrollSpeed, 16},
+        {&ConfigValues::treePercentage, 10},
+        {&ConfigValues::smokeMaxFrames, 8},
+        {&ConfigValues::wind, 1},
+        {&ConfigValues::windDir, 3},
+        {&ConfigValues::windDirTimerMin, 120000},
+        {&ConfigValues::windDirTimerMax, 360000},
+        {&ConfigValues::windPowerTimerMin, 30000},
+        {&ConfigValues::windPowerTimerMax, 90000},
+        {&ConfigValues::waterTimerImageChangeMin, 250},
+        {&ConfigValues::waterTimerImageChangeMax, 1000},
+        {&ConfigValues::waterGenerateTimerMin, 4000},
+        {&ConfigValues::waterGenerateTimerMax, 10000},
+        {&ConfigValues::waterTileTimerImageChangeMin, 1000},
+        {&ConfigValues::waterTileTimerImageChangeMax, 10000},
+        {&ConfigValues::miniMapScreenBorderWidth, 4},
+        {&ConfigValues::miniMapScreenBorderColorR, 155},
+        {&ConfigValues::miniMapScreenBorderColorG, 155},
+        {&ConfigValues::miniMapScreenBorderColorB, 155},
+        {&ConfigValues::language, 1},
+        {&ConfigValues::graphicMode, 2},
+        {&ConfigValues::resolutionHorizontal, 640},
+        {&ConfigValues::resolutionVertical, 480},
+        {&ConfigValues::saveHighscore, 0},
+        {&ConfigValues::sound, 1},
+        {&ConfigValues::showFPSAndVersion, 1},
+        {&ConfigValues::showDebugInfo, 0},
+        {&ConfigValues::startMenu, 1},
+        {&ConfigValues::checkUpdate, 0},
+        {&ConfigValues::showTooltips, 1},
+        {&ConfigValues::gamma, 0},
+        {&ConfigValues::cheatMode, 1},
+        {&ConfigValues::detailsParticles, 3},
+        {&ConfigValues::showWaterImageChange, 1},
+        {&ConfigValues::showWaterAnimation, 1},
+        {&ConfigValues::scrollWithMouse, 0},
+        {&ConfigValues::zoomStepTime, 500},
+        {&ConfigValues::defaultDestroySize, 1},
+        {&ConfigValues::minDestroySize, 1},
+        {&ConfigValues::maxDestroySize, 8},
+        {&ConfigValues::miniMapToolSize, 155},
+        {&ConfigValues::carFloatPosition, 1},
+        {&ConfigValues::hideAllCars, 0},
+        {&ConfigValues::showJobSymbolCounts, 0},
+        {&ConfigValues::scrollWithRightMouse, 1},
+        {&ConfigValues::zoomWithMouseWheel, 1},
+        {&ConfigValues::scrollBorderSize, 1},
+        {&ConfigValues::scrollWithKeys, 1},
+        {&ConfigValues::showFingerLights, 1},
+        {&ConfigValues::showGadgetHover, 1},
+        {&ConfigValues::showMouseShadow, 1},
+    };
+    const std::pair<float ConfigValues::*, float> floats[] = {
+        {&ConfigValues::smokeSpeedYMin, 0.25f},
+        {&ConfigValues::smokeSpeedYMax, 0.7f},
+        {&ConfigValues::smokeStartVariationXMin, 2.0f},
+        {&ConfigValues::smokeStartVariationXMax, 4.0f},
+        {&ConfigValues::smokeVariationXMin, 0.015f},
+        {&ConfigValues::smokeVariationXMax, 0.1f},
+        {&ConfigValues::smokeChangeFrameSpeedMin, 0.03f},
+        {&ConfigValues::smokeChangeFrameSpeedMax, 0.07f},
+        {&ConfigValues::windPowerMax, 3.0f},
+        {&ConfigValues::waterMinSpeed, 0.3f},
+        {&ConfigValues::waterMaxSpeed, 0.4f},
+        {&ConfigValues::waterTexture01Speed, 0.4f},
+        {&ConfigValues::waterTexture02Speed, 0.26f},
+        {&ConfigValues::miniMapAlpha, 0.99f},
+        {&ConfigValues::targetFPS, 60.0f},
+        {&ConfigValues::zoomFactor, 1.41421354f},
+        {&ConfigValues::minMapScale, 0.5f},
+        {&ConfigValues::maxMapScale, 4.0f},
+        {&ConfigValues::defaultSmallButtonRadius, 12.0f},
+        {&ConfigValues::defaultButtonRadius, 20.0f},
+        {&ConfigValues::defaultViewGadgetRadius, 70.0f},
+        {&ConfigValues::multiFunctionalToolRadius, 70.0f},
+        {&ConfigValues::scrollBorderSpeed, 10.0f},
+        {&ConfigValues::scrollKeySpeed, 5.0f},
+    };
+    const ConfigValues& c = Config();
+    for (size_t i = 0; i < std::size(ints); ++i)
+        EXPECT_EQ(c.*ints[i].first, ints[i].second) << "integer value " << i;
+    for (size_t i = 0; i < std::size(floats); ++i)
+        EXPECT_EQ(c.*floats[i].first, floats[i].second) << "decimal value " << i;
+    EXPECT_EQ(c.playerName, "PELLAMORGUNDIK");
+    EXPECT_EQ(c.graphicsDriver, "dx9");
+
+    struct Placement {
+        TGadgetConfigPtr ConfigValues::*member;
+        const char* name;
+        float x, y;
+        int visible;
+    };
+    const Placement placements[] = {
+        {&ConfigValues::textFieldToolConfig, "textfieldtool", 0.5f, 0.5f, 0},
+        {&ConfigValues::multiFunctionalToolConfig, "multifunctionaltool", 0.15f, 0.2f, 1},
+        {&ConfigValues::miniMapToolConfig, "minimaptool", 0.05f, 0.95f, 1},
+        {&ConfigValues::buildToolConfig, "buildtool", 0.72f, 0.22f, 1},
+        {&ConfigValues::buildToolInfoConfig, "buildtoolinfo", 0.19f, -0.05f, 1},
+        {&ConfigValues::touchMouseToolConfig, "touchmousetool", 0.8f, 0.8f, 0},
+        {&ConfigValues::mainToolConfig, "maintool", 0.5f, 0.8f, 1},
+        {&ConfigValues::hideToolConfig, "hidetool", 0.5f, 0.2f, 0},
+        {&ConfigValues::bridgeToolConfig, "bridgetool", 0.5f, 0.5f, 1},
+        {&ConfigValues::buildingToolConfig, "buildingtool", 0.5f, 0.22f, 1},
+    };
+    for (const Placement& p : placements) {
+        const TGadgetConfig& g = *(c.*p.member);
+        EXPECT_EQ(g._fieldname, p.name);
+        EXPECT_EQ(g._x, p.x) << p.name;
+        EXPECT_EQ(g._y, p.y) << p.name;
+        EXPECT_EQ(g._vis, p.visible) << p.name;
+    }
+}
+
+TEST_F(ConfigFiles, ShippedFilesHoldEveryBuiltInValue)
+{
+    const std::string shipped = std::string(QV_SOURCE_DIR) + "/cfg";
+    Scramble();
+    EXPECT_EQ(TConfig::ReadIn(shipped), 0);
+    EXPECT_EQ(TSettings::ReadIn(shipped), 0);
+    EXPECT_EQ(TGadgets::ReadIn(shipped), 1);
+    ExpectBuiltIn();
+}
+
+TEST_F(ConfigFiles, TuningValuesFollowTheirReadingRules)
+{
+    WriteText(dir / "quarvale.cfg",
+              "- TileWidth\r\n"
+              "$40\r\n"
+              "- particleeffect smoke max frames\n"
+              "6.8\n"
+              "- particleeffect smoke speedy min\n"
+              "  1.5e-1 and more\n"
+              "- minimap_alpha\n"
+              "\n"
+              "- wind_dir\n"
+              "west\n"
+              "- water_texture01_speed\n");  // a key line with no value line
+    EXPECT_EQ(TConfig::ReadIn(dir.path()), 0);
+    const ConfigValues& c = Config();
+    EXPECT_EQ(c.tileWidth, 64);
+    EXPECT_EQ(c.smokeMaxFrames, 6);
+    EXPECT_EQ(c.smokeSpeedYMin, 0.15f);
+    EXPECT_EQ(c.miniMapAlpha, 0.0f);
+    EXPECT_EQ(c.windDir, 0);
+    EXPECT_EQ(c.waterTexture01Speed, 0.4f);
+    EXPECT_EQ(c.tileHeight, 16);
+    EXPECT_EQ(c.smokeSpeedYMax, 0.7f);  // missing keys keep their value bit for bit
+}
+
+TEST_F(ConfigFiles, OptionValuesFollowTheirReadingRules)
+{
+    struct Case {
+        std::string value;
+        float fps;
+    };
+    const Case cases[] = {
+        {"59.94", 59.0f}, {"", 0.0f}, {"120", 120.0f}, {"1e3", 1.0f}, {"-30", -30.0f},
+    };
+    for (const Case& c : cases) {
+        ResetConfig();
+        WriteText(dir / "options.cfg", "- target FPS\n" + c.value + "\n- Playername\n\n");
+        EXPECT_EQ(TSettings::ReadIn(dir.path()), 0);
+        EXPECT_EQ(Config().targetFPS, c.fps) << c.value;
+        EXPECT_EQ(Config().playerName, "");
+        EXPECT_EQ(Config().sound, 1);
+    }
+    ResetConfig();
+    WriteText(dir / "options.cfg", "- Playername\nMärta Ölund\n- Graphic-Mode\n1\n");
+    TSettings::ReadIn(dir.path());
+    EXPECT_EQ(Config().targetFPS, 60.0f);
+    EXPECT_EQ(Config().graphicMode, 1);
+    // The file is ISO 8859-1, so the UTF-8 bytes of this file come in as two
+    // Latin-1 characters each; what matters is that they arrive unchanged.
+    EXPECT_EQ(platform::Utf8ToLatin1(Config().playerName), "Märta Ölund");
+}
+
+TEST_F(ConfigFiles, SizesBelowOneKeepTheirValue)
+{
+    const std::pair<std::string, int> cases[] = {{"0", 0}, {"", 0}, {"-16", -16}, {"none", 0}};
+    for (const auto& [bad, asInt] : cases) {
+        ResetConfig();
+        WriteText(dir / "quarvale.cfg", "- tilewidth\n" + bad + "\n- tileheight\n" + bad +
+                                            "\n- scrollspeed\n" + bad + "\n");
+        WriteText(dir / "options.cfg",
+                  "- Resolution horizontal\n" + bad + "\n- Resolution vertical\n" + bad + "\n");
+        TConfig::ReadIn(dir.path());
+        TSettings::ReadIn(dir.path());
+        EXPECT_EQ(Config().tileWidth, 32) << bad;
+        EXPECT_EQ(Config().tileHeight, 16) << bad;
+        EXPECT_EQ(Config().resolutionHorizontal, 640) << bad;
+        EXPECT_EQ(Config().resolutionVertical, 480) << bad;
+        // Values that divide nothing take what the file says.
+        EXPECT_EQ(Config().scrollSpeed, asInt) << bad;
+    }
+    WriteText(dir / "quarvale.cfg", "- tilewidth\n1\n- tileheight\n2\n");
+    WriteText(dir / "options.cfg", "- Resolution horizontal\n1\n- Resolution vertical\n1\n");
+    TConfig::ReadIn(dir.path());
+    TSettings::ReadIn(dir.path());
+    EXPECT_EQ(Config().tileWidth, 1);
+    EXPECT_EQ(Config().tileHeight, 2);
+    EXPECT_EQ(Config().resolutionHorizontal, 1);
+    EXPECT_EQ(Config().resolutionVertical, 1);
+}
+
+TEST_F(ConfigFiles, GadgetFileChangesOnlyWhatItNames)
+{
+    WriteText(dir / "gadgets.cfg", "- maintool visible\n0\n- hidetool xpos\n0.25\n");
+    EXPECT_EQ(TGadgets::ReadIn(dir.path()), 1);
+    EXPECT_EQ(Config().mainToolConfig->isVisible(), 0);
+    EXPECT_EQ(Config().mainToolConfig->_x, 0.5f);
+    EXPECT_EQ(Config().mainToolConfig->_y, 0.8f);
+    EXPECT_EQ(Config().hideToolConfig->_x, 0.25f);
+    EXPECT_EQ(Config().hideToolConfig->_y, 0.2f);
+    EXPECT_EQ(Config().multiFunctionalToolConfig->_x, 0.15f);
+
+    struct Case {
+        std::string text;
+        int visible;
+    };
+    const Case cases[] = {
+        {"1", 1}, {"1.0", 1}, {"1.9", 1}, {"-0.5", 0},
+        {"", 0},  {"yes", 0}, {"nan", 0}, {"1e30", std::numeric_limits<int>::max()},
+    };
+    for (const Case& c : cases) {
+        WriteText(dir / "gadgets.cfg", "- buildtool visible\n" + c.text + "\n");
+        TGadgets::ReadIn(dir.path());
+        EXPECT_EQ(Config().buildToolConfig->isVisible(), c.visible) << c.text;
+    }
+}
+
+TEST_F(ConfigFiles, SaveWritesSixtyCrLfLines)
+{
+    ASSERT_EQ(TGadgets::Save(dir.path()), 1);
+    auto bytes = platform::ReadWholeFile(dir / "gadgets.cfg");
+    ASSERT_TRUE(bytes);
+    std::vector<std::string> lines = SplitCrLf(*bytes);
+    ASSERT_EQ(lines.size(), 60u);
+    const std::vector<std::string> head = {
+        "- textfieldtool xpos",    "0.500000000", "- textfieldtool ypos",       "0.500000000",
+        "- textfieldtool visible", "0",           "- multifunctionaltool xpos", "0.150000006",
+    };
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 8), head);
+    EXPECT_EQ(lines[54], "- buildingtool xpos");
+    EXPECT_EQ(lines[57], "0.219999999");
+    EXPECT_EQ(lines[59], "1");
+
+    // The shipped file holds the same lines.
+    auto shipped = platform::ReadWholeFile(std::string(QV_SOURCE_DIR) + "/cfg/gadgets.cfg");
+    ASSERT_TRUE(shipped);
+    auto shippedReader = TPluginReader::read(std::string(QV_SOURCE_DIR) + "/cfg/gadgets.cfg");
+    ASSERT_TRUE(shippedReader);
+    EXPECT_EQ(shippedReader->line, lines);
+}
+
+TEST_F(ConfigFiles, SavedPlacementsReadBackBitExactly)
+{
+    const float odd[] = {0.1f / 3.0f, 1e-7f,    -0.05f, 0.999999940f, 1.0f / 7.0f,
+                         123456.789f, 3.0e-38f, 0.15f,  2.0f / 3.0f,  -1.0f};
+    std::vector<std::pair<float, float>> placed;
+    int i = 0;
+    for (auto member : kPlacements) {
+        TGadgetConfig& g = *(Config().*member);
+        g.Set(odd[i] * 1280.0f, odd[9 - i] * 720.0f, 1280, 720);
+        g.setVisible(i % 2);
+        placed.emplace_back(g._x, g._y);
+        ++i;
+    }
+    ASSERT_EQ(TGadgets::Save(dir.path()), 1);
+    ResetConfig();
+    ASSERT_EQ(TGadgets::ReadIn(dir.path()), 1);
+    i = 0;
+    for (auto member : kPlacements) {
+        const TGadgetConfig& g = *(Config().*member);
+        EXPECT_EQ(g._x, placed[i].first) << g._fieldname;
+        EXPECT_EQ(g._y, placed[i].second) << g._fieldname;
+        EXPECT_EQ(g.isVisible(), i % 2) << g._fieldname;
+        ++i;
+    }
+}
+
+TEST_F(ConfigFiles, SaveIntoMissingFolderWritesNothing)
+{
+    EXPECT_EQ(TGadgets::Save(dir / "cfg"), 0);
+    EXPECT_EQ(platform::FileType(dir / "cfg"), platform::FILETYPE_NONE);
+    EXPECT_EQ(platform::ReadDir(dir.path())->size(), 0u);
+}
+
+TEST_F(ConfigFiles, GermanLocaleChangesNothing)
+{
+    WriteText(dir / "quarvale.cfg", "- water_texture02_speed\n0.125\n- tilewidth\n48\n");
+    WriteText(dir / "options.cfg", "- target FPS\n59.94\n");
+    WriteText(dir / "gadgets.cfg", "- maintool xpos\n0.375\n");
+
+    GermanLocale german;
+    if (!german.active()) GTEST_LOG_(INFO) << "no German locale available; checked in C only";
+    if (german.active()) {
+        char comma[8];
+        std::snprintf(comma, sizeof comma, "%.1f", 0.5);
+        EXPECT_STREQ(comma, "0,5");  // the C library now writes decimal commas
+    }
+    EXPECT_EQ(TConfig::ReadIn(dir.path()), 0);
+    EXPECT_EQ(TSettings::ReadIn(dir.path()), 0);
+    EXPECT_EQ(TGadgets::ReadIn(dir.path()), 1);
+    EXPECT_EQ(Config().waterTexture02Speed, 0.125f);
+    EXPECT_EQ(Config().tileWidth, 48);
+    EXPECT_EQ(Config().targetFPS, 59.0f);
+    EXPECT_EQ(Config().mainToolConfig->_x, 0.375f);
+    EXPECT_EQ(Config().smokeSpeedYMax, 0.7f);  // the default text passes through the locale too
+
+    ASSERT_EQ(TGadgets::Save(dir.path()), 1);
+    auto lines = SplitCrLf(*platform::ReadWholeFile(dir / "gadgets.cfg"));
+    ASSERT_EQ(lines.size(), 60u);
+    EXPECT_EQ(lines[1], "0.500000000");
+    EXPECT_EQ(lines[37], "0.375000000");
+}
+
+TEST(TGadgetConfig, StoresFractionsOfTheScreen)
+{
+    auto g = TGadgetConfig::Create("panel", 320.0f, 120.0f, 640, 480, 1);
+    EXPECT_EQ(g->_fieldname, "panel");
+    EXPECT_EQ(g->_x, 0.5f);
+    EXPECT_EQ(g->_y, 0.25f);
+    EXPECT_EQ(g->isVisible(), 1);
+    float x = 0, y = 0;
+    g->Get(x, y, 1920, 1080);
+    EXPECT_EQ(x, 960.0f);
+    EXPECT_EQ(y, 270.0f);
+    g->SetX(100.0f, 800);
+    EXPECT_EQ(g->GetX(1600), 200.0f);
+    g->setVisible(0);
+    EXPECT_EQ(g->isVisible(), 0);
+
+    // On a new reader the first key goes after the scope's "<" (the end of
+    // the text), the later ones before it; all three read back from scope 2.
+    auto reader = TPluginReader::Create();
+    g->writeToPluginReader(*reader, 2);
+    EXPECT_EQ(reader->line, (std::vector<std::string>{">", "<", ">", "- panel ypos", "0.250000000",
+                                                      "- panel visible", "0", "<", "- panel xpos",
+                                                      "0.125000000"}));
+    auto copy = TGadgetConfig::Create("panel", 0, 0, 1, 1, 1);
+    copy->reLoadFromPluginReader(*reader, 2);
+    EXPECT_EQ(copy->_x, 0.125f);
+    EXPECT_EQ(copy->_y, 0.25f);
+    EXPECT_EQ(copy->isVisible(), 0);
+    copy->reLoadFromPluginReader(*reader, 1);
+    EXPECT_EQ(copy->_x, 0.125f);
+}

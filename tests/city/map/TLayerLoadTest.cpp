@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "tests/city/CityMapSupport.h"
+#include "tests/city/TempDir.h"
+#include "city/buildings/TTree.h"
+#include "datautil/TFastRandom.h"
+#include "platform/Pixmap.h"
+
+using namespace citymap_test;
+using platform::MakeARGB;
+
+namespace {
+
+struct LoadFixture : ::testing::Test {
+    CityState state;
+    TempDir dir;
+    TFastRandom random;
+
+    void SetUp() override
+    {
+        TLayer::Init(640, 480);
+        AddPlainPlugins();
+    }
+
+    std::shared_ptr<TTree> treeAt(const TLayer& map, int x, int y)
+    {
+        return std::dynamic_pointer_cast<TTree>(map.BuildingLayer->_GetTile(x, y, 0));
+    }
+};
+
+}  // namespace
+
+TEST_F(LoadFixture, ColourCodesGiveWaterTreesAndGroundWithTheBottomRowAsRowZero)
+{
+    // Image rows top down; tile row 0 is the image's bottom row.
+    const uint32_t W1 = MakeARGB(255, 0, 128, 128), W2 = MakeARGB(0, 0, 0, 128);
+    const uint32_t T1 = MakeARGB(255, 0, 64, 0), T2 = MakeARGB(255, 0, 80, 0);
+    const uint32_t T3 = MakeARGB(255, 0, 96, 0), T4 = MakeARGB(255, 0, 112, 0);
+    const uint32_t G = MakeARGB(255, 1, 2, 3), NEAR = MakeARGB(255, 0, 64, 1);
+    const uint32_t image[3][4] = {
+        {G, T1, T2, NEAR},  // tile row 2
+        {T3, T4, G, G},     // tile row 1
+        {W1, W2, G, T1},    // tile row 0
+    };
+    const std::string path = dir / "map.png";
+    WriteMapImage(path, 4, 3, [&](int x, int y) { return image[y][x]; });
+
+    auto map = TLayer::LoadFromImage(path, &random);
+    ASSERT_TRUE(map);
+    EXPECT_EQ(map->Width, 4);
+    EXPECT_EQ(map->Height, 3);
+    // (0, 0, 128) with alpha 0 is water all the same: alpha is ignored.
+    EXPECT_EQ(map->GroundLayer->_IsFieldWater(0, 0, -1), 1);
+    EXPECT_EQ(map->GroundLayer->_IsFieldWater(1, 0, -1), 1);
+    for (int y = 0; y < 3; ++y)
+        for (int x = (y == 0 ? 2 : 0); x < 4; ++x) {
+            ASSERT_TRUE(map->GroundLayer->_GetTile(x, y)) << x << "," << y;
+            EXPECT_EQ(map->GroundLayer->_IsFieldWater(x, y, -1), 0) << x << "," << y;
+        }
+
+    struct TreeCase {
+        int x, y, lo, hi;
+    };
+    const TreeCase trees[] = {
+        {3, 0, 0, 8}, {0, 1, 12, 13}, {1, 1, 14, 15}, {1, 2, 0, 8}, {2, 2, 9, 11}};
+    for (const TreeCase& c : trees) {
+        auto tree = treeAt(*map, c.x, c.y);
+        ASSERT_TRUE(tree) << c.x << "," << c.y;
+        EXPECT_GE(tree->Frame, c.lo);
+        EXPECT_LE(tree->Frame, c.hi);
+        EXPECT_EQ(tree->x, c.x);
+        EXPECT_EQ(tree->y, c.y);
+    }
+    // Plain ground and a colour one step off a tree code carry nothing.
+    EXPECT_FALSE(map->BuildingLayer->_GetTile(0, 2, 0));
+    EXPECT_FALSE(map->BuildingLayer->_GetTile(3, 2, 0));
+    EXPECT_FALSE(map->BuildingLayer->_GetTile(2, 0, 0));
+}
+
+TEST_F(LoadFixture, TreeFrameGroupsCoverTheirWholeRange)
+{
+    const int greens[] = {64, 80, 96, 112};
+    const std::pair<int, int> ranges[] = {{0, 8}, {9, 11}, {12, 13}, {14, 15}};
+    for (int k = 0; k < 4; ++k) {
+        const std::string path = dir / ("trees" + std::to_string(k) + ".png");
+        WriteMapImage(path, 16, 16, [&](int, int) { return MakeARGB(255, 0, greens[k], 0); });
+        auto map = TLayer::LoadFromImage(path, &random);
+        ASSERT_TRUE(map);
+        std::set<int> frames;
+        for (int x = 0; x < 16; ++x)
+            for (int y = 0; y < 16; ++y) frames.insert(treeAt(*map, x, y)->Frame);
+        EXPECT_EQ(*frames.begin(), ranges[k].first);
+        EXPECT_EQ(*frames.rbegin(), ranges[k].second);
+        EXPECT_EQ(static_cast<int>(frames.size()), ranges[k].second - ranges[k].first + 1);
+    }
+}
+
+TEST_F(LoadFixture, TheSameSeedGivesTheSameMap)
+{
+    // Water with banks, forest of every group and plain ground, mixed.
+    const std::string path = dir / "mixed.png";
+    WriteMapImage(path, 23, 17, [](int x, int y) {
+        switch ((x * 7 + y * 3) % 6) {
+            case 0:
+                return MakeARGB(255, 0, 128, 128);
+            case 1:
+                return MakeARGB(255, 0, 64, 0);
+            case 2:
+                return MakeARGB(255, 0, 80, 0);
+            case 3:
+                return MakeARGB(255, 0, 96, 0);
+            case 4:
+                return MakeARGB(255, 0, 112, 0);
+            default:
+                return MakeARGB(255, 200, 200, 200);
+        }
+    });
+    TFastRandom a, b, c;
+    c.setSeed(4711);
+    auto first = TLayer::LoadFromImage(path, &a);
+    auto second = TLayer::LoadFromImage(path, &b);
+    auto other = TLayer::LoadFromImage(path, &c);
+    ASSERT_TRUE(first && second && other);
+    int differences = 0;
+    for (int x = 0; x < 23; ++x)
+        for (int y = 0; y < 17; ++y) {
+            auto g1 = first->GroundLayer->_GetTile(x, y);
+            auto g2 = second->GroundLayer->_GetTile(x, y);
+            auto g3 = other->GroundLayer->_GetTile(x, y);
+            EXPECT_EQ(g1->p, g2->p);
+            EXPECT_EQ(g1->waterframe, g2->waterframe);
+            auto t1 = treeAt(*first, x, y), t2 = treeAt(*second, x, y), t3 = treeAt(*other, x, y);
+            ASSERT_EQ(!t1, !t2);
+            if (t1) {
+                EXPECT_EQ(t1->Frame, t2->Frame);
+            }
+            if (t1) differences += t1->Frame != t3->Frame;
+            differences += g1->waterframe != g3->waterframe;
+        }
+    // Another seed draws another forest and other bank variants.
+    EXPECT_GT(differences, 0);
+}
+
+TEST_F(LoadFixture, OddSizesAndUnreadableImages)
+{
+    const int sizes[][2] = {{1, 1}, {1, 7}, {7, 1}, {3, 5}, {2, 2}};
+    for (const auto& s : sizes) {
+        const std::string path = dir / "odd.png";
+        WriteMapImage(path, s[0], s[1], [](int x, int y) {
+            return (x + y) % 2 ? MakeARGB(255, 0, 0, 128) : MakeARGB(255, 0, 64, 0);
+        });
+        auto map = TLayer::LoadFromImage(path, &random);
+        ASSERT_TRUE(map);
+        EXPECT_EQ(map->Width, s[0]);
+        EXPECT_EQ(map->Height, s[1]);
+        int w = 0, h = 0;
+        map->getMapTileSize(w, h);
+        EXPECT_EQ(w, s[0]);
+        EXPECT_EQ(h, s[1]);
+        // Off the map nothing is there and nothing breaks.
+        EXPECT_FALSE(map->GroundLayer->_GetTile(-1, 0));
+        EXPECT_FALSE(map->GroundLayer->_GetTile(s[0], s[1] - 1));
+        EXPECT_FALSE(map->BuildingLayer->_GetTile(0, s[1], 1));
+        EXPECT_EQ(map->_RedrawMM(s[0], 0), 0);
+        EXPECT_EQ(map->_RedrawMM(0, -1), 0);
+    }
+    EXPECT_FALSE(TLayer::LoadFromImage(dir / "missing.png", &random));
+    ASSERT_TRUE(platform::WriteFileAtomic(dir / "broken.png", "\x89PNG\r\n\x1a\n not really"));
+    EXPECT_FALSE(TLayer::LoadFromImage(dir / "broken.png", &random));
+}

@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include "city/map/TOPPanel.h"
+#include "platform/Image.h"
+#include "platform/Pixmap.h"
+
+using platform::ImagePtr;
+
+namespace {
+
+struct PanelFixture : ::testing::Test {
+    void SetUp() override { TOPPanel::Prepare(); }
+    void TearDown() override { TOPPanel::DePrepare(); }
+
+    // A w x h image whose pixel (x, y) is 0xFF000000 | (y << 8) | x, so every
+    // pasted pixel tells where it came from.
+    static ImagePtr numbered(int w, int h)
+    {
+        auto pm = platform::Pixmap::Create(w, h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                pm->WritePixel(x, y, 0xFF000000u | static_cast<uint32_t>(y << 8 | x));
+        return platform::Image::FromPixmap(pm, 0);
+    }
+    static uint32_t cellPixel(int layer, int column, int row, int x, int y)
+    {
+        ImagePtr cell = TOPPanel::cellImage(layer, column, row);
+        return cell ? cell->FramePixmap(0)->ReadPixel(x, y) : 0xDEADBEEFu;
+    }
+};
+
+}  // namespace
+
+TEST_F(PanelFixture, AnImageAcrossACellBorderGoesIntoBothCells)
+{
+    // x = 500: columns 500..511 of cell 24 and 0..19 of cell 25; y = -4: rows
+    // 508..511 of cell 23 and 0..11 of cell 24.
+    ASSERT_EQ(TOPPanel::addImage(numbered(32, 16), 500, -4, 0, 1), 1);
+    EXPECT_EQ(TOPPanel::panelQueueCount, 1);
+    TOPPanel::performRendering();
+    EXPECT_EQ(TOPPanel::panelQueueCount, 0);
+    EXPECT_TRUE(TOPPanel::panelQueue.empty());
+    EXPECT_EQ(TOPPanel::cellCount(), 4);
+    EXPECT_EQ(cellPixel(1, 24, 23, 500, 508), 0xFF000000u);  // source (0, 0)
+    EXPECT_EQ(cellPixel(1, 24, 23, 511, 511), 0xFF00030Bu);  // source (11, 3)
+    EXPECT_EQ(cellPixel(1, 25, 23, 0, 508), 0xFF00000Cu);    // source (12, 0)
+    EXPECT_EQ(cellPixel(1, 24, 24, 500, 0), 0xFF000400u);    // source (0, 4)
+    EXPECT_EQ(cellPixel(1, 25, 24, 19, 11), 0xFF000F1Fu);    // source (31, 15)
+    EXPECT_EQ(cellPixel(1, 25, 24, 20, 11), 0u);             // beyond the image
+    EXPECT_EQ(cellPixel(1, 24, 24, 499, 0), 0u);
+    EXPECT_EQ(cellPixel(0, 24, 24, 500, 0), 0xDEADBEEFu);  // other layer untouched
+}
+
+TEST_F(PanelFixture, OnlyPixelsAboveHalfAlphaOverwrite)
+{
+    auto below = platform::Pixmap::Create(4, 1);
+    below->Fill(0xFF112233u);
+    auto above = platform::Pixmap::Create(4, 1);
+    above->WritePixel(0, 0, 0x7FFF0000u);  // alpha 127: skipped
+    above->WritePixel(1, 0, 0x80FF0000u);  // alpha 128: kept, overwriting
+    above->WritePixel(2, 0, 0x00FFFFFFu);  // transparent: skipped
+    above->WritePixel(3, 0, 0xFF00FF00u);
+    TOPPanel::addImage(platform::Image::FromPixmap(below, 0), 10, 10, 0, 0);
+    TOPPanel::addImage(platform::Image::FromPixmap(above, 0), 10, 10, 0, 0);
+    TOPPanel::performRendering();
+    EXPECT_EQ(cellPixel(0, 24, 24, 10, 10), 0xFF112233u);
+    EXPECT_EQ(cellPixel(0, 24, 24, 11, 10), 0x80FF0000u);
+    EXPECT_EQ(cellPixel(0, 24, 24, 12, 10), 0xFF112233u);
+    EXPECT_EQ(cellPixel(0, 24, 24, 13, 10), 0xFF00FF00u);
+}
+
+TEST_F(PanelFixture, NegativePositionsLandInTheCellsLeftOfAndAboveTheOrigin)
+{
+    TOPPanel::addImage(numbered(4, 4), -2.5f, -512, 0, 1);
+    TOPPanel::performRendering();
+    // x from -3 (the pixel containing -2.5) to 0; y from -512, the top row of cell 23.
+    EXPECT_EQ(cellPixel(1, 23, 23, 509, 0), 0xFF000000u);
+    EXPECT_EQ(cellPixel(1, 23, 23, 511, 3), 0xFF000302u);
+    EXPECT_EQ(cellPixel(1, 24, 23, 0, 3), 0xFF000303u);
+}
+
+TEST_F(PanelFixture, TheHandleIsTakenOffThePastePosition)
+{
+    ImagePtr image = numbered(32, 16);
+    image->SetHandle(0, 8);
+    TOPPanel::addImage(image, 100, 100, 0, 1);
+    TOPPanel::performRendering();
+    EXPECT_EQ(cellPixel(1, 24, 24, 100, 92), 0xFF000000u);
+    EXPECT_EQ(cellPixel(1, 24, 24, 131, 107), 0xFF000F1Fu);
+}
+
+TEST_F(PanelFixture, ImagesReachingBeyondTheGridAreRefused)
+{
+    const float edge = 0.5f * TOPPanel::panelGridSize * TOPPanel::panelPixmapSize;  // 12288
+    struct Case {
+        float x, y;
+        int taken;
+    };
+    const Case cases[] = {
+        {-edge, -edge, 1},          // the grid's top left pixel
+        {edge - 32, edge - 16, 1},  // flush with the bottom right corner
+        {edge - 31, 0, 0},          // one pixel over the right edge
+        {0, edge - 15, 0},          // one pixel below
+        {-edge - 1, 0, 0},         {0, -edge - 0.5f, 0}, {1e9f, 0, 0}, {-1e9f, -1e9f, 0},
+    };
+    for (const Case& c : cases) {
+        const int refused = TOPPanel::panelRefused;
+        EXPECT_EQ(TOPPanel::addImage(numbered(32, 16), c.x, c.y, 0, 1), c.taken)
+            << c.x << "," << c.y;
+        EXPECT_EQ(TOPPanel::panelRefused, refused + (c.taken ? 0 : 1));
+    }
+    EXPECT_EQ(TOPPanel::addImage(numbered(4, 4), 0, 0, 0, 2), 0);  // no such layer
+    EXPECT_EQ(TOPPanel::addImage(nullptr, 0, 0, 0, 1), 0);
+    TOPPanel::performRendering();
+    EXPECT_EQ(cellPixel(1, 0, 0, 0, 0), 0xFF000000u);
+    EXPECT_EQ(cellPixel(1, 47, 47, 511, 511), 0xFF000F1Fu);
+    EXPECT_EQ(TOPPanel::cellCount(), 2);
+}
+
+TEST_F(PanelFixture, PastingIsClippedToTheCell)
+{
+    auto target = platform::Pixmap::Create(8, 8);
+    target->Fill(0);
+    auto source = platform::Pixmap::Create(4, 4);
+    source->Fill(0xFFABCDEFu);
+    TOPPanel::_drawOnPixmap(*source, *target, -2, 6);
+    EXPECT_EQ(target->ReadPixel(0, 6), 0xFFABCDEFu);
+    EXPECT_EQ(target->ReadPixel(1, 7), 0xFFABCDEFu);
+    EXPECT_EQ(target->ReadPixel(2, 6), 0u);
+    TOPPanel::_drawOnPixmap(*source, *target, 8, 0);    // entirely right of it
+    TOPPanel::_drawOnPixmap(*source, *target, -4, -4);  // entirely above and left
+    int set = 0;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) set += target->ReadPixel(x, y) != 0;
+    EXPECT_EQ(set, 4);
+}

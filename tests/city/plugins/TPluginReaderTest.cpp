@@ -1,0 +1,309 @@
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "city/plugins/reader/TPluginReader.h"
+#include "platform/Files.h"
+#include "tests/city/TempDir.h"
+
+using Lines = std::vector<std::string>;
+
+namespace {
+
+std::shared_ptr<TPluginReader> ReaderOf(const Lines& lines)
+{
+    auto reader = TPluginReader::Create();
+    reader->line = lines;
+    return reader;
+}
+
+std::string Bytes(const char* data, size_t size)
+{
+    return std::string(data, size);
+}
+
+std::shared_ptr<TPluginReader> ReadBytes(const TempDir& dir, const std::string& bytes)
+{
+    std::string path = dir / "file.ini";
+    EXPECT_TRUE(platform::WriteFileAtomic(path, bytes));
+    return TPluginReader::read(path);
+}
+
+}  // namespace
+
+TEST(TPluginReader, KeyLineMatchWindow)
+{
+    struct Case {
+        std::string key;
+        std::string keyLine;
+        bool matches;
+    };
+    const Case cases[] = {
+        {"title", "-title", true},
+        {"title", "- title", true},
+        {"title", "--title", true},
+        {"title", "- TITLE", true},
+        {"title", "-xtitle", true},
+        {"title", "- title of it", true},
+        {"title", "-  title", false},
+        {"title", "- titles", false},
+        {"title", "- my title", false},
+        {"title", "title", false},
+        {"title", " - title", false},
+        {"title", "", false},
+        {"anim speed", "- Anim Speed", true},
+        {"anim speed", "- anim speedy", false},
+        {"Size-x1", "- size-X1", true},
+        // A one-letter key matches the marker, any letter and the key.
+        {"a", "-xa", true},
+        {"a", "-xya", false},
+        // Latin-1 letters lower as well: À to Þ (not ×) become à to þ.
+        {"größe", "- GRÖßE", true},
+        {"ÀÉÞ", "- àéþ", true},
+        {"×", "- ÷", false},
+    };
+    for (const Case& c : cases) {
+        auto reader = ReaderOf({c.keyLine, "value"});
+        EXPECT_EQ(reader->GetField(c.key, 0, "default"), c.matches ? "value" : "default")
+            << "key \"" << c.key << "\", line \"" << c.keyLine << "\"";
+    }
+}
+
+TEST(TPluginReader, LookupFollowsScopes)
+{
+    // clang-format off
+    auto reader = ReaderOf({
+        "- title", "Head title",
+        ">",
+        "- plugintyp", "picture",
+        "- id1", "first",
+        "- price", "250",
+        "<",
+        "- late", "after close",  // after the "<" but still in the range of scope 1
+        ">",
+        "- id1", "second",
+        "- title", "not the head",
+        "<",
+    });
+    // clang-format on
+    EXPECT_EQ(reader->CountScopes(), 2);
+    EXPECT_EQ(reader->GetTitle(), "Head title");
+    EXPECT_EQ(reader->GetPluginTyp(1), "picture");
+    EXPECT_EQ(reader->getID(1, 0), "first");
+    EXPECT_EQ(reader->getID(2, 0), "second");
+    EXPECT_EQ(reader->GetPrice(1), "250");
+    EXPECT_EQ(reader->GetField("late", 1, "d"), "after close");
+    EXPECT_EQ(reader->GetField("late", 2, "d"), "d");
+    // The head key is not found in scope 1, a scope key not in the head.
+    EXPECT_EQ(reader->GetField("title", 1, "d"), "d");
+    EXPECT_EQ(reader->GetField("plugintyp", 0, "d"), "d");
+    EXPECT_EQ(reader->GetField("price", 3, "0"), "0");
+    EXPECT_EQ(reader->GetField("title", -1, "d"), "d");
+}
+
+TEST(TPluginReader, LookupEdgeCases)
+{
+    // A "<" before any ">" ends the head.
+    EXPECT_EQ(ReaderOf({"<", "- title", "t"})->GetField("title", 0, "d"), "d");
+    // A value that looks like a marker is returned as it stands.
+    EXPECT_EQ(ReaderOf({">", "- price", ">", "<"})->GetPrice(1), ">");
+    EXPECT_EQ(ReaderOf({"- title", "<"})->GetTitle(), "<");
+    // A key line without a following line is skipped.
+    EXPECT_EQ(ReaderOf({"- title"})->GetField("title", 0, "d"), "d");
+    EXPECT_EQ(ReaderOf({})->GetField("title", 0, "d"), "d");
+    // The first match wins.
+    EXPECT_EQ(ReaderOf({"- k", "1", "- k", "2"})->GetField("k", 0, "d"), "1");
+    // Keys found before a broken marker are returned, later ones are not.
+    auto broken = ReaderOf({">", "- a", "1", ">", "- b", "2", "<", "<"});
+    EXPECT_EQ(broken->GetField("a", 1, "d"), "1");
+    EXPECT_EQ(broken->GetField("b", 1, "d"), "d");
+    EXPECT_EQ(broken->GetField("b", 2, "d"), "d");
+    // Markers compare as whole lines.
+    auto padded = ReaderOf({" >", "- k", "v"});
+    EXPECT_EQ(padded->CountScopes(), 0);
+    EXPECT_EQ(padded->GetField("k", 0, "d"), "v");
+}
+
+TEST(TPluginReader, CountScopes)
+{
+    struct Case {
+        Lines lines;
+        int count;
+    };
+    const Case cases[] = {
+        {{}, 0},
+        {{"- a", "1"}, 0},
+        {{">", "<"}, 1},
+        {{">"}, 1},
+        {{">", "<", ">", "<"}, 2},
+        {{">", "<", ">"}, 2},
+        {{">", ">", "<", "<"}, -1},
+        {{"<"}, -1},
+        {{">", "<", "<"}, -1},
+        {{">", "<", ">", ">"}, -1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ReaderOf(c.lines)->CountScopes(), c.count);
+}
+
+TEST(TPluginReader, WriteFieldPlacesLinesInTheirScope)
+{
+    struct Case {
+        Lines before;
+        std::string key;
+        int scope;
+        Lines after;
+        std::string readBack = "1";
+    };
+    const Case cases[] = {
+        {{}, "a", 0, {"- a", "1"}},
+        {{}, "k", 2, {">", "<", ">", "<", "- k", "1"}},
+        {{">", "- a", "1", "<"}, "b", 1, {">", "- a", "1", "- b", "1", "<"}},
+        {{">", "- a", "1", "<"}, "h", 0, {"- h", "1", ">", "- a", "1", "<"}},
+        {{">", "<", ">", "<"}, "b", 1, {">", "- b", "1", "<", ">", "<"}},
+        {{">", "<"}, "c", 3, {">", "<", ">", "<", ">", "- c", "1", "<"}},
+        // An unclosed last scope takes the lines at its end.
+        {{">", "- a", "1"}, "b", 1, {">", "- a", "1", "- b", "1"}},
+        // A key written twice is stored twice.
+        {{"- a", "0"}, "a", 0, {"- a", "0", "- a", "1"}, "0"},
+        // Broken markers: the lines go at the end, after one more scope, and
+        // the lookup still stops at the broken marker.
+        {{">", ">"}, "a", 0, {">", ">", ">", "<", "- a", "1"}, "d"},
+    };
+    for (const Case& c : cases) {
+        auto reader = ReaderOf(c.before);
+        EXPECT_EQ(reader->WriteField(c.key, c.scope, "1"), 1);
+        EXPECT_EQ(reader->line, c.after) << "key " << c.key << " scope " << c.scope;
+        EXPECT_EQ(reader->GetField(c.key, c.scope, "d"), c.readBack);
+    }
+}
+
+TEST(TPluginReader, WrittenFileReadsBackWithCrLf)
+{
+    TempDir dir;
+    auto reader = TPluginReader::Create();
+    EXPECT_TRUE(reader->line.empty());
+    reader->WriteField("k", 2, "v");
+    EXPECT_EQ(reader->line, (Lines{">", "<", ">", "<", "- k", "v"}));
+    ASSERT_EQ(reader->Write(dir / "out.ini"), 1);
+    EXPECT_EQ(platform::ReadWholeFile(dir / "out.ini"),
+              std::string(">\r\n<\r\n>\r\n<\r\n- k\r\nv\r\n"));
+    auto back = TPluginReader::read(dir / "out.ini");
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->line, reader->line);
+    EXPECT_EQ(back->GetField("k", 2, "d"), "v");
+
+    // An empty reader writes an empty file.
+    ASSERT_EQ(TPluginReader::Create()->Write(dir / "empty.ini"), 1);
+    EXPECT_EQ(platform::ReadWholeFile(dir / "empty.ini"), std::string());
+}
+
+TEST(TPluginReader, ReadSplitsLines)
+{
+    TempDir dir;
+    struct Case {
+        std::string bytes;
+        Lines lines;
+    };
+    const Case cases[] = {
+        {"", {}},
+        {"a\nb\n", {"a", "b"}},
+        {"a\nb", {"a", "b"}},
+        {"a\r\nb\r\n", {"a", "b"}},
+        {"x\ry\r", {"xy"}},
+        {"\n", {""}},
+        {"a\n\n", {"a", ""}},
+        {"a\n\r", {"a", ""}},
+        // A zero byte ends a line like a line feed.
+        {Bytes("- k\0v\0", 6), {"- k", "v"}},
+        {Bytes("a\0\0b", 4), {"a", "", "b"}},
+    };
+    for (const Case& c : cases) {
+        auto reader = ReadBytes(dir, c.bytes);
+        ASSERT_TRUE(reader);
+        EXPECT_EQ(reader->line, c.lines);
+    }
+    EXPECT_EQ(ReadBytes(dir, Bytes("- k\0v", 5))->GetField("k", 0, "d"), "v");
+}
+
+TEST(TPluginReader, Latin1BytesRoundTrip)
+{
+    TempDir dir;
+    std::string bytes =
+        "- name\r\nStra\xDF"
+        "e \xC4\xD6\xDC \xE4\xF6\xFC \xA9\xFF\r\n";
+    auto reader = ReadBytes(dir, bytes);
+    ASSERT_TRUE(reader);
+    EXPECT_EQ(reader->GetName(0), "Straße ÄÖÜ äöü ©ÿ");
+    ASSERT_EQ(reader->Write(dir / "copy.ini"), 1);
+    EXPECT_EQ(platform::ReadWholeFile(dir / "copy.ini"), bytes);
+}
+
+TEST(TPluginReader, UnreadableAndUnwritablePaths)
+{
+    TempDir dir;
+    EXPECT_EQ(TPluginReader::read(dir / "missing.ini"), nullptr);
+    EXPECT_EQ(TPluginReader::read(dir.path()), nullptr);
+
+    auto reader = ReaderOf({"- a", "1"});
+    EXPECT_EQ(reader->Write(dir / "no/such/folder/out.ini"), 0);
+    EXPECT_EQ(platform::FileType(dir / "no"), platform::FILETYPE_NONE);
+    // A failed write leaves the reader as it was.
+    EXPECT_EQ(reader->line, (Lines{"- a", "1"}));
+}
+
+TEST(TPluginReader, TypedGettersUseTheirKeys)
+{
+    using Get = std::function<std::string(const TPluginReader&)>;
+    struct Case {
+        std::string key;
+        Get get;
+    };
+    const std::vector<Case> cases = {
+        {"plugintyp", [](auto& r) { return r.GetPluginTyp(1); }},
+        {"structuretyp", [](auto& r) { return r.GetStructureTyp(1); }},
+        {"id1", [](auto& r) { return r.getID(1, 0); }},
+        {"id4", [](auto& r) { return r.getID(1, 3); }},
+        {"picture2", [](auto& r) { return r.getPicture(1, 1); }},
+        {"Size-x3", [](auto& r) { return r.getSizeX(1, 2); }},
+        {"Size-y4", [](auto& r) { return r.getSizeY(1, 3); }},
+        {"name", [](auto& r) { return r.GetName(1); }},
+        {"techlevel", [](auto& r) { return r.GetTechLevel(1); }},
+        {"price", [](auto& r) { return r.GetPrice(1); }},
+        {"height", [](auto& r) { return r.getHeight(1); }},
+        {"population", [](auto& r) { return r.GetPopulation(1); }},
+        {"max. cars", [](auto& r) { return r.GetMaxCars(1); }},
+        {"yes/no", [](auto& r) { return r.GetYesNo(1); }},
+        {"anim frames", [](auto& r) { return r.GetAnimFrames(1); }},
+        {"anim speed", [](auto& r) { return r.GetAnimSpeed(1); }},
+        {"deco anim frames", [](auto& r) { return r.GetDecoAnimFrames(1); }},
+        {"deco anim speed", [](auto& r) { return r.GetDecoAnimSpeed(1); }},
+        {"airpollution", [](auto& r) { return r.GetAirPollution(1); }},
+        {"waterpollution", [](auto& r) { return r.GetWaterPollution(1); }},
+        {"radius pollution", [](auto& r) { return r.GetRadiusPollution(1); }},
+        {"smoke handler id", [](auto& r) { return r.GetSmokeHandlerId(1); }},
+        {"smoke handler x", [](auto& r) { return r.GetSmokeHandlerX(1); }},
+        {"smoke handler y", [](auto& r) { return r.GetSmokeHandlerY(1); }},
+        {"smoke handler geschw", [](auto& r) { return r.GetSmokeHandlerGesch(1); }},
+        {"no road needed", [](auto& r) { return r.GetNoRoadNeeded(1); }},
+        {"deco frames", [](auto& r) { return r.GetDecoFrames(1); }},
+    };
+    auto empty = ReaderOf({">", "<"});
+    for (const Case& c : cases) {
+        auto reader = ReaderOf({">", "- " + c.key, "value of " + c.key, "<"});
+        EXPECT_EQ(c.get(*reader), "value of " + c.key);
+        EXPECT_EQ(c.get(*empty), c.key == "smoke handler id" ? "-1" : "") << c.key;
+    }
+
+    auto head = ReaderOf({"- Title", "T", "- author", "A", "- homepage", "H", ">", "<"});
+    EXPECT_EQ(head->GetTitle(), "T");
+    EXPECT_EQ(head->GetAuthor(), "A");
+    EXPECT_EQ(head->GetHomepage(), "H");
+
+    // Rotations outside 0 to 3 have no key.
+    auto rotations = ReaderOf({">", "- id1", "x", "- id0", "y", "- id5", "z", "<"});
+    EXPECT_EQ(rotations->getID(1, -1), "");
+    EXPECT_EQ(rotations->getID(1, 4), "");
+    EXPECT_EQ(rotations->getPicture(1, 4), "");
+}

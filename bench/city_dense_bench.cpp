@@ -19,10 +19,10 @@
 
 #include "city/buildings/TBuilding.h"
 #include "city/buildings/TBuildingLayer.h"
-#include "city/roads/TCar.h"
 #include "city/buildings/THabitantPool.h"
 #include "city/map/TLayer.h"
 #include "city/plugins/TPicturePlugin.h"
+#include "city/roads/TCar.h"
 #include "city/roads/TRoadLayer.h"
 #include "city/roads/TStreet.h"
 #include "city/roads/TVehicle.h"

@@ -3,14 +3,14 @@
 #include <cmath>
 
 #include "city/buildings/TBuilding.h"
-#include "city/config/TConfig.h"
 #include "city/buildings/THabitantPool.h"
+#include "city/buildings/TTree.h"
+#include "city/config/TConfig.h"
 #include "city/map/TISO.h"
 #include "city/map/TLayer.h"
 #include "city/plugins/TPicturePlugin.h"
 #include "city/roads/TRoad.h"
 #include "city/roads/TStreet.h"
-#include "city/buildings/TTree.h"
 #include "datautil/TFastRandom.h"
 #include "game/TApplication.h"
 #include "game/TCOutlinedText.h"

@@ -31,15 +31,24 @@ int64_t MillisecsLong()
         .count();
 }
 
-int Millisecs() { return static_cast<int>(static_cast<uint32_t>(MillisecsLong())); }
+int Millisecs()
+{
+    return static_cast<int>(static_cast<uint32_t>(MillisecsLong()));
+}
 
-void SetClockSource(std::function<int64_t()> source) { Source() = std::move(source); }
+void SetClockSource(std::function<int64_t()> source)
+{
+    Source() = std::move(source);
+}
 
 ManualClock::ManualClock(int64_t start) : now_(start)
 {
     SetClockSource([this] { return now_; });
 }
 
-ManualClock::~ManualClock() { SetClockSource(nullptr); }
+ManualClock::~ManualClock()
+{
+    SetClockSource(nullptr);
+}
 
 }  // namespace platform

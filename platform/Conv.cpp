@@ -1,10 +1,10 @@
 #include "platform/Conv.h"
 
+#include <locale.h>
 #include <clocale>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
-#include <locale.h>
 
 namespace platform {
 namespace {
@@ -54,11 +54,20 @@ std::string FormatC(const char* format, ...)
     return out;
 }
 
-std::string IntToText(int64_t value) { return std::to_string(value); }
+std::string IntToText(int64_t value)
+{
+    return std::to_string(value);
+}
 
-std::string FloatToText(float value) { return FormatC("%#.9g", static_cast<double>(value)); }
+std::string FloatToText(float value)
+{
+    return FormatC("%#.9g", static_cast<double>(value));
+}
 
-std::string DoubleToText(double value) { return FormatC("%#.17g", value); }
+std::string DoubleToText(double value)
+{
+    return FormatC("%#.17g", value);
+}
 
 int64_t TextToLong(std::string_view text)
 {

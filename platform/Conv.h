@@ -25,6 +25,9 @@ int TextToInt(std::string_view text);
 int64_t TextToLong(std::string_view text);
 // Text to double as C's atof reads it in the "C" locale.
 double TextToDouble(std::string_view text);
-inline float TextToFloat(std::string_view text) { return static_cast<float>(TextToDouble(text)); }
+inline float TextToFloat(std::string_view text)
+{
+    return static_cast<float>(TextToDouble(text));
+}
 
 }  // namespace platform

@@ -1,15 +1,14 @@
 #include "platform/Files.h"
 
-#include <cerrno>
-#include <cstring>
-#include <ctime>
 #include <dirent.h>
-#include <iostream>
 #include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
-
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <iostream>
 
 namespace platform {
 
@@ -64,7 +63,10 @@ std::string CurrentDir()
     return buf;
 }
 
-bool ChangeDir(const std::string& path) { return !path.empty() && chdir(path.c_str()) == 0; }
+bool ChangeDir(const std::string& path)
+{
+    return !path.empty() && chdir(path.c_str()) == 0;
+}
 
 std::string ProgramDir()
 {
@@ -76,7 +78,10 @@ std::string ProgramDir()
     return slash == std::string::npos ? std::string(".") : exe.substr(0, slash);
 }
 
-bool ChangeToProgramDir() { return ChangeDir(ProgramDir()); }
+bool ChangeToProgramDir()
+{
+    return ChangeDir(ProgramDir());
+}
 
 std::optional<std::string> ReadWholeFile(const std::string& path)
 {
@@ -121,7 +126,10 @@ std::shared_ptr<InStream> InStream::Open(const std::string& path)
     return std::shared_ptr<InStream>(new InStream(f, size));
 }
 
-InStream::~InStream() { std::fclose(file_); }
+InStream::~InStream()
+{
+    std::fclose(file_);
+}
 
 int InStream::ReadByte()
 {
@@ -129,11 +137,20 @@ int InStream::ReadByte()
     return c == EOF ? -1 : c;
 }
 
-size_t InStream::Read(void* buffer, size_t count) { return std::fread(buffer, 1, count, file_); }
+size_t InStream::Read(void* buffer, size_t count)
+{
+    return std::fread(buffer, 1, count, file_);
+}
 
-int64_t InStream::Pos() const { return std::ftell(file_); }
+int64_t InStream::Pos() const
+{
+    return std::ftell(file_);
+}
 
-bool InStream::Eof() { return Pos() >= size_; }
+bool InStream::Eof()
+{
+    return Pos() >= size_;
+}
 
 std::shared_ptr<OutStream> OutStream::Open(const std::string& path)
 {

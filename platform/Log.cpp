@@ -7,8 +7,14 @@ namespace {
 LogLevel currentLevel = LogLevel::Warning;
 }
 
-void SetLogLevel(LogLevel level) { currentLevel = level; }
-LogLevel GetLogLevel() { return currentLevel; }
+void SetLogLevel(LogLevel level)
+{
+    currentLevel = level;
+}
+LogLevel GetLogLevel()
+{
+    return currentLevel;
+}
 
 void Log(LogLevel level, std::string_view message)
 {

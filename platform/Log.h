@@ -11,7 +11,13 @@ enum class LogLevel { Debug = 0, Info = 1, Warning = 2, Error = 3, Off = 4 };
 void SetLogLevel(LogLevel level);
 LogLevel GetLogLevel();
 void Log(LogLevel level, std::string_view message);
-inline void LogWarning(std::string_view message) { Log(LogLevel::Warning, message); }
-inline void LogError(std::string_view message) { Log(LogLevel::Error, message); }
+inline void LogWarning(std::string_view message)
+{
+    Log(LogLevel::Warning, message);
+}
+inline void LogError(std::string_view message)
+{
+    Log(LogLevel::Error, message);
+}
 
 }  // namespace platform

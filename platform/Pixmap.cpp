@@ -54,9 +54,15 @@ void Pixmap::WritePixel(int x, int y, uint32_t argb)
     pixels_[static_cast<size_t>(y) * width_ + x] = argb;
 }
 
-void Pixmap::Fill(uint32_t argb) { std::fill(pixels_.begin(), pixels_.end(), argb); }
+void Pixmap::Fill(uint32_t argb)
+{
+    std::fill(pixels_.begin(), pixels_.end(), argb);
+}
 
-std::shared_ptr<Pixmap> Pixmap::Copy() const { return std::make_shared<Pixmap>(*this); }
+std::shared_ptr<Pixmap> Pixmap::Copy() const
+{
+    return std::make_shared<Pixmap>(*this);
+}
 
 std::shared_ptr<Pixmap> Pixmap::Window(int x, int y, int w, int h) const
 {

@@ -14,10 +14,22 @@ constexpr uint32_t MakeARGB(int a, int r, int g, int b)
     return (static_cast<uint32_t>(a & 255) << 24) | (static_cast<uint32_t>(r & 255) << 16) |
            (static_cast<uint32_t>(g & 255) << 8) | static_cast<uint32_t>(b & 255);
 }
-constexpr int AlphaOf(uint32_t p) { return static_cast<int>(p >> 24); }
-constexpr int RedOf(uint32_t p) { return static_cast<int>((p >> 16) & 255); }
-constexpr int GreenOf(uint32_t p) { return static_cast<int>((p >> 8) & 255); }
-constexpr int BlueOf(uint32_t p) { return static_cast<int>(p & 255); }
+constexpr int AlphaOf(uint32_t p)
+{
+    return static_cast<int>(p >> 24);
+}
+constexpr int RedOf(uint32_t p)
+{
+    return static_cast<int>((p >> 16) & 255);
+}
+constexpr int GreenOf(uint32_t p)
+{
+    return static_cast<int>((p >> 8) & 255);
+}
+constexpr int BlueOf(uint32_t p)
+{
+    return static_cast<int>(p & 255);
+}
 
 // A CPU pixel buffer of 32-bit ARGB pixels, not premultiplied, holding the
 // exact values of the file it came from (no gamma or colour-profile changes).

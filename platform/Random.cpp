@@ -33,10 +33,19 @@ int Rand(int min, int max)
     return static_cast<int>(static_cast<int64_t>(min) + static_cast<int64_t>(pick));
 }
 
-double Rnd() { return Next() / 4294967296.0; }
+double Rnd()
+{
+    return Next() / 4294967296.0;
+}
 
-void SeedRnd(int seed) { state = static_cast<uint32_t>(seed); }
+void SeedRnd(int seed)
+{
+    state = static_cast<uint32_t>(seed);
+}
 
-int RndSeed() { return static_cast<int>(state); }
+int RndSeed()
+{
+    return static_cast<int>(state);
+}
 
 }  // namespace platform

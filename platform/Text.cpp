@@ -108,7 +108,10 @@ std::string EncodeUtf8(std::u32string_view codes)
     return out;
 }
 
-size_t Utf8Length(std::string_view utf8) { return DecodeUtf8(utf8).size(); }
+size_t Utf8Length(std::string_view utf8)
+{
+    return DecodeUtf8(utf8).size();
+}
 
 std::string Utf8Mid(std::string_view utf8, size_t start, size_t count)
 {

@@ -6,18 +6,18 @@
 #include "city/buildings/TBuildingLayer.h"
 #include "city/buildings/THabitant.h"
 #include "city/buildings/THabitantPool.h"
-#include "city/terrain/TInfluenceLayer.h"
-#include "city/terrain/TInfluenceMask.h"
+#include "city/buildings/TSmoke.h"
 #include "city/map/TLayer.h"
 #include "city/plugins/TPicturePlugin.h"
 #include "city/roads/TRoad.h"
 #include "city/roads/TRoadLayer.h"
-#include "city/buildings/TSmoke.h"
-#include "city/time/TTicker.h"
 #include "city/roads/TWay.h"
-#include "platform/Truncate.h"
+#include "city/terrain/TInfluenceLayer.h"
+#include "city/terrain/TInfluenceMask.h"
+#include "city/time/TTicker.h"
 #include "datautil/TFastRandom.h"
 #include "platform/Conv.h"
+#include "platform/Truncate.h"
 
 namespace {
 

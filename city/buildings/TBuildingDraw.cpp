@@ -1,16 +1,16 @@
 #include <algorithm>
 #include <cmath>
 
-#include "city/map/DrawFrame.h"
 #include "city/buildings/TBuilding.h"
 #include "city/buildings/TBuildingLayer.h"
-#include "city/config/TConfig.h"
-#include "city/plugins/TPicturePlugin.h"
 #include "city/buildings/TSmoke.h"
+#include "city/config/TConfig.h"
+#include "city/map/DrawFrame.h"
+#include "city/plugins/TPicturePlugin.h"
 #include "city/time/TTicker.h"
-#include "platform/Truncate.h"
 #include "platform/Conv.h"
 #include "platform/Graphics.h"
+#include "platform/Truncate.h"
 
 namespace {
 

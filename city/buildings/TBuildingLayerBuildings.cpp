@@ -4,21 +4,21 @@
 #include <algorithm>
 #include <cmath>
 
-#include "city/map/DrawFrame.h"
 #include "city/buildings/TBuilding.h"
 #include "city/buildings/TBuildingLayer.h"
-#include "city/roads/TCar.h"
 #include "city/config/TConfig.h"
+#include "city/map/DrawFrame.h"
 #include "city/map/TISO.h"
 #include "city/map/TLayer.h"
 #include "city/plugins/TPicturePlugin.h"
 #include "city/plugins/TPlugin.h"
+#include "city/roads/TCar.h"
 #include "city/roads/TRoad.h"
 #include "city/roads/TRoadLayer.h"
 #include "city/roads/TVehicle.h"
-#include "platform/Truncate.h"
 #include "datautil/TFastRandom.h"
 #include "platform/Graphics.h"
+#include "platform/Truncate.h"
 
 namespace {
 

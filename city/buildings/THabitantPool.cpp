@@ -4,8 +4,8 @@
 
 #include "city/buildings/TBuilding.h"
 #include "city/buildings/THabitant.h"
-#include "city/map/TLayer.h"
 #include "city/buildings/TNameGenerator.h"
+#include "city/map/TLayer.h"
 #include "city/plugins/TPicturePlugin.h"
 #include "datautil/TFastRandom.h"
 #include "platform/Log.h"

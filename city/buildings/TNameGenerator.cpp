@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/Truncate.h"
 #include "platform/Conv.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
+#include "platform/Truncate.h"
 
 namespace {
 

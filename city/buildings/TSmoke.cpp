@@ -4,10 +4,10 @@
 
 #include "city/config/TConfig.h"
 #include "city/time/TTicker.h"
-#include "platform/Truncate.h"
 #include "datautil/TFastRandom.h"
 #include "platform/Conv.h"
 #include "platform/Graphics.h"
+#include "platform/Truncate.h"
 
 std::vector<platform::ImagePtr> TSmoke::smokeImages(TSmoke::ImageCount);
 

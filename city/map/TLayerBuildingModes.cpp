@@ -6,14 +6,14 @@
 
 #include "city/buildings/TBuilding.h"
 #include "city/buildings/TBuildingLayer.h"
-#include "city/terrain/TGroundLayer.h"
+#include "city/buildings/TTree.h"
 #include "city/map/TISO.h"
 #include "city/map/TLayer.h"
 #include "city/map/TLayerModeSupport.h"
 #include "city/plugins/TPicturePlugin.h"
 #include "city/roads/TRoad.h"
 #include "city/roads/TRoadLayer.h"
-#include "city/buildings/TTree.h"
+#include "city/terrain/TGroundLayer.h"
 #include "platform/Truncate.h"
 
 using layer_modes::HookAllows;

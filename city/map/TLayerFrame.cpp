@@ -4,15 +4,15 @@
 
 #include "city/buildings/TBuilding.h"
 #include "city/buildings/TBuildingLayer.h"
-#include "city/terrain/TGroundLayer.h"
 #include "city/buildings/THabitantPool.h"
 #include "city/map/TISO.h"
 #include "city/map/TLayer.h"
 #include "city/plugins/TPicturePlugin.h"
 #include "city/roads/TRoadLayer.h"
+#include "city/terrain/TGroundLayer.h"
+#include "city/terrain/TWeatherLayer.h"
 #include "city/time/TTicker.h"
 #include "city/time/TTimeSystem.h"
-#include "city/terrain/TWeatherLayer.h"
 #include "platform/Graphics.h"
 
 namespace {

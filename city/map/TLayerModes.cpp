@@ -4,9 +4,9 @@
 #include <algorithm>
 
 #include "city/config/TConfig.h"
-#include "city/terrain/TInfluenceLayer.h"
 #include "city/map/TLayer.h"
 #include "city/plugins/TPicturePlugin.h"
+#include "city/terrain/TInfluenceLayer.h"
 
 // ---------------------------------------------------------------------------
 // Callbacks and build rules

@@ -5,11 +5,11 @@
 #include <cstdint>
 
 #include "city/buildings/TBuildingLayer.h"
+#include "city/buildings/TTree.h"
 #include "city/map/TLayer.h"
 #include "city/plugins/TPicturePlugin.h"
 #include "city/roads/TRoad.h"
 #include "city/roads/TRoadLayer.h"
-#include "city/buildings/TTree.h"
 #include "platform/Truncate.h"
 
 int TLayer::IsFree(int x, int y) const

@@ -4,13 +4,13 @@
 #include <vector>
 
 #include "city/buildings/TBuildingLayer.h"
-#include "city/terrain/TGroundLayer.h"
 #include "city/map/TISO.h"
 #include "city/map/TLayer.h"
 #include "city/map/TLayerModeSupport.h"
 #include "city/roads/TRoad.h"
 #include "city/roads/TRoadLayer.h"
 #include "city/roads/TStreet.h"
+#include "city/terrain/TGroundLayer.h"
 #include "platform/Truncate.h"
 
 using layer_modes::HookAllows;

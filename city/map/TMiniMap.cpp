@@ -6,9 +6,9 @@
 #include <string>
 
 #include "city/map/TISO.h"
-#include "platform/Truncate.h"
 #include "platform/Error.h"
 #include "platform/Graphics.h"
+#include "platform/Truncate.h"
 
 namespace {
 

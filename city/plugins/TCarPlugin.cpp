@@ -1,8 +1,8 @@
 #include "city/plugins/TCarPlugin.h"
 
-#include "city/roads/TVehicle.h"
 #include "city/map/TileStrip.h"
 #include "city/plugins/reader/TPluginReader.h"
+#include "city/roads/TVehicle.h"
 #include "platform/Conv.h"
 #include "platform/Text.h"
 

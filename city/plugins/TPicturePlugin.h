@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "city/terrain/TInfluenceMask.h"
 #include "city/plugins/TPlugin.h"
+#include "city/terrain/TInfluenceMask.h"
 #include "platform/Image.h"
 
 class TCarVehicle;

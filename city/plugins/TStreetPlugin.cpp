@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "city/roads/TStreet.h"
 #include "city/map/TileStrip.h"
 #include "city/plugins/reader/TPluginReader.h"
+#include "city/roads/TStreet.h"
 #include "platform/Conv.h"
 #include "platform/Text.h"
 

@@ -9,8 +9,8 @@
 #include "city/map/TLayer.h"
 #include "city/roads/TRoad.h"
 #include "city/roads/TRoadLayer.h"
-#include "city/time/TTicker.h"
 #include "city/roads/TVehicle.h"
+#include "city/time/TTicker.h"
 #include "datautil/TFastRandom.h"
 #include "platform/Graphics.h"
 

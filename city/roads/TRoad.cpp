@@ -5,13 +5,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "city/roads/TCar.h"
 #include "city/config/TConfig.h"
-#include "city/terrain/TGroundLayer.h"
 #include "city/map/TLayer.h"
+#include "city/roads/TCar.h"
 #include "city/roads/TRoadLayer.h"
 #include "city/roads/TStreet.h"
 #include "city/roads/TStreetTables.h"
+#include "city/terrain/TGroundLayer.h"
 #include "city/time/TTicker.h"
 #include "datautil/TFastRandom.h"
 #include "platform/Conv.h"

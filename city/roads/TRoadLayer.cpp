@@ -5,9 +5,9 @@
 #include <cmath>
 
 #include "city/buildings/TBuildingLayer.h"
-#include "city/terrain/TGroundLayer.h"
 #include "city/map/TLayer.h"
 #include "city/roads/TStreet.h"
+#include "city/terrain/TGroundLayer.h"
 #include "datautil/TDataFile.h"
 #include "platform/Conv.h"
 

@@ -4,9 +4,9 @@
 #include <map>
 #include <utility>
 
-#include "city/map/GridDirection.h"
 #include "city/buildings/TBuilding.h"
 #include "city/config/TConfig.h"
+#include "city/map/GridDirection.h"
 #include "city/map/TJump.h"
 #include "city/plugins/TPicturePlugin.h"
 #include "city/roads/TRoadLayer.h"

@@ -1,7 +1,7 @@
 #include "city/roads/TStreet.h"
 
-#include "city/plugins/TStreetPlugin.h"
 #include "city/map/TileStrip.h"
+#include "city/plugins/TStreetPlugin.h"
 #include "platform/Log.h"
 
 namespace {

@@ -3,7 +3,6 @@
 
 #include <cmath>
 
-#include "city/terrain/BColor.h"
 #include "city/config/TConfig.h"
 #include "city/map/TISO.h"
 #include "city/map/TLayer.h"
@@ -11,6 +10,7 @@
 #include "city/plugins/TPicturePlugin.h"
 #include "city/plugins/TPlugin.h"
 #include "city/roads/TRoadLayer.h"
+#include "city/terrain/BColor.h"
 #include "city/time/TWaiter.h"
 #include "datautil/TDataFile.h"
 #include "datautil/TFastRandom.h"

@@ -3,18 +3,18 @@
 #include <algorithm>
 #include <cmath>
 
-#include "city/terrain/BColor.h"
 #include "city/buildings/TBuilding.h"
 #include "city/buildings/TBuildingLayer.h"
-#include "city/terrain/TInfluenceMask.h"
 #include "city/map/TLayer.h"
 #include "city/map/TMiniMap.h"
 #include "city/plugins/TPicturePlugin.h"
 #include "city/roads/TRoad.h"
 #include "city/roads/TRoadLayer.h"
 #include "city/roads/TStreet.h"
-#include "platform/Truncate.h"
+#include "city/terrain/BColor.h"
+#include "city/terrain/TInfluenceMask.h"
 #include "platform/Clock.h"
+#include "platform/Truncate.h"
 
 namespace {
 

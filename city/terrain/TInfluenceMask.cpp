@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "city/terrain/BColor.h"
-#include "platform/Truncate.h"
 #include "city/plugins/reader/TPluginReader.h"
+#include "city/terrain/BColor.h"
 #include "platform/Conv.h"
+#include "platform/Truncate.h"
 
 const std::array<const char*, 15> Influences::influenceNames = {
     "water",  "energy",      "medic",        "religion",       "sport",

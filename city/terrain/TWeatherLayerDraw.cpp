@@ -3,10 +3,10 @@
 
 #include "city/map/TLayer.h"
 #include "city/terrain/TWeatherLayer.h"
-#include "platform/Truncate.h"
 #include "platform/Clock.h"
 #include "platform/Graphics.h"
 #include "platform/Random.h"
+#include "platform/Truncate.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "platform/Truncate.h"
 #include "platform/Clock.h"
+#include "platform/Truncate.h"
 
 std::shared_ptr<TTicker> TTicker::Create(float fps)
 {

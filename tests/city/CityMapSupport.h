@@ -6,14 +6,14 @@
 #include <string>
 
 #include "city/buildings/TBuildingLayer.h"
+#include "city/buildings/TSmoke.h"
 #include "city/config/TConfig.h"
-#include "city/terrain/TGroundLayer.h"
 #include "city/map/TLayer.h"
 #include "city/map/TOPPanel.h"
 #include "city/plugins/TPicturePlugin.h"
 #include "city/plugins/TPlugin.h"
-#include "city/buildings/TSmoke.h"
 #include "city/roads/TStreet.h"
+#include "city/terrain/TGroundLayer.h"
 #include "city/terrain/TWeatherLayer.h"
 #include "platform/Files.h"
 #include "platform/Image.h"

@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "city/config/TConfig.h"
-#include "city/terrain/TGroundLayer.h"
 #include "city/map/TLayer.h"
 #include "city/plugins/TPicturePlugin.h"
 #include "city/roads/TRoad.h"
 #include "city/roads/TRoadLayer.h"
 #include "city/roads/TStreet.h"
+#include "city/terrain/TGroundLayer.h"
 #include "datautil/TFastRandom.h"
 #include "platform/Image.h"
 #include "tests/city/MoneyRule.h"

@@ -11,7 +11,9 @@ TEST(Text, Latin1RoundTripKeepsEveryByte)
     std::string utf8 = Latin1ToUtf8(all);
     EXPECT_EQ(Utf8Length(utf8), 255u);
     EXPECT_EQ(Utf8ToLatin1(utf8), all);
-    EXPECT_EQ(Latin1ToUtf8("\xe4\xdf"), "ä" "ß");
+    EXPECT_EQ(Latin1ToUtf8("\xe4\xdf"),
+              "ä"
+              "ß");
 }
 
 TEST(Text, MalformedUtf8IsReadAsLatin1)

@@ -5,14 +5,14 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/city/TempDir.h"
-#include "city/config/TConfig.h"
 #include "city/buildings/TSmoke.h"
+#include "city/config/TConfig.h"
 #include "city/time/TTicker.h"
 #include "datautil/TFastRandom.h"
 #include "platform/Clock.h"
 #include "platform/Graphics.h"
 #include "platform/Pixmap.h"
+#include "tests/city/TempDir.h"
 
 using platform::DrawCall;
 using platform::DrawRecord;

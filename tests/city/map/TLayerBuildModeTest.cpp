@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "tests/city/EditingFixture.h"
 #include "city/terrain/TInfluenceMask.h"
+#include "tests/city/EditingFixture.h"
 
 namespace {
 

@@ -2,12 +2,12 @@
 
 #include <cmath>
 
-#include "tests/city/CityMapSupport.h"
+#include "city/buildings/TTree.h"
 #include "city/map/TISO.h"
 #include "city/time/TTicker.h"
-#include "city/buildings/TTree.h"
 #include "datautil/TFastRandom.h"
 #include "platform/Clock.h"
+#include "tests/city/CityMapSupport.h"
 
 using namespace citymap_test;
 

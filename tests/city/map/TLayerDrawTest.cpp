@@ -2,12 +2,12 @@
 
 #include <cmath>
 
-#include "tests/city/CityMapSupport.h"
 #include "city/map/TISO.h"
 #include "datautil/TFastRandom.h"
 #include "platform/Clock.h"
 #include "platform/Graphics.h"
 #include "platform/Random.h"
+#include "tests/city/CityMapSupport.h"
 
 using namespace citymap_test;
 using platform::DrawCall;

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "tests/city/CityMapSupport.h"
 #include "city/time/TTimeSystem.h"
 #include "datautil/TFastRandom.h"
 #include "platform/Clock.h"
@@ -8,6 +7,7 @@
 #include "platform/Graphics.h"
 #include "platform/Input.h"
 #include "platform/Timer.h"
+#include "tests/city/CityMapSupport.h"
 
 using namespace citymap_test;
 

@@ -2,11 +2,11 @@
 
 #include <set>
 
-#include "tests/city/CityMapSupport.h"
-#include "tests/city/TempDir.h"
 #include "city/buildings/TTree.h"
 #include "datautil/TFastRandom.h"
 #include "platform/Pixmap.h"
+#include "tests/city/CityMapSupport.h"
+#include "tests/city/TempDir.h"
 
 using namespace citymap_test;
 using platform::MakeARGB;

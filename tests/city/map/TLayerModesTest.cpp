@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "city/config/TConfig.h"
-#include "city/terrain/TInfluenceLayer.h"
-#include "city/terrain/TInfluenceMask.h"
 #include "city/map/TLayer.h"
 #include "city/plugins/TPicturePlugin.h"
 #include "city/roads/TRoad.h"
 #include "city/roads/TStreet.h"
+#include "city/terrain/TInfluenceLayer.h"
+#include "city/terrain/TInfluenceMask.h"
 #include "platform/Error.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "tests/city/EditingFixture.h"
 #include "platform/Graphics.h"
+#include "tests/city/EditingFixture.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "tests/city/CityMapSupport.h"
-#include "city/map/TMiniMap.h"
 #include "city/buildings/TSmoke.h"
+#include "city/map/TMiniMap.h"
 #include "city/terrain/TWeatherLayer.h"
 #include "datautil/TFastRandom.h"
 #include "platform/Clock.h"
 #include "platform/Graphics.h"
+#include "tests/city/CityMapSupport.h"
 
 using namespace citymap_test;
 using platform::DrawCall;

@@ -10,10 +10,10 @@
 #include "city/plugins/TCarPlugin.h"
 #include "city/plugins/TPicturePlugin.h"
 #include "city/plugins/TPlugin.h"
-#include "city/roads/TStreet.h"
 #include "city/plugins/TStreetPlugin.h"
-#include "city/roads/TVehicle.h"
 #include "city/plugins/reader/TPluginReader.h"
+#include "city/roads/TStreet.h"
+#include "city/roads/TVehicle.h"
 #include "tests/city/PluginFixture.h"
 
 namespace {

@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "city/plugins/TCarPlugin.h"
 #include "city/config/TConfig.h"
+#include "city/plugins/TCarPlugin.h"
 #include "city/plugins/TPicturePlugin.h"
 #include "city/plugins/TPlugin.h"
-#include "city/roads/TStreet.h"
 #include "city/plugins/TStreetPlugin.h"
+#include "city/roads/TStreet.h"
 #include "platform/Files.h"
 #include "tests/city/PluginFixture.h"
 

@@ -5,15 +5,15 @@
 #include <vector>
 
 #include "city/buildings/TBuildingLayer.h"
-#include "city/roads/TCar.h"
-#include "city/terrain/TGroundLayer.h"
 #include "city/map/TISO.h"
 #include "city/map/TLayer.h"
 #include "city/map/TOPPanel.h"
+#include "city/roads/TCar.h"
 #include "city/roads/TRoad.h"
 #include "city/roads/TRoadLayer.h"
 #include "city/roads/TStreet.h"
 #include "city/roads/TVehicle.h"
+#include "city/terrain/TGroundLayer.h"
 #include "platform/Graphics.h"
 #include "platform/Pixmap.h"
 #include "tests/city/RoadFixture.h"

@@ -3,9 +3,9 @@
 #include <memory>
 #include <vector>
 
-#include "city/roads/TCar.h"
 #include "city/config/TConfig.h"
 #include "city/map/TOPPanel.h"
+#include "city/roads/TCar.h"
 #include "city/roads/TRoad.h"
 #include "city/roads/TStreet.h"
 #include "city/roads/TVehicle.h"

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "city/roads/TStreet.h"
 #include "city/plugins/TStreetPlugin.h"
+#include "city/roads/TStreet.h"
 #include "tests/city/PluginFixture.h"
 
 namespace {

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "tests/city/CityMapSupport.h"
 #include "city/time/TWaiter.h"
 #include "datautil/TFastRandom.h"
 #include "platform/Clock.h"
+#include "tests/city/CityMapSupport.h"
 
 using namespace citymap_test;
 

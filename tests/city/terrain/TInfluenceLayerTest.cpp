@@ -4,22 +4,22 @@
 #include <memory>
 #include <vector>
 
-#include "tests/city/CityMapSupport.h"
-#include "city/terrain/BColor.h"
 #include "city/buildings/TBuilding.h"
 #include "city/buildings/TBuildingLayer.h"
 #include "city/map/TISO.h"
-#include "city/terrain/TInfluenceLayer.h"
-#include "city/terrain/TInfluenceMask.h"
 #include "city/map/TLayer.h"
 #include "city/map/TMiniMap.h"
 #include "city/plugins/TPicturePlugin.h"
 #include "city/roads/TRoad.h"
 #include "city/roads/TRoadLayer.h"
 #include "city/roads/TStreet.h"
+#include "city/terrain/BColor.h"
+#include "city/terrain/TInfluenceLayer.h"
+#include "city/terrain/TInfluenceMask.h"
 #include "datautil/TFastRandom.h"
 #include "platform/Clock.h"
 #include "platform/Graphics.h"
+#include "tests/city/CityMapSupport.h"
 
 namespace {
 

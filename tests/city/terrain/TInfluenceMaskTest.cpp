@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "city/terrain/BColor.h"
-#include "city/terrain/TInfluenceMask.h"
 #include "city/plugins/TPicturePlugin.h"
 #include "city/plugins/reader/TPluginReader.h"
+#include "city/terrain/BColor.h"
+#include "city/terrain/TInfluenceMask.h"
 #include "platform/Graphics.h"
 
 namespace {

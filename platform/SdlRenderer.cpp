@@ -10,19 +10,19 @@
 // Where SDL would draw with its software renderer, the back buffer is a
 // surface of our own: SDL's software renderer draws into it whatever is
 // rotated, mirrored, a polygon, a line or text, and the common axis-aligned
-// images and rectangles are drawn into it directly (SoftBlit) with the same
+// images and rectangles are drawn into it directly (SdlDirectPath) with the same
 // arithmetic, without SDL's temporary surfaces and texture copies. Flip
 // uploads it to the window once per frame.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <list>
 #include <vector>
 
 #include "platform/FontInternal.h"
 #include "platform/GraphicsBackend.h"
 #include "platform/Log.h"
+#include "platform/SdlDirectPath.h"
 #include "platform/SoftBlit.h"
 #include "platform/SystemInternal.h"
 
@@ -38,85 +38,17 @@ int currentWidth = 0, currentHeight = 0;
 class SdlBackend;
 SdlBackend* liveBackend = nullptr;
 bool softwareFastPaths = true;
-// Bytes held besides the images' own pixels: textures of the open renderer,
-// and the software path's prepared copies.
+// Bytes held by textures of the open renderer.
 int64_t textureBytes = 0;
-int64_t copyBytes = 0;
-
-// How the pixels of a frame are prepared for one blend mode.
-enum Variant { kPlain = 0, kMasked = 1, kPremultiplied = 2, kVariants = 3 };
-
-// Pixels the software path keeps for a frame, counted in copyBytes.
-struct PixelCopy;
-// The scaled copies, most recently drawn first, and their bytes: beyond the
-// budget the least recently drawn are dropped (made again when drawn again).
-// Never destroyed: images held in class-level state are released after this
-// file's statics at exit, and their copies still unlist themselves then.
-std::list<PixelCopy*>& scaledCopies = *new std::list<PixelCopy*>;
-int64_t scaledBytes = 0;
-int64_t scaledBudget = int64_t{64} << 20;
-
-struct PixelCopy {
-    std::vector<uint32_t> pixels;
-    int width = 0, height = 0;
-    bool stale = true;
-    bool listed = false;  // in scaledCopies
-    std::list<PixelCopy*>::iterator place;
-
-    PixelCopy() = default;
-    PixelCopy(const PixelCopy&) = delete;
-    PixelCopy& operator=(const PixelCopy&) = delete;
-    ~PixelCopy()
-    {
-        Resize(0, 0);
-        if (listed) scaledCopies.erase(place);
-    }
-
-    int64_t Bytes() const { return static_cast<int64_t>(pixels.size()) * 4; }
-
-    void Resize(int w, int h)
-    {
-        copyBytes -= Bytes();
-        if (listed) scaledBytes -= Bytes();
-        width = w;
-        height = h;
-        pixels.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
-        pixels.shrink_to_fit();
-        copyBytes += Bytes();
-        if (listed) scaledBytes += Bytes();
-    }
-
-    // A scaled copy just drawn: first in line to stay; the least recently
-    // drawn others go while the copies are over the budget.
-    void KeepScaled()
-    {
-        if (listed) {
-            scaledCopies.splice(scaledCopies.begin(), scaledCopies, place);
-        } else {
-            place = scaledCopies.insert(scaledCopies.begin(), this);
-            listed = true;
-            scaledBytes += Bytes();
-        }
-        while (scaledBytes > scaledBudget && scaledCopies.back() != this) {
-            PixelCopy* oldest = scaledCopies.back();
-            oldest->Resize(0, 0);
-            oldest->stale = true;
-            scaledCopies.pop_back();
-            oldest->listed = false;
-        }
-    }
-};
 
 // The textures of one image frame; owned by the frame. Mask blending uses a
 // copy whose alpha is cut to 0 or 255; shade blending a copy multiplied by its
 // alpha, so SDL's multiplying blend leaves transparent pixels alone. The
-// software path keeps those copies as pixels, and per variant the smoothly
-// scaled copy of the size last drawn (the zoom rarely changes).
+// direct path keeps those copies as pixels, with the scaled copies it draws.
 struct FrameTexture {
     SDL_Texture* textures[kVariants] = {nullptr, nullptr, nullptr};
     bool stale[kVariants] = {false, true, true};
-    PixelCopy copies[kVariants];  // kPlain unused: the frame's own pixels
-    PixelCopy scaled[kVariants];
+    DirectCopies direct;
     uint64_t generation = 0;
     int width = 0, height = 0;
     SDL_ScaleMode scaleMode = SDL_ScaleModeNearest;
@@ -139,13 +71,6 @@ struct FrameTexture {
     }
 };
 
-Variant VariantFor(BlendMode blend)
-{
-    if (blend == BlendMode::Mask) return kMasked;
-    if (blend == BlendMode::Shade) return kPremultiplied;
-    return kPlain;
-}
-
 struct Colour {
     Uint8 r, g, b, a;
 };
@@ -165,38 +90,6 @@ Uint8 AlphaByte(float a)
 float Snap(float v)
 {
     return std::floor(v + 0.5f);
-}
-
-// The pixels a frame variant is drawn from, derived from the frame's pixels:
-// mask blending cuts alpha to 0 or 255, shade blending premultiplies.
-void MakeVariant(Variant v, const uint32_t* p, size_t n, uint32_t* out)
-{
-    for (size_t i = 0; i < n; ++i) {
-        uint32_t a = p[i] >> 24;
-        if (v == kMasked) {
-            // Mask blending draws a pixel fully or not at all.
-            out[i] = a >= 128 ? (p[i] | 0xFF000000u) : 0u;
-        } else {
-            auto mul = [a](uint32_t c) { return (c * a + 127) / 255; };
-            out[i] = (a << 24) | (mul((p[i] >> 16) & 255) << 16) | (mul((p[i] >> 8) & 255) << 8) |
-                     mul(p[i] & 255);
-        }
-    }
-}
-
-// SDL's smooth scaling of part of a w x h picture to a dw x dh one.
-bool StretchLinear(const uint32_t* pixels, int w, int h, const PixelRect& part, uint32_t* out,
-                   int dw, int dh)
-{
-    SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(pixels), w, h, 32,
-                                                           w * 4, SDL_PIXELFORMAT_ARGB8888);
-    SDL_Surface* to =
-        SDL_CreateRGBSurfaceWithFormatFrom(out, dw, dh, 32, dw * 4, SDL_PIXELFORMAT_ARGB8888);
-    SDL_Rect r{part.x, part.y, part.w, part.h};
-    bool ok = from && to && SDL_SoftStretchLinear(from, &r, to, nullptr) == 0;
-    SDL_FreeSurface(from);
-    SDL_FreeSurface(to);
-    return ok;
 }
 
 // SDL's software renderer rasterises triangles in 32-bit fixed point (half
@@ -369,19 +262,7 @@ public:
             BlitOp op = BlitOp::Copy;
             if (!SolidPaint(s, c, op)) return;
             SDL_FRect r = AxisRect(s, x0, y0, x1, y1, x, y, nullptr);
-            if (!(r.w > 0 && r.h > 0 && std::isfinite(r.x) && std::isfinite(r.y))) return;
-            // Cut to the clip rectangle while still in floats, so that rectangles
-            // reaching far off the screen convert safely.
-            const PixelRect clip = ClipOf(s);
-            const float left = std::max(r.x, static_cast<float>(clip.x));
-            const float top = std::max(r.y, static_cast<float>(clip.y));
-            const float right = std::min(r.x + r.w, static_cast<float>(clip.x + clip.w));
-            const float bottom = std::min(r.y + r.h, static_cast<float>(clip.y + clip.h));
-            if (right <= left || bottom <= top) return;
-            FillRect(Pixels(),
-                     PixelRect{static_cast<int>(left), static_cast<int>(top),
-                               static_cast<int>(right - left), static_cast<int>(bottom - top)},
-                     op, c.r, c.g, c.b, c.a);
+            FillDirect(Pixels(), ClipOf(s), r.x, r.y, r.w, r.h, op, c.r, c.g, c.b, c.a);
             return;
         }
         if (!SolidColour(s, c)) return;
@@ -677,18 +558,6 @@ private:
                          PixelRect{0, 0, width_, height_});
     }
 
-    // A snapped rectangle as whole pixels; false when it is too far out to
-    // convert (SDL then decides what it draws).
-    static bool ToPixels(const SDL_FRect& r, PixelRect& out)
-    {
-        constexpr float kFar = 1 << 24;
-        if (!(std::fabs(r.x) < kFar && std::fabs(r.y) < kFar && r.w < kFar && r.h < kFar))
-            return false;
-        out = PixelRect{static_cast<int>(r.x), static_cast<int>(r.y), static_cast<int>(r.w),
-                        static_cast<int>(r.h)};
-        return true;
-    }
-
     // Draws an axis-aligned, unmirrored image frame straight into the back
     // buffer, with the pixels SDL's software renderer would give; false
     // leaves it to SDL.
@@ -701,7 +570,7 @@ private:
         if (flip != SDL_FLIP_NONE) return false;
         if (d.w <= 0 || d.h <= 0) return true;
         PixelRect dst;
-        if (!ToPixels(d, dst)) return false;
+        if (!ToPixels(d.x, d.y, d.w, d.h, dst)) return false;
         const PixelRect clip = ClipOf(s);
         if (Intersect(dst, clip).w <= 0 || Intersect(dst, clip).h <= 0) return true;
         // The pixels drawn: those shown while the frame is locked, whose size
@@ -712,17 +581,6 @@ private:
 
         FrameTexture& ft = *StateFor(f);
         if (!f.shown) f.drawn = true;
-        const Variant v = VariantFor(s.blend);
-        const uint32_t* pixels = pm.Data();
-        if (v != kPlain) {
-            PixelCopy& copy = ft.copies[v];
-            if (copy.stale || copy.width != w || copy.height != h) {
-                copy.Resize(w, h);
-                MakeVariant(v, pm.Data(), copy.pixels.size(), copy.pixels.data());
-                copy.stale = false;
-            }
-            pixels = copy.pixels.data();
-        }
         const Colour c = ImageColour(s);
         BlitPaint paint;
         paint.op = ImageOp(s.blend);
@@ -730,90 +588,8 @@ private:
         paint.g = c.g;
         paint.b = c.b;
         paint.a = c.a;
-        const PixelTarget target = Pixels();
-        const PixelSource src{pixels, w, h, w};
-        const PixelRect whole{0, 0, w, h};
-        // SDL blends with its own alpha blit one to one, and scaled pictures
-        // it scales into a temporary one first (smoothly scaled ones, and
-        // those reaching over the screen's edge); nearest-scaled ones inside
-        // the screen it blends as it samples them, with other arithmetic.
-        paint.shiftBlend = true;
-        if (dst.w == w && dst.h == h) {
-            BlitNearest(target, clip, src, whole, dst, paint);
-            return true;
-        }
-        // SDL scales a picture that reaches over the screen's edge whole and
-        // cuts the result; one inside the screen it cuts to the clip
-        // rectangle first, in proportion.
-        const bool overEdge =
-            dst.x < 0 || dst.y < 0 || dst.x + dst.w > width_ || dst.y + dst.h > height_;
-        PixelRect part = whole, to = dst;
-        if (!overEdge && !ClipScaled(w, h, dst, clip, part, to)) return true;
-        const PixelRect cut = overEdge ? clip : to;
-        // Scaled copies of a size seen before are kept: smooth ones always
-        // (SDL makes them anew for every draw), sampled ones when they are
-        // smaller than the picture (many copies of a bigger one would cost
-        // more memory than sampling costs time).
-        constexpr int64_t kMostCached = 1 << 20;  // pixels
-        const int64_t area = int64_t{to.w} * to.h;
-        const bool cacheable = part.w == w && part.h == h && area <= kMostCached &&
-                               (filtered || area < int64_t{w} * h);
-        if (!filtered && !cacheable) {
-            paint.shiftBlend = overEdge;
-            BlitNearest(target, cut, src, part, to, paint);
-            return true;
-        }
-        const uint32_t* scaled = nullptr;
-        if (cacheable) {
-            PixelCopy& cache = ft.scaled[v];
-            if (cache.stale || cache.width != to.w || cache.height != to.h) {
-                cache.Resize(to.w, to.h);
-                cache.stale = !Rescale(src, part, filtered, cache.pixels.data(), to.w, to.h);
-            }
-            if (!cache.stale) {
-                cache.KeepScaled();
-                scaled = cache.pixels.data();
-            }
-        } else {
-            scratch_.resize(static_cast<size_t>(area));
-            if (Rescale(src, part, filtered, scratch_.data(), to.w, to.h)) scaled = scratch_.data();
-        }
-        if (!scaled) return false;
-        paint.shiftBlend = filtered || overEdge;
-        BlitNearest(target, cut, PixelSource{scaled, to.w, to.h, to.w}, PixelRect{0, 0, to.w, to.h},
-                    to, paint);
-        // A huge picture's one-off copy is not kept.
-        if (scratch_.size() > (size_t{1} << 20)) std::vector<uint32_t>().swap(scratch_);
-        return true;
-    }
-
-    // Part of a picture scaled to dw x dh as SDL scales it: smoothly, or
-    // sampled like the direct draw.
-    static bool Rescale(const PixelSource& src, const PixelRect& part, bool smooth, uint32_t* out,
-                        int dw, int dh)
-    {
-        if (smooth) return StretchLinear(src.pixels, src.width, src.height, part, out, dw, dh);
-        const PixelRect all{0, 0, dw, dh};
-        BlitPaint copy;
-        copy.op = BlitOp::Copy;
-        BlitNearest(PixelTarget{out, dw, dh, dw}, all, src, part, all, copy);
-        return true;
-    }
-
-    static BlitOp ImageOp(BlendMode blend)
-    {
-        switch (blend) {
-            case BlendMode::Solid:
-                return BlitOp::Copy;
-            case BlendMode::Light:
-                return BlitOp::Add;
-            case BlendMode::Shade:
-                return BlitOp::Mul;
-            case BlendMode::Mask:
-            case BlendMode::Alpha:
-                break;
-        }
-        return BlitOp::Blend;
+        return DrawImageDirect(Pixels(), clip, pm, ft.direct, VariantFor(s.blend), filtered, dst,
+                               paint, scratch_);
     }
 
     // The untextured triangles in verts_, one call each: SDL's software
@@ -1233,8 +1009,7 @@ private:
         }
         if (frame.dirty) {
             for (bool& st : ft->stale) st = true;
-            for (PixelCopy& copy : ft->copies) copy.stale = true;
-            for (PixelCopy& copy : ft->scaled) copy.stale = true;
+            ft->direct.MarkStale();
             frame.dirty = false;
         }
         return ft;
@@ -1332,12 +1107,12 @@ void SetSoftwarePath(SoftwarePath path)
 
 int64_t SdlCacheBytes()
 {
-    return textureBytes + copyBytes;
+    return textureBytes + DirectCopyBytes();
 }
 
 void SetScaledCopyBudget(int64_t bytes)
 {
-    scaledBudget = bytes;
+    SetDirectScaledBudget(bytes);
 }
 
 SDL_Window* CurrentSdlWindow()

@@ -314,6 +314,35 @@ void TBuildingLayer::RenderInfluenceMiniMap()
     }
 }
 
+namespace {
+
+// Walks the rows of tiles a drawing pass covers, back to front, calling
+// visit(i, j) for each tile. Each row lies half a tile height below the
+// previous one, alternately shifted right and left; toggle says which shift
+// comes next and is left as the last row leaves it, for the next pass.
+template <class Visit>
+void WalkRows(int fx, int fy, int rows, float rowLen, int& toggle, Visit visit)
+{
+    float a = static_cast<float>(fx - 17);
+    float b = static_cast<float>(fy + 1);
+    for (int row = 0; row < rows; ++row) {
+        int i = static_cast<int>(a);
+        int j = static_cast<int>(b);
+        while (static_cast<float>(i) < a + rowLen + 8) {
+            ++i;
+            ++j;
+            visit(i, j);
+        }
+        if (toggle == 1)
+            a += 1;
+        else
+            b -= 1;
+        toggle = 1 - toggle;
+    }
+}
+
+}  // namespace
+
 void TBuildingLayer::Draw(int blockedByGui)
 {
     TLayer& map = *layer;
@@ -330,116 +359,93 @@ void TBuildingLayer::Draw(int blockedByGui)
     TGroundLayer& ground = *map.GroundLayer;
     BeginDraw();
     TInfluenceLayer* influences = map.InfluenceLayer.get();
-    TRoadLayer* roads = map.RoadLayer.get();
 
     drawPreRenderedPanel(map, 0);
 
-    // Black pass: the surround beyond the map edge. Each row lies half a
-    // tile height below the previous one, alternately shifted right and left.
-    float a = static_cast<float>(fx - 17);
-    float b = static_cast<float>(fy + 1);
+    // Black pass: the surround beyond the map edge.
     int toggle = 1;
-    for (int row = 0; row < nRows + 53; ++row) {
-        int i = static_cast<int>(a);
-        int j = static_cast<int>(b);
-        while (static_cast<float>(i) < a + rowLen + 8) {
-            ++i;
-            ++j;
-            ground.drawBlackTile(i, j, 0);
-        }
-        if (toggle == 1)
-            a += 1;
-        else
-            b -= 1;
-        toggle = 1 - toggle;
-    }
+    WalkRows(fx, fy, nRows + 53, rowLen, toggle,
+             [&](int i, int j) { ground.drawBlackTile(i, j, 0); });
 
     drawPreRenderedPanel(map, 1);
 
-    // Main pass over the same rows; the ground runs five tile heights ahead
-    // of the objects so nothing drawn later can be covered by ground.
-    a = static_cast<float>(fx - 17);
-    b = static_cast<float>(fy + 1);
-    for (int row = 0; row < nRows + 53; ++row) {
-        int i = static_cast<int>(a);
-        int j = static_cast<int>(b);
-        while (static_cast<float>(i) < a + rowLen + 8) {
-            ++i;
-            ++j;
-            ground.Draw(
-                i + 5, j - 5,
-                influences ? influences->GetGroundColor(i + 5, j - 5, ground.infMask) : nullptr,
-                blockedByGui);
-
-            const ObjectPtr thing = _GetTile(i, j, 0);
-            const std::shared_ptr<TRoad> road = roads ? roads->_GetTile(i, j) : nullptr;
-            if (thing || road) {
-                auto* tree = dynamic_cast<TTree*>(thing.get());
-                auto* building = dynamic_cast<TBuilding*>(thing.get());
-                float alpha = 1.0f;
-                if (transparency) {
-                    float ex = 0, ey = 0;
-                    if (building) {
-                        ex = building->mx;
-                        ey = building->my;
-                    } else if (tree) {
-                        ex = static_cast<float>(tree->x);
-                        ey = static_cast<float>(tree->y);
-                    } else if (road) {
-                        ex = static_cast<float>(road->x);
-                        ey = static_cast<float>(road->y);
-                    }
-                    const float d = std::sqrt((ex - tx) * (ex - tx) + (ey - ty) * (ey - ty));
-                    alpha = 1.0f - std::min(2.0f / (d + 1.0f), 0.75f);
-                }
-                platform::SetAlpha(alpha);
-                float px = 0, py = 0;
-                iso.ToIso(static_cast<float>(i), static_cast<float>(j), px, py, 0);
-                if (building) {
-                    const auto& hidden = hideStructureTyp;
-                    const bool faded = std::find(hidden.begin(), hidden.end(),
-                                                 building->p->structuretyp) != hidden.end();
-                    if (faded) platform::SetAlpha(0.1f);
-                    building->Draw(px, py, faded ? 1 : static_cast<uint8_t>(transparency),
-                                   iso.ScaleX, iso.ScaleY, !_bm_hidesmoke, _bm_windx);
-                } else if (tree && !hidetrees && map._InView(px, py, 32)) {
-                    tree->Draw(px, py);
-                }
-                if (road) {
-                    // A bridge is drawn here, over the ground and the objects behind it.
-                    if (road->bridge) road->Draw(px, py, roads->showtrafficcolors, 1, 0, 0);
-                    road->DrawTrafficLights(px, py);
-                    if (!hidecars && !cfg.hideAllCars)
-                        road->DrawCars(px, py, iso.ScaleX, iso.ScaleY);
-                    road->DrawBridge(px, py, roads->showtrafficcolors);
-                }
-            }
-
-            if (_bm_a) {
-                for (size_t k = 0; k < _bm_x.size(); ++k) {
-                    if (_bm_x[k] != i || _bm_y[k] != j + 5) continue;
-                    float px = 0, py = 0;
-                    iso.ToIso(static_cast<float>(i), static_cast<float>(j + 5), px, py, 0);
-                    if (_bm_t[k]) {
-                        if (map._InView(px, py, 32))
-                            DrawFrameIfLoaded(treeImage, px, py, _bm_frame[k]);
-                    } else if (_bm_p[k]) {
-                        _drawYNPicture(*_bm_p[k], px, py, _bm_frame[k],
-                                       blockedByGui && !_bm_ignVirtual[k] ? 1 : 0,
-                                       _bm_animFrame[k]);
-                    }
-                    break;
-                }
-            }
-        }
-        if (toggle == 1)
-            a += 1;
-        else
-            b -= 1;
-        toggle = 1 - toggle;
-    }
+    // Main pass over the same rows (the shift keeps the turn the black pass
+    // left it at); the ground runs five tile heights ahead of the objects so
+    // nothing drawn later can be covered by ground.
+    WalkRows(fx, fy, nRows + 53, rowLen, toggle, [&](int i, int j) {
+        ground.Draw(i + 5, j - 5,
+                    influences ? influences->GetGroundColor(i + 5, j - 5, ground.infMask) : nullptr,
+                    blockedByGui);
+        _drawTileObjects(i, j);
+        _drawPreviewAt(i, j + 5, blockedByGui);
+    });
 
     EndDraw();
+}
+
+void TBuildingLayer::_drawTileObjects(int i, int j)
+{
+    TLayer& map = *layer;
+    TISO& iso = *map.iso;
+    TRoadLayer* roads = map.RoadLayer.get();
+    const ObjectPtr thing = _GetTile(i, j, 0);
+    const std::shared_ptr<TRoad> road = roads ? roads->_GetTile(i, j) : nullptr;
+    if (!thing && !road) return;
+    auto* tree = dynamic_cast<TTree*>(thing.get());
+    auto* building = dynamic_cast<TBuilding*>(thing.get());
+    float alpha = 1.0f;
+    if (transparency) {
+        float ex = 0, ey = 0;
+        if (building) {
+            ex = building->mx;
+            ey = building->my;
+        } else if (tree) {
+            ex = static_cast<float>(tree->x);
+            ey = static_cast<float>(tree->y);
+        } else if (road) {
+            ex = static_cast<float>(road->x);
+            ey = static_cast<float>(road->y);
+        }
+        const float d = std::sqrt((ex - tx) * (ex - tx) + (ey - ty) * (ey - ty));
+        alpha = 1.0f - std::min(2.0f / (d + 1.0f), 0.75f);
+    }
+    platform::SetAlpha(alpha);
+    float px = 0, py = 0;
+    iso.ToIso(static_cast<float>(i), static_cast<float>(j), px, py, 0);
+    if (building) {
+        const auto& hidden = hideStructureTyp;
+        const bool faded =
+            std::find(hidden.begin(), hidden.end(), building->p->structuretyp) != hidden.end();
+        if (faded) platform::SetAlpha(0.1f);
+        building->Draw(px, py, faded ? 1 : static_cast<uint8_t>(transparency), iso.ScaleX,
+                       iso.ScaleY, !_bm_hidesmoke, _bm_windx);
+    } else if (tree && !hidetrees && map._InView(px, py, 32)) {
+        tree->Draw(px, py);
+    }
+    if (road) {
+        // A bridge is drawn here, over the ground and the objects behind it.
+        if (road->bridge) road->Draw(px, py, roads->showtrafficcolors, 1, 0, 0);
+        road->DrawTrafficLights(px, py);
+        if (!hidecars && !Config().hideAllCars) road->DrawCars(px, py, iso.ScaleX, iso.ScaleY);
+        road->DrawBridge(px, py, roads->showtrafficcolors);
+    }
+}
+
+void TBuildingLayer::_drawPreviewAt(int x, int y, int blockedByGui)
+{
+    if (!_bm_a) return;
+    for (size_t k = 0; k < _bm_x.size(); ++k) {
+        if (_bm_x[k] != x || _bm_y[k] != y) continue;
+        float px = 0, py = 0;
+        layer->iso->ToIso(static_cast<float>(x), static_cast<float>(y), px, py, 0);
+        if (_bm_t[k]) {
+            if (layer->_InView(px, py, 32)) DrawFrameIfLoaded(treeImage, px, py, _bm_frame[k]);
+        } else if (_bm_p[k]) {
+            _drawYNPicture(*_bm_p[k], px, py, _bm_frame[k],
+                           blockedByGui && !_bm_ignVirtual[k] ? 1 : 0, _bm_animFrame[k]);
+        }
+        return;
+    }
 }
 
 void TBuildingLayer::EndDraw()

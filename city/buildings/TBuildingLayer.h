@@ -85,6 +85,11 @@ public:
     void RenderInfluenceMiniMap();
     // The frame's drawing of the whole map, back to front, then EndDraw.
     void Draw(int blockedByGui);
+    // The main pass at one tile: the building or tree standing there, and
+    // the road's bridge, traffic lights and cars.
+    void _drawTileObjects(int i, int j);
+    // The preview queued for tile (x, y), if any.
+    void _drawPreviewAt(int x, int y, int blockedByGui);
     // Clears this frame's previews and switches and ends the layers' pass.
     void EndDraw();
     void Destroy() {}

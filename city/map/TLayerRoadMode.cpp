@@ -40,6 +40,47 @@ void ClearRoadPreview(TRoadLayer& roads)
     roads._rm_u = 0;
 }
 
+// Whether the straight line of n + 1 tiles from the road mode's start in
+// direction (sx, sy) can be built: paid for, every tile possible, and any
+// bridges ending on firm ground within the street's span. possible and water
+// hold each tile's road check (bridges allowed) and whether it is water.
+bool RoadLineBuildable(TLayer& map, const TStreet& street, int sx, int sy, int n,
+                       const std::vector<int>& possible, const std::vector<int>& water)
+{
+    TRoadLayer& roads = *map.RoadLayer;
+    TGroundLayer& ground = *map.GroundLayer;
+    const int x0 = map.rm_sx, y0 = map.rm_sy;
+    if (n + 1 < 2 || map.enoughMoneyToBuy(static_cast<float>(map.rm_cost)) != 1) return false;
+    for (int p : possible) {
+        if (p == 0) return false;
+    }
+    if (street.bridgeAble != 0) {
+        const auto withoutBridge = [&](int i) {
+            return roads._RoadPossible(x0 + sx * i, y0 + sy * i, 0, street.nearwater);
+        };
+        if (withoutBridge(n) == 0 || withoutBridge(0) == 0) return false;
+        // Every bridge span must end on a tile a plain road can take and
+        // be no longer than the street allows.
+        int span = 0;
+        for (int i = 0; i <= n; ++i) {
+            if (withoutBridge(i) == 0) {
+                ++span;
+            } else {
+                if (span > 0 && span - 1 > street.bridgeMaxLength) return false;
+                span = 0;
+            }
+        }
+        if (span > 0) return false;
+    }
+    // A bridge must not start or end right at the line's first or last tile
+    // while water lies beyond it.
+    if (water[1] != 0 && ground._IsFieldWater(x0 - sx, y0 - sy, -1) != 0) return false;
+    if (water[static_cast<size_t>(n - 1)] != 0 &&
+        ground._IsFieldWater(x0 + (n + 1) * sx, y0 + (n + 1) * sy, -1) != 0)
+        return false;
+    return true;
+}
+
 }  // namespace
 
 int TLayer::_UpdateRoadMode(int x, int y, int hit)
@@ -94,42 +135,7 @@ int TLayer::_UpdateRoadMode(int x, int y, int hit)
             rm_xy.push_back(u);
             water.push_back(GroundLayer->_IsFieldWater(t, u, -1));
         }
-        const auto withoutBridge = [&](int i) {
-            return RoadLayer->_RoadPossible(rm_sx + sx * i, rm_sy + sy * i, 0, street.nearwater);
-        };
-
-        int ok = n + 1 >= 2 && enoughMoneyToBuy(static_cast<float>(rm_cost)) == 1 ? 1 : 0;
-        if (ok) {
-            for (int p : possible) {
-                if (p == 0) ok = 0;
-            }
-        }
-        if (ok && street.bridgeAble != 0) {
-            if (withoutBridge(n) == 0 || withoutBridge(0) == 0) ok = 0;
-        }
-        if (ok && street.bridgeAble != 0) {
-            // Every bridge span must end on a tile a plain road can take and
-            // be no longer than the street allows.
-            int span = 0;
-            for (int i = 0; i <= n && ok; ++i) {
-                if (withoutBridge(i) == 0) {
-                    ++span;
-                } else {
-                    if (span > 0 && span - 1 > street.bridgeMaxLength) ok = 0;
-                    span = 0;
-                }
-            }
-            if (span > 0) ok = 0;
-        }
-        if (ok) {
-            // A bridge must not start or end right at the line's first or
-            // last tile while water lies beyond it.
-            if (water[1] != 0 && GroundLayer->_IsFieldWater(rm_sx - sx, rm_sy - sy, -1) != 0)
-                ok = 0;
-            if (water[static_cast<size_t>(n - 1)] != 0 &&
-                GroundLayer->_IsFieldWater(rm_sx + (n + 1) * sx, rm_sy + (n + 1) * sy, -1) != 0)
-                ok = 0;
-        }
+        const int ok = RoadLineBuildable(*this, street, sx, sy, n, possible, water) ? 1 : 0;
 
         for (int i = 0; i <= n; ++i) {
             int kind = ok ? possible[static_cast<size_t>(i)] : 0;

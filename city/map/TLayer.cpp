@@ -1,5 +1,7 @@
 #include "city/map/TLayer.h"
 
+#include <iterator>
+
 #include "city/buildings/TBuildingLayer.h"
 #include "city/buildings/THabitantPool.h"
 #include "city/buildings/TSmoke.h"
@@ -135,6 +137,23 @@ std::shared_ptr<TLayer> TLayer::Create(int width, int height, TFastRandom* gener
     return map;
 }
 
+namespace {
+
+// The colours of a map image (0xRRGGBB); any other colour is land.
+constexpr uint32_t kMapWater = 0x008080;
+constexpr uint32_t kMapDeepWater = 0x000080;
+// A tree colour plants a tree with a random frame of its group.
+struct MapTrees {
+    uint32_t colour;
+    int firstFrame, lastFrame;
+};
+constexpr MapTrees kMapTrees[] = {
+    {0x004000, 0, 8}, {0x005000, 9, 11}, {0x006000, 12, 13}, {0x007000, 14, 15}};
+// A road colour builds the first street of its level (the index).
+constexpr uint32_t kMapRoads[] = {0x282828, 0x636363};
+
+}  // namespace
+
 std::shared_ptr<TLayer> TLayer::LoadFromImage(const std::string& path, TFastRandom* generator)
 {
     if (!generator) return nullptr;
@@ -146,26 +165,23 @@ std::shared_ptr<TLayer> TLayer::LoadFromImage(const std::string& path, TFastRand
     for (int y = 0; y < map->Height; ++y) {
         for (int x = 0; x < map->Width; ++x) {
             const uint32_t p = pixels->ReadPixel(x, map->Height - 1 - y);
-            const int r = platform::RedOf(p);
-            const int g = platform::GreenOf(p);
-            const int b = platform::BlueOf(p);
-            if (r == 0 && b == 128 && (g == 128 || g == 0)) {
+            const uint32_t rgb = static_cast<uint32_t>(platform::RedOf(p)) << 16 |
+                                 static_cast<uint32_t>(platform::GreenOf(p)) << 8 |
+                                 static_cast<uint32_t>(platform::BlueOf(p));
+            if (rgb == kMapWater || rgb == kMapDeepWater) {
                 map->_SetGround(x, y, 1, nullptr);
                 continue;
             }
             map->_SetGround(x, y, 0, nullptr);
-            if (r == 0 && b == 0 && g == 64)
-                map->_PlantTree(x, y, generator->GetIntIn(0, 8));
-            else if (r == 0 && b == 0 && g == 80)
-                map->_PlantTree(x, y, generator->GetIntIn(9, 11));
-            else if (r == 0 && b == 0 && g == 96)
-                map->_PlantTree(x, y, generator->GetIntIn(12, 13));
-            else if (r == 0 && b == 0 && g == 112)
-                map->_PlantTree(x, y, generator->GetIntIn(14, 15));
-            else if (r == 40 && g == 40 && b == 40)
-                map->_BuildRoad(x, y, 0, 0);
-            else if (r == 99 && g == 99 && b == 99)
-                map->_BuildRoad(x, y, 1, 0);
+            for (const MapTrees& trees : kMapTrees) {
+                if (rgb == trees.colour) {
+                    map->_PlantTree(x, y, generator->GetIntIn(trees.firstFrame, trees.lastFrame));
+                    break;
+                }
+            }
+            for (int level = 0; level < static_cast<int>(std::size(kMapRoads)); ++level) {
+                if (rgb == kMapRoads[level]) map->_BuildRoad(x, y, level, 0);
+            }
         }
     }
     map->RoadLayer->_garbageCollector();

@@ -1,5 +1,7 @@
 #pragma once
 
+// The exact-size list (TArrayList) and its walker (TArrayListEnum).
+
 #include <list>
 #include <memory>
 #include <vector>

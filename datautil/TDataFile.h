@@ -1,5 +1,8 @@
 #pragma once
 
+// The sectioned data file (TDataFile), its sections (TFileHeader) and their
+// values (TFileFlag).
+
 #include <cstdint>
 #include <list>
 #include <map>

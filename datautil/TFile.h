@@ -1,5 +1,8 @@
 #pragma once
 
+// The byte and bit image of a file (TFile), made of bytes (TByte) made of bits
+// (TBit).
+
 #include <array>
 #include <cstdint>
 #include <memory>

@@ -1,5 +1,8 @@
 #pragma once
 
+// The application shell: TApplication, the game runner (TMenu) and the
+// program entry (TMain).
+
 #include <list>
 #include <memory>
 #include <string>

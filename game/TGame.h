@@ -1,5 +1,7 @@
 #pragma once
 
+// The game (TGame) and its floating money texts (TBuildingMoneyInfo).
+
 #include <list>
 #include <memory>
 #include <string>

@@ -1,5 +1,8 @@
 #pragma once
 
+// Full-screen filters: TRenderFilter and the two fades (TBlendOutFilter,
+// TBlendInFilter).
+
 #include <memory>
 
 #include "platform/Callback.h"

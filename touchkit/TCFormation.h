@@ -1,5 +1,9 @@
 #pragma once
 
+// How content is formed and timed: the formation (TCFormation) with its colour
+// (TCRGBA), scale (TCScale) and rotation (TCRotation), and the frame counter
+// (TCTimeEmitter).
+
 #include <cstdint>
 #include <memory>
 

@@ -1,5 +1,8 @@
 #pragma once
 
+// Drawable content: TContent and its kinds (TCText, TCPicture, TCAnimation,
+// TCGroup, TCFunc).
+
 #include <memory>
 #include <string>
 #include <vector>

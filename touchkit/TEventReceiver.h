@@ -1,5 +1,8 @@
 #pragma once
 
+// The input snapshot (TEventReceiver) and its key actions
+// (TEventActionHandler).
+
 #include <cstdint>
 #include <memory>
 #include <string>

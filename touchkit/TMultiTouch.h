@@ -1,5 +1,8 @@
 #pragma once
 
+// Multitouch input (TMultiTouch), the window hook it reads touches through
+// (TWndProcCallback) and points fed in by the program (TVirtualTouchPoint).
+
 #include <cstdint>
 #include <memory>
 #include <vector>

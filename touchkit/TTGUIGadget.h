@@ -1,5 +1,8 @@
 #pragma once
 
+// The touch gadget tree: gadgets (TTGUIGadget), groups of them (TTGUIGroup)
+// and the tree's root (TTouchGUI).
+
 #include <memory>
 #include <vector>
 

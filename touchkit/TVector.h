@@ -1,5 +1,7 @@
 #pragma once
 
+// The numeric vector (TVector) and its walker (TVectorEnum).
+
 #include <memory>
 #include <string>
 #include <vector>

@@ -1,5 +1,8 @@
 #pragma once
 
+// The building family: TBuilding, the footprint tiles it stands on besides its
+// corner (TBuildingPlace) and a building with a distance (TPosBuilding).
+
 #include <cstdint>
 #include <memory>
 #include <string>

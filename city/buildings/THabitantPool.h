@@ -1,5 +1,8 @@
 #pragma once
 
+// The resident pool (THabitantPool) and the daily per-resident rules it
+// applies (THabitantControl).
+
 #include <memory>
 #include <string>
 #include <vector>

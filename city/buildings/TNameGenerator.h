@@ -1,5 +1,7 @@
 #pragma once
 
+// The weighted name picker (TNameGenerator) and its list entries (TNameData).
+
 #include <memory>
 #include <string>
 #include <vector>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Smoke (TSmoke) and the puffs it is made of (TSmokeCloud).
+
 #include <memory>
 #include <string>
 #include <vector>

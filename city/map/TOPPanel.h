@@ -1,5 +1,7 @@
 #pragma once
 
+// The pre-render panel (TOPPanel) and the images queued for it (TOPData).
+
 #include <array>
 #include <deque>
 #include <memory>

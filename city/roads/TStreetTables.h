@@ -1,5 +1,8 @@
 #pragma once
 
+// The street tables: grid directions (TAlign), road frames (TStreetFrame),
+// lane turns (TStreetAlign) and bridge pieces (TBridgeAlign).
+
 #include <array>
 #include <memory>
 #include <vector>

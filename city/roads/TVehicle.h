@@ -1,5 +1,8 @@
 #pragma once
 
+// Vehicle kinds: TVehicle, its car kind (TCarVehicle) and the kind lists
+// (TVehicleRegistry).
+
 #include <array>
 #include <cstdint>
 #include <memory>

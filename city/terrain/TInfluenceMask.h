@@ -1,5 +1,8 @@
 #pragma once
 
+// The fifteen influences (Influences), the influences a picture plugin spreads
+// and needs (TInfluenceContainer) and the masks made from them (TInfluenceMask).
+
 #include <array>
 #include <cstdint>
 #include <memory>

@@ -20,6 +20,7 @@
 #include "city/buildings/TBuilding.h"
 #include "city/buildings/TBuildingLayer.h"
 #include "city/buildings/THabitantPool.h"
+#include "city/map/TCheat.h"
 #include "city/map/TLayer.h"
 #include "city/plugins/TPicturePlugin.h"
 #include "city/roads/TCar.h"

@@ -6,6 +6,7 @@
 #include "city/buildings/THabitantPool.h"
 #include "city/buildings/TTree.h"
 #include "city/config/TConfig.h"
+#include "city/map/TCheat.h"
 #include "city/map/TISO.h"
 #include "city/map/TLayer.h"
 #include "city/plugins/TPicturePlugin.h"

@@ -7,6 +7,7 @@
 #include "city/buildings/THabitant.h"
 #include "city/buildings/THabitantPool.h"
 #include "city/buildings/TSmoke.h"
+#include "city/map/TCheat.h"
 #include "city/map/TLayer.h"
 #include "city/plugins/TPicturePlugin.h"
 #include "city/roads/TRoad.h"

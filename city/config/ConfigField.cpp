@@ -2,6 +2,7 @@
 
 #include "city/plugins/reader/TPluginReader.h"
 #include "platform/Conv.h"
+#include "platform/Log.h"
 
 void ReadIntField(const TPluginReader& reader, const std::string& key, int& value, int scope)
 {
@@ -23,4 +24,12 @@ void ReadTextField(const TPluginReader& reader, const std::string& key, std::str
                    int scope)
 {
     value = reader.GetField(key, scope, value);
+}
+
+void KeepPositive(const char* key, int& value, int before)
+{
+    if (value >= 1) return;
+    platform::LogWarning(std::string("Configuration: \"") + key +
+                         "\" must be at least 1, keeping " + platform::IntToText(before));
+    value = before;
 }

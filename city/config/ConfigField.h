@@ -21,3 +21,6 @@ void ReadTruncatedField(const TPluginReader& reader, const std::string& key, int
 // The value line itself.
 void ReadTextField(const TPluginReader& reader, const std::string& key, std::string& value,
                    int scope = 0);
+// A size used as a divisor must stay positive: a value below 1 is put back to
+// before, with a warning naming the key.
+void KeepPositive(const char* key, int& value, int before);

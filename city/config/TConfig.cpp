@@ -13,15 +13,6 @@ ConfigValues& Values()
     return values;
 }
 
-// A size used as a divisor must stay positive: a bad value keeps the old one.
-void KeepPositive(const char* key, int& value, int before)
-{
-    if (value >= 1) return;
-    platform::LogWarning(std::string("Configuration: \"") + key +
-                         "\" must be at least 1, keeping " + platform::IntToText(before));
-    value = before;
-}
-
 }  // namespace
 
 ConfigValues& Config()
@@ -80,41 +71,5 @@ int TConfig::ReadIn(const std::string& folder)
     ReadIntField(r, "minimap_screenbordercolorr", c.miniMapScreenBorderColorR);
     ReadIntField(r, "minimap_screenbordercolorg", c.miniMapScreenBorderColorG);
     ReadIntField(r, "minimap_screenbordercolorb", c.miniMapScreenBorderColorB);
-    return 0;
-}
-
-int TSettings::ReadIn(const std::string& folder)
-{
-    auto reader = TPluginReader::read(folder + "/options.cfg");
-    if (!reader) return 0;
-    const TPluginReader& r = *reader;
-    ConfigValues& c = Config();
-
-    int resolutionHorizontal = c.resolutionHorizontal;
-    int resolutionVertical = c.resolutionVertical;
-    ReadIntField(r, "Language", c.language);
-    ReadIntField(r, "Graphic-Mode", c.graphicMode);
-    ReadIntField(r, "Resolution horizontal", c.resolutionHorizontal);
-    ReadIntField(r, "Resolution vertical", c.resolutionVertical);
-    KeepPositive("Resolution horizontal", c.resolutionHorizontal, resolutionHorizontal);
-    KeepPositive("Resolution vertical", c.resolutionVertical, resolutionVertical);
-    ReadIntField(r, "Save Highscore", c.saveHighscore);
-    ReadTextField(r, "Playername", c.playerName);
-    ReadIntField(r, "Sound", c.sound);
-    ReadIntField(r, "Show FPS and Version", c.showFPSAndVersion);
-    ReadIntField(r, "Show Debug-Info", c.showDebugInfo);
-    ReadIntField(r, "Startmenue", c.startMenu);
-    ReadIntField(r, "Check update", c.checkUpdate);
-    ReadIntField(r, "show tooltips", c.showTooltips);
-    ReadIntField(r, "gamma", c.gamma);
-    ReadIntField(r, "cheatmodus", c.cheatMode);
-    ReadIntField(r, "details particles", c.detailsParticles);
-    ReadIntField(r, "show water image change", c.showWaterImageChange);
-    ReadIntField(r, "show water animation", c.showWaterAnimation);
-    ReadIntField(r, "scroll with mouse", c.scrollWithMouse);
-    // Written as a decimal ("60.0000000") but read with the integer rule, so
-    // "59.94" gives 59.
-    c.targetFPS = static_cast<float>(
-        platform::TextToInt(r.GetField("target FPS", 0, platform::FloatToText(c.targetFPS))));
     return 0;
 }

@@ -126,10 +126,3 @@ class TConfig : public platform::Object {
 public:
     static int ReadIn(const std::string& folder);
 };
-
-// Reads the options file folder + "/options.cfg"; a file that cannot be read
-// changes nothing. A resolution below 1 keeps the value it had.
-class TSettings : public platform::Object {
-public:
-    static int ReadIn(const std::string& folder);
-};

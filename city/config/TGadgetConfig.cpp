@@ -1,25 +1,8 @@
 #include "city/config/TGadgetConfig.h"
 
-#include <array>
-
 #include "city/config/ConfigField.h"
-#include "city/config/TConfig.h"
 #include "city/plugins/reader/TPluginReader.h"
 #include "platform/Conv.h"
-
-namespace {
-
-// The ten placements in the order "gadgets.cfg" holds them.
-std::array<TGadgetConfigPtr, 10> AllPlacements()
-{
-    ConfigValues& c = Config();
-    return {
-        c.textFieldToolConfig, c.multiFunctionalToolConfig, c.miniMapToolConfig, c.buildToolConfig,
-        c.buildToolInfoConfig, c.touchMouseToolConfig,      c.mainToolConfig,    c.hideToolConfig,
-        c.bridgeToolConfig,    c.buildingToolConfig};
-}
-
-}  // namespace
 
 std::shared_ptr<TGadgetConfig> TGadgetConfig::Create(const std::string& name, float x, float y,
                                                      int width, int height, int visible)
@@ -78,20 +61,4 @@ void TGadgetConfig::writeToPluginReader(TPluginReader& reader, int scope) const
     reader.WriteField(stem + field_x, scope, platform::FloatToText(_x));
     reader.WriteField(stem + field_y, scope, platform::FloatToText(_y));
     reader.WriteField(stem + field_visibile, scope, platform::IntToText(_vis));
-}
-
-int TGadgets::ReadIn(const std::string& folder)
-{
-    auto reader = TPluginReader::read(folder + "/" + "gadgets.cfg");
-    if (!reader) return 0;
-    for (const TGadgetConfigPtr& config : AllPlacements())
-        config->reLoadFromPluginReader(*reader, 0);
-    return 1;
-}
-
-int TGadgets::Save(const std::string& folder)
-{
-    auto reader = TPluginReader::Create();
-    for (const TGadgetConfigPtr& config : AllPlacements()) config->writeToPluginReader(*reader, 0);
-    return reader->Write(folder + "/" + "gadgets.cfg");
 }

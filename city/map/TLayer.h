@@ -24,12 +24,7 @@ class TRoad;
 class TBuilding;
 class TWay;
 class TDataFile;
-
-// The cheat switches of a map; the game's console sets them.
-class TCheat : public platform::Object {
-public:
-    int immediatelyBuild = 0;  // buildings under construction finish at once
-};
+class TCheat;
 
 // The city map: the one object holding the whole simulated city. It owns the
 // tile layers, the minimap, the resident pool, the clock and the projection

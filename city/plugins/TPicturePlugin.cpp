@@ -193,10 +193,3 @@ void TPicturePlugin::_add(const std::shared_ptr<TPlugin>& plugin)
     auto picture = std::dynamic_pointer_cast<TPicturePlugin>(plugin);
     if (picture && picture->isCorrect()) TPlugin::_add(picture);
 }
-
-std::shared_ptr<TSoundPlugin> TSoundPlugin::_Load(const TPluginReader&, int)
-{
-    auto sound = std::make_shared<TSoundPlugin>();
-    TPlugin::_add(sound);
-    return sound;
-}

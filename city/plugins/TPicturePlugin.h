@@ -90,11 +90,4 @@ public:
     int isCorrect() const { return 1; }
 };
 
-// A scope with "plugintyp" "sound": registered as an empty definition.
-class TSoundPlugin : public TPlugin {
-public:
-    static std::shared_ptr<TSoundPlugin> _Load(const TPluginReader& reader, int scope);
-};
-
 using TPicturePluginPtr = std::shared_ptr<TPicturePlugin>;
-using TSoundPluginPtr = std::shared_ptr<TSoundPlugin>;

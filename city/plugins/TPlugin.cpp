@@ -4,6 +4,7 @@
 
 #include "city/plugins/TCarPlugin.h"
 #include "city/plugins/TPicturePlugin.h"
+#include "city/plugins/TSoundPlugin.h"
 #include "city/plugins/TStreetPlugin.h"
 #include "city/plugins/reader/TPluginReader.h"
 #include "platform/Files.h"

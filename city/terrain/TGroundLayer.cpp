@@ -55,19 +55,6 @@ constexpr int kBankFrame[16] = {
     4,   // all four
 };
 
-// Minimap colours as the texts the tile kinds are given in.
-int colourFromHex(const char* rgb)
-{
-    return platform::TextToInt(std::string("$FF") + rgb);
-}
-
-bool frameOk(const ImagePtr& image, int frame)
-{
-    return image && frame >= 0 && frame < image->Frames();
-}
-
-// Draws the frame when the image has it; missing images are skipped.
-
 ImagePtr loadWithHandle(const std::string& path, float hx, float hy)
 {
     ImagePtr image = platform::Image::Load(path);
@@ -76,95 +63,6 @@ ImagePtr loadWithHandle(const std::string& path, float hx, float hy)
 }
 
 }  // namespace
-
-// ---------------------------------------------------------------- TGround
-
-std::shared_ptr<TGround> TGround::Create(const std::shared_ptr<TPicturePlugin>& p, int x, int y,
-                                         TGroundLayer* groundLayer)
-{
-    auto g = std::make_shared<TGround>();
-    g->p = p;
-    g->groundLayer = groundLayer;
-    g->water = p && p->structuretyp == "water" ? 1 : 0;
-    if (g->water) {
-        g->_PrepareWater();
-        g->wateranim = platform::Rand(0, 4) == 0 ? 1 : 0;
-    }
-    g->waterframe = -1;
-    g->x = x;
-    g->y = y;
-    return g;
-}
-
-void TGround::_PrepareWater()
-{
-    if (!w_waiter) w_waiter = TWaiter::Create(0);
-    const ConfigValues& cfg = Config();
-    TFastRandom* random = groundLayer && groundLayer->layer ? groundLayer->layer->random : nullptr;
-    const int ms = random ? random->GetIntIn(cfg.waterTileTimerImageChangeMin,
-                                             cfg.waterTileTimerImageChangeMax)
-                          : cfg.waterTileTimerImageChangeMin;
-    w_waiter->Reset(ms);
-}
-
-void TGround::_UpdateWater()
-{
-    if (w_waiter && w_waiter->Get() >= 0 && Config().showWaterImageChange) {
-        _ChangeWaterTile();
-        _PrepareWater();
-    }
-}
-
-void TGround::_ChangeWaterTile()
-{
-    const auto& plugins = TGroundLayer::waterPlugins;
-    TFastRandom* random = groundLayer && groundLayer->layer ? groundLayer->layer->random : nullptr;
-    if (plugins.empty() || !random) return;
-    p = plugins[static_cast<size_t>(random->GetIntIn(0, static_cast<int>(plugins.size()) - 1))];
-}
-
-int TGround::GetCol()
-{
-    if (_col == 0) {
-        if (water)
-            _col = colourFromHex("405779");
-        else if (waterframe >= 0)
-            _col = colourFromHex("C2A890");
-        else
-            _col = colourFromHex("807D5A");
-    }
-    return _col;
-}
-
-int TGround::Draw(float sx, float sy, int leftFrontEdge, int rightFrontEdge, int noQueue, float mx,
-                  float my)
-{
-    int taken = 1;
-    const auto queue = [&](const ImagePtr& image, float px, float py, int frame, int skipQueue,
-                           float qx) {
-        if (!frameOk(image, frame)) return;
-        taken &= drawImageAndQueue(image, px, py, frame, skipQueue, qx, my, 1);
-    };
-    if (p) {
-        if (leftFrontEdge) queue(p->picture[1], sx, sy, 0, noQueue, mx);
-        if (rightFrontEdge) queue(p->picture[2], sx, sy, 0, noQueue, mx);
-        queue(p->picture[0], sx, sy, 0, noQueue || wateranim, mx);
-    }
-    if (waterframe >= 0) {
-        queue(TGroundLayer::riverBankImage, sx, sy, waterframe, noQueue, mx);
-        if (leftFrontEdge)
-            queue(TGroundLayer::riverBankEarthImage, sx, sy, 2 * waterframe, noQueue, mx);
-        if (rightFrontEdge) {
-            float scaleX = 1, scaleY = 1;
-            platform::GetScale(scaleX, scaleY);
-            const float half = 0.5f * static_cast<float>(Config().tileWidth);
-            queue(TGroundLayer::riverBankEarthImage, sx + half * scaleX, sy, 2 * waterframe + 1,
-                  noQueue, mx + half);
-        }
-    }
-    if (wateranim) _UpdateWater();
-    return taken;
-}
 
 // ----------------------------------------------------------- TGroundLayer
 
@@ -436,7 +334,7 @@ void TGroundLayer::drawBlackTile(int x, int y, int force)
     }
     uint8_t& done = arrBlackTileRendered[static_cast<size_t>(ix)][static_cast<size_t>(iy)];
     if (done) return;
-    if (!frameOk(blackTileImage, 0)) return;
+    if (!HasFrame(blackTileImage, 0)) return;
     float mx = 0, my = 0;
     _PanelPos(x, y, mx, my);
     if (drawImageAndQueue(blackTileImage, sx, sy, 0, 0, mx, my, 0)) done = 1;
@@ -466,7 +364,7 @@ void TGroundLayer::DrawBackground()
     if (!cfg.showWaterAnimation || !causticsImage1 || !causticsImage2) {
         int r = 0, g = 0, b = 0;
         platform::GetColor(r, g, b);
-        const int water = colourFromHex("405779");
+        const int water = TGround::waterColour;
         platform::SetColor((water >> 16) & 255, (water >> 8) & 255, water & 255);
         float hx = 0, hy = 0;
         platform::GetHandle(hx, hy);
@@ -494,7 +392,7 @@ void TGroundLayer::DrawBackground()
 
 void TGroundLayer::TileImage(const ImagePtr& image, float x, float y, int /*frame*/)
 {
-    if (!frameOk(image, 0) || image->Width() <= 0 || image->Height() <= 0) return;
+    if (!HasFrame(image, 0) || image->Width() <= 0 || image->Height() <= 0) return;
     int vx = 0, vy = 0, w = 0, h = 0;
     platform::GetViewport(vx, vy, w, h);
     float scaleX = 1, scaleY = 1;
@@ -514,7 +412,7 @@ void TGroundLayer::TileImage(const ImagePtr& image, float x, float y, int /*fram
 int drawImageAndQueue(const ImagePtr& image, float sx, float sy, int frame, int noQueue, float mx,
                       float my, int layer)
 {
-    if (!frameOk(image, frame)) return 1;
+    if (!HasFrame(image, frame)) return 1;
     platform::DrawImage(*image, sx, sy, frame);
     if (noQueue) return 1;
     return TOPPanel::addImage(image, mx, my, frame, layer);

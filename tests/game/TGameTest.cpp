@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "city/config/TConfig.h"
+#include "city/map/TCheat.h"
 #include "city/map/TISO.h"
 #include "city/map/TLayer.h"
 #include "game/TApplication.h"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "city/map/TCheat.h"
 #include "tests/city/BuildingFixture.h"
 
 using building_test::CityFixture;

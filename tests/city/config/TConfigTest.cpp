@@ -9,6 +9,8 @@
 
 #include "city/config/TConfig.h"
 #include "city/config/TGadgetConfig.h"
+#include "city/config/TGadgets.h"
+#include "city/config/TSettings.h"
 #include "city/plugins/reader/TPluginReader.h"
 #include "platform/Files.h"
 #include "platform/Text.h"

@@ -8,6 +8,7 @@
 #include "city/plugins/TCarPlugin.h"
 #include "city/plugins/TPicturePlugin.h"
 #include "city/plugins/TPlugin.h"
+#include "city/plugins/TSoundPlugin.h"
 #include "city/plugins/TStreetPlugin.h"
 #include "city/roads/TVehicle.h"
 #include "platform/Files.h"

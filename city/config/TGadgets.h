@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+
+#include "platform/Object.h"
+
+// Reads and writes the ten panel placements (Config().textFieldToolConfig and
+// the others) in folder + "/gadgets.cfg".
+class TGadgets : public platform::Object {
+public:
+    // 1, or 0 when the file cannot be read (the placements then stay as they are).
+    static int ReadIn(const std::string& folder);
+    // 1, or 0 when the file cannot be written (nothing is written then).
+    static int Save(const std::string& folder);
+};

@@ -156,6 +156,27 @@ std::string Trim(std::string_view text)
     return std::string(text.substr(a, b - a));
 }
 
+std::vector<std::string> SplitFileLines(std::string_view bytes)
+{
+    // Editors on other systems save with a byte order mark or with CR line
+    // ends; read as the bytes stand, such a file lost its first key or
+    // became one long line.
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+    const bool crEndsLines = bytes.find('\n') == std::string_view::npos;
+    std::vector<std::string> lines;
+    size_t pos = 0;
+    while (pos < bytes.size()) {
+        std::string line;
+        while (pos < bytes.size()) {
+            const char c = bytes[pos++];
+            if (c == '\n' || c == '\0' || (c == '\r' && crEndsLines)) break;
+            if (c != '\r') line += c;
+        }
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
 std::vector<std::string> Split(std::string_view text, std::string_view separator)
 {
     std::vector<std::string> out;

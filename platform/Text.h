@@ -38,6 +38,13 @@ std::string Trim(std::string_view text);
 // Splits on a separator, keeping empty items; an empty text gives one empty item.
 std::vector<std::string> Split(std::string_view text, std::string_view separator);
 
+// The lines of a text file's bytes, each byte kept as it is. A leading UTF-8
+// byte order mark is skipped. A line ends at a line feed, a zero byte or the
+// end of the bytes; the ending byte belongs to no line, so no empty line
+// follows a final line feed. Carriage returns are dropped, except in a file
+// without any line feed, where each one ends a line (CR line ends).
+std::vector<std::string> SplitFileLines(std::string_view bytes);
+
 // Compares by UTF-16 code unit, then by length (the game's string order).
 int CompareText(std::string_view a, std::string_view b);
 

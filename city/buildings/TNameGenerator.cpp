@@ -52,15 +52,7 @@ std::shared_ptr<TNameGenerator> TNameGenerator::CreateFromText(const std::string
     // Every line gets the default weight behind it; a weight of the line's
     // own comes first and wins, since only the first "(" of an entry counts.
     std::string text;
-    std::string line;
-    size_t pos = 0;
-    while (pos < latin1.size()) {
-        line.clear();
-        while (pos < latin1.size() && latin1[pos] != '\n' && latin1[pos] != '\0') {
-            if (latin1[pos] != '\r') line += latin1[pos];
-            ++pos;
-        }
-        ++pos;  // the line end
+    for (const std::string& line : platform::SplitFileLines(latin1)) {
         text += line;
         text += "(1),";
     }

@@ -8,24 +8,6 @@
 
 namespace {
 
-// Splits ISO 8859-1 file bytes into UTF-8 lines. The byte that ends a line
-// (line feed or zero) belongs to no line, so no empty line follows the last one.
-std::vector<std::string> LinesFromBytes(const std::string& bytes)
-{
-    std::vector<std::string> lines;
-    size_t pos = 0;
-    while (pos < bytes.size()) {
-        std::string latin1;
-        while (pos < bytes.size()) {
-            char c = bytes[pos++];
-            if (c == '\n' || c == '\0') break;
-            if (c != '\r') latin1 += c;
-        }
-        lines.push_back(platform::Latin1ToUtf8(latin1));
-    }
-    return lines;
-}
-
 std::u32string LowerCodes(const std::string& utf8)
 {
     std::u32string codes = platform::DecodeUtf8(utf8);
@@ -56,7 +38,8 @@ std::shared_ptr<TPluginReader> TPluginReader::read(const std::string& path)
     std::optional<std::string> bytes = platform::ReadWholeFile(path);
     if (!bytes) return nullptr;
     auto reader = Create();
-    reader->line = LinesFromBytes(*bytes);
+    for (const std::string& latin1 : platform::SplitFileLines(*bytes))
+        reader->line.push_back(platform::Latin1ToUtf8(latin1));
     return reader;
 }
 

@@ -46,6 +46,9 @@ TEST(TNameGeneratorTest, ReadsNamesAndWeightsByTheFileRules)
         {"  Jan \t(2)\n\nKai", E{{"Jan", 2}, {"", 1}, {"Kai", 1}, {"", 1}}},
         // A zero byte ends a line like a line feed.
         {std::string("Lea\0Max(2)", 10), E{{"Lea", 1}, {"Max", 2}, {"", 1}}},
+        // A leading UTF-8 byte order mark is skipped; CR line ends end lines.
+        {"\xEF\xBB\xBFNora\r\nOtto(2)\r\n", E{{"Nora", 1}, {"Otto", 2}, {"", 1}}},
+        {"Paul\rQuirin(3)\r", E{{"Paul", 1}, {"Quirin", 3}, {"", 1}}},
         // ISO 8859-1 on disk becomes UTF-8.
         {"M\xFCller(2)\n", E{{"M\xC3\xBCller", 2}, {"", 1}}},
     };

@@ -6,6 +6,7 @@
 
 #include "city/plugins/reader/TPluginReader.h"
 #include "platform/Files.h"
+#include "platform/Text.h"
 #include "tests/city/TempDir.h"
 
 using Lines = std::vector<std::string>;
@@ -211,7 +212,20 @@ TEST(TPluginReader, ReadSplitsLines)
         {"a\nb\n", {"a", "b"}},
         {"a\nb", {"a", "b"}},
         {"a\r\nb\r\n", {"a", "b"}},
-        {"x\ry\r", {"xy"}},
+        // A carriage return inside a line of a line-feed file is dropped ...
+        {"x\ry\n", {"xy"}},
+        {"a\r\nx\ry\r\n", {"a", "xy"}},
+        // ... and ends the line in a file without line feeds (CR line ends).
+        {"x\ry\r", {"x", "y"}},
+        {"- k\rv", {"- k", "v"}},
+        {"a\r\rb\r", {"a", "", "b"}},
+        {"\r", {""}},
+        // A leading UTF-8 byte order mark is no part of the first line; one
+        // further on is text.
+        {"\xEF\xBB\xBF- k\r\nv\r\n", {"- k", "v"}},
+        {"\xEF\xBB\xBF", {}},
+        {"\xEF\xBB\xBF- k\rv\r", {"- k", "v"}},
+        {"a\n\xEF\xBB\xBF", {"a", "\xEF\xBB\xBF"}},
         {"\n", {""}},
         {"a\n\n", {"a", ""}},
         {"a\n\r", {"a", ""}},
@@ -222,7 +236,9 @@ TEST(TPluginReader, ReadSplitsLines)
     for (const Case& c : cases) {
         auto reader = ReadBytes(dir, c.bytes);
         ASSERT_TRUE(reader);
-        EXPECT_EQ(reader->line, c.lines);
+        std::vector<std::string> latin1;
+        for (const std::string& text : reader->line) latin1.push_back(platform::Utf8ToLatin1(text));
+        EXPECT_EQ(latin1, c.lines) << testing::PrintToString(c.bytes);
     }
     EXPECT_EQ(ReadBytes(dir, Bytes("- k\0v", 5))->GetField("k", 0, "d"), "v");
 }

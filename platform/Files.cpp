@@ -1,7 +1,9 @@
 #include "platform/Files.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <limits.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
@@ -98,22 +100,100 @@ std::optional<std::string> ReadWholeFile(const std::string& path)
     return out;
 }
 
-bool WriteFileAtomic(const std::string& path, std::string_view bytes)
+namespace {
+
+// The file a path names once symbolic links in its last part are followed,
+// also when the final target does not exist yet.
+std::string FollowLinks(std::string path)
 {
-    size_t slash = path.rfind('/');
-    std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
-    if (FileType(folder) != FILETYPE_DIR) return false;
-    std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-    std::string tmp = folder + "/." + base + ".tmp" + std::to_string(getpid());
-    std::FILE* f = std::fopen(tmp.c_str(), "wb");
-    if (!f) return false;
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    ok = (std::fflush(f) == 0) && ok;
-    ok = (fsync(fileno(f)) == 0) && ok;
-    ok = (std::fclose(f) == 0) && ok;
-    if (ok) ok = std::rename(tmp.c_str(), path.c_str()) == 0;
-    if (!ok) std::remove(tmp.c_str());
-    return ok;
+    for (int depth = 0; depth < 40; ++depth) {
+        char buf[PATH_MAX];
+        ssize_t n = readlink(path.c_str(), buf, sizeof buf - 1);
+        if (n <= 0) return path;
+        std::string target(buf, static_cast<size_t>(n));
+        size_t slash = path.rfind('/');
+        if (target[0] != '/' && slash != std::string::npos)
+            target = path.substr(0, slash + 1) + target;
+        path = std::move(target);
+    }
+    return path;
+}
+
+// Temporary files of earlier saves whose process was killed mid-write:
+// ".name.tmp<pid>" where no process <pid> runs any more.
+void RemoveStaleTemporaries(const std::string& folder, const std::string& prefix)
+{
+    auto names = ReadDir(folder);
+    if (!names) return;
+    for (const std::string& name : *names) {
+        if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
+        std::string digits = name.substr(prefix.size());
+        if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        pid_t pid = static_cast<pid_t>(std::stol(digits));
+        if (pid <= 0 || pid == getpid()) continue;
+        if (kill(pid, 0) != 0 && errno == ESRCH) unlink((folder + "/" + name).c_str());
+    }
+}
+
+bool Fail(std::string* why, std::string reason)
+{
+    if (why) *why = std::move(reason);
+    return false;
+}
+
+std::string ErrnoText(int error)
+{
+    return std::strerror(error);
+}
+
+}  // namespace
+
+bool WriteFileAtomic(const std::string& path, std::string_view bytes, std::string* why)
+{
+    // A link stays a link: the file it points to is the one replaced.
+    const std::string target = FollowLinks(path);
+    size_t slash = target.rfind('/');
+    std::string folder = slash == std::string::npos ? std::string(".") : target.substr(0, slash);
+    if (FileType(folder) != FILETYPE_DIR)
+        return Fail(why, "the folder " + folder + " does not exist");
+    struct stat old;
+    bool replacing = stat(target.c_str(), &old) == 0;
+    if (replacing && S_ISDIR(old.st_mode)) return Fail(why, target + " is a folder");
+    std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    std::string prefix = "." + base + ".tmp";
+    RemoveStaleTemporaries(folder, prefix);
+    std::string tmp = folder + "/" + prefix + std::to_string(getpid());
+    // A file left at the temporary name by an earlier process of this number is ours to replace.
+    unlink(tmp.c_str());
+    int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) return Fail(why, "no file can be made in " + folder + ": " + ErrnoText(errno));
+    int error = 0;
+    size_t done = 0;
+    while (done < bytes.size() && !error) {
+        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n > 0)
+            done += static_cast<size_t>(n);
+        else if (n == 0)
+            error = EIO;
+        else if (errno != EINTR)
+            error = errno;
+    }
+    // The file keeps the permissions it had (a read-only file stays read-only).
+    if (!error && replacing && S_ISREG(old.st_mode) && fchmod(fd, old.st_mode & 07777) != 0)
+        error = errno;
+    if (!error && fsync(fd) != 0) error = errno;
+    if (close(fd) != 0 && !error) error = errno;
+    if (error) {
+        unlink(tmp.c_str());
+        return Fail(why, "writing " + target + " failed: " + ErrnoText(error));
+    }
+    if (std::rename(tmp.c_str(), target.c_str()) != 0) {
+        error = errno;
+        unlink(tmp.c_str());
+        return Fail(why, target + " cannot be replaced: " + ErrnoText(error));
+    }
+    return true;
 }
 
 std::shared_ptr<InStream> InStream::Open(const std::string& path)

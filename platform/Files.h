@@ -35,9 +35,11 @@ bool ChangeToProgramDir();
 // Whole-file helpers.
 std::optional<std::string> ReadWholeFile(const std::string& path);
 // Writes through a temporary file in the same folder and renames it over the
-// target, checking every write and the close: on failure the old file stays
-// and the result is false.
-bool WriteFileAtomic(const std::string& path, std::string_view bytes);
+// target, checking every write and the close: on failure the old file stays,
+// the result is false and why (when given) holds the reason. A symbolic link
+// is followed and the file it names replaced, with that file's permissions.
+// Temporaries left by killed processes are removed on the way.
+bool WriteFileAtomic(const std::string& path, std::string_view bytes, std::string* why = nullptr);
 
 // A byte stream opened for reading.
 class InStream {

@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -48,6 +50,86 @@ TEST(Files, AtomicWriteLeavesOldFileWhenFolderIsMissing)
     EXPECT_EQ(FileType(dir + "/missing"), FILETYPE_NONE);
     auto list = ReadDir(dir);
     EXPECT_EQ(list->size(), 1u);  // no temporary file left behind
+    std::system(("rm -rf " + dir).c_str());
+}
+
+namespace {
+mode_t ModeOf(const std::string& path)
+{
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+// The number of a process that has ended.
+pid_t EndedProcess()
+{
+    pid_t pid = fork();
+    if (pid == 0) _exit(0);
+    waitpid(pid, nullptr, 0);
+    return pid;
+}
+}  // namespace
+
+TEST(Files, AtomicWriteReplacesWhatALinkNamesAndKeepsItsMode)
+{
+    std::string dir = MakeTempDir();
+    ASSERT_EQ(mkdir((dir + "/real").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((dir + "/cfg").c_str(), 0755), 0);
+    Touch(dir + "/real/layout.cfg", "old");
+    ASSERT_EQ(chmod((dir + "/real/layout.cfg").c_str(), 0444), 0);
+    // A relative link to a relative link to the file.
+    ASSERT_EQ(symlink("../real/layout.cfg", (dir + "/real/../cfg/inner").c_str()), 0);
+    ASSERT_EQ(symlink("inner", (dir + "/cfg/gadgets.cfg").c_str()), 0);
+
+    ASSERT_TRUE(WriteFileAtomic(dir + "/cfg/gadgets.cfg", "new"));
+    EXPECT_TRUE(IsSymbolicLink(dir + "/cfg/gadgets.cfg"));
+    EXPECT_TRUE(IsSymbolicLink(dir + "/cfg/inner"));
+    EXPECT_EQ(ReadWholeFile(dir + "/real/layout.cfg"), "new");
+    EXPECT_EQ(ModeOf(dir + "/real/layout.cfg"), 0444u);
+    EXPECT_EQ(ReadDir(dir + "/real")->size(), 1u);
+    EXPECT_EQ(ReadDir(dir + "/cfg")->size(), 2u);
+
+    // A link whose file does not exist yet makes that file.
+    ASSERT_EQ(symlink("../real/fresh.cfg", (dir + "/cfg/fresh.cfg").c_str()), 0);
+    ASSERT_TRUE(WriteFileAtomic(dir + "/cfg/fresh.cfg", "made"));
+    EXPECT_TRUE(IsSymbolicLink(dir + "/cfg/fresh.cfg"));
+    EXPECT_EQ(ReadWholeFile(dir + "/real/fresh.cfg"), "made");
+
+    // A plain file keeps its mode too.
+    Touch(dir + "/plain.cfg");
+    ASSERT_EQ(chmod((dir + "/plain.cfg").c_str(), 0640), 0);
+    ASSERT_TRUE(WriteFileAtomic(dir + "/plain.cfg", "y"));
+    EXPECT_EQ(ModeOf(dir + "/plain.cfg"), 0640u);
+    std::system(("rm -rf " + dir).c_str());
+}
+
+TEST(Files, AtomicWriteSaysWhyItFailed)
+{
+    std::string dir = MakeTempDir();
+    std::string why;
+    EXPECT_FALSE(WriteFileAtomic(dir + "/missing/f.cfg", "x", &why));
+    EXPECT_NE(why.find(dir + "/missing"), std::string::npos) << why;
+    ASSERT_EQ(mkdir((dir + "/f.cfg").c_str(), 0755), 0);
+    EXPECT_FALSE(WriteFileAtomic(dir + "/f.cfg", "x", &why));
+    EXPECT_NE(why.find("is a folder"), std::string::npos) << why;
+    EXPECT_EQ(ReadDir(dir)->size(), 1u);
+    std::system(("rm -rf " + dir).c_str());
+}
+
+TEST(Files, AtomicWriteRemovesTemporariesOfEndedProcessesOnly)
+{
+    std::string dir = MakeTempDir();
+    const std::string stale = dir + "/.gadgets.cfg.tmp" + std::to_string(EndedProcess());
+    const std::string live = dir + "/.gadgets.cfg.tmp" + std::to_string(getppid());
+    const std::string other = dir + "/.options.cfg.tmp" + std::to_string(EndedProcess());
+    const std::string unlike = dir + "/.gadgets.cfg.tmpx1";
+    for (const std::string& path : {stale, live, other, unlike}) Touch(path);
+    ASSERT_TRUE(WriteFileAtomic(dir + "/gadgets.cfg", "x"));
+    EXPECT_EQ(FileType(stale), FILETYPE_NONE);
+    EXPECT_EQ(FileType(live), FILETYPE_FILE);
+    EXPECT_EQ(FileType(other), FILETYPE_FILE);
+    EXPECT_EQ(FileType(unlike), FILETYPE_FILE);
+    EXPECT_EQ(ReadWholeFile(dir + "/gadgets.cfg"), "x");
     std::system(("rm -rf " + dir).c_str());
 }
 

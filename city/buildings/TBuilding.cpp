@@ -281,9 +281,14 @@ void TBuilding::UpdateHabitants()
             ReleaseJob(*leaving, leaving);
             if (pool) pool->kickToPoolHabitant(leaving);
         }
+        // Within this step the roads do not change: each route is searched
+        // once, and once no job is found none is for the other residents.
+        KnownRoutes known;
         for (const auto& h : std::vector(habitants)) {
             if (h->job) continue;
-            _FindJob();
+            const bool offered = cJob != nullptr;
+            _FindJob(&known);
+            if (!cJob && !offered) break;
             if (!cJob) continue;
             h->job = cJob;
             cJob = nullptr;
@@ -320,7 +325,7 @@ void TBuilding::AddHabitantFromPool(const std::shared_ptr<THabitant>& h)
     if (pool) pool->kickToActiveHabitant(h);
 }
 
-void TBuilding::_FindJob()
+void TBuilding::_FindJob(KnownRoutes* known)
 {
     if (cJob) {
         const auto offered = cJob->building.lock();
@@ -336,7 +341,13 @@ void TBuilding::_FindJob()
     const float fy = static_cast<float>(y) + 0.5f * static_cast<float>(h - 1);
     const auto self = std::static_pointer_cast<TBuilding>(shared_from_this());
     for (const auto& candidate : buildingLayer->_getPossibleWorkBuildings(fx, fy, p->techlevel)) {
-        const auto route = roads._findWay(*this, *candidate);
+        const std::vector<std::shared_ptr<TRoad>>* searched = nullptr;
+        if (known) {
+            for (const auto& [building, tiles] : *known)
+                if (building == candidate.get()) searched = &tiles;
+        }
+        const auto route = searched ? *searched : roads._findWay(*this, *candidate);
+        if (known && !searched) known->emplace_back(candidate.get(), route);
         if (route.empty()) continue;
         const auto way = TWay::Create(route, self, candidate);
         cJob = std::make_shared<TJob>();

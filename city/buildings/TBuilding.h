@@ -33,6 +33,10 @@ public:
                                                   int y);
 };
 
+// Routes from one building to work buildings (empty where none leads), by
+// work building.
+using KnownRoutes = std::vector<std::pair<const TBuilding*, std::vector<std::shared_ptr<TRoad>>>>;
+
 // One placed building of a picture plugin: it goes up over its construction
 // time; once finished it refreshes its road state, satisfaction, residents
 // (homes) or jobs and cars once a game day, and it draws itself every frame
@@ -124,7 +128,11 @@ public:
     // The resident pool hands over a resident.
     void poolCallbackFuncRegHabitant(const std::shared_ptr<THabitant>& h);
     void AddHabitantFromPool(const std::shared_ptr<THabitant>& h);
-    void _FindJob();
+    // The first work building, nearest first, that the roads lead to becomes
+    // the job offer cJob. Routes already searched are taken from known, and
+    // new ones are added to it; the caller keeps it only while the roads and
+    // this building stay as they are.
+    void _FindJob(KnownRoutes* known = nullptr);
     void UpdateWorkers() {}
     // Residents whose commute used the destroyed road leave.
     void callRoadDeleted(const TRoad* road);

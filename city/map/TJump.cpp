@@ -33,20 +33,31 @@ int TJump::Init(int width, int height)
 {
     Search& s = Current();
     s.jumpQueue.clear();
+    s.nextQueue.clear();
     s.jumpWidth = width > 0 ? width : 0;
     s.jumpHeight = height > 0 ? height : 0;
     const size_t cells = static_cast<size_t>(s.jumpWidth) * static_cast<size_t>(s.jumpHeight);
-    s.jumpState.assign(cells, 0);
-    s.jumpDirFlags.assign(cells, std::array<uint8_t, 4>{0, 0, 0, 0});
+    if (cells == s.jumpState.size()) {
+        for (const size_t i : s.touched) {
+            s.jumpState[i] = 0;
+            s.jumpDirFlags[i] = {0, 0, 0, 0};
+        }
+    } else {
+        s.jumpState.assign(cells, 0);
+        s.jumpDirFlags.assign(cells, std::array<uint8_t, 4>{0, 0, 0, 0});
+    }
+    s.touched.clear();
     return 0;
 }
 
 int TJump::defineWay(int x, int y, uint8_t d0, uint8_t d1, uint8_t d2, uint8_t d3)
 {
     if (!_inField(x, y)) return 0;
+    Search& s = Current();
     const size_t i = CellIndex(x, y);
-    Current().jumpState[i] = 1;
-    Current().jumpDirFlags[i] = {d0, d1, d2, d3};
+    s.jumpState[i] = 1;
+    s.jumpDirFlags[i] = {d0, d1, d2, d3};
+    s.touched.push_back(i);
     return 0;
 }
 
@@ -59,7 +70,11 @@ std::shared_ptr<TJump> TJump::defineStart(int x, int y)
 
 int TJump::defineTarget(int x, int y)
 {
-    if (_inField(x, y)) Current().jumpState[CellIndex(x, y)] = 2;
+    if (!_inField(x, y)) return 0;
+    Search& s = Current();
+    const size_t i = CellIndex(x, y);
+    s.jumpState[i] = 2;
+    s.touched.push_back(i);
     return 0;
 }
 
@@ -79,7 +94,8 @@ std::shared_ptr<TJump> TJump::Get(int rounds)
 std::shared_ptr<TJump> TJump::_Update()
 {
     Search& s = Current();
-    std::vector<std::shared_ptr<TJump>> next;
+    std::vector<std::shared_ptr<TJump>>& next = s.nextQueue;
+    next.clear();
     for (const auto& n : s.jumpQueue) {
         if (CellState(n->x, n->y) == 2) return n;
         // A start outside the grid has no cell to step from.
@@ -95,7 +111,8 @@ std::shared_ptr<TJump> TJump::_Update()
             next.push_back(std::move(node));
         }
     }
-    s.jumpQueue = std::move(next);
+    s.jumpQueue.swap(next);
+    next.clear();
     return nullptr;
 }
 

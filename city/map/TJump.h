@@ -32,6 +32,12 @@ public:
         std::vector<std::array<uint8_t, 4>> jumpDirFlags;
         // The nodes of the last round.
         std::vector<std::shared_ptr<TJump>> jumpQueue;
+        // The cells defineWay and defineTarget set, so that the next Init of
+        // a grid of the same size clears only those: the route search runs
+        // many small searches over one large map.
+        std::vector<size_t> touched;
+        // The next round's frontier, kept to reuse its storage.
+        std::vector<std::shared_ptr<TJump>> nextQueue;
     };
 
     TJump() = default;

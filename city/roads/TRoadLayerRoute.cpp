@@ -1,8 +1,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <map>
 #include <utility>
+#include <vector>
 
 #include "city/buildings/TBuilding.h"
 #include "city/config/TConfig.h"
@@ -36,6 +36,52 @@ bool bridgeAlongX(const TRoad& tile)
     }
     return false;
 }
+
+// The tiles of a search area by cell: the first area tile listed for each
+// cell of a width x height grid.
+class AreaIndex {
+public:
+    void Fill(int width, int height, const TRoadList& area)
+    {
+        Clear();
+        width_ = std::max(width, 0);
+        height_ = std::max(height, 0);
+        const size_t cells = static_cast<size_t>(width_) * static_cast<size_t>(height_);
+        if (cells_.size() != cells) cells_.assign(cells, nullptr);
+        for (const auto& tile : area) {
+            if (!tile || !Inside(tile->x, tile->y)) continue;
+            const std::shared_ptr<TRoad>*& cell = cells_[Index(tile->x, tile->y)];
+            if (cell) continue;
+            cell = &tile;
+            filled_.push_back(Index(tile->x, tile->y));
+        }
+    }
+
+    // The area tile at the cell; none outside the grid or where the area has none.
+    const std::shared_ptr<TRoad>* At(int x, int y) const
+    {
+        return Inside(x, y) ? cells_[Index(x, y)] : nullptr;
+    }
+
+    // Drops the references into the last area, which the caller owns.
+    void Clear()
+    {
+        for (const size_t i : filled_) cells_[i] = nullptr;
+        filled_.clear();
+    }
+
+private:
+    bool Inside(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
+    size_t Index(int x, int y) const
+    {
+        return static_cast<size_t>(x) * static_cast<size_t>(height_) + static_cast<size_t>(y);
+    }
+
+    int width_ = 0;
+    int height_ = 0;
+    std::vector<const std::shared_ptr<TRoad>*> cells_;
+    std::vector<size_t> filled_;
+};
 
 }  // namespace
 
@@ -210,10 +256,11 @@ TRoadList TRoadLayer::_findWayBetween(int ax, int ay, int aw, int ah, int bx, in
 TRoadList TRoadLayer::_findRoad(int width, int height, const TRoadList& starts,
                                 const TRoadList& targets, const TRoadList& area)
 {
-    std::map<std::pair<int, int>, std::shared_ptr<TRoad>> byPosition;
-    for (const auto& tile : area) {
-        if (tile) byPosition.emplace(std::make_pair(tile->x, tile->y), tile);
-    }
+    // The area tiles by cell, in a grid kept between searches: only the cells
+    // this search fills are cleared again, so a search costs what its area
+    // holds, not what the map holds.
+    static AreaIndex index;
+    index.Fill(width, height, area);
 
     TJump::Init(width, height);
     for (const auto& tile : area) {
@@ -233,9 +280,9 @@ TRoadList TRoadLayer::_findRoad(int width, int height, const TRoadList& starts,
             // A bridge neighbour is joined exactly as the road's frame shows
             // it: its ramp leading away is, whatever the road's own flag says.
             for (int i = 0; i < 4; ++i) {
-                const auto it = byPosition.find({tile->x + GridStepX[i], tile->y + GridStepY[i]});
-                if (it != byPosition.end() && it->second->bridge)
-                    blocked[i] = _joinsBridge(*it->second, i) ? 0 : 1;
+                const auto* neighbour = index.At(tile->x + GridStepX[i], tile->y + GridStepY[i]);
+                if (neighbour && (*neighbour)->bridge)
+                    blocked[i] = _joinsBridge(**neighbour, i) ? 0 : 1;
             }
         }
         TJump::defineWay(tile->x, tile->y, blocked[0], blocked[1], blocked[2], blocked[3]);
@@ -249,8 +296,8 @@ TRoadList TRoadLayer::_findRoad(int width, int height, const TRoadList& starts,
 
     TRoadList route;
     for (auto node = TJump::Get(-1); node; node = node->lastObj) {
-        const auto it = byPosition.find({node->x, node->y});
-        if (it != byPosition.end()) route.push_back(it->second);
+        if (const auto* tile = index.At(node->x, node->y)) route.push_back(*tile);
     }
+    index.Clear();
     return route;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "city/map/TCheat.h"
 #include "tests/city/BuildingFixture.h"
@@ -219,6 +220,50 @@ TEST_F(BuildingFixture, JobSearchTakesTheNearestCandidateWithARoute)
     EXPECT_FLOAT_EQ(home->getJobPercentage(), 1.0f);
     EXPECT_FLOAT_EQ(reachable->getPeopleFullness(), 0.25f);
     EXPECT_NEAR(home->calcTaxMoney(), 0.8f, 1e-6);
+}
+
+// The residents of one home look for work in one daily step: each route is
+// searched once for all of them, so every resident's commute must still be
+// the route to its own work building, and those left over stay unemployed.
+TEST_F(BuildingFixture, ResidentsOfAHomeFindJobsInTurnWithTheirOwnRoutes)
+{
+    RoadRow(5, 0, 16);
+    const auto home = Finished(Home(), 4, 4);
+    const auto unreachable = Finished(Shop(2), 4, 8);
+    Road(4, 9);
+    const auto nearer = Finished(Shop(2), 8, 4);
+    const auto farther = Finished(Shop(2), 14, 4);
+    std::vector<std::shared_ptr<THabitant>> residents;
+    for (int i = 0; i < 6; ++i) residents.push_back(MoveIn(home));
+    home->UpdateHabitants();
+
+    const auto routeTo = [&](const std::shared_ptr<TBuilding>& work) {
+        std::vector<std::pair<int, int>> tiles;
+        for (const auto& road : map->RoadLayer->_findWay(*home, *work))
+            tiles.emplace_back(road->x, road->y);
+        return tiles;
+    };
+    std::map<const TBuilding*, int> employed;
+    int unemployed = 0;
+    for (const auto& h : residents) {
+        if (!h->job) {
+            ++unemployed;
+            continue;
+        }
+        const auto work = h->job->building.lock();
+        ASSERT_TRUE(work);
+        employed[work.get()] += 1;
+        std::vector<std::pair<int, int>> tiles;
+        for (const auto& road : h->job->way->road) tiles.emplace_back(road->x, road->y);
+        EXPECT_EQ(tiles, routeTo(work));
+        EXPECT_FALSE(tiles.empty());
+    }
+    EXPECT_EQ(employed[nearer.get()], 2);
+    EXPECT_EQ(employed[farther.get()], 2);
+    EXPECT_EQ(employed[unreachable.get()], 0);
+    EXPECT_EQ(unemployed, 2);
+    // All four commutes leave along the road in front of the home.
+    EXPECT_EQ(map->RoadLayer->arr[5][5]->useLevel, 4);
 }
 
 TEST_F(BuildingFixture, DemolishedHomeSendsItsResidentsBackWithJobsReleased)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <deque>
 #include <random>
 #include <string>
@@ -190,6 +191,30 @@ TEST_F(TJumpTest, InitDiscardsThePreviousSearch)
     EXPECT_EQ(TJump::State().jumpHeight, 1);
     EXPECT_EQ(TJump::CellState(1, 0), 0);
     EXPECT_EQ(TJump::Get(5), nullptr);  // empty frontier: ends at once
+}
+
+// A grid of the same size keeps its storage between searches: nothing of the
+// last search's open cells, targets or direction flags may show through.
+TEST_F(TJumpTest, ASearchOfTheSameSizeStartsFromNothing)
+{
+    DefineGrid({"S..", "#.T", "..."});
+    TJump::defineWay(0, 2, 1, 1, 1, 1);
+    TJump::defineStart(0, 0);
+    ASSERT_NE(TJump::Get(-1), nullptr);
+
+    TJump::Init(3, 3);
+    for (int x = 0; x < 3; ++x)
+        for (int y = 0; y < 3; ++y) {
+            EXPECT_EQ(TJump::CellState(x, y), 0) << x << "," << y;
+            const auto flags = TJump::State().jumpDirFlags[static_cast<size_t>(x * 3 + y)];
+            EXPECT_EQ(flags, (std::array<uint8_t, 4>{0, 0, 0, 0})) << x << "," << y;
+        }
+    // The same shape turned: the old target at (2, 1) is now a plain cell.
+    const auto start = DefineGrid({"T.S", "...", "..."});
+    TJump::defineStart(start.first, start.second);
+    const auto found = TJump::Get(-1);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(PathOf(found), (std::vector<std::pair<int, int>>{{2, 0}, {1, 0}, {0, 0}}));
 }
 
 // Random grids against an independent breadth-first distance: the found path

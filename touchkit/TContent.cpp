@@ -10,13 +10,6 @@ TCFormationPtr TContent::DefaultFormation()
     return TCFormation::Create(255, 255, 255, 1, 1, 1, 0);
 }
 
-void TContent::_ResetClassState()
-{
-    TCText::textUseIntPosition = 0;
-    TCPicture::pictureUseIntPosition = 0;
-    TCAnimation::animationUseIntPosition = 0;
-}
-
 void TContent::ApplyIntPosition(int useInt, int classSwitch, float& x, float& y)
 {
     if (useInt == 1 || (useInt == -1 && classSwitch != 0)) {

@@ -55,8 +55,6 @@ public:
 
     // White, opaque, natural size, upright.
     static TCFormationPtr DefaultFormation();
-    // Turns the class-wide integer-position switches off again (tests).
-    static void _ResetClassState();
 
 protected:
     // Whole-pixel drawing for useInt 1, or for -1 while the class switch is on.

@@ -108,21 +108,6 @@ void TMultiTouch::_LookupFunctions()
         platform::LookupTouchFunction("CloseTouchInputHandle"));
 }
 
-void TMultiTouch::_ResetClassState()
-{
-    Deinit();
-    leaveHookChain();
-    TWndProcCallback::Deinit();
-    TWndProcCallback::procFuncs.clear();
-    TVirtualTouchPoint::Deinit();
-    TVirtualTouchPoint::nextVirtualTouchID = -100;
-    touchWindow = 0;
-    tapInputEnabled = 0;
-    mouseInputEnabled = 0;
-    activeTouchPoints.clear();
-    _LookupFunctions();
-}
-
 int TMultiTouch::_MTReady()
 {
     return registerTouchWindowFunc != nullptr ? 1 : 0;

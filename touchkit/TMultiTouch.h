@@ -62,8 +62,6 @@ public:
 
     // Looks up the system's touch functions; a missing one stays unset.
     static void _LookupFunctions();
-    // Stops input and clears every class-level value of this module (tests).
-    static void _ResetClassState();
 
     static int _MTReady();
     // 2 touch, taps and mouse points; 1 mouse points only (no touch
@@ -96,6 +94,8 @@ public:
     static int _Check();
 
 private:
+    friend void ResetTouchkitState();
+
     // Reads the records of one touch message; unreadable ones keep the contacts.
     static int _RegTouchMessage(int count, intptr_t handle);
     static void joinHookChain();

@@ -14,12 +14,6 @@ std::vector<float> ToFloats(const std::vector<double>& values)
 
 }  // namespace
 
-void TTouchObject::_ResetClassState()
-{
-    touchObjects.clear();
-    defaultInertia = 0;
-}
-
 std::shared_ptr<TTouchObject> TTouchObject::self()
 {
     return std::static_pointer_cast<TTouchObject>(shared_from_this());

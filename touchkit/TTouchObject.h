@@ -40,8 +40,6 @@ public:
     // Back to front.
     static inline std::vector<std::shared_ptr<TTouchObject>> touchObjects;
     static inline float defaultInertia = 0;
-    // Empties the list and clears the default inertia (tests).
-    static void _ResetClassState();
 
     int setActive(int active);
     int IsActive() const { return bActive; }

@@ -52,24 +52,6 @@ ImagePtr loadCentred(const std::string& path)
 
 }  // namespace
 
-void TBuildingLayer::ResetClassState()
-{
-    awardPlugins.clear();
-    commercialPlugins.clear();
-    industrialPlugins.clear();
-    publicBuildingPlugins.clear();
-    publicParkPlugins.clear();
-    residentialPlugins.clear();
-    treeImage = nullptr;
-    zoneImages.clear();
-    noRoadImage = unhappyImage = noJobImage = nullptr;
-    buildStageImages.clear();
-    progressImageExtraHeight = progressImageFrames = 0;
-    progressImages.clear();
-    craneImages.clear();
-    defaultWorkerImage = nullptr;
-}
-
 void TBuildingLayer::Prepare()
 {
     for (const auto& plugin : TPlugin::Registry().plugins) {

@@ -67,8 +67,6 @@ public:
     static std::vector<platform::ImagePtr> progressImages;
     static std::vector<platform::ImagePtr> craneImages;
     static platform::ImagePtr defaultWorkerImage;
-    // Drops the lists and images (tests).
-    static void ResetClassState();
 
     // Loads the images and sorts the building plugins by kind.
     static void Prepare();

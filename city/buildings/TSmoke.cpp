@@ -43,11 +43,6 @@ int TSmoke::Init(const std::string& prefix)
     return 0;
 }
 
-void TSmoke::ResetClassState()
-{
-    smokeImages.assign(ImageCount, nullptr);
-}
-
 std::shared_ptr<TSmoke> TSmoke::Create(float x, float y, int id, float speed, TFastRandom* random)
 {
     if (id < 0 || id >= ImageCount || !smokeImages[static_cast<size_t>(id)] || !random)

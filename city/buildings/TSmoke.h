@@ -52,8 +52,6 @@ public:
     // Loads the 100 smoke images with the current default image flags. A
     // configured frame count below 1 is taken as 1. 0.
     static int Init(const std::string& prefix);
-    // Empties the images (tests).
-    static void ResetClassState();
 
     // An emitter at (x, y) with image id; none when id is outside 0..99, its
     // image did not load, or there is no generator.

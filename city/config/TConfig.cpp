@@ -20,11 +20,6 @@ ConfigValues& Config()
     return Values();
 }
 
-void ResetConfig()
-{
-    Values() = ConfigValues();
-}
-
 int TConfig::ReadIn(const std::string& folder)
 {
     auto reader = TPluginReader::read(folder + "/" + "quarvale.cfg");

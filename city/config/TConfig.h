@@ -117,8 +117,6 @@ struct ConfigValues {
 
 // The configuration values of the running program.
 ConfigValues& Config();
-// Puts every value back to its built-in value, with ten new panel placements (tests).
-void ResetConfig();
 
 // Reads the tuning file folder + "/quarvale.cfg"; a file that cannot be read
 // changes nothing. A tile size below 1 keeps the value it had.

@@ -29,12 +29,6 @@
 int TLayer::viewWidth = 0;
 int TLayer::viewHeight = 0;
 
-void TLayer::ResetClassState()
-{
-    viewWidth = 0;
-    viewHeight = 0;
-}
-
 int TLayer::setCityName(const std::string& name)
 {
     cityName = name;
@@ -96,6 +90,11 @@ int TLayer::Prepare(const ProgressFunc& progress)
     TSmoke::Init("data/gfx/felder/smoke_");
     platform::AutoImageFlags(platform::MASKEDIMAGE | platform::FILTEREDIMAGE);
     return 0;
+}
+
+TLayer::~TLayer()
+{
+    if (TGroundLayer::groundDrawMap == this) TGroundLayer::groundDrawMap = nullptr;
 }
 
 int TLayer::Init(int width, int height)

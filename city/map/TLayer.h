@@ -140,8 +140,6 @@ public:
     // on first use).
     static int viewWidth;
     static int viewHeight;
-    // Puts the class-level values back to their start (tests).
-    static void ResetClassState();
 
     // Names.
     int setCityName(const std::string& name);
@@ -168,6 +166,8 @@ public:
     std::string getRealDateOfDay(float day);
     std::string getRealMoney(float amount);
 
+    // The ground layer's record of the map last drawn forgets this map.
+    ~TLayer() override;
     // An empty map of width x height tiles with every layer, the clock at
     // day -1 and 4.8 game hours a second.
     static std::shared_ptr<TLayer> Create(int width, int height, TFastRandom* generator);

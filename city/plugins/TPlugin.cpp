@@ -58,11 +58,6 @@ TPluginRegistry& TPlugin::Registry()
     return Current();
 }
 
-void TPlugin::ResetRegistry()
-{
-    Current() = TPluginRegistry();
-}
-
 int TPlugin::Init()
 {
     TPicturePlugin::Init();

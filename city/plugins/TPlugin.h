@@ -38,9 +38,8 @@ public:
     // screen shows it); the result is not used. An unset callback is skipped.
     using LoadCallback = platform::Callback<int(const std::string&)>;
 
-    // The registry of the running program, and emptying it (tests).
+    // The registry of the running program.
     static TPluginRegistry& Registry();
-    static void ResetRegistry();
 
     // Builds the default need masks of the picture plugins. 0.
     static int Init();

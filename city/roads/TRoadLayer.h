@@ -41,8 +41,6 @@ public:
     // of steps (to the previous and to the next route tile), indexed +1.
     static platform::ImagePtr wayPathImage;
     static int wayPathFrames[3][3][3][3];
-    // Drops the strip and zeroes the table (tests).
-    static void ResetClassState();
 
     static void Prepare();
     void Destroy();

@@ -99,12 +99,6 @@ int getWayPathFrame(int dx1, int dy1, int dx2, int dy2)
     return TRoadLayer::wayPathFrames[dx1 + 1][dy1 + 1][dx2 + 1][dy2 + 1];
 }
 
-void TRoadLayer::ResetClassState()
-{
-    wayPathImage = nullptr;
-    std::memset(wayPathFrames, 0, sizeof(wayPathFrames));
-}
-
 void TRoadLayer::Prepare()
 {
     const int tw = Config().tileWidth;

@@ -94,11 +94,6 @@ TStreetState& TStreet::State()
     return Current();
 }
 
-void TStreet::ResetState()
-{
-    Current() = TStreetState();
-}
-
 int TStreet::Init(const std::string& folder, int tileWidth, int tileHeight)
 {
     TStreetState& s = Current();

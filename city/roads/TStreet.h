@@ -63,10 +63,8 @@ public:
     uint8_t noiseValue = 0;
     uint8_t noiseRadius = 0;
 
-    // The tables and registries of the running program, and putting them
-    // back to new tables and empty registries (tests).
+    // The tables and registries of the running program.
     static TStreetState& State();
-    static void ResetState();
 
     // Sets the mask colour magenta, loads the direction mask strip
     // folder + "/direction_possible.png" (40 frames of tileWidth × tileHeight)

@@ -56,11 +56,6 @@ TVehicleRegistry& TVehicle::Registry()
     return Current();
 }
 
-void TVehicle::ResetRegistry()
-{
-    Current() = TVehicleRegistry();
-}
-
 void TVehicle::_add(const std::shared_ptr<TVehicle>& vehicle)
 {
     if (!vehicle) return;

@@ -58,9 +58,8 @@ public:
     std::string id;
     std::vector<std::string> structureTypes;
 
-    // The registries of the running program, and emptying them (tests).
+    // The registries of the running program.
     static TVehicleRegistry& Registry();
-    static void ResetRegistry();
     // Appends it to vehicles, and to the list of each of its kinds or to otherVehicles.
     static void _add(const std::shared_ptr<TVehicle>& vehicle);
 };

@@ -66,16 +66,6 @@ ImagePtr loadWithHandle(const std::string& path, float hx, float hy)
 
 // ----------------------------------------------------------- TGroundLayer
 
-void TGroundLayer::ResetClassState()
-{
-    riverBankImage = riverBankEarthImage = causticsImage1 = causticsImage2 = nullptr;
-    blackTileImage = deleteMarkImage = nullptr;
-    causticsOffset1 = causticsOffset2 = 0;
-    waterPlugins.clear();
-    groundPlugins.clear();
-    groundDrawMap = nullptr;
-}
-
 void TGroundLayer::Prepare()
 {
     const ConfigValues& cfg = Config();

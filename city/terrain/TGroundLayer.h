@@ -46,8 +46,6 @@ public:
     static std::vector<std::shared_ptr<TPicturePlugin>> waterPlugins;
     static std::vector<std::shared_ptr<TPicturePlugin>> groundPlugins;
     static TLayer* groundDrawMap;  // the map of the last tile drawn
-    // Drops the images and lists and zeroes the offsets (tests).
-    static void ResetClassState();
 
     // Loads the images and sorts the "water" and "ground" plugins.
     static void Prepare();

@@ -13,12 +13,6 @@ int TWeatherLayer::Prepare()
     return 0;
 }
 
-void TWeatherLayer::ResetClassState()
-{
-    rainImage = nullptr;
-    cloudsImage = nullptr;
-}
-
 std::shared_ptr<TWeatherLayer> TWeatherLayer::_create(TLayer* map)
 {
     auto weather = std::make_shared<TWeatherLayer>();

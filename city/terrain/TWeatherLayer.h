@@ -26,8 +26,6 @@ public:
 
     // Loads the rain and cloud images. 0.
     static int Prepare();
-    // Drops the images (tests).
-    static void ResetClassState();
     // A weather layer of the map, starting at mode 3 (untinted).
     static std::shared_ptr<TWeatherLayer> _create(TLayer* map);
 

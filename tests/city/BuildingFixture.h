@@ -77,7 +77,6 @@ struct CityFixture : ::testing::Test {
 
     void SetUp() override
     {
-        TVehicle::ResetRegistry();
         TLayer::Init(640, 480);
         random.setSeed(12345);
         map = TLayer::Create(MapSize(), MapSize(), &random);
@@ -94,7 +93,6 @@ struct CityFixture : ::testing::Test {
     {
         if (map) map->Destroy();
         map = nullptr;
-        TVehicle::ResetRegistry();
     }
 
     // A street of level 0 on the shared tables, without plugin files.

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "city/CityState.h"
 #include "city/buildings/TBuildingLayer.h"
 #include "city/buildings/TSmoke.h"
 #include "city/config/TConfig.h"
@@ -23,20 +24,6 @@
 // Shared helpers of the city map tests: class-level state put back, small
 // hand-made tile plugins, map images written on the fly.
 namespace citymap_test {
-
-// Every class-level value the map touches, back to its start.
-inline void ResetCityState()
-{
-    TLayer::ResetClassState();
-    TGroundLayer::ResetClassState();
-    TBuildingLayer::ResetClassState();
-    TOPPanel::DePrepare();
-    TPlugin::ResetRegistry();
-    TStreet::ResetState();
-    TWeatherLayer::ResetClassState();
-    TSmoke::ResetClassState();
-    ResetConfig();
-}
 
 // Resets on entry and on exit, so no test sees another's state.
 struct CityState {

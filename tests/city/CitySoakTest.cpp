@@ -54,7 +54,6 @@ protected:
 
     void SetUp() override
     {
-        TVehicle::ResetRegistry();
         platform::Timer::SetManualMode(true);
         platform::StartRecording(640, 480);
         TLayer::Init(640, 480);
@@ -94,7 +93,6 @@ protected:
         map = nullptr;
         platform::StopRecording();
         platform::Timer::SetManualMode(false);
-        TVehicle::ResetRegistry();
     }
 
     bool Land(int x, int y) const { return map->_WaterPercentage(x, y, 1, 1) == 0.0f; }

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "city/CityState.h"
 #include "city/buildings/TBuilding.h"
 #include "city/buildings/TBuildingLayer.h"
 #include "city/buildings/TTree.h"
@@ -111,15 +112,7 @@ protected:
         if (map) map->Destroy();
         ResetAll();
     }
-    static void ResetAll()
-    {
-        ResetConfig();
-        TStreet::ResetState();
-        TRoadLayer::ResetClassState();
-        TGroundLayer::ResetClassState();
-        TBuildingLayer::ResetClassState();
-        TLayer::ResetClassState();
-    }
+    static void ResetAll() { ResetCityState(); }
 
     void MakeMap(int width, int height, float money = 10000)
     {

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "city/CityState.h"
 #include "city/config/TConfig.h"
 #include "city/plugins/TPicturePlugin.h"
 #include "city/plugins/TPlugin.h"
@@ -77,11 +78,8 @@ protected:
     }
     static void ResetAll()
     {
-        TPlugin::ResetRegistry();
-        TStreet::ResetState();
-        TVehicle::ResetRegistry();
+        ResetCityState();
         TPicturePlugin::Init();
-        ResetConfig();
     }
 
     // Writes the file into the temp folder and reads it through the loader;

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "city/CityState.h"
 #include "city/config/TConfig.h"
 #include "city/map/TLayer.h"
 #include "city/plugins/TPicturePlugin.h"
@@ -23,11 +24,7 @@ class RoadFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ResetConfig();
-        TStreet::ResetState();
-        TRoadLayer::ResetClassState();
-        TGroundLayer::ResetClassState();
-        TLayer::ResetClassState();
+        ResetCityState();
         TLayer::Init(640, 480);
         random = TFastRandom::Create(7);
         landPlugin = std::make_shared<TPicturePlugin>();
@@ -39,10 +36,7 @@ protected:
     void TearDown() override
     {
         if (map) map->Destroy();
-        TStreet::ResetState();
-        TRoadLayer::ResetClassState();
-        TGroundLayer::ResetClassState();
-        TLayer::ResetClassState();
+        ResetCityState();
     }
 
     void MakeMap(int width, int height)

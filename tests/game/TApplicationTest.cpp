@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "city/config/TConfig.h"
+#include "game/GameState.h"
 #include "game/TApplication.h"
 #include "game/TFPSCounter.h"
 #include "game/TRenderFilter.h"
@@ -46,7 +47,7 @@ protected:
     {
         saved_ = CurrentDir();
         ASSERT_TRUE(ChangeDir(QV_BIN_DIR));
-        ResetConfig();
+        ResetGameState();
         Timer::SetManualMode(true);
     }
     void TearDown() override
@@ -54,7 +55,7 @@ protected:
         if (Recording()) StopRecording();
         if (GraphicsOpen()) CloseGraphics();
         Timer::SetManualMode(false);
-        ResetConfig();
+        ResetGameState();
         ChangeDir(saved_);
     }
     std::string saved_;

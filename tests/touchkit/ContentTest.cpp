@@ -7,6 +7,7 @@
 #include "platform/Graphics.h"
 #include "platform/Image.h"
 #include "touchkit/TContent.h"
+#include "touchkit/TouchkitState.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ protected:
     {
         platform::CloseGraphics();
         ResetDrawState();
-        TContent::_ResetClassState();
+        ResetTouchkitState();
     }
 
     static uint32_t Pixel(int x, int y)
@@ -168,7 +169,7 @@ protected:
     {
         platform::StopRecording();
         ResetDrawState();
-        TContent::_ResetClassState();
+        ResetTouchkitState();
     }
 };
 

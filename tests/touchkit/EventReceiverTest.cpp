@@ -8,6 +8,7 @@
 #include "platform/Touch.h"
 #include "touchkit/TEventReceiver.h"
 #include "touchkit/TMultiTouch.h"
+#include "touchkit/TouchkitState.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ protected:
         platform::ResetInput();
         platform::ResetTouchForTests();
         platform::SetTouchDeviceForTests(false);
-        TMultiTouch::_ResetClassState();
+        ResetTouchkitState();
         receiver = TEventReceiver::Create();
         ASSERT_NE(receiver, nullptr);
         receiver->Update();
@@ -37,7 +38,7 @@ protected:
     void TearDown() override
     {
         receiver.reset();
-        TMultiTouch::_ResetClassState();
+        ResetTouchkitState();
         platform::ResetTouchForTests();
         platform::ClearHooks();
         platform::ResetInput();

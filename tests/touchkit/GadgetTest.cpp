@@ -5,6 +5,7 @@
 
 #include "platform/Graphics.h"
 #include "touchkit/TTGUIGadget.h"
+#include "touchkit/TouchkitState.h"
 
 #include "TouchPointSupport.h"
 
@@ -17,13 +18,13 @@ class GadgetTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        TTouchObject::_ResetClassState();
+        ResetTouchkitState();
         gui = TTouchGUI::Create();
     }
     void TearDown() override
     {
         gui.reset();
-        TTouchObject::_ResetClassState();
+        ResetTouchkitState();
     }
 
     // One frame as the game runs it: touch objects first, then the gadgets.
@@ -118,7 +119,7 @@ TEST_F(GadgetTest, FixedAndNeverModes)
     };
     const Case cases[] = {{-1, 1, 1}, {2, 1, 0}, {3, 0, 1}, {7, 1, 1}};
     for (const Case& c : cases) {
-        TTouchObject::_ResetClassState();
+        ResetTouchkitState();
         gui = TTouchGUI::Create();
         TTGUIGadgetPtr g = gui->NewRect(100, 100, 60, 40, nullptr);
         g->setMode(c.mode);

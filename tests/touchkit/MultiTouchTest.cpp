@@ -11,6 +11,7 @@
 #include "platform/Input.h"
 #include "platform/Touch.h"
 #include "touchkit/TMultiTouch.h"
+#include "touchkit/TouchkitState.h"
 
 namespace {
 
@@ -37,11 +38,11 @@ protected:
         platform::ResetInput();
         platform::ResetTouchForTests();
         platform::SetTouchDeviceForTests(false);
-        TMultiTouch::_ResetClassState();
+        ResetTouchkitState();
     }
     void TearDown() override
     {
-        TMultiTouch::_ResetClassState();
+        ResetTouchkitState();
         platform::ResetTouchForTests();
         platform::ClearHooks();
         platform::ResetInput();

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "touchkit/TTouchObject.h"
+#include "touchkit/TouchkitState.h"
 
 #include "TouchPointSupport.h"
 
@@ -14,8 +15,8 @@ using touchkit_test::NewPoint;
 
 class TouchObjectTest : public ::testing::Test {
 protected:
-    void SetUp() override { TTouchObject::_ResetClassState(); }
-    void TearDown() override { TTouchObject::_ResetClassState(); }
+    void SetUp() override { ResetTouchkitState(); }
+    void TearDown() override { ResetTouchkitState(); }
 
     static TTouchObjectPtr Square(float x, float y, int move, int scale, int rotation,
                                   int overlap = 0)
@@ -66,7 +67,7 @@ TEST_F(TouchObjectTest, PinchScalesAndClamps)
     };
     const Case cases[] = {{100, 150, 1.5}, {5, 8, 1.0}, {20, 200, 2.0}, {200, 20, 0.5}};
     for (const Case& c : cases) {
-        TTouchObject::_ResetClassState();
+        ResetTouchkitState();
         TTouchObjectPtr o = Square(500, 500, 0, 1, 0);
         o->addRect(600, 600, 0);  // big enough for every finger
         TTouchPointPtr a = NewPoint(500 - c.from / 2, 530);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "city/CityState.h"
 #include "city/buildings/TSmoke.h"
 #include "city/config/TConfig.h"
 #include "city/time/TTicker.h"
@@ -37,8 +38,7 @@ struct TSmokeTest : ::testing::Test {
 
     void SetUp() override
     {
-        ResetConfig();
-        TSmoke::ResetClassState();
+        ResetCityState();
         WriteStrip(dir / "smoke_00.png", 8);
         WriteStrip(dir / "smoke_07.png", 8);
         WriteStrip(dir / "smoke_42.png", 3);  // too few frames: does not load
@@ -48,8 +48,7 @@ struct TSmokeTest : ::testing::Test {
     {
         if (platform::Recording()) platform::StopRecording();
         platform::SetAlpha(1);
-        TSmoke::ResetClassState();
-        ResetConfig();
+        ResetCityState();
     }
 
     // Keeps puffs where they are: no jitter, no rise, no frame steps.

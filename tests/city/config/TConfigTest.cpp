@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "city/CityState.h"
 #include "city/config/TConfig.h"
 #include "city/config/TGadgetConfig.h"
 #include "city/config/TGadgets.h"
@@ -164,8 +165,8 @@ private:
 
 class ConfigFiles : public testing::Test {
 protected:
-    void SetUp() override { ResetConfig(); }
-    void TearDown() override { ResetConfig(); }
+    void SetUp() override { ResetCityState(); }
+    void TearDown() override { ResetCityState(); }
     TempDir dir;
 };
 
@@ -354,14 +355,14 @@ TEST_F(ConfigFiles, OptionValuesFollowTheirReadingRules)
         {"59.94", 59.0f}, {"", 0.0f}, {"120", 120.0f}, {"1e3", 1.0f}, {"-30", -30.0f},
     };
     for (const Case& c : cases) {
-        ResetConfig();
+        ResetCityState();
         WriteText(dir / "options.cfg", "- target FPS\n" + c.value + "\n- Playername\n\n");
         EXPECT_EQ(TSettings::ReadIn(dir.path()), 0);
         EXPECT_EQ(Config().targetFPS, c.fps) << c.value;
         EXPECT_EQ(Config().playerName, "");
         EXPECT_EQ(Config().sound, 1);
     }
-    ResetConfig();
+    ResetCityState();
     WriteText(dir / "options.cfg", "- Playername\nMärta Ölund\n- Graphic-Mode\n1\n");
     TSettings::ReadIn(dir.path());
     EXPECT_EQ(Config().targetFPS, 60.0f);
@@ -375,7 +376,7 @@ TEST_F(ConfigFiles, SizesBelowOneKeepTheirValue)
 {
     const std::pair<std::string, int> cases[] = {{"0", 0}, {"", 0}, {"-16", -16}, {"none", 0}};
     for (const auto& [bad, asInt] : cases) {
-        ResetConfig();
+        ResetCityState();
         WriteText(dir / "quarvale.cfg", "- tilewidth\n" + bad + "\n- tileheight\n" + bad +
                                             "\n- scrollspeed\n" + bad + "\n");
         WriteText(dir / "options.cfg",
@@ -463,7 +464,7 @@ TEST_F(ConfigFiles, SavedPlacementsReadBackBitExactly)
         ++i;
     }
     ASSERT_EQ(TGadgets::Save(dir.path()), 1);
-    ResetConfig();
+    ResetCityState();
     ASSERT_EQ(TGadgets::ReadIn(dir.path()), 1);
     i = 0;
     for (auto member : kPlacements) {

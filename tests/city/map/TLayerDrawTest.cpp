@@ -195,8 +195,13 @@ TEST_F(DisplayFixture, TilesQueuedWhileZoomedLandWhereTheyBelong)
 
 TEST_F(DisplayFixture, WithoutWaterAnimationTheViewIsFilledFirst)
 {
-    // Transparent water over a never-cleared screen must not show old pixels.
-    TGroundLayer::ResetClassState();
+    // Transparent water over a never-cleared screen must not show old pixels:
+    // only the see-through water, with no ground image (caustics, black
+    // surround) that would cover the screen.
+    TGroundLayer::waterPlugins.clear();
+    TGroundLayer::groundPlugins.clear();
+    TGroundLayer::causticsImage1 = TGroundLayer::causticsImage2 = nullptr;
+    TGroundLayer::blackTileImage = nullptr;
     auto see = std::make_shared<TPicturePlugin>();
     see->structuretyp = "water";
     see->picture[0] = DiamondImage(0x40FFFFFFu);  // mostly see-through

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "city/CityState.h"
 #include "city/buildings/TSmoke.h"
 #include "city/map/TMiniMap.h"
 #include "city/terrain/TWeatherLayer.h"
@@ -31,8 +32,7 @@ struct MapWeather : ::testing::Test {
     void TearDown() override
     {
         map = nullptr;
-        TWeatherLayer::ResetClassState();
-        TSmoke::ResetClassState();
+        ResetCityState();
     }
 };
 

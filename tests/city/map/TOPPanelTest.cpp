@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "city/CityState.h"
 #include "city/map/TOPPanel.h"
 #include "platform/Image.h"
 #include "platform/Pixmap.h"
@@ -10,7 +11,7 @@ namespace {
 
 struct PanelFixture : ::testing::Test {
     void SetUp() override { TOPPanel::Prepare(); }
-    void TearDown() override { TOPPanel::DePrepare(); }
+    void TearDown() override { ResetCityState(); }
 
     // A w x h image whose pixel (x, y) is 0xFF000000 | (y << 8) | x, so every
     // pasted pixel tells where it came from.

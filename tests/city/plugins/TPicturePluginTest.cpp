@@ -37,7 +37,7 @@ protected:
         IniKeys keys = extra;
         const IniKeys base = Base("x", structure);
         keys.insert(keys.end(), base.begin(), base.end());
-        TPlugin::ResetRegistry();
+        TPlugin::Registry() = TPluginRegistry();
         LoadFile("p/one.ini", kHead, {keys}, printed);
         return Registered<TPicturePlugin>("x");
     }

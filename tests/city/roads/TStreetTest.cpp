@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "city/CityState.h"
 #include "city/plugins/TStreetPlugin.h"
 #include "city/roads/TStreet.h"
 #include "tests/city/PluginFixture.h"
@@ -11,7 +12,7 @@ namespace {
 
 TEST(TStreetTables, FrameOfEveryNeighbourShape)
 {
-    TStreet::ResetState();
+    ResetCityState();
     const TStreetFrame& sf = *TStreet::State().sharedStreetFrames;
     struct Case {
         int n0, n1, n2, n3, frame;
@@ -43,7 +44,7 @@ TEST(TStreetTables, FrameOfEveryNeighbourShape)
 
 TEST(TStreetTables, FrameFromADirection)
 {
-    TStreet::ResetState();
+    ResetCityState();
     const TStreetFrame& sf = *TStreet::State().sharedStreetFrames;
     struct Case {
         int direction, straight, across, frame;
@@ -79,7 +80,7 @@ TEST(TStreetTables, FrameFromADirection)
 
 TEST(TStreetTables, LaneDirectionsByFrame)
 {
-    TStreet::ResetState();
+    ResetCityState();
     const TStreetAlign& sa = *TStreet::State().sharedStreetAlign;
     using L = std::vector<int>;
     struct Case {
@@ -122,7 +123,7 @@ TEST(TStreetTables, LaneDirectionsByFrame)
 
 TEST(TStreetTables, MaskFramesBridgePiecesAndDirections)
 {
-    TStreet::ResetState();
+    ResetCityState();
     const TStreetState& s = TStreet::State();
     std::array<int, 40> mask{};
     const int pairs[][2] = {{0, 5},   {1, 0},  {4, 3},  {5, 4},   {6, 2},

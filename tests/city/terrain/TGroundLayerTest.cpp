@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "city/CityState.h"
 #include "city/time/TWaiter.h"
 #include "datautil/TFastRandom.h"
 #include "platform/Clock.h"
+#include "platform/Graphics.h"
 #include "tests/city/CityMapSupport.h"
 
 using namespace citymap_test;
@@ -152,14 +154,14 @@ TEST_F(GroundFixture, DeleteMarksLastOneFrame)
 TEST_F(GroundFixture, MissingPluginsFallBack)
 {
     // No water plugin: water pixels become ground.
-    TGroundLayer::ResetClassState();
+    ResetCityState();
     TGroundLayer::_AddGround(TilePlugin("ground", 0xFF00FF00u));
     map = TLayer::Create(2, 1, &random);
     map->_SetGround(0, 0, 1, nullptr);
     ASSERT_TRUE(map->GroundLayer->_GetTile(0, 0));
     EXPECT_EQ(map->GroundLayer->_IsFieldWater(0, 0, -1), 0);
     // No plugin at all: the tile stays empty, not water, colour 0.
-    TGroundLayer::ResetClassState();
+    ResetCityState();
     map->_SetGround(1, 0, 1, nullptr);
     EXPECT_FALSE(map->GroundLayer->_GetTile(1, 0));
     EXPECT_EQ(map->GroundLayer->_IsFieldWater(1, 0, 7), 7);
@@ -203,4 +205,24 @@ TEST_F(GroundFixture, AnimatedWaterChangesItsPluginWhenItsIntervalRunsOut)
         EXPECT_EQ(tile.w_waiter->Get(), -tile.w_waiter->waitms);
     }
     EXPECT_GT(changes, 0);
+}
+
+TEST_F(GroundFixture, TheRecordOfTheMapLastDrawnForgetsADestroyedMap)
+{
+    platform::StartRecording(640, 480);
+    TGroundLayer& first = land(2, 2);
+    auto second = TLayer::Create(2, 2, &random);
+    second->_SetGround(0, 0, 0, nullptr);
+
+    first.Draw(0, 0, nullptr, 0);
+    EXPECT_EQ(TGroundLayer::groundDrawMap, map.get());
+    second->GroundLayer->Draw(0, 0, nullptr, 0);
+    EXPECT_EQ(TGroundLayer::groundDrawMap, second.get());
+
+    // Destroying a map that was not drawn last leaves the record alone.
+    map = nullptr;
+    EXPECT_EQ(TGroundLayer::groundDrawMap, second.get());
+    second = nullptr;
+    EXPECT_EQ(TGroundLayer::groundDrawMap, nullptr);
+    platform::StopRecording();
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "city/CityState.h"
 #include "city/config/TConfig.h"
 #include "city/map/TISO.h"
 #include "city/map/TLayer.h"
@@ -128,9 +129,8 @@ struct WeatherDrawing : ::testing::Test {
 
     void SetUp() override
     {
-        TLayer::ResetClassState();
+        ResetCityState();
         TLayer::Init(kViewW, kViewH);
-        ResetConfig();
         map->iso = TISO::Create(32, 16);
         map->iso->ScaleX = map->iso->ScaleY = 2;  // the weather draws unscaled
         map->iso->moveX = 0.5f * kViewW + 10;
@@ -146,8 +146,7 @@ struct WeatherDrawing : ::testing::Test {
         platform::SetAlpha(1);
         platform::SetScale(1, 1);
         platform::SetColor(255, 255, 255);
-        TWeatherLayer::ResetClassState();
-        TLayer::ResetClassState();
+        ResetCityState();
     }
 
     // A mode held since long before today.

@@ -215,7 +215,7 @@ int TGame::_updateInfoMode()
                     " Tage verbleiben");
             }
         } else {
-            if (b->p->structuretyp == "residentalbuilding")
+            if (b->isResidentalBuilding())
                 alternateTooltipp.push_back("(" +
                                             IntToText(static_cast<int64_t>(b->habitants.size())) +
                                             "/" + IntToText(b->maxHabitans) + " Einwohner)");

@@ -22,8 +22,6 @@
 
 namespace {
 
-constexpr const char* HomeKind = "residentalbuilding";
-
 TLayer* MapOf(const TBuildingLayer* layer)
 {
     return layer ? layer->layer : nullptr;
@@ -151,7 +149,7 @@ float TBuilding::getJobPercentage() const
 
 int TBuilding::isResidentalBuilding() const
 {
-    return p && p->structuretyp == HomeKind ? 1 : 0;
+    return p && p->kind == StructureKind::Residential ? 1 : 0;
 }
 
 float TBuilding::getPeopleFullness() const
@@ -200,30 +198,13 @@ void TBuilding::Destroy()
 
 int TBuilding::getFrame() const
 {
-    if (isResidentalBuilding()) return 0;
-    if (p && p->structuretyp == "commercialbuilding") return 1;
-    if (p && p->structuretyp == "industrialbuilding") return 2;
-    return 3;
+    return InfoOf(p ? p->kind : StructureKind::Other).frame;
 }
 
 int TBuilding::GetCol()
 {
-    if (_col == 0) {
-        std::string colour = "$FF";
-        const std::string kind = p ? p->structuretyp : std::string();
-        if (kind == HomeKind) {
-            colour += "26FF30";
-        } else if (kind == "commercialbuilding") {
-            colour += "205CFF";
-        } else if (kind == "industrialbuilding") {
-            colour += "FFFC23";
-        } else if (kind == "award") {
-            colour += "FF23FC";
-        } else {
-            colour += "B1B8C8";
-        }
-        _col = platform::TextToInt(colour);
-    }
+    if (_col == 0)
+        _col = static_cast<int>(InfoOf(p ? p->kind : StructureKind::Other).minimapColour);
     return _col;
 }
 

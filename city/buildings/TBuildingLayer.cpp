@@ -57,19 +57,28 @@ void TBuildingLayer::Prepare()
     for (const auto& plugin : TPlugin::Registry().plugins) {
         auto p = std::dynamic_pointer_cast<TPicturePlugin>(plugin);
         if (!p || !p->picture[0]) continue;
-        const std::string& kind = p->structuretyp;
-        if (kind == "award")
-            _addAward(p);
-        else if (kind == "commercialbuilding")
-            _addComercialBuilding(p);
-        else if (kind == "industrialbuilding")
-            _addIndustrialBuilding(p);
-        else if (kind == "publicbuilding")
-            _addPublicBuilding(p);
-        else if (kind == "publicpark")
-            _addPublicPark(p);
-        else if (kind == "residentalbuilding")
-            _addResidentalBuilding(p);
+        switch (p->kind) {
+            case StructureKind::Award:
+                _addAward(p);
+                break;
+            case StructureKind::Commercial:
+                _addComercialBuilding(p);
+                break;
+            case StructureKind::Industrial:
+                _addIndustrialBuilding(p);
+                break;
+            case StructureKind::PublicBuilding:
+                _addPublicBuilding(p);
+                break;
+            case StructureKind::PublicPark:
+                _addPublicPark(p);
+                break;
+            case StructureKind::Residential:
+                _addResidentalBuilding(p);
+                break;
+            default:
+                break;
+        }
     }
     const ConfigValues& cfg = Config();
     const float th = static_cast<float>(cfg.tileHeight);
@@ -397,7 +406,7 @@ void TBuildingLayer::_drawTileObjects(int i, int j)
     if (building) {
         const auto& hidden = hideStructureTyp;
         const bool faded =
-            std::find(hidden.begin(), hidden.end(), building->p->structuretyp) != hidden.end();
+            std::find(hidden.begin(), hidden.end(), building->p->kind) != hidden.end();
         if (faded) platform::SetAlpha(0.1f);
         building->Draw(px, py, faded ? 1 : static_cast<uint8_t>(transparency), iso.ScaleX,
                        iso.ScaleY, !_bm_hidesmoke, _bm_windx);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "city/plugins/StructureKind.h"
 #include "platform/Image.h"
 #include "platform/Object.h"
 
@@ -46,7 +47,7 @@ public:
     std::vector<int> _bm_ignVirtual;  // keeps full strength over the interface
     std::vector<int> _bm_animFrame;
     int hidecars = 0;
-    std::vector<std::string> hideStructureTyp;  // drawn faded this frame
+    std::vector<StructureKind> hideStructureTyp;  // drawn faded this frame
     int hidetrees = 0;
 
     // Class-level plugin lists and images (Prepare).

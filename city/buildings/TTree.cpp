@@ -22,6 +22,6 @@ void TTree::Draw(float sx, float sy) const
 
 int TTree::GetCol()
 {
-    if (_col == 0) _col = platform::TextToInt(Frame >= 0 && Frame <= 15 ? "$FF706F4D" : "$FF");
+    if (_col == 0) _col = Frame >= 0 && Frame <= 15 ? static_cast<int>(0xFF706F4Du) : 0xFF;
     return _col;
 }

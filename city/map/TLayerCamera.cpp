@@ -252,15 +252,13 @@ int TLayer::hideBuildings(int award, int commercial, int industrial, int publicB
 {
     const struct {
         int flag;
-        const char* name;
-    } kinds[] = {{award, "award"},
-                 {commercial, "commercialbuilding"},
-                 {industrial, "industrialbuilding"},
-                 {publicBuilding, "publicbuilding"},
-                 {park, "publicpark"},
-                 {residential, "residentalbuilding"}};
+        StructureKind kind;
+    } kinds[] = {
+        {award, StructureKind::Award},           {commercial, StructureKind::Commercial},
+        {industrial, StructureKind::Industrial}, {publicBuilding, StructureKind::PublicBuilding},
+        {park, StructureKind::PublicPark},       {residential, StructureKind::Residential}};
     for (const auto& kind : kinds)
-        if (kind.flag) BuildingLayer->hideStructureTyp.push_back(kind.name);
+        if (kind.flag) BuildingLayer->hideStructureTyp.push_back(kind.kind);
     if (trees) BuildingLayer->hidetrees = 1;
     return 0;
 }

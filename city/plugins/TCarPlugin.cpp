@@ -47,8 +47,9 @@ std::shared_ptr<TCarPlugin> TCarPlugin::_Load(const TPluginReader& reader, int s
                         &p->bSTAward,
                         &p->bSTWater};
     for (const std::string& item : platform::Split(kinds, seperator)) {
-        for (size_t i = 0; i < TVehicle::kindNames.size(); ++i)
-            if (item == TVehicle::kindNames[i]) *flags[i] = 1;
+        const StructureKind kind = ParseStructureKind(item);
+        for (size_t i = 0; i < TVehicle::kinds.size(); ++i)
+            if (kind == TVehicle::kinds[i]) *flags[i] = 1;
     }
 
     p->carVehicle = TCarVehicle::createFromPlugin(*p);

@@ -93,7 +93,7 @@ std::shared_ptr<TPicturePlugin> TPicturePlugin::_Load(const TPluginReader& reade
     }
 
     p->plugintyp = reader.GetPluginTyp(scope);
-    p->structuretyp = platform::ToLowerLatin1(reader.GetStructureTyp(scope));
+    p->setStructureTyp(platform::ToLowerLatin1(reader.GetStructureTyp(scope)));
     p->Name = reader.GetName(scope);
 
     p->techlevel = std::clamp(platform::TextToInt(reader.GetTechLevel(scope)), 1, 5);
@@ -128,7 +128,7 @@ std::shared_ptr<TPicturePlugin> TPicturePlugin::_Load(const TPluginReader& reade
 
     p->noroadneeded = platform::TextToInt(reader.GetNoRoadNeeded(scope));
 
-    const bool flatTile = p->structuretyp == "ground" || p->structuretyp == "water";
+    const bool flatTile = p->kind == StructureKind::Ground || p->kind == StructureKind::Water;
     std::string lastPath;
     for (int k = 0; k < 4; ++k) {
         p->_id[k] = reader.getID(scope, k);
@@ -182,9 +182,16 @@ std::shared_ptr<TPicturePlugin> TPicturePlugin::_Load(const TPluginReader& reade
 std::shared_ptr<TInfluenceMask> TPicturePlugin::getInfluenceMask() const
 {
     const size_t level = static_cast<size_t>(std::clamp(techlevel, 1, 5) - 1);
-    if (structuretyp == "residentalbuilding") return Masks().residentialMasks[level];
-    if (structuretyp == "commercialbuilding") return Masks().commercialMasks[level];
-    if (structuretyp == "industrialbuilding") return Masks().industrialMasks[level];
+    switch (kind) {
+        case StructureKind::Residential:
+            return Masks().residentialMasks[level];
+        case StructureKind::Commercial:
+            return Masks().commercialMasks[level];
+        case StructureKind::Industrial:
+            return Masks().industrialMasks[level];
+        default:
+            break;
+    }
     return influences ? influences->GetInfluenceMask() : nullptr;
 }
 

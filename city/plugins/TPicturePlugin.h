@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "city/plugins/StructureKind.h"
 #include "city/plugins/TPlugin.h"
 #include "city/terrain/TInfluenceMask.h"
 #include "platform/Image.h"
@@ -33,8 +34,10 @@ public:
     static constexpr float dafault_DecoAnimSpeed = 0.125f;
 
     // Lowered: "ground", "water", "residentalbuilding", "commercialbuilding",
-    // "industrialbuilding", "publicbuilding", "publicpark" or "award".
+    // "industrialbuilding", "publicbuilding", "publicpark" or "award"; kind is
+    // what it names, parsed with it.
     std::string structuretyp;
+    StructureKind kind = StructureKind::Other;
     std::array<std::string, 4> _id;
     // One animation strip per rotation; none where the rotation failed.
     std::array<platform::ImagePtr, 4> picture;
@@ -88,6 +91,12 @@ public:
     std::shared_ptr<TInfluenceMask> getInfluenceMask() const;
     static void _add(const std::shared_ptr<TPlugin>& plugin);
     int isCorrect() const { return 1; }
+    // Sets the structure type text and the kind it names.
+    void setStructureTyp(const std::string& text)
+    {
+        structuretyp = text;
+        kind = ParseStructureKind(text);
+    }
 };
 
 using TPicturePluginPtr = std::shared_ptr<TPicturePlugin>;

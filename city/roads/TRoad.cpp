@@ -307,10 +307,10 @@ int TRoad::CarFree() const
 int TRoad::getCol()
 {
     if (_col == 0) {
-        std::string text = "$FF";
-        if (s && s->level == 0) text += "A09E8C";
-        if (s && s->level == 1) text += "BEBFBE";
-        _col = platform::TextToInt(text);
+        // A street level without a colour of its own gives the bare 0xFF.
+        _col = 0xFF;
+        if (s && s->level == 0) _col = static_cast<int>(0xFFA09E8Cu);
+        if (s && s->level == 1) _col = static_cast<int>(0xFFBEBFBEu);
     }
     return _col;
 }

@@ -12,7 +12,7 @@ TVehicleRegistry& Current()
     return registry;
 }
 
-// The lists of one kind, by its index in TVehicle::kindNames.
+// The lists of one kind, by its index in TVehicle::kinds.
 CarsByLevel& CarsOfKind(TVehicleRegistry& r, size_t kind)
 {
     CarsByLevel* lists[] = {
@@ -31,25 +31,20 @@ std::vector<std::shared_ptr<TVehicle>>& VehiclesOfKind(TVehicleRegistry& r, size
     return *lists[kind];
 }
 
-// The index of a kind name; -1 for a name that is none of the nine.
-int KindIndex(const std::string& name)
+// The index of a kind in TVehicle::kinds; -1 for one that is none of the nine.
+int KindIndex(StructureKind kind)
 {
-    for (size_t i = 0; i < TVehicle::kindNames.size(); ++i)
-        if (name == TVehicle::kindNames[i]) return static_cast<int>(i);
+    for (size_t i = 0; i < TVehicle::kinds.size(); ++i)
+        if (kind == TVehicle::kinds[i]) return static_cast<int>(i);
     return -1;
 }
 
 }  // namespace
 
-const std::array<const char*, 9> TVehicle::kindNames = {"ground",
-                                                        "publicpark",
-                                                        "road",
-                                                        "residentalbuilding",
-                                                        "commercialbuilding",
-                                                        "industrialbuilding",
-                                                        "publicbuilding",
-                                                        "award",
-                                                        "water"};
+const std::array<StructureKind, 9> TVehicle::kinds = {
+    StructureKind::Ground,         StructureKind::PublicPark, StructureKind::Road,
+    StructureKind::Residential,    StructureKind::Commercial, StructureKind::Industrial,
+    StructureKind::PublicBuilding, StructureKind::Award,      StructureKind::Water};
 
 TVehicleRegistry& TVehicle::Registry()
 {
@@ -62,7 +57,7 @@ void TVehicle::_add(const std::shared_ptr<TVehicle>& vehicle)
     TVehicleRegistry& r = Current();
     r.vehicles.push_back(vehicle);
     bool filed = false;
-    for (const std::string& kind : vehicle->structureTypes) {
+    for (const StructureKind kind : vehicle->structureTypes) {
         const int index = KindIndex(kind);
         if (index < 0) continue;
         VehiclesOfKind(r, static_cast<size_t>(index)).push_back(vehicle);
@@ -87,8 +82,8 @@ std::shared_ptr<TCarVehicle> TCarVehicle::createFromPlugin(const TCarPlugin& plu
                              plugin.bSTPublicBuilding,
                              plugin.bSTAward,
                              plugin.bSTWater};
-    for (size_t i = 0; i < kindNames.size(); ++i)
-        if (flags[i]) car->structureTypes.push_back(kindNames[i]);
+    for (size_t i = 0; i < kinds.size(); ++i)
+        if (flags[i]) car->structureTypes.push_back(kinds[i]);
     _add(car);
     return car;
 }
@@ -100,7 +95,7 @@ void TCarVehicle::_add(const std::shared_ptr<TCarVehicle>& car)
     bool filed = false;
     for (size_t s = 0; s < car->level.size(); ++s)
         if (car->level[s]) r.carsByLevel[s].push_back(car);
-    for (const std::string& kind : car->structureTypes) {
+    for (const StructureKind kind : car->structureTypes) {
         const int index = KindIndex(kind);
         if (index < 0) continue;
         filed = true;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "city/plugins/StructureKind.h"
 #include "platform/Image.h"
 #include "platform/Object.h"
 
@@ -51,12 +52,12 @@ struct TVehicleRegistry {
 // A kind of vehicle.
 class TVehicle : public platform::Object {
 public:
-    // The structure type names a vehicle may drive for, in this order.
-    static const std::array<const char*, 9> kindNames;
+    // The structure kinds a vehicle may drive for, in this order.
+    static const std::array<StructureKind, 9> kinds;
 
     std::string Name;
     std::string id;
-    std::vector<std::string> structureTypes;
+    std::vector<StructureKind> structureTypes;
 
     // The registries of the running program.
     static TVehicleRegistry& Registry();

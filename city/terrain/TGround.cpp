@@ -18,7 +18,7 @@ std::shared_ptr<TGround> TGround::Create(const std::shared_ptr<TPicturePlugin>& 
     auto g = std::make_shared<TGround>();
     g->p = p;
     g->groundLayer = groundLayer;
-    g->water = p && p->structuretyp == "water" ? 1 : 0;
+    g->water = p && p->kind == StructureKind::Water ? 1 : 0;
     if (g->water) {
         g->_PrepareWater();
         g->wateranim = platform::Rand(0, 4) == 0 ? 1 : 0;

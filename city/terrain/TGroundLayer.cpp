@@ -80,8 +80,8 @@ void TGroundLayer::Prepare()
     for (const auto& plugin : TPlugin::Registry().plugins) {
         auto picture = std::dynamic_pointer_cast<TPicturePlugin>(plugin);
         if (!picture) continue;
-        if (picture->structuretyp == "water") _AddWater(picture);
-        if (picture->structuretyp == "ground") _AddGround(picture);
+        if (picture->kind == StructureKind::Water) _AddWater(picture);
+        if (picture->kind == StructureKind::Ground) _AddGround(picture);
     }
     platform::SetMaskColor(0, 0, 0);
     causticsImage1 =

@@ -34,7 +34,7 @@ inline std::shared_ptr<TPicturePlugin> BuildingPlugin(const std::string& kind, i
                                                       int population, int techlevel = 1)
 {
     auto p = std::make_shared<TPicturePlugin>();
-    p->structuretyp = kind;
+    p->setStructureTyp(kind);
     p->id = kind + std::to_string(w) + "x" + std::to_string(h);
     p->Name = "Haus " + kind;
     p->picture[0] = platform::Image::Create(32 * (w + h) / 2, 48, 1);

@@ -89,7 +89,7 @@ inline std::shared_ptr<TPicturePlugin> TilePlugin(const std::string& kind, uint3
                                                   bool edges = false)
 {
     auto p = std::make_shared<TPicturePlugin>();
-    p->structuretyp = kind;
+    p->setStructureTyp(kind);
     p->id = kind + std::to_string(argb);
     p->picture[0] = DiamondImage(argb);
     if (edges) {

@@ -103,9 +103,9 @@ protected:
         TLayer::Init(640, 480);
         random = TFastRandom::Create(11);
         land = std::make_shared<TPicturePlugin>();
-        land->structuretyp = "ground";
+        land->setStructureTyp("ground");
         water = std::make_shared<TPicturePlugin>();
-        water->structuretyp = "water";
+        water->setStructureTyp("water");
     }
     void TearDown() override
     {
@@ -162,7 +162,7 @@ protected:
                                                     int roadNeeded = 0)
     {
         auto p = std::make_shared<TPicturePlugin>();
-        p->structuretyp = "publicbuilding";
+        p->setStructureTyp("publicbuilding");
         p->SizeX = {w, 1, 1, 1};
         p->SizeY = {h, 1, 1, 1};
         p->mxpos = {0.5f * static_cast<float>(w), 0, 0, 0};

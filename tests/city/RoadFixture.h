@@ -28,9 +28,9 @@ protected:
         TLayer::Init(640, 480);
         random = TFastRandom::Create(7);
         landPlugin = std::make_shared<TPicturePlugin>();
-        landPlugin->structuretyp = "ground";
+        landPlugin->setStructureTyp("ground");
         waterPlugin = std::make_shared<TPicturePlugin>();
-        waterPlugin->structuretyp = "water";
+        waterPlugin->setStructureTyp("water");
     }
 
     void TearDown() override

@@ -208,7 +208,7 @@ TEST_F(DrawFixture, TheMapPassDrawsBuildingsSeeThroughOrFadedForOneFrame)
     EXPECT_FLOAT_EQ(alphaOfBuilding(), 0.75f);
     EXPECT_FLOAT_EQ(alphaOfBuilding(), 1.0f);  // the switch lasts one frame
     // A hidden kind is drawn faint with its zone under it.
-    layer->hideStructureTyp = {"residentalbuilding"};
+    layer->hideStructureTyp = {StructureKind::Residential};
     map->Update(0, 0, 0, 0);
     const auto records = platform::TakeRecords();
     const auto drawn = Of(records, p->picture[0]);

@@ -247,7 +247,8 @@ TEST_F(CameraFixture, DisplaySwitchesAreSetForTheNextPass)
 {
     map->hideBuildings(1, 0, 1, 0, 0, 1, 0);
     EXPECT_EQ(map->BuildingLayer->hideStructureTyp,
-              (std::vector<std::string>{"award", "industrialbuilding", "residentalbuilding"}));
+              (std::vector<StructureKind>{StructureKind::Award, StructureKind::Industrial,
+                                          StructureKind::Residential}));
     EXPECT_EQ(map->BuildingLayer->hidetrees, 0);
     map->hideBuildings(0, 1, 0, 1, 1, 0, 1);
     EXPECT_EQ(map->BuildingLayer->hideStructureTyp.size(), 6u);

@@ -203,7 +203,7 @@ TEST_F(DisplayFixture, WithoutWaterAnimationTheViewIsFilledFirst)
     TGroundLayer::causticsImage1 = TGroundLayer::causticsImage2 = nullptr;
     TGroundLayer::blackTileImage = nullptr;
     auto see = std::make_shared<TPicturePlugin>();
-    see->structuretyp = "water";
+    see->setStructureTyp("water");
     see->picture[0] = DiamondImage(0x40FFFFFFu);  // mostly see-through
     TGroundLayer::_AddWater(see);
     auto map = TLayer::Create(4, 4, &random);

@@ -174,7 +174,8 @@ TEST_F(TCarLoad, CarsAreFiledByLevelAndKind)
     EXPECT_TRUE(r.groundVehicles.empty());
 
     const auto home = Registered<TCarPlugin>("home")->carVehicle;
-    EXPECT_EQ(home->structureTypes, (S{"road", "residentalbuilding"}));
+    EXPECT_EQ(home->structureTypes,
+              (std::vector<StructureKind>{StructureKind::Road, StructureKind::Residential}));
 }
 
 }  // namespace

@@ -62,6 +62,7 @@ TEST_F(TPicturePluginLoad, HeadAndPlainFields)
     EXPECT_EQ(p->homepage, "example.org");
     EXPECT_EQ(p->plugintyp, "picture");
     EXPECT_EQ(p->structuretyp, "publicbuilding");
+    EXPECT_EQ(p->kind, StructureKind::PublicBuilding);
     EXPECT_EQ(p->Name, "Rathaus");
     EXPECT_EQ(p->price, 1500);
     EXPECT_EQ(p->alimony, 0);

@@ -1,0 +1,40 @@
+#include "city/plugins/StructureKind.h"
+
+namespace {
+
+// One row per kind, in the order of the enum.
+constexpr StructureKindInfo kKinds[] = {
+    {StructureKind::Other, "", 0xFFB1B8C8u, 3},
+    {StructureKind::Ground, "ground", 0xFFB1B8C8u, 3},
+    {StructureKind::Water, "water", 0xFFB1B8C8u, 3},
+    {StructureKind::Residential, "residentalbuilding", 0xFF26FF30u, 0},
+    {StructureKind::Commercial, "commercialbuilding", 0xFF205CFFu, 1},
+    {StructureKind::Industrial, "industrialbuilding", 0xFFFFFC23u, 2},
+    {StructureKind::PublicBuilding, "publicbuilding", 0xFFB1B8C8u, 3},
+    {StructureKind::PublicPark, "publicpark", 0xFFB1B8C8u, 3},
+    {StructureKind::Award, "award", 0xFFFF23FCu, 3},
+    {StructureKind::Road, "road", 0xFFB1B8C8u, 3},
+};
+
+constexpr bool InEnumOrder()
+{
+    for (size_t i = 0; i < std::size(kKinds); ++i)
+        if (static_cast<size_t>(kKinds[i].kind) != i) return false;
+    return true;
+}
+static_assert(InEnumOrder(), "the kind table follows the enum");
+
+}  // namespace
+
+StructureKind ParseStructureKind(std::string_view text)
+{
+    for (const StructureKindInfo& info : kKinds)
+        if (info.kind != StructureKind::Other && text == info.text) return info.kind;
+    return StructureKind::Other;
+}
+
+const StructureKindInfo& InfoOf(StructureKind kind)
+{
+    const auto index = static_cast<size_t>(kind);
+    return index < std::size(kKinds) ? kKinds[index] : kKinds[0];
+}

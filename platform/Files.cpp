@@ -100,10 +100,13 @@ std::optional<std::string> ReadWholeFile(const std::string& path)
     return out;
 }
 
-namespace {
+int64_t FileSize(const std::string& path)
+{
+    struct stat st;
+    if (path.empty() || stat(path.c_str(), &st) != 0) return -1;
+    return static_cast<int64_t>(st.st_size);
+}
 
-// The file a path names once symbolic links in its last part are followed,
-// also when the final target does not exist yet.
 std::string FollowLinks(std::string path)
 {
     for (int depth = 0; depth < 40; ++depth) {
@@ -118,6 +121,8 @@ std::string FollowLinks(std::string path)
     }
     return path;
 }
+
+namespace {
 
 // Temporary files of earlier saves whose process was killed mid-write:
 // ".name.tmp<pid>" where no process <pid> runs any more.

@@ -2,6 +2,7 @@
 
 #include "city/plugins/reader/TPluginReader.h"
 #include "platform/Conv.h"
+#include "platform/Files.h"
 #include "platform/Log.h"
 
 void ReadIntField(const TPluginReader& reader, const std::string& key, int& value, int scope)
@@ -26,10 +27,22 @@ void ReadTextField(const TPluginReader& reader, const std::string& key, std::str
     value = reader.GetField(key, scope, value);
 }
 
-void KeepPositive(const char* key, int& value, int before)
+void KeepPositive(const std::string& path, const char* key, int& value, int before)
 {
     if (value >= 1) return;
-    platform::LogWarning(std::string("Configuration: \"") + key +
-                         "\" must be at least 1, keeping " + platform::IntToText(before));
+    platform::LogWarning(path + ": \"" + key + "\" must be at least 1, keeping " +
+                         platform::IntToText(before));
     value = before;
+}
+
+std::shared_ptr<TPluginReader> ReadConfigFile(const std::string& path)
+{
+    const int64_t size = platform::FileSize(path);
+    if (size > kMaxConfigFileBytes) {
+        platform::LogWarning(path + " is not read: " + platform::IntToText(size) +
+                             " bytes, more than any configuration file holds (" +
+                             platform::IntToText(kMaxConfigFileBytes) + "); the defaults stay");
+        return nullptr;
+    }
+    return TPluginReader::read(path);
 }

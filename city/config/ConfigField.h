@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/Truncate.h"
@@ -22,5 +24,14 @@ void ReadTruncatedField(const TPluginReader& reader, const std::string& key, int
 void ReadTextField(const TPluginReader& reader, const std::string& key, std::string& value,
                    int scope = 0);
 // A size used as a divisor must stay positive: a value below 1 is put back to
-// before, with a warning naming the key.
-void KeepPositive(const char* key, int& value, int before);
+// before, with a warning naming the file and the key.
+void KeepPositive(const std::string& path, const char* key, int& value, int before);
+
+// No configuration or layout file comes near this size; a larger one is not
+// read (reading and looking up keys in it took the better part of a minute).
+constexpr int64_t kMaxConfigFileBytes = 1 << 20;
+
+// Reads a configuration or layout file. None when it is missing or cannot be
+// read, and, with a warning, when it is larger than kMaxConfigFileBytes: the
+// values then keep their defaults.
+std::shared_ptr<TPluginReader> ReadConfigFile(const std::string& path);

@@ -22,7 +22,8 @@ ConfigValues& Config()
 
 int TConfig::ReadIn(const std::string& folder)
 {
-    auto reader = TPluginReader::read(folder + "/" + "quarvale.cfg");
+    const std::string path = folder + "/" + "quarvale.cfg";
+    auto reader = ReadConfigFile(path);
     if (!reader) return 0;
     const TPluginReader& r = *reader;
     ConfigValues& c = Config();
@@ -31,8 +32,8 @@ int TConfig::ReadIn(const std::string& folder)
     int tileHeight = c.tileHeight;
     ReadIntField(r, "tilewidth", c.tileWidth);
     ReadIntField(r, "tileheight", c.tileHeight);
-    KeepPositive("tilewidth", c.tileWidth, tileWidth);
-    KeepPositive("tileheight", c.tileHeight, tileHeight);
+    KeepPositive(path, "tilewidth", c.tileWidth, tileWidth);
+    KeepPositive(path, "tileheight", c.tileHeight, tileHeight);
     ReadIntField(r, "scrollspeed", c.scrollSpeed);
     ReadIntField(r, "tree percentage", c.treePercentage);
     ReadFloatField(r, "particleeffect smoke speedy min", c.smokeSpeedYMin);

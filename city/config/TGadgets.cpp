@@ -2,9 +2,16 @@
 
 #include <array>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "city/config/ConfigField.h"
 #include "city/config/TConfig.h"
 #include "city/config/TGadgetConfig.h"
 #include "city/plugins/reader/TPluginReader.h"
+#include "platform/Files.h"
+#include "platform/Log.h"
 
 namespace {
 
@@ -18,11 +25,49 @@ std::array<TGadgetConfigPtr, 10> AllPlacements()
         c.bridgeToolConfig,    c.buildingToolConfig};
 }
 
+// True when the file holds at least one key of a panel placement. Value
+// lines never hold a line feed, so it cannot come back as a found value.
+bool HoldsALayout(const TPluginReader& reader)
+{
+    for (const TGadgetConfigPtr& config : AllPlacements()) {
+        for (const char* field :
+             {TGadgetConfig::field_x, TGadgetConfig::field_y, TGadgetConfig::field_visibile}) {
+            const std::string key = config->_fieldname + TGadgetConfig::field_separator + field;
+            if (reader.GetField(key, 0, "\n") != "\n") return true;
+        }
+    }
+    return false;
+}
+
+// A layout file that is there but could not be read as one (too large,
+// unreadable, another encoding, something else entirely) would be lost to the
+// built-in layout written over it: it is kept beside it first. False when it
+// is such a file and cannot be kept, so it must not be written over.
+bool KeepUnreadableLayout(const std::string& path)
+{
+    if (platform::FileType(path) != platform::FILETYPE_FILE) return true;
+    if (platform::FileSize(path) == 0) return true;
+    if (platform::FileSize(path) <= kMaxConfigFileBytes) {
+        auto reader = TPluginReader::read(path);
+        if (reader && HoldsALayout(*reader)) return true;
+    }
+    const std::string file = platform::FollowLinks(path);
+    const std::string backup = file + ".bak";
+    if (std::rename(file.c_str(), backup.c_str()) != 0) {
+        platform::LogWarning("Layout not saved: " + path +
+                             " could not be read as a layout and cannot be kept as " + backup +
+                             ": " + std::strerror(errno));
+        return false;
+    }
+    platform::LogWarning(path + " could not be read as a layout; it is kept as " + backup);
+    return true;
+}
+
 }  // namespace
 
 int TGadgets::ReadIn(const std::string& folder)
 {
-    auto reader = TPluginReader::read(folder + "/" + "gadgets.cfg");
+    auto reader = ReadConfigFile(folder + "/" + "gadgets.cfg");
     if (!reader) return 0;
     for (const TGadgetConfigPtr& config : AllPlacements())
         config->reLoadFromPluginReader(*reader, 0);
@@ -31,7 +76,12 @@ int TGadgets::ReadIn(const std::string& folder)
 
 int TGadgets::Save(const std::string& folder)
 {
+    const std::string path = folder + "/" + "gadgets.cfg";
+    if (!KeepUnreadableLayout(path)) return 0;
     auto reader = TPluginReader::Create();
     for (const TGadgetConfigPtr& config : AllPlacements()) config->writeToPluginReader(*reader, 0);
-    return reader->Write(folder + "/" + "gadgets.cfg");
+    std::string why;
+    if (reader->Write(path, &why)) return 1;
+    platform::LogWarning("Layout not saved to " + path + ": " + why);
+    return 0;
 }

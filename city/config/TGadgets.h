@@ -10,6 +10,8 @@ class TGadgets : public platform::Object {
 public:
     // 1, or 0 when the file cannot be read (the placements then stay as they are).
     static int ReadIn(const std::string& folder);
-    // 1, or 0 when the file cannot be written (nothing is written then).
+    // 1, or 0 when the file cannot be written (nothing is written then, and
+    // the reason goes to the log). A file there that could not be read as a
+    // layout is first kept as "gadgets.cfg.bak".
     static int Save(const std::string& folder);
 };

@@ -7,7 +7,8 @@
 
 int TSettings::ReadIn(const std::string& folder)
 {
-    auto reader = TPluginReader::read(folder + "/options.cfg");
+    const std::string path = folder + "/options.cfg";
+    auto reader = ReadConfigFile(path);
     if (!reader) return 0;
     const TPluginReader& r = *reader;
     ConfigValues& c = Config();
@@ -18,8 +19,8 @@ int TSettings::ReadIn(const std::string& folder)
     ReadIntField(r, "Graphic-Mode", c.graphicMode);
     ReadIntField(r, "Resolution horizontal", c.resolutionHorizontal);
     ReadIntField(r, "Resolution vertical", c.resolutionVertical);
-    KeepPositive("Resolution horizontal", c.resolutionHorizontal, resolutionHorizontal);
-    KeepPositive("Resolution vertical", c.resolutionVertical, resolutionVertical);
+    KeepPositive(path, "Resolution horizontal", c.resolutionHorizontal, resolutionHorizontal);
+    KeepPositive(path, "Resolution vertical", c.resolutionVertical, resolutionVertical);
     ReadIntField(r, "Save Highscore", c.saveHighscore);
     ReadTextField(r, "Playername", c.playerName);
     ReadIntField(r, "Sound", c.sound);

@@ -48,14 +48,14 @@ std::shared_ptr<TPluginReader> TPluginReader::Create()
     return std::make_shared<TPluginReader>();
 }
 
-int TPluginReader::Write(const std::string& path) const
+int TPluginReader::Write(const std::string& path, std::string* why) const
 {
     std::string bytes;
     for (const std::string& text : line) {
         bytes += platform::Utf8ToLatin1(text);
         bytes += "\r\n";
     }
-    return platform::WriteFileAtomic(path, bytes) ? 1 : 0;
+    return platform::WriteFileAtomic(path, bytes, why) ? 1 : 0;
 }
 
 std::string TPluginReader::GetField(const std::string& key, int scope,

@@ -27,7 +27,7 @@ public:
 
     // Writes every line followed by CR LF; 1, or 0 when the file cannot be
     // written (an existing file is then left as it was).
-    int Write(const std::string& path) const;
+    int Write(const std::string& path, std::string* why = nullptr) const;
 
     // The value of the first key line of the scope that matches the key,
     // else the default. A search that meets a broken marker gives the default.

@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -381,8 +383,15 @@ TEST_F(ConfigFiles, SizesBelowOneKeepTheirValue)
                                             "\n- scrollspeed\n" + bad + "\n");
         WriteText(dir / "options.cfg",
                   "- Resolution horizontal\n" + bad + "\n- Resolution vertical\n" + bad + "\n");
+        testing::internal::CaptureStderr();
         TConfig::ReadIn(dir.path());
         TSettings::ReadIn(dir.path());
+        const std::string log = testing::internal::GetCapturedStderr();
+        // The warning names the file and the key.
+        for (const std::string& said : {dir / "options.cfg" + ": \"Resolution horizontal\"",
+                                        dir / "options.cfg" + ": \"Resolution vertical\"",
+                                        dir / "quarvale.cfg" + ": \"tilewidth\""})
+            EXPECT_NE(log.find(said), std::string::npos) << said << " in " << log;
         EXPECT_EQ(Config().tileWidth, 32) << bad;
         EXPECT_EQ(Config().tileHeight, 16) << bad;
         EXPECT_EQ(Config().resolutionHorizontal, 640) << bad;
@@ -481,6 +490,130 @@ TEST_F(ConfigFiles, SaveIntoMissingFolderWritesNothing)
     EXPECT_EQ(TGadgets::Save(dir / "cfg"), 0);
     EXPECT_EQ(platform::FileType(dir / "cfg"), platform::FILETYPE_NONE);
     EXPECT_EQ(platform::ReadDir(dir.path())->size(), 0u);
+}
+
+TEST_F(ConfigFiles, FilesLargerThanAnyConfigurationAreNotRead)
+{
+    // A first key that would change a value, then comment lines up to the size.
+    auto file = [](const std::string& key, const std::string& value, size_t size) {
+        std::string text = "- " + key + "\r\n" + value + "\r\n";
+        const std::string comment(99, 'x');
+        while (text.size() + comment.size() + 2 <= size) text += comment + "\r\n";
+        text.resize(size, 'x');
+        return text;
+    };
+    constexpr size_t kLimit = 1 << 20;
+    WriteText(dir / "quarvale.cfg", file("tilewidth", "64", kLimit + 1));
+    WriteText(dir / "options.cfg", file("Resolution horizontal", "800", kLimit + 1));
+    WriteText(dir / "gadgets.cfg", file("maintool visible", "0", kLimit + 1));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(TConfig::ReadIn(dir.path()), 0);
+    EXPECT_EQ(TSettings::ReadIn(dir.path()), 0);
+    EXPECT_EQ(TGadgets::ReadIn(dir.path()), 0);
+    const std::string log = testing::internal::GetCapturedStderr();
+    ExpectBuiltIn();
+    for (const char* name : {"quarvale.cfg", "options.cfg", "gadgets.cfg"})
+        EXPECT_NE(log.find(dir / name + " is not read: 1048577 bytes"), std::string::npos)
+            << name << " in " << log;
+
+    // A file of exactly the limit is still read.
+    WriteText(dir / "quarvale.cfg", file("tilewidth", "64", kLimit));
+    WriteText(dir / "options.cfg", file("Resolution horizontal", "800", kLimit));
+    WriteText(dir / "gadgets.cfg", file("maintool visible", "0", kLimit));
+    testing::internal::CaptureStderr();
+    TConfig::ReadIn(dir.path());
+    TSettings::ReadIn(dir.path());
+    EXPECT_EQ(TGadgets::ReadIn(dir.path()), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(Config().tileWidth, 64);
+    EXPECT_EQ(Config().resolutionHorizontal, 800);
+    EXPECT_EQ(Config().mainToolConfig->isVisible(), 0);
+}
+
+TEST_F(ConfigFiles, LayoutSavedByOtherEditorsIsReadWhole)
+{
+    struct Case {
+        std::string bytes;
+        const char* what;
+    };
+    const Case cases[] = {
+        {"\xEF\xBB\xBF- textfieldtool xpos\r\n0.25\r\n- maintool visible\r\n0\r\n",
+         "byte order mark"},
+        {"- textfieldtool xpos\r0.25\r- maintool visible\r0\r", "CR line ends"},
+        {"\xEF\xBB\xBF- textfieldtool xpos\r0.25\r- maintool visible\r0", "both"},
+    };
+    for (const Case& c : cases) {
+        ResetConfig();
+        WriteText(dir / "gadgets.cfg", c.bytes);
+        EXPECT_EQ(TGadgets::ReadIn(dir.path()), 1);
+        EXPECT_EQ(Config().textFieldToolConfig->_x, 0.25f) << c.what;
+        EXPECT_EQ(Config().mainToolConfig->isVisible(), 0) << c.what;
+        // Read as a layout, so saved over in place with nothing kept aside.
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(TGadgets::Save(dir.path()), 1);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.what;
+        EXPECT_EQ(platform::FileType(dir / "gadgets.cfg.bak"), platform::FILETYPE_NONE) << c.what;
+    }
+}
+
+TEST_F(ConfigFiles, LayoutFileThatIsNoLayoutIsKeptBeforeTheSave)
+{
+    std::string utf16 = "\xFF\xFE";
+    for (char ch : std::string("- maintool visible\r\n0\r\n")) utf16 += std::string{ch, '\0'};
+    std::string large = "- maintool visible\r\n0\r\n";
+    large.resize((1 << 20) + 1, '#');
+    struct Case {
+        std::string bytes;
+        const char* what;
+    };
+    const Case cases[] = {
+        {utf16, "UTF-16"},
+        {std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), "an image"},
+        {"maintool visible = 0\n", "another format"},
+        {large, "too large"},
+    };
+    for (const Case& c : cases) {
+        ResetConfig();
+        std::remove((dir / "gadgets.cfg.bak").c_str());
+        WriteText(dir / "gadgets.cfg", c.bytes);
+        testing::internal::CaptureStderr();
+        TGadgets::ReadIn(dir.path());
+        EXPECT_EQ(TGadgets::Save(dir.path()), 1) << c.what;
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_NE(log.find(dir / "gadgets.cfg.bak"), std::string::npos) << c.what << ": " << log;
+        EXPECT_EQ(platform::ReadWholeFile(dir / "gadgets.cfg.bak"), c.bytes) << c.what;
+        auto saved = platform::ReadWholeFile(dir / "gadgets.cfg");
+        ASSERT_TRUE(saved);
+        EXPECT_EQ(SplitCrLf(*saved).size(), 60u) << c.what;
+    }
+
+    // An empty file holds nothing worth keeping.
+    std::remove((dir / "gadgets.cfg.bak").c_str());
+    WriteText(dir / "gadgets.cfg", "");
+    EXPECT_EQ(TGadgets::Save(dir.path()), 1);
+    EXPECT_EQ(platform::FileType(dir / "gadgets.cfg.bak"), platform::FILETYPE_NONE);
+}
+
+TEST_F(ConfigFiles, LayoutThatCannotBeSavedSaysWhy)
+{
+    struct Case {
+        std::string folder;
+        std::string reason;
+    };
+    ASSERT_EQ(mkdir((dir / "shadowed").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((dir / "shadowed/gadgets.cfg").c_str(), 0755), 0);
+    const Case cases[] = {
+        {dir / "missing", dir / "missing does not exist"},
+        {dir / "shadowed", dir / "shadowed/gadgets.cfg is a folder"},
+    };
+    for (const Case& c : cases) {
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(TGadgets::Save(c.folder), 0);
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_NE(log.find("Layout not saved to " + c.folder + "/gadgets.cfg"), std::string::npos)
+            << log;
+        EXPECT_NE(log.find(c.reason), std::string::npos) << log;
+    }
 }
 
 TEST_F(ConfigFiles, GermanLocaleChangesNothing)

@@ -12,6 +12,26 @@
 namespace platform {
 namespace {
 
+// SDL falls back to a video driver that shows nothing when no display can be
+// reached (DISPLAY unset, an X server gone for a moment): the game would run
+// unseen at full speed until killed. Such a driver is fine only when asked for
+// by name, as the tests and headless runs do. False, with the reason, otherwise.
+bool OnAVisibleDisplay(std::string& error)
+{
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver) return true;
+    const std::string name = ToLowerLatin1(driver);
+    if (name != "offscreen" && name != "dummy" && name != "evdev") return true;
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    for (const std::string& wanted : Split(asked ? asked : "", ","))
+        if (ToLowerLatin1(Trim(wanted)) == name) return true;
+    error = "no display can be reached (SDL chose its \"" + std::string(driver) +
+            "\" video driver, which shows nothing; check DISPLAY or WAYLAND_DISPLAY, or set "
+            "SDL_VIDEODRIVER to \"" +
+            std::string(driver) + "\" to run without a window)";
+    return false;
+}
+
 using detail::DrawState;
 using detail::GraphicsBackend;
 
@@ -197,6 +217,10 @@ bool OpenGraphics(int width, int height, int depth, int hz)
     g.error.clear();
     g.display = detail::OpenSdlBackend(width, height, depth, hz, g.driver, g.title, g.error);
     if (!g.display) return false;
+    if (!OnAVisibleDisplay(g.error)) {
+        g.display.reset();
+        return false;
+    }
     SDL_ShowCursor(g.mouseHidden ? SDL_DISABLE : SDL_ENABLE);
     if (!g.recorder) SetViewport(0, 0, width, height);
     return true;

@@ -1,7 +1,10 @@
 #include "platform/Input.h"
 
+#include <signal.h>
+
 #include <array>
 #include <cmath>
+#include <csignal>
 #include <deque>
 #include <string>
 
@@ -46,6 +49,30 @@ PumpState& Pump()
 {
     static PumpState pump;
     return pump;
+}
+
+// A closed terminal (SIGHUP) asks the game to end as SDL's SIGTERM handler
+// does: the next pump turns it into a close request, so the layout is saved.
+volatile std::sig_atomic_t hangUp = 0;
+
+extern "C" void OnHangUp(int)
+{
+    hangUp = 1;
+}
+
+// Set up with SDL's own handlers; a hang-up that is ignored (nohup) stays ignored.
+void CatchHangUp()
+{
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    struct sigaction old {};
+    if (sigaction(SIGHUP, nullptr, &old) != 0 || old.sa_handler != SIG_DFL) return;
+    struct sigaction action {};
+    action.sa_handler = OnHangUp;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGHUP, &action, nullptr);
 }
 
 void Post(int id, int data, int x = 0, int y = 0, int mods = 0)
@@ -426,6 +453,10 @@ void PollSystem()
         SDL_Event ev;
         while (SDL_PollEvent(&ev)) detail::HandleSdlEvent(ev);
     }
+    if (hangUp) {
+        hangUp = 0;
+        Post(EVENT_APPTERMINATE, 0);
+    }
     detail::DeliverPostedTicks();
 }
 
@@ -522,6 +553,7 @@ bool StartSdl(uint32_t flags)
         LogError(std::string("SDL could not start: ") + SDL_GetError());
         return false;
     }
+    if (flags & SDL_INIT_EVENTS) CatchHangUp();
     return true;
 }
 

@@ -1,0 +1,146 @@
+#pragma once
+
+#include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/Files.h"
+
+// A program folder of its own under /tmp: a copy of the built program with
+// its "cfg" and "data", removed with everything in it when the test ends.
+class ProgramCopy {
+public:
+    ProgramCopy()
+    {
+        char pattern[] = "/tmp/qvgameXXXXXX";
+        const char* made = mkdtemp(pattern);
+        path_ = made ? made : "";
+        const std::string bin = QV_BIN_DIR;
+        ok_ = !path_.empty() && std::system(("cp " + bin + "/quarvale " + path_ + "/ && cp -r " +
+                                             bin + "/cfg " + bin + "/data " + path_ + "/")
+                                                .c_str()) == 0;
+    }
+    ~ProgramCopy()
+    {
+        if (!path_.empty()) std::system(("chmod -R u+w " + path_ + "; rm -rf " + path_).c_str());
+    }
+    ProgramCopy(const ProgramCopy&) = delete;
+    ProgramCopy& operator=(const ProgramCopy&) = delete;
+
+    bool ok() const { return ok_; }
+    const std::string& path() const { return path_; }
+    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+    bool ok_ = false;
+};
+
+// The game started as a child process with its output in files. Variables
+// given without a value are removed from its environment; a prefix runs it
+// through another program (prlimit). Killed at the end of the test if it
+// still runs. Waiting polls the process; nothing waits for time to pass.
+class GameProcess {
+public:
+    using Environment = std::vector<std::pair<std::string, std::optional<std::string>>>;
+
+    GameProcess(const ProgramCopy& folder, const Environment& environment,
+                const std::vector<std::string>& prefix = {})
+        : out_(folder / "stdout.txt"), err_(folder / "stderr.txt")
+    {
+        std::vector<std::string> args = prefix;
+        args.push_back(folder / "quarvale");
+        pid_ = fork();
+        if (pid_ != 0) return;
+        for (const auto& [name, value] : environment) {
+            if (value)
+                setenv(name.c_str(), value->c_str(), 1);
+            else
+                unsetenv(name.c_str());
+        }
+        int out = open(out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int err = open(err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(out, 1);
+        dup2(err, 2);
+        std::vector<char*> argv;
+        for (std::string& arg : args) argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    ~GameProcess()
+    {
+        if (pid_ > 0 && !ended_) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, &status_, 0);
+        }
+    }
+    GameProcess(const GameProcess&) = delete;
+    GameProcess& operator=(const GameProcess&) = delete;
+
+    bool started() const { return pid_ > 0; }
+
+    // True once the game has ended, looking for at most about the given seconds.
+    bool WaitForEnd(double seconds)
+    {
+        for (int i = 0; !ended_ && i <= seconds * 20; ++i) {
+            if (waitpid(pid_, &status_, WNOHANG) == pid_)
+                ended_ = true;
+            else
+                usleep(50000);
+        }
+        return ended_;
+    }
+
+    // True once the game handles the signal itself (SDL installs its handler
+    // for SIGTERM when it starts, after the settings are read); false when it
+    // ended first or did not get there within about the given seconds.
+    bool WaitUntilCatching(int signal, double seconds)
+    {
+        for (int i = 0; i <= seconds * 20; ++i) {
+            if (waitpid(pid_, &status_, WNOHANG) == pid_) {
+                ended_ = true;
+                return false;
+            }
+            if (Catches(signal)) return true;
+            usleep(50000);
+        }
+        return false;
+    }
+
+    void Signal(int signal) { kill(pid_, signal); }
+
+    // The exit code, or -1 when the game did not end by exiting.
+    int ExitCode() const { return ended_ && WIFEXITED(status_) ? WEXITSTATUS(status_) : -1; }
+    int TermSignal() const { return ended_ && WIFSIGNALED(status_) ? WTERMSIG(status_) : 0; }
+    std::string Stdout() const { return platform::ReadWholeFile(out_).value_or(""); }
+    std::string Stderr() const { return platform::ReadWholeFile(err_).value_or(""); }
+
+private:
+    bool Catches(int signal) const
+    {
+        std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+        std::string line;
+        while (std::getline(status, line)) {
+            if (line.rfind("SigCgt:", 0) == 0) {
+                unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
+                return (mask >> (signal - 1)) & 1ULL;
+            }
+        }
+        return false;
+    }
+
+    std::string out_;
+    std::string err_;
+    pid_t pid_ = -1;
+    int status_ = 0;
+    bool ended_ = false;
+};

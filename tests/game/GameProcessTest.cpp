@@ -1,0 +1,133 @@
+// The game program as a player runs it: started as a process from a program
+// folder of its own, ended by signals, with what it leaves behind checked.
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/Files.h"
+#include "platform/Text.h"
+#include "tests/game/GameProcess.h"
+
+using namespace platform;
+
+namespace {
+
+// Seconds a start-up (with the sanitizers' slower run) gets to reach the game.
+constexpr double kStartSeconds = 60;
+
+const GameProcess::Environment kHeadless = {{"SDL_VIDEODRIVER", "dummy"}};
+
+// The panel placements as the game reads them back: key line, value line.
+std::vector<std::string> LayoutLines(const std::string& path)
+{
+    auto bytes = ReadWholeFile(path);
+    return bytes ? SplitFileLines(*bytes) : std::vector<std::string>{};
+}
+
+// Starts the game, waits until it runs, ends it with the signal and returns
+// once it has ended.
+void RunAndEndWith(GameProcess& game, int signal)
+{
+    ASSERT_TRUE(game.started());
+    ASSERT_TRUE(game.WaitUntilCatching(signal, kStartSeconds))
+        << "the game did not get to handle the signal: " << game.Stderr();
+    game.Signal(signal);
+    ASSERT_TRUE(game.WaitForEnd(kStartSeconds)) << "the game did not end after the signal";
+}
+
+}  // namespace
+
+TEST(GameProcess, WithoutAReachableDisplayTheGameEndsAtOnceWithTheReason)
+{
+    ProgramCopy folder;
+    ASSERT_TRUE(folder.ok());
+    // No display at all, and one whose server is not there: SDL's fallback
+    // would run the game unseen. Only a headless driver asked for by name may.
+    const GameProcess::Environment cases[] = {
+        {{"DISPLAY", std::nullopt},
+         {"WAYLAND_DISPLAY", std::nullopt},
+         {"SDL_VIDEODRIVER", std::nullopt}},
+        {{"DISPLAY", ":97"}, {"WAYLAND_DISPLAY", std::nullopt}, {"SDL_VIDEODRIVER", std::nullopt}},
+    };
+    for (const auto& environment : cases) {
+        GameProcess game(folder, environment);
+        ASSERT_TRUE(game.started());
+        ASSERT_TRUE(game.WaitForEnd(kStartSeconds)) << "the game runs without a display";
+        EXPECT_EQ(game.ExitCode(), 1);
+        EXPECT_NE(game.Stderr().find("the display could not be opened: no display can be reached"),
+                  std::string::npos)
+            << game.Stderr();
+        EXPECT_EQ(game.Stdout(), "");
+    }
+}
+
+TEST(GameProcess, AHeadlessDriverAskedForByNameRuns)
+{
+    ProgramCopy folder;
+    ASSERT_TRUE(folder.ok());
+    // The offscreen driver loads system graphics libraries that unload with
+    // allocations the leak checker cannot attribute; leaks are not the point here.
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    const std::string options = std::string(sanitizer ? sanitizer : "") + ":detect_leaks=0";
+    for (const char* driver : {"dummy", "OFFSCREEN", "wayland,offscreen"}) {
+        GameProcess game(folder, {{"DISPLAY", std::nullopt},
+                                  {"WAYLAND_DISPLAY", std::nullopt},
+                                  {"SDL_VIDEODRIVER", driver},
+                                  {"ASAN_OPTIONS", options}});
+        RunAndEndWith(game, SIGTERM);
+        EXPECT_EQ(game.ExitCode(), 0) << driver << ": " << game.Stderr();
+    }
+}
+
+TEST(GameProcess, HangUpEndsTheGameLikeACloseRequestAndSavesTheLayout)
+{
+    ProgramCopy folder;
+    ASSERT_TRUE(folder.ok());
+    ASSERT_EQ(std::remove((folder / "cfg/gadgets.cfg").c_str()), 0);
+    GameProcess game(folder, kHeadless);
+    RunAndEndWith(game, SIGHUP);
+    EXPECT_EQ(game.ExitCode(), 0) << "ended by signal " << game.TermSignal();
+    EXPECT_EQ(LayoutLines(folder / "cfg/gadgets.cfg").size(), 60u);
+}
+
+TEST(GameProcess, LinkedAndReadOnlyLayoutsStayWhatTheyAre)
+{
+    ProgramCopy folder;
+    ASSERT_TRUE(folder.ok());
+    // A layout kept elsewhere and linked in, with the status panel hidden.
+    const std::string mine = folder / "layouts/mine.cfg";
+    ASSERT_EQ(mkdir((folder / "layouts").c_str(), 0755), 0);
+    ASSERT_TRUE(WriteFileAtomic(mine, "- maintool visible\r\n0\r\n"));
+    ASSERT_EQ(std::remove((folder / "cfg/gadgets.cfg").c_str()), 0);
+    ASSERT_EQ(symlink("../layouts/mine.cfg", (folder / "cfg/gadgets.cfg").c_str()), 0);
+    {
+        GameProcess game(folder, kHeadless);
+        RunAndEndWith(game, SIGTERM);
+        EXPECT_EQ(game.ExitCode(), 0);
+    }
+    EXPECT_TRUE(IsSymbolicLink(folder / "cfg/gadgets.cfg"));
+    std::vector<std::string> lines = LayoutLines(mine);
+    ASSERT_EQ(lines.size(), 60u);
+    EXPECT_EQ(lines[40], "- maintool visible");
+    EXPECT_EQ(lines[41], "0");
+
+    // A read-only layout keeps its mode.
+    ASSERT_EQ(std::remove((folder / "cfg/gadgets.cfg").c_str()), 0);
+    ASSERT_TRUE(WriteFileAtomic(folder / "cfg/gadgets.cfg", "- hidetool visible\r\n1\r\n"));
+    ASSERT_EQ(chmod((folder / "cfg/gadgets.cfg").c_str(), 0444), 0);
+    {
+        GameProcess game(folder, kHeadless);
+        RunAndEndWith(game, SIGTERM);
+        EXPECT_EQ(game.ExitCode(), 0);
+    }
+    struct stat st {};
+    ASSERT_EQ(stat((folder / "cfg/gadgets.cfg").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0444u);
+    lines = LayoutLines(folder / "cfg/gadgets.cfg");
+    ASSERT_EQ(lines.size(), 60u);
+    EXPECT_EQ(lines[46], "- hidetool visible");
+    EXPECT_EQ(lines[47], "1");
+}

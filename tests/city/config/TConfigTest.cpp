@@ -543,7 +543,7 @@ TEST_F(ConfigFiles, LayoutSavedByOtherEditorsIsReadWhole)
         {"\xEF\xBB\xBF- textfieldtool xpos\r0.25\r- maintool visible\r0", "both"},
     };
     for (const Case& c : cases) {
-        ResetConfig();
+        ResetCityState();
         WriteText(dir / "gadgets.cfg", c.bytes);
         EXPECT_EQ(TGadgets::ReadIn(dir.path()), 1);
         EXPECT_EQ(Config().textFieldToolConfig->_x, 0.25f) << c.what;
@@ -573,7 +573,7 @@ TEST_F(ConfigFiles, LayoutFileThatIsNoLayoutIsKeptBeforeTheSave)
         {large, "too large"},
     };
     for (const Case& c : cases) {
-        ResetConfig();
+        ResetCityState();
         std::remove((dir / "gadgets.cfg.bak").c_str());
         WriteText(dir / "gadgets.cfg", c.bytes);
         testing::internal::CaptureStderr();

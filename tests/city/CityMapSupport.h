@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -33,10 +35,17 @@ struct CityState {
     CityState& operator=(const CityState&) = delete;
 };
 
-// Runs in the program folder (the content pack lies there) and goes back.
+// Runs in the program folder (the content pack lies there) and goes back. A
+// program folder without the content pack fails the test: the test programs
+// depend on the program_folder target, which assembles it.
 class InProgramFolder {
 public:
-    InProgramFolder() : previous_(platform::CurrentDir()) { platform::ChangeDir(QV_BIN_DIR); }
+    InProgramFolder() : previous_(platform::CurrentDir())
+    {
+        if (!platform::ChangeDir(QV_BIN_DIR) ||
+            platform::FileType("data/plugins") != platform::FILETYPE_DIR)
+            ADD_FAILURE() << "no content pack in the program folder " << QV_BIN_DIR;
+    }
     ~InProgramFolder() { platform::ChangeDir(previous_); }
     InProgramFolder(const InProgramFolder&) = delete;
     InProgramFolder& operator=(const InProgramFolder&) = delete;

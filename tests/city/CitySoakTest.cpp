@@ -65,13 +65,12 @@ protected:
         ledger.map = map.get();
         map->setEnoughMoneyToBuyFunc({[](platform::Object* o, float price) {
                                           auto* l = static_cast<Ledger*>(o);
-                                          return l->money - price >= 0 || price <= 0 ? 1 : 0;
+                                          return citymap_test::CanPay(l->money, price);
                                       },
                                       &ledger});
         map->setExpendMoneyFunc({[](platform::Object* o, float amount) {
                                      auto* l = static_cast<Ledger*>(o);
-                                     if (l->money - amount < 0 && amount > 0) return 0;
-                                     l->money -= amount;
+                                     if (!citymap_test::Pay(l->money, amount)) return 0;
                                      l->changes -= amount;
                                      l->map->setMoney(l->money);
                                      return 1;

@@ -23,6 +23,7 @@
 #include "city/terrain/TInfluenceLayer.h"
 #include "datautil/TFastRandom.h"
 #include "platform/Image.h"
+#include "tests/city/MoneyRule.h"
 
 // The game's side of the money: the map holds the amount, these rules test
 // and spend it (a price can be paid when money - price >= 0 or price <= 0),
@@ -43,13 +44,14 @@ public:
     {
         auto* self = static_cast<Bank*>(o);
         ++self->enoughCalls;
-        return self->map->getMoney() - price >= 0 || price <= 0 ? 1 : 0;
+        return citymap_test::CanPay(self->map->getMoney(), price);
     }
     static int Expend(platform::Object* o, float amount)
     {
         auto* self = static_cast<Bank*>(o);
-        if (self->map->getMoney() - amount >= 0 || amount <= 0) {
-            self->map->setMoney(self->map->getMoney() - amount);
+        float money = self->map->getMoney();
+        if (citymap_test::Pay(money, amount)) {
+            self->map->setMoney(money);
             self->spent.push_back(amount);
             return 1;
         }

@@ -6,20 +6,34 @@
 // a game.
 namespace citymap_test {
 
+// The game's money rule: a price can be paid when money - price >= 0 or the
+// price is not positive (a credit).
+inline int CanPay(float money, float price)
+{
+    return money - price >= 0 || price <= 0 ? 1 : 0;
+}
+
+// Takes the amount from money when the rule allows it; 1 when it was taken.
+inline int Pay(float& money, float amount)
+{
+    if (!CanPay(money, amount)) return 0;
+    money -= amount;
+    return 1;
+}
+
 // The game's money rule on the map's own money, for maps driven without a
-// game: a price can be paid when money - price >= 0 or price <= 0, and an
-// expense is taken under the same condition.
+// game.
 inline void UseMoneyRule(TLayer& map)
 {
     map.setEnoughMoneyToBuyFunc({[](platform::Object* o, float price) {
-                                     const auto* m = static_cast<TLayer*>(o);
-                                     return m->getMoney() - price >= 0 || price <= 0 ? 1 : 0;
+                                     return CanPay(static_cast<TLayer*>(o)->getMoney(), price);
                                  },
                                  &map});
     map.setExpendMoneyFunc({[](platform::Object* o, float amount) {
                                 auto* m = static_cast<TLayer*>(o);
-                                if (m->getMoney() - amount < 0 && amount > 0) return 0;
-                                m->setMoney(m->getMoney() - amount);
+                                float money = m->getMoney();
+                                if (!Pay(money, amount)) return 0;
+                                m->setMoney(money);
                                 return 1;
                             },
                             &map});

@@ -151,14 +151,12 @@ TEST_F(FrameFixture, DateAndMoneyCallbacks)
          &game});
     map->setEnoughMoneyToBuyFunc({[](platform::Object* o, float price) {
                                       auto* g = static_cast<Game*>(o);
-                                      return g->money - price >= 0 || price <= 0 ? 1 : 0;
+                                      return citymap_test::CanPay(g->money, price);
                                   },
                                   &game});
     map->setExpendMoneyFunc({[](platform::Object* o, float amount) {
                                  auto* g = static_cast<Game*>(o);
-                                 if (g->money - amount < 0 && amount > 0) return 0;
-                                 g->money -= amount;
-                                 return 1;
+                                 return citymap_test::Pay(g->money, amount);
                              },
                              &game});
 

@@ -12,6 +12,7 @@
 #include "city/terrain/TInfluenceLayer.h"
 #include "city/terrain/TInfluenceMask.h"
 #include "platform/Error.h"
+#include "tests/city/MoneyRule.h"
 
 namespace {
 
@@ -346,14 +347,15 @@ public:
     {
         auto* self = static_cast<Purse*>(o);
         self->log.push_back("enough " + std::to_string(static_cast<int>(price)));
-        return self->map->getMoney() - price >= 0 || price <= 0 ? 1 : 0;
+        return citymap_test::CanPay(self->map->getMoney(), price);
     }
     static int Expend(platform::Object* o, float amount)
     {
         auto* self = static_cast<Purse*>(o);
         self->log.push_back("expend " + std::to_string(static_cast<int>(amount)));
-        if (self->map->getMoney() - amount < 0 && amount > 0) return 0;
-        self->map->setMoney(self->map->getMoney() - amount);
+        float money = self->map->getMoney();
+        if (!citymap_test::Pay(money, amount)) return 0;
+        self->map->setMoney(money);
         return 1;
     }
     static int Show(platform::Object* thing, float amount, platform::Object* o)

@@ -32,8 +32,8 @@ class ShippedPlugins : public PluginTest {};
 TEST_F(ShippedPlugins, EveryPluginLoadsThroughTheGameLoaderWithoutMessages)
 {
     const std::string bin = QV_BIN_DIR;
-    if (platform::FileType(bin + "/data/plugins") != platform::FILETYPE_DIR)
-        GTEST_SKIP() << "no content pack in " << bin << "/data/plugins";
+    ASSERT_EQ(platform::FileType(bin + "/data/plugins"), platform::FILETYPE_DIR)
+        << "no content pack in " << bin << "/data/plugins";
     ASSERT_TRUE(platform::ChangeDir(bin));
     const std::string before = platform::CurrentDir();
     TConfig::ReadIn("cfg");

@@ -10,6 +10,8 @@
 #include "game/TFPSCounter.h"
 #include "game/TGame.h"
 #include "game/TRenderFilter.h"
+#include "game/gui/TGUI.h"
+#include "game/gui/TGUIGadget.h"
 #include "platform/Clock.h"
 #include "platform/Conv.h"
 #include "platform/Error.h"
@@ -331,9 +333,76 @@ int TApplication::_renderGamma()
 
 int TApplication::_prepareGUI()
 {
-    // The interface resources (fonts, images, colours, tooltips) come with the
-    // interface panels; the game runs without them until then.
+    gui = TGUI::Create(xmax, ymax);
+    TGUIGadget::Init(gui);
+    _LoadGUIFonts();
+    const int missingImages = _LoadGUIImages();
+    _SetGuiTextColors();
+    const int tooltipBox = _PrepareTooltips();
+    guiReady_ = missingImages == 0 && tooltipBox != 0;
+    return guiReady_ ? 1 : 0;
+}
+
+int TApplication::_LoadGUIFonts()
+{
+    ImageFontPtr* const fonts[4] = {&gui->smallFont, &gui->DefaultFont, &gui->bigFont,
+                                    &gui->largeFont};
+    const int sizes[4] = {12, 14, 18, 32};
+    bool named = false;
+    for (int i = 0; i < 4; ++i) {
+        *fonts[i] = ImageFont::Load(kInfoFontPath, sizes[i], true);
+        if (!*fonts[i] && !named) {
+            std::cerr << "Quarvale: the interface font " << kInfoFontPath
+                      << " could not be loaded; the built-in font is used\n";
+            named = true;
+        }
+    }
     return 0;
+}
+
+int TApplication::_LoadGUIImages()
+{
+    int missing = 0;
+    for (const TGUI::ImageSlot& slot : gui->imageSlots()) {
+        const std::string path = std::string(TGUI::ImageFolder) + slot.file;
+        *slot.field = slot.frames > 0
+                          ? Image::LoadAnim(path, slot.cellWidth, slot.cellHeight, 0, slot.frames)
+                          : Image::Load(path);
+        if (!*slot.field) {
+            std::cerr << "Quarvale: the interface image " << path << " could not be loaded\n";
+            ++missing;
+        }
+    }
+    return missing;
+}
+
+int TApplication::_SetGuiTextColors()
+{
+    gui->textCol_default = TCRGBA::Create(40, 40, 40, 1.0f);
+    gui->textCol_light = TCRGBA::Create(40, 40, 40, 0.5f);
+    gui->textCol_dark = TCRGBA::Create(0, 0, 0, 1.0f);
+    gui->textCol_red = TCRGBA::Create(100, 40, 40, 1.0f);
+    gui->textCol_green = TCRGBA::Create(40, 100, 40, 1.0f);
+    gui->textCol_yellow = TCRGBA::Create(100, 100, 40, 1.0f);
+    gui->textCol_blue = TCRGBA::Create(40, 40, 100, 1.0f);
+    gui->textCol_white = TCRGBA::Create(255, 255, 255, 1.0f);
+    return 0;
+}
+
+int TApplication::_PrepareTooltips()
+{
+    const std::string box = std::string(TGUI::ImageFolder) + "tooltip.png";
+    const int loaded = TGUIGadget::LoadToopTipImg(box);
+    if (!loaded) std::cerr << "Quarvale: the interface image " << box << " could not be loaded\n";
+    TGUIGadget::setToolTipAlpha(0.75f);
+    TGUIGadget::SetToolTipAnimSpeed(1000);
+    const ConfigValues& cfg = Config();
+    TGUIGadget::SetToolTipEnable(cfg.showTooltips != 0 ? 1 : 0);
+    TGUIGadget::SetToolTipAnimEnable(1);
+    TGUIGadget::SetToolTipWaitTime(700);
+    TGUIGadget::SetToolTipFont(gui->DefaultFont);
+    TGUIGadget::setShowHover(cfg.showGadgetHover);
+    return loaded;
 }
 
 int TApplication::_drawLoadingScreen(Object* object, const std::string& text)
@@ -356,6 +425,12 @@ int TMain::Main(const std::vector<std::string>&)
         return 1;
     }
     app->loadResources(1);
+    if (!app->guiReady()) {
+        // The interface cannot be drawn without its images; the missing ones
+        // were named while loading.
+        app->Stop();
+        return 1;
+    }
     app->run();
     return 0;
 }

@@ -95,10 +95,24 @@ public:
     int _drawMouse(int x, int y);
     int _renderFilter();
     int _renderGamma();
+    // The interface hub, filled: 1, or 0 when an interface image or the
+    // tooltip box is missing (each named on standard error).
     int _prepareGUI();
+    // A missing font is named and the built-in font used.
+    int _LoadGUIFonts();
+    // The number of images that could not be loaded.
+    int _LoadGUIImages();
+    int _SetGuiTextColors();
+    // 0 when the tooltip box is missing.
+    int _PrepareTooltips();
+    // Whether the last _prepareGUI found every file it needs.
+    bool guiReady() const { return guiReady_; }
 
     // The progress callback handed to the map's content loading.
     static int _drawLoadingScreen(platform::Object* object, const std::string& text);
+
+private:
+    bool guiReady_ = false;
 };
 
 // Holds the program's main function.

@@ -14,8 +14,9 @@
 #include "city/roads/TStreet.h"
 #include "datautil/TFastRandom.h"
 #include "game/TApplication.h"
-#include "game/TCOutlinedText.h"
 #include "game/TRenderFilter.h"
+#include "game/gui/TCOutlinedText.h"
+#include "game/gui/TGUI.h"
 #include "platform/Clock.h"
 #include "platform/Conv.h"
 #include "platform/Files.h"
@@ -39,12 +40,6 @@ std::string IdentityOf(const Object* thing)
     return FormatC("%p", static_cast<const void*>(thing));
 }
 
-// The interface's default font (the text font of tooltips and money texts).
-ImageFontPtr MoneyFont()
-{
-    static ImageFontPtr font = ImageFont::Load("data/gfx/gui/font.ttf", 14, true);
-    return font;
-}
 }  // namespace
 
 std::shared_ptr<TBuildingMoneyInfo> TBuildingMoneyInfo::Create(float amount,
@@ -354,7 +349,9 @@ std::string TGame::GetRealDate(int weekday, int day, int month, int year)
 int TGame::AddShowMoneyInfo(Object* thing, float amount)
 {
     if (amount == 0) amount = 0;  // a negative zero shows as zero
-    auto text = TCOutlinedText::CreateOutlinedText(GetRealMoney(amount), MoneyFont(), 1);
+    // The interface's default font; without a hub, the built-in one.
+    ImageFontPtr font = app && app->gui ? app->gui->DefaultFont : nullptr;
+    auto text = TCOutlinedText::CreateOutlinedText(GetRealMoney(amount), font, 1);
     if (!text) return 0;
     text->MidHandle();
     if (amount > 0)

@@ -14,6 +14,9 @@
 #include "game/TApplication.h"
 #include "game/TFPSCounter.h"
 #include "game/TRenderFilter.h"
+#include "game/gui/TGUI.h"
+#include "game/gui/TGUIGadget.h"
+#include "game/gui/TImageRect.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/Graphics.h"
@@ -38,6 +41,20 @@ std::pair<std::string, int> RunCommand(const std::string& command)
     while ((n = fread(buf.data(), 1, buf.size(), pipe)) > 0) out.append(buf.data(), n);
     int status = pclose(pipe);
     return {out, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
+
+// A program folder of its own in /tmp with the game and its cfg folder; the
+// test adds the data it wants.
+std::string ProgramFolderCopy()
+{
+    char tmpl[] = "/tmp/qvgameXXXXXX";
+    if (!mkdtemp(tmpl)) return "";
+    const std::string dir = tmpl;
+    const std::string bin = QV_BIN_DIR;
+    if (std::system(("cp " + bin + "/quarvale " + dir + "/ && cp -r " + bin + "/cfg " + dir + "/")
+                        .c_str()) != 0)
+        return "";
+    return dir;
 }
 
 // The application works in the program folder, as the program does.
@@ -169,6 +186,104 @@ TEST_F(ApplicationTest, TargetFpsOfZeroStillMakesATimer)
     EXPECT_DOUBLE_EQ(app->timer->Hz(), 60.0);
 }
 
+TEST_F(ApplicationTest, InterfaceHubIsFilledFromTheContentPack)
+{
+    auto app = TApplication::Create();
+    app->xmax = 800;
+    app->ymax = 600;
+    Config().showTooltips = 0;
+    ASSERT_EQ(app->_prepareGUI(), 1);
+    ASSERT_TRUE(app->guiReady());
+    const TGUI& gui = *app->gui;
+    EXPECT_EQ(gui.xmax, 800);
+    EXPECT_EQ(TGUIGadget::classState.currentGUI.lock(), app->gui);
+    EXPECT_EQ(TGUIGadget::classState.guiHeight, 600);
+
+    for (const TGUI::ImageSlot& slot : app->gui->imageSlots())
+        EXPECT_TRUE(*slot.field) << slot.file;
+    ASSERT_EQ(gui.techlevelImg.size(), 6u);
+    EXPECT_NE(gui.techlevelImg[0], gui.techlevelImg[5]);
+    ASSERT_TRUE(gui.smileysImg);
+    EXPECT_EQ(gui.smileysImg->Frames(), 5);
+    EXPECT_EQ(gui.smileysImg->Width(), 15);
+    EXPECT_EQ(gui.button_BarImg->Width(), 160);
+
+    ASSERT_TRUE(gui.smallFont && gui.DefaultFont && gui.bigFont && gui.largeFont);
+    EXPECT_EQ(gui.smallFont->Size(), 12);
+    EXPECT_EQ(gui.DefaultFont->Size(), 14);
+    EXPECT_EQ(gui.bigFont->Size(), 18);
+    EXPECT_EQ(gui.largeFont->Size(), 32);
+
+    struct Colour {
+        std::shared_ptr<TCRGBA> colour;
+        int r, g, b;
+        float alpha;
+    };
+    for (const Colour& c :
+         {Colour{gui.textCol_default, 40, 40, 40, 1.0f},
+          Colour{gui.textCol_light, 40, 40, 40, 0.5f}, Colour{gui.textCol_dark, 0, 0, 0, 1.0f},
+          Colour{gui.textCol_red, 100, 40, 40, 1.0f}, Colour{gui.textCol_green, 40, 100, 40, 1.0f},
+          Colour{gui.textCol_yellow, 100, 100, 40, 1.0f},
+          Colour{gui.textCol_blue, 40, 40, 100, 1.0f},
+          Colour{gui.textCol_white, 255, 255, 255, 1.0f}}) {
+        ASSERT_TRUE(c.colour);
+        EXPECT_EQ(std::vector<int>({c.colour->getRed(), c.colour->getGreen(), c.colour->getBlue()}),
+                  std::vector<int>({c.r, c.g, c.b}));
+        EXPECT_FLOAT_EQ(c.colour->GetAlpha(), c.alpha);
+    }
+
+    const TGUIGadget::ClassState& tips = TGUIGadget::classState;
+    ASSERT_TRUE(tips.toolTipImage);
+    EXPECT_EQ(tips.toolTipImage->tilewidth, 12);
+    EXPECT_FLOAT_EQ(tips.toolTipAlpha, 0.75f);
+    EXPECT_FLOAT_EQ(tips.toolTipAnimSpeed, 1000);
+    EXPECT_EQ(tips.toolTipDisabled, 1) << "the option turned them off";
+    EXPECT_EQ(tips.toolTipAnimEnabled, 1);
+    EXPECT_EQ(tips.toolTipWaitTime, 700);
+    EXPECT_EQ(tips.toolTipFont, gui.DefaultFont);
+    EXPECT_EQ(tips.showHover, 1);
+    EXPECT_EQ(tips.toolTipTextColor[0], 30);
+    TGUIGadget::_ResetClassState();
+}
+
+TEST_F(ApplicationTest, AMissingFontIsNamedAndTheBuiltInFontUsed)
+{
+    char tmpl[] = "/tmp/qvfontXXXXXX";
+    ASSERT_TRUE(mkdtemp(tmpl));
+    ASSERT_TRUE(ChangeDir(tmpl));
+    auto app = TApplication::Create();
+    app->gui = TGUI::Create(640, 480);
+    ::testing::internal::CaptureStderr();
+    app->_LoadGUIFonts();
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("data/gfx/gui/font.ttf"), std::string::npos) << err;
+    EXPECT_EQ(app->gui->DefaultFont, nullptr);
+    ::testing::internal::CaptureStderr();
+    EXPECT_GT(app->_LoadGUIImages(), 80);
+    EXPECT_EQ(app->_PrepareTooltips(), 0);
+    const std::string missing = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(missing.find("data/gfx/gui/arc.png"), std::string::npos);
+    EXPECT_NE(missing.find("data/gfx/gui/tooltip.png"), std::string::npos);
+    rmdir(tmpl);
+    TGUIGadget::_ResetClassState();
+}
+
+TEST(TMainTest, MissingInterfaceImagesAreNamedAndTheGameEndsWithCodeOne)
+{
+    const std::string dir = ProgramFolderCopy();
+    ASSERT_FALSE(dir.empty());
+    ASSERT_EQ(std::system(("cp -r " + std::string(QV_BIN_DIR) + "/data " + dir + "/ && rm " + dir +
+                           "/data/gfx/gui/arc.png " + dir + "/data/gfx/gui/tooltip.png")
+                              .c_str()),
+              0);
+    auto [out, code] = RunCommand("SDL_VIDEODRIVER=dummy " + dir + "/quarvale 2>&1");
+    EXPECT_NE(out.find("data/gfx/gui/arc.png"), std::string::npos) << out;
+    EXPECT_NE(out.find("data/gfx/gui/tooltip.png"), std::string::npos) << out;
+    EXPECT_EQ(out.find("Error, Game could not be loaded!"), std::string::npos) << out;
+    EXPECT_EQ(code, 1);
+    std::system(("rm -rf " + dir).c_str());
+}
+
 TEST(TMainTest, UncaughtMisuseErrorEndsWithMessageAndCode255)
 {
     EXPECT_EXIT(std::exit(TMain::Run({}, &ThrowsMisuse)), ::testing::ExitedWithCode(255),
@@ -178,13 +293,10 @@ TEST(TMainTest, UncaughtMisuseErrorEndsWithMessageAndCode255)
 TEST(TMainTest, MissingMapEndsWithTheMessageAndCodeZero)
 {
     // A program folder of its own with everything but the map.
-    char tmpl[] = "/tmp/qvgameXXXXXX";
-    ASSERT_TRUE(mkdtemp(tmpl));
-    std::string dir = tmpl;
-    std::string bin = QV_BIN_DIR;
-    ASSERT_EQ(std::system(("cp " + bin + "/quarvale " + dir + "/ && cp -r " + bin + "/cfg " + dir +
-                           "/ && mkdir -p " + dir + "/data && cp -r " + bin + "/data/gfx " + dir +
-                           "/data/")
+    const std::string dir = ProgramFolderCopy();
+    ASSERT_FALSE(dir.empty());
+    ASSERT_EQ(std::system(("mkdir -p " + dir + "/data && cp -r " + std::string(QV_BIN_DIR) +
+                           "/data/gfx " + dir + "/data/")
                               .c_str()),
               0);
     auto [out, code] = RunCommand("SDL_VIDEODRIVER=dummy " + dir + "/quarvale 2>/dev/null");

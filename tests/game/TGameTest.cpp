@@ -12,9 +12,11 @@
 #include "city/map/TISO.h"
 #include "city/map/TLayer.h"
 #include "game/TApplication.h"
-#include "game/TCOutlinedText.h"
 #include "game/TGame.h"
 #include "game/TRenderFilter.h"
+#include "game/gui/TCOutlinedText.h"
+#include "game/gui/TGUI.h"
+#include "game/gui/TGUIGadget.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/Graphics.h"
@@ -151,6 +153,20 @@ TEST_F(GameTest, NoScreensFolderNoFileAndNoCrash)
     game_->_updateAfterRendering();
     EXPECT_EQ(FileType("screens"), FILETYPE_NONE);
     EXPECT_EQ(app_->currentFilterList.size(), 1u);  // the flash is shown anyway
+}
+
+TEST_F(GameTest, MoneyTextsUseTheInterfaceFontOrTheBuiltInOneWithoutAHub)
+{
+    game_->AddShowMoneyInfo(nullptr, 5);
+    auto plain = std::dynamic_pointer_cast<TCOutlinedText>(game_->listLayerInfos.back()->con);
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->Text->imgfont, nullptr);
+    app_->_prepareGUI();
+    ASSERT_TRUE(app_->gui->DefaultFont);
+    game_->AddShowMoneyInfo(nullptr, 5);
+    auto hub = std::dynamic_pointer_cast<TCOutlinedText>(game_->listLayerInfos.back()->con);
+    EXPECT_EQ(hub->Text->imgfont, app_->gui->DefaultFont);
+    TGUIGadget::_ResetClassState();
 }
 
 TEST_F(GameTest, MoneyTextsRiseFadeAndExpire)

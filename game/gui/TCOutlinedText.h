@@ -8,7 +8,9 @@
 #include "touchkit/TContent.h"
 
 // A text drawn four times in an outline colour around its position (right,
-// below, left, above) and then itself on top.
+// below, left, above) and then itself on top. The string, font and
+// whole-pixel choice live in the inner Text; `formation` is Text's own
+// formation object, so the text's colour and alpha are set through either.
 class TCOutlinedText : public TCText {
 public:
     std::shared_ptr<TCText> Text;  // the plain text drawn for outline and text
@@ -27,6 +29,9 @@ public:
         radius = r;
         return 0;
     }
+    // A copy carries its own inner text and outline, so a flying copy of a
+    // face that holds one still shows it.
+    TContentPtr _Copy() const override;
 };
 
 using TCOutlinedTextPtr = std::shared_ptr<TCOutlinedText>;

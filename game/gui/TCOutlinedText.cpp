@@ -1,4 +1,4 @@
-#include "game/TCOutlinedText.h"
+#include "game/gui/TCOutlinedText.h"
 
 #include <cmath>
 
@@ -41,4 +41,13 @@ int TCOutlinedText::Draw(float x, float y)
     Text->formation = own;
     Text->Draw(x, y);
     return 0;
+}
+
+TContentPtr TCOutlinedText::_Copy() const
+{
+    auto copy = std::make_shared<TCOutlinedText>();
+    copy->Text = Text ? std::static_pointer_cast<TCText>(Text->Copy()) : nullptr;
+    copy->radius = radius;
+    copy->outlineFormation = outlineFormation ? outlineFormation->Copy() : nullptr;
+    return copy;
 }

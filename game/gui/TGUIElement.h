@@ -1,0 +1,58 @@
+#pragma once
+
+#include <memory>
+
+#include "game/gui/TGUIGadget.h"
+#include "platform/Object.h"
+
+// The base of every tool of the interface: a panel of gadgets under one main
+// gadget. Showing gives it a short wobble, hiding throws a copy of it off the
+// screen; its visibility survives a hide-all. The class functions have the
+// shape of gadget game functions, so a button can show, hide or toggle a tool.
+// A subclass's generate makes the main gadget; it may replace SHOW and HIDE,
+// which every other way of showing and hiding goes through.
+class TGUIElement : public platform::Object {
+public:
+    std::shared_ptr<TGUIGadget> _mainGadget;
+    // The visibility HideALL saw, for ShowAll.
+    int _showed = 0;
+
+    // Takes the main gadget out of the interface.
+    virtual int Destroy();
+    int HideALL();
+    int ShowAll();
+    // Only a shown tool hides; its copy flies off.
+    virtual int HIDE();
+    // Shows the tool and its children in front and starts the wobble (also
+    // when it was shown already).
+    virtual int SHOW();
+    int setVisible(int visible);
+    int isVisible() const;
+    // Cut to whole pixels.
+    int SetPosition(float x, float y);
+    int SetX(float value);
+    int SetY(float value);
+    int GetPosition(float& x, float& y) const;
+    float GetX() const;
+    float GetY() const;
+    int showTool();
+    int hideTool();
+    int changeState();
+    // Each does nothing and returns 0 for an object that is not a tool.
+    static int _showTool(platform::Object* object);
+    static int _hideTool(platform::Object* object);
+    static int _changeState(platform::Object* object);
+    static int _isVisible(platform::Object* object);
+    // Places the gadget's children side by side on an arc of radius
+    // innerRadius + childRadius around it, centred on angle for align 0.5
+    // (0 starts the arc there, 1 ends it there), so that neighbouring children
+    // of radius childRadius just touch.
+    static int sortChildrenAsCircle(const std::shared_ptr<TGUIGadget>& gadget, float innerRadius,
+                                    float childRadius, float angle, float align, int wholePixels);
+
+protected:
+    // The main gadget's node of the touch gadget tree, or none.
+    TTGUIGadgetPtr node() const { return _mainGadget ? _mainGadget->gadget : nullptr; }
+};
+
+using TGUIElementPtr = std::shared_ptr<TGUIElement>;

@@ -8,11 +8,6 @@
 
 using namespace platform;
 
-void TGUI::_ResetClassState()
-{
-    guiTimeSpeed = 1.0f;
-}
-
 std::shared_ptr<TGUI> TGUI::Create(int width, int height)
 {
     auto gui = std::make_shared<TGUI>();

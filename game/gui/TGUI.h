@@ -76,7 +76,6 @@ public:
 
     // Class-wide: the game speed last given to setTimeSpeed.
     static inline float guiTimeSpeed = 1.0f;
-    static void _ResetClassState();
 
     // One interface image: its file under "data/gfx/gui/" and the field it
     // fills; a strip when the cell size is set.

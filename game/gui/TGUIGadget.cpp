@@ -40,12 +40,6 @@ void TGUIGadget::unlistAll()
     classState.gadgetList.clear();
 }
 
-void TGUIGadget::_ResetClassState()
-{
-    unlistAll();
-    classState = ClassState();
-}
-
 TGUIGadgetPtr TGUIGadget::self()
 {
     return std::static_pointer_cast<TGUIGadget>(shared_from_this());

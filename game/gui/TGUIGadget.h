@@ -92,9 +92,8 @@ public:
                                                               TCRGBA::Create(180, 180, 180, 1.0f)};
         int showHover = 0;
     };
+    // Back to the initial values with the rest of the game's state (ResetGameState).
     static ClassState classState;
-    // Back to the initial values (tests).
-    static void _ResetClassState();
 
     int setMultipleCallsState(int on);
     int getMultipleCallsState() const { return enableMultipleCalls; }

@@ -243,7 +243,6 @@ TEST_F(ApplicationTest, InterfaceHubIsFilledFromTheContentPack)
     EXPECT_EQ(tips.toolTipFont, gui.DefaultFont);
     EXPECT_EQ(tips.showHover, 1);
     EXPECT_EQ(tips.toolTipTextColor[0], 30);
-    TGUIGadget::_ResetClassState();
 }
 
 TEST_F(ApplicationTest, AMissingFontIsNamedAndTheBuiltInFontUsed)
@@ -265,7 +264,6 @@ TEST_F(ApplicationTest, AMissingFontIsNamedAndTheBuiltInFontUsed)
     EXPECT_NE(missing.find("data/gfx/gui/arc.png"), std::string::npos);
     EXPECT_NE(missing.find("data/gfx/gui/tooltip.png"), std::string::npos);
     rmdir(tmpl);
-    TGUIGadget::_ResetClassState();
 }
 
 TEST(TMainTest, MissingInterfaceImagesAreNamedAndTheGameEndsWithCodeOne)

@@ -11,6 +11,7 @@
 #include "city/map/TCheat.h"
 #include "city/map/TISO.h"
 #include "city/map/TLayer.h"
+#include "game/GameState.h"
 #include "game/TApplication.h"
 #include "game/TGame.h"
 #include "game/TRenderFilter.h"
@@ -51,6 +52,8 @@ protected:
         app_.reset();
         CloseGraphics();
         Timer::SetManualMode(false);
+        // Some tests fill the interface hub's class-level state.
+        ResetGameState();
     }
 
     citymap_test::CityState state_;
@@ -166,7 +169,6 @@ TEST_F(GameTest, MoneyTextsUseTheInterfaceFontOrTheBuiltInOneWithoutAHub)
     game_->AddShowMoneyInfo(nullptr, 5);
     auto hub = std::dynamic_pointer_cast<TCOutlinedText>(game_->listLayerInfos.back()->con);
     EXPECT_EQ(hub->Text->imgfont, app_->gui->DefaultFont);
-    TGUIGadget::_ResetClassState();
 }
 
 TEST_F(GameTest, MoneyTextsRiseFadeAndExpire)

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "game/GameState.h"
 #include "game/gui/TGUI.h"
 #include "game/gui/TGUIGadget.h"
 #include "platform/Clock.h"
@@ -79,13 +80,7 @@ protected:
         if (platform::Recording()) platform::StopRecording();
         ResetAll();
     }
-    static void ResetAll()
-    {
-        TGUIGadget::_ResetClassState();
-        TGUI::_ResetClassState();
-        TTouchObject::_ResetClassState();
-        TContent::_ResetClassState();
-    }
+    static void ResetAll() { ResetGameState(); }
 
     // One interface frame as the game runs it: the touch objects take the
     // frame's new points, then the wrappers and the tree update.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/Object.h"
 
@@ -21,6 +22,14 @@ enum EventId : int {
     EVENT_MOUSEMOVE = 1027,    // data: held button (0 none; 4 for the middle button); x, y
     EVENT_MOUSEWHEEL = 1028,   // data: notches (+1 away from the user)
     EVENT_TIMERTICK = 2049,    // source: the timer; data: its tick count
+
+    // The editor's GUI layer (platform/gui). Each user action gives one event;
+    // what the program changes itself gives none.
+    EVENT_GUI_CLOSE = 4097,      // source: the window whose close button was pressed
+    EVENT_GUI_SIZE = 4098,       // source: the window; x, y: its new client size
+    EVENT_GUI_DROP = 4099,       // source: the window; text: the dropped local file
+    EVENT_GUI_ACTION = 4100,     // source: the gadget; data: item index or value
+    EVENT_GUI_TERMINATE = 4101,  // SIGTERM or SIGINT asked the program to end
 };
 
 struct Event {
@@ -31,6 +40,8 @@ struct Event {
     int y = 0;
     // The object that emitted the event (a Timer for ticks), not owned.
     Object* source = nullptr;
+    // A path or text that comes with the event (dropped files).
+    std::string text = {};
 };
 
 // A hook gets the event and the context it was registered with.

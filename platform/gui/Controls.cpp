@@ -1,0 +1,215 @@
+#include "platform/gui/Controls.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QTextBrowser>
+#include <QUrl>
+#include <QVariant>
+#include <algorithm>
+
+#include "platform/gui/GuiInternal.h"
+
+namespace platform::gui {
+
+std::shared_ptr<Panel> Panel::Create(Gadget* parent, int x, int y, int width, int height,
+                                     PanelStyle style, const std::string& text)
+{
+    std::shared_ptr<Panel> panel(new Panel);
+    QWidget* outer = nullptr;
+    QWidget* client = nullptr;
+    switch (style) {
+        case PanelStyle::Plain:
+            outer = client = new QWidget(ParentWidget(parent));
+            break;
+        case PanelStyle::Sunken: {
+            auto* frame = new QFrame(ParentWidget(parent));
+            frame->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+            frame->setAccessibleName(ToQ(text));
+            outer = frame;
+            client = new QWidget(frame);
+            break;
+        }
+        case PanelStyle::Titled:
+            outer = new QGroupBox(ToQ(text), ParentWidget(parent));
+            client = new QWidget(outer);
+            break;
+    }
+    panel->Attach(parent, outer, client, x, y, width, height);
+    outer->show();
+    return panel;
+}
+
+void Panel::PlaceClient()
+{
+    QWidget* outer = widget();
+    QWidget* client = clientWidget();
+    // The frame's or the title's room is the widget's contents margins.
+    if (outer && client && client != outer) client->setGeometry(outer->contentsRect());
+}
+
+std::shared_ptr<Label> Label::Create(Gadget* parent, int x, int y, int width, int height,
+                                     const std::string& text)
+{
+    std::shared_ptr<Label> label(new Label);
+    auto* widget = new QLabel(ToQ(text), ParentWidget(parent));
+    widget->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    widget->setTextFormat(Qt::PlainText);
+    label->Attach(parent, widget, widget, x, y, width, height);
+    widget->show();
+    return label;
+}
+
+std::shared_ptr<LineEdit> LineEdit::Create(Gadget* parent, int x, int y, int width, int height,
+                                           const std::string& text)
+{
+    std::shared_ptr<LineEdit> edit(new LineEdit);
+    auto* widget = new QLineEdit(ToQ(text), ParentWidget(parent));
+    // textEdited comes from the user only, setText gives none.
+    QObject::connect(widget, &QLineEdit::textEdited,
+                     [raw = edit.get()] { raw->Post(EVENT_GUI_ACTION); });
+    edit->Attach(parent, widget, widget, x, y, width, height);
+    widget->show();
+    return edit;
+}
+
+std::shared_ptr<Button> Button::Create(Gadget* parent, int x, int y, int width, int height,
+                                       const std::string& text)
+{
+    std::shared_ptr<Button> button(new Button);
+    auto* widget = new QPushButton(ToQ(text), ParentWidget(parent));
+    widget->setAutoDefault(false);
+    QObject::connect(widget, &QPushButton::clicked,
+                     [raw = button.get()] { raw->Post(EVENT_GUI_ACTION); });
+    button->Attach(parent, widget, widget, x, y, width, height);
+    widget->show();
+    return button;
+}
+
+std::shared_ptr<ComboBox> ComboBox::Create(Gadget* parent, int x, int y, int width, int height)
+{
+    std::shared_ptr<ComboBox> combo(new ComboBox);
+    auto* widget = new QComboBox(ParentWidget(parent));
+    // activated comes from the user's choice only, also of the item already shown.
+    QObject::connect(widget, &QComboBox::activated,
+                     [raw = combo.get()](int index) { raw->Post(EVENT_GUI_ACTION, index); });
+    combo->Attach(parent, widget, widget, x, y, width, height);
+    widget->show();
+    return combo;
+}
+
+void ComboBox::AddItem(const std::string& text, Object* object)
+{
+    if (auto* combo = qobject_cast<QComboBox*>(widget())) {
+        QSignalBlocker quiet(combo);
+        combo->addItem(ToQ(text), QVariant::fromValue(reinterpret_cast<quintptr>(object)));
+    }
+}
+
+int ComboBox::Count() const
+{
+    auto* combo = qobject_cast<QComboBox*>(widget());
+    return combo ? combo->count() : 0;
+}
+
+void ComboBox::Select(int index)
+{
+    auto* combo = qobject_cast<QComboBox*>(widget());
+    if (!combo || index < 0 || index >= combo->count()) return;
+    QSignalBlocker quiet(combo);
+    combo->setCurrentIndex(index);
+}
+
+int ComboBox::Selected() const
+{
+    auto* combo = qobject_cast<QComboBox*>(widget());
+    return combo ? combo->currentIndex() : -1;
+}
+
+std::string ComboBox::ItemText(int index) const
+{
+    auto* combo = qobject_cast<QComboBox*>(widget());
+    return combo ? FromQ(combo->itemText(index)) : "";
+}
+
+Object* ComboBox::ItemObject(int index) const
+{
+    auto* combo = qobject_cast<QComboBox*>(widget());
+    if (!combo || index < 0 || index >= combo->count()) return nullptr;
+    return reinterpret_cast<Object*>(combo->itemData(index).value<quintptr>());
+}
+
+std::shared_ptr<ScrollBar> ScrollBar::Create(Gadget* parent, int x, int y, int width, int height)
+{
+    std::shared_ptr<ScrollBar> scroll(new ScrollBar);
+    auto* widget = new QScrollBar(Qt::Vertical, ParentWidget(parent));
+    widget->setRange(0, 0);
+    widget->setSingleStep(20);
+    // The program's own changes run with the signals blocked, so every
+    // change that gets through is the user's.
+    QObject::connect(widget, &QScrollBar::valueChanged,
+                     [raw = scroll.get()](int value) { raw->Post(EVENT_GUI_ACTION, value); });
+    scroll->Attach(parent, widget, widget, x, y, width, height);
+    widget->show();
+    return scroll;
+}
+
+void ScrollBar::SetRange(int visible, int total)
+{
+    visible_ = std::max(0, visible);
+    total_ = std::max(0, total);
+    if (auto* bar = qobject_cast<QScrollBar*>(widget())) {
+        QSignalBlocker quiet(bar);
+        bar->setRange(0, std::max(0, total_ - visible_));
+        bar->setPageStep(std::max(1, visible_));
+    }
+}
+
+int ScrollBar::Value() const
+{
+    auto* bar = qobject_cast<QScrollBar*>(widget());
+    return bar ? bar->value() : 0;
+}
+
+void ScrollBar::SetValue(int value)
+{
+    if (auto* bar = qobject_cast<QScrollBar*>(widget())) {
+        QSignalBlocker quiet(bar);
+        bar->setValue(value);
+    }
+}
+
+std::shared_ptr<HtmlView> HtmlView::Create(Gadget* parent, int x, int y, int width, int height)
+{
+    std::shared_ptr<HtmlView> view(new HtmlView);
+    auto* widget = new QTextBrowser(ParentWidget(parent));
+    widget->setOpenExternalLinks(true);
+    view->Attach(parent, widget, widget, x, y, width, height);
+    widget->show();
+    return view;
+}
+
+void HtmlView::Open(const std::string& url)
+{
+    if (auto* browser = qobject_cast<QTextBrowser*>(widget()))
+        browser->setSource(QUrl::fromEncoded(QByteArray::fromStdString(url)));
+}
+
+std::string HtmlView::Url() const
+{
+    auto* browser = qobject_cast<QTextBrowser*>(widget());
+    return browser ? FromQ(browser->source().toString(QUrl::FullyEncoded)) : "";
+}
+
+std::string HtmlView::DocumentText() const
+{
+    auto* browser = qobject_cast<QTextBrowser*>(widget());
+    return browser ? FromQ(browser->toPlainText()) : "";
+}
+
+}  // namespace platform::gui

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/gui/Gadget.h"
+
+// The simple gadgets: panels, labels, fields, buttons, combo boxes, the
+// vertical scroll bar and the HTML view. Each is made at a place inside its
+// parent's client area and shown.
+namespace platform::gui {
+
+enum class PanelStyle {
+    Plain,   // no border
+    Sunken,  // a sunken border; the client area lies inside it
+    Titled,  // a group box; the text is its title, the client area lies below it
+};
+
+class Panel : public Gadget {
+public:
+    static std::shared_ptr<Panel> Create(Gadget* parent, int x, int y, int width, int height,
+                                         PanelStyle style, const std::string& text = "");
+
+private:
+    void PlaceClient() override;
+};
+
+class Label : public Gadget {
+public:
+    static std::shared_ptr<Label> Create(Gadget* parent, int x, int y, int width, int height,
+                                         const std::string& text);
+};
+
+// A single-line text field. Every edit of the user gives EVENT_GUI_ACTION.
+class LineEdit : public Gadget {
+public:
+    static std::shared_ptr<LineEdit> Create(Gadget* parent, int x, int y, int width, int height,
+                                            const std::string& text = "");
+};
+
+// A push button; a click gives EVENT_GUI_ACTION.
+class Button : public Gadget {
+public:
+    static std::shared_ptr<Button> Create(Gadget* parent, int x, int y, int width, int height,
+                                          const std::string& text);
+};
+
+// A drop-down list whose items carry an object (not owned). The user's
+// choice gives EVENT_GUI_ACTION with the item's index.
+class ComboBox : public Gadget {
+public:
+    static std::shared_ptr<ComboBox> Create(Gadget* parent, int x, int y, int width, int height);
+    void AddItem(const std::string& text, Object* object);
+    int Count() const;
+    void Select(int index);
+    int Selected() const;
+    std::string ItemText(int index) const;
+    Object* ItemObject(int index) const;
+};
+
+// A vertical scroll bar over a range: "visible" of "total" units are seen at
+// once, so the value runs from 0 to total - visible. Every move by the user
+// gives EVENT_GUI_ACTION with the new value.
+class ScrollBar : public Gadget {
+public:
+    static std::shared_ptr<ScrollBar> Create(Gadget* parent, int x, int y, int width, int height);
+    // The value is kept inside the new range.
+    void SetRange(int visible, int total);
+    int Visible() const { return visible_; }
+    int Total() const { return total_; }
+    int Value() const;
+    void SetValue(int value);
+
+private:
+    int visible_ = 0;
+    int total_ = 0;
+};
+
+// Shows HTML pages; links to local pages open in the view.
+class HtmlView : public Gadget {
+public:
+    static std::shared_ptr<HtmlView> Create(Gadget* parent, int x, int y, int width, int height);
+    // A URL as FileUrl gives it for local files.
+    void Open(const std::string& url);
+    std::string Url() const;
+    // The shown document as plain text (what a reader sees).
+    std::string DocumentText() const;
+};
+
+}  // namespace platform::gui

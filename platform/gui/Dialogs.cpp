@@ -1,0 +1,94 @@
+#include "platform/gui/Dialogs.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include "platform/gui/GuiInternal.h"
+
+namespace platform::gui {
+namespace {
+
+// The toolkit's dialogs, in German like the rest of the editor, over the
+// active window.
+class QtDialogs : public Dialogs {
+public:
+    void ErrorBox(const std::string& title, const std::string& text) override
+    {
+        QMessageBox box(QMessageBox::Critical, ToQ(title), DisplayText(text), QMessageBox::Ok,
+                        QApplication::activeWindow());
+        box.exec();
+    }
+
+    int Question(const std::string& title, const std::string& text, bool serious) override
+    {
+        QMessageBox box(serious ? QMessageBox::Warning : QMessageBox::Question, ToQ(title),
+                        DisplayText(text), QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                        QApplication::activeWindow());
+        box.button(QMessageBox::Yes)->setText(QStringLiteral("Ja"));
+        box.button(QMessageBox::No)->setText(QStringLiteral("Nein"));
+        box.button(QMessageBox::Cancel)->setText(QStringLiteral("Abbrechen"));
+        box.setDefaultButton(QMessageBox::Yes);
+        box.setEscapeButton(QMessageBox::Cancel);
+        box.exec();
+        if (box.clickedButton() == box.button(QMessageBox::Yes)) return 1;
+        if (box.clickedButton() == box.button(QMessageBox::No)) return 0;
+        return -1;
+    }
+
+    std::string AskFile(const std::string& title, const std::string& extension, bool save) override
+    {
+        QFileDialog dialog(QApplication::activeWindow(), ToQ(title));
+        // The same dialog on every desktop.
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+        if (!extension.empty())
+            dialog.setNameFilters({QStringLiteral("*.") + ToQ(extension), QStringLiteral("*")});
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return "";
+        return FromQ(dialog.selectedFiles().first());
+    }
+};
+
+std::shared_ptr<Dialogs>& Installed()
+{
+    static std::shared_ptr<Dialogs> dialogs;
+    return dialogs;
+}
+
+}  // namespace
+
+Dialogs& CurrentDialogs()
+{
+    static QtDialogs toolkit;
+    return Installed() ? *Installed() : toolkit;
+}
+
+void SetDialogs(std::shared_ptr<Dialogs> dialogs)
+{
+    Installed() = std::move(dialogs);
+}
+
+void ErrorBox(const std::string& title, const std::string& text)
+{
+    CurrentDialogs().ErrorBox(title, text);
+}
+
+int Question(const std::string& title, const std::string& text, bool serious)
+{
+    return CurrentDialogs().Question(title, text, serious);
+}
+
+std::string RequestFile(const std::string& title, const std::string& extension, bool save)
+{
+    std::string path = CurrentDialogs().AskFile(title, extension, save);
+    if (save && !path.empty() && !extension.empty()) {
+        const size_t slash = path.find_last_of('/');
+        const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+        if (!name.empty() && name.find('.') == std::string::npos) path += "." + extension;
+    }
+    return path;
+}
+
+}  // namespace platform::gui

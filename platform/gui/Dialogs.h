@@ -1,0 +1,33 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+// The editor's modal dialogs, behind an interface so that tests can answer
+// them. Texts are UTF-8; CR LF breaks a line.
+namespace platform::gui {
+
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+    virtual void ErrorBox(const std::string& title, const std::string& text) = 0;
+    // Yes 1, no 0, cancel -1; Escape and closing the box cancel. A serious
+    // question shows a warning sign.
+    virtual int Question(const std::string& title, const std::string& text, bool serious) = 0;
+    // A path chosen for reading an existing file or for saving, "" when
+    // cancelled. The extension ("ini", none when empty) filters the list.
+    virtual std::string AskFile(const std::string& title, const std::string& extension,
+                                bool save) = 0;
+};
+
+// The dialogs in use; the toolkit's own unless a test installed others.
+Dialogs& CurrentDialogs();
+// Installs dialogs; none restores the toolkit's own.
+void SetDialogs(std::shared_ptr<Dialogs> dialogs);
+
+void ErrorBox(const std::string& title, const std::string& text);
+int Question(const std::string& title, const std::string& text, bool serious);
+// AskFile, and for saving the extension added to a file name without one.
+std::string RequestFile(const std::string& title, const std::string& extension, bool save);
+
+}  // namespace platform::gui

@@ -1,0 +1,114 @@
+#include "platform/gui/Gui.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QSocketNotifier>
+#include <QUrl>
+#include <deque>
+
+#include "platform/Error.h"
+#include "platform/gui/GuiInternal.h"
+
+namespace platform::gui {
+namespace {
+
+std::deque<Event>& Queue()
+{
+    static std::deque<Event> queue;
+    return queue;
+}
+
+bool dispatching = false;
+
+bool DispatchOne()
+{
+    if (dispatching || Queue().empty()) return false;
+    Event event = std::move(Queue().front());
+    Queue().pop_front();
+    struct Guard {
+        Guard() { dispatching = true; }
+        ~Guard() { dispatching = false; }
+    } guard;
+    EmitEvent(event);
+    return true;
+}
+
+// The self-pipe of the terminate signals: the handler may only write a byte.
+int signalPipe[2] = {-1, -1};
+
+void OnTerminateSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] ssize_t written = write(signalPipe[1], &byte, 1);
+}
+
+}  // namespace
+
+void QueueEvent(const Event& event)
+{
+    Queue().push_back(event);
+}
+
+void DropEventsOf(const Object* source)
+{
+    std::erase_if(Queue(), [source](const Event& e) { return e.source == source; });
+}
+
+struct Application::Native {
+    std::unique_ptr<QApplication> app;
+};
+
+Application::Application(int& argc, char** argv) : native_(std::make_unique<Native>())
+{
+    native_->app = std::make_unique<QApplication>(argc, argv);
+}
+
+Application::~Application()
+{
+    Queue().clear();
+}
+
+void WaitEvent()
+{
+    if (dispatching) throw RuntimeError("WaitEvent called while an event is handled");
+    while (!DispatchOne()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+int PumpEvents()
+{
+    QCoreApplication::processEvents();
+    int count = 0;
+    while (DispatchOne()) ++count;
+    return count;
+}
+
+void CatchTerminate()
+{
+    if (signalPipe[0] >= 0) return;
+    if (pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, qApp);
+    QObject::connect(notifier, &QSocketNotifier::activated, [] {
+        char bytes[64];
+        while (read(signalPipe[0], bytes, sizeof bytes) > 0) {
+        }
+        Event event;
+        event.id = EVENT_GUI_TERMINATE;
+        QueueEvent(event);
+    });
+    struct sigaction action = {};
+    action.sa_handler = OnTerminateSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
+
+std::string FileUrl(const std::string& path)
+{
+    return FromQ(QUrl::fromLocalFile(ToQ(path)).toString(QUrl::FullyEncoded));
+}
+
+}  // namespace platform::gui

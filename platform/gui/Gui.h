@@ -1,0 +1,37 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+// The GUI layer's application object and its event loop.
+namespace platform::gui {
+
+// The toolkit's application; exactly one while any gadget exists.
+class Application {
+public:
+    Application(int& argc, char** argv);
+    ~Application();
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+private:
+    struct Native;
+    std::unique_ptr<Native> native_;
+};
+
+// Blocks until one queued event has passed the hook chain of
+// platform/Events.h. An event that comes while another is handled (inside a
+// dialog's own loop) waits until that one is done. Calling it from a hook is
+// a runtime error.
+void WaitEvent();
+// Lets the toolkit handle what it has pending and dispatches every queued
+// event, without blocking; the number dispatched.
+int PumpEvents();
+// From now on SIGTERM and SIGINT give EVENT_GUI_TERMINATE instead of ending
+// the process.
+void CatchTerminate();
+
+// The URL of a local file, with blanks, "#" and "%" encoded.
+std::string FileUrl(const std::string& path);
+
+}  // namespace platform::gui

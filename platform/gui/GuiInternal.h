@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QMetaObject>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <string>
+
+#include "platform/Events.h"
+#include "platform/gui/Gadget.h"
+
+// Shared by the layer's sources only: the one header besides the sources
+// themselves that includes Qt.
+namespace platform::gui {
+
+struct Gadget::Native {
+    QPointer<QWidget> outer;
+    QPointer<QWidget> client;
+    QMetaObject::Connection destroyed;
+};
+
+inline QString ToQ(const std::string& utf8)
+{
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+inline std::string FromQ(const QString& text)
+{
+    QByteArray bytes = text.toUtf8();
+    return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
+}
+
+// Tooltips and message texts come with Windows line ends; Qt breaks at "\n".
+QString DisplayText(const std::string& utf8);
+
+// The event queue (Gui.cpp): filled by the gadgets' Qt handlers, emptied by
+// WaitEvent and PumpEvents.
+void QueueEvent(const Event& event);
+void DropEventsOf(const Object* source);
+
+}  // namespace platform::gui

@@ -1,0 +1,182 @@
+#include "platform/gui/TabStrip.h"
+
+#include <QFrame>
+#include <QIcon>
+#include <QPixmap>
+#include <QSignalBlocker>
+#include <QTabBar>
+#include <QVariant>
+
+#include "platform/gui/GuiInternal.h"
+
+namespace platform::gui {
+namespace {
+
+constexpr int kTabIconSize = 16;
+
+// What an item carries besides its text; the tooltip as given, since Qt
+// shows it with other line ends.
+struct ItemData {
+    Object* object = nullptr;
+    int icon = -1;
+    std::string tooltip;
+};
+
+QVariant ToVariant(const ItemData& data)
+{
+    return QVariantList{QVariant::fromValue(reinterpret_cast<quintptr>(data.object)),
+                        QVariant(data.icon), QVariant(ToQ(data.tooltip))};
+}
+
+ItemData FromVariant(const QVariant& value)
+{
+    const QVariantList list = value.toList();
+    ItemData data;
+    if (list.size() == 3) {
+        data.object = reinterpret_cast<Object*>(list[0].value<quintptr>());
+        data.icon = list[1].toInt();
+        data.tooltip = FromQ(list[2].toString());
+    }
+    return data;
+}
+
+// The widgets of a strip: the bar on top, a framed pane below it, and the
+// client area inside the pane's frame.
+struct TabParts {
+    QTabBar* bar;
+    QFrame* pane;
+};
+
+TabParts Parts(QWidget* outer)
+{
+    return {outer ? outer->findChild<QTabBar*>(QString(), Qt::FindDirectChildrenOnly) : nullptr,
+            outer ? outer->findChild<QFrame*>(QString(), Qt::FindDirectChildrenOnly) : nullptr};
+}
+
+}  // namespace
+
+std::shared_ptr<TabStrip> TabStrip::Create(Gadget* parent, int x, int y, int width, int height,
+                                           const IconStripPtr& icons)
+{
+    std::shared_ptr<TabStrip> strip(new TabStrip);
+    auto* outer = new QWidget(ParentWidget(parent));
+    auto* bar = new QTabBar(outer);
+    bar->setExpanding(false);
+    bar->setUsesScrollButtons(true);
+    bar->setIconSize(QSize(kTabIconSize, kTabIconSize));
+    auto* pane = new QFrame(outer);
+    pane->setFrameStyle(QFrame::StyledPanel | QFrame::Raised);
+    auto* client = new QWidget(pane);
+    // The bar's height with a tab that has an icon, fixed so the client area
+    // does not change size when the first item comes or the last one goes.
+    {
+        QPixmap sample(kTabIconSize, kTabIconSize);
+        sample.fill(Qt::transparent);
+        bar->addTab(QIcon(sample), QStringLiteral("Xg"));
+        strip->barHeight_ = bar->sizeHint().height();
+        bar->removeTab(0);
+    }
+    strip->icons_ = icons;
+    QObject::connect(bar, &QTabBar::currentChanged,
+                     [raw = strip.get()](int index) { raw->Post(EVENT_GUI_ACTION, index); });
+    strip->Attach(parent, outer, client, x, y, width, height);
+    outer->show();
+    return strip;
+}
+
+void TabStrip::PlaceClient()
+{
+    auto [bar, pane] = Parts(widget());
+    QWidget* client = clientWidget();
+    if (!bar || !pane || !client) return;
+    bar->setGeometry(0, 0, Width(), barHeight_);
+    pane->setGeometry(0, barHeight_, Width(), std::max(0, Height() - barHeight_));
+    client->setGeometry(pane->contentsRect());
+}
+
+int TabStrip::Count() const
+{
+    QTabBar* bar = Parts(widget()).bar;
+    return bar ? bar->count() : 0;
+}
+
+void TabStrip::InsertItem(int index, const std::string& text, const std::string& tooltip, int icon,
+                          Object* object)
+{
+    QTabBar* bar = Parts(widget()).bar;
+    if (!bar) return;
+    QSignalBlocker quiet(bar);
+    if (index < 0 || index > bar->count()) index = bar->count();
+    bar->insertTab(index, ToQ(text));
+    SetItem(index, text, tooltip, icon, object);
+}
+
+void TabStrip::SetItem(int index, const std::string& text, const std::string& tooltip, int icon,
+                       Object* object)
+{
+    QTabBar* bar = Parts(widget()).bar;
+    if (!bar || index < 0 || index >= bar->count()) return;
+    QSignalBlocker quiet(bar);
+    bar->setTabText(index, ToQ(text));
+    bar->setTabToolTip(index, DisplayText(tooltip));
+    const QPixmap* pixmap = icons_ ? icons_->Icon(icon) : nullptr;
+    bar->setTabIcon(index, pixmap ? QIcon(*pixmap) : QIcon());
+    bar->setTabData(index, ToVariant({object, icon, tooltip}));
+}
+
+void TabStrip::RemoveItem(int index)
+{
+    QTabBar* bar = Parts(widget()).bar;
+    if (!bar || index < 0 || index >= bar->count()) return;
+    QSignalBlocker quiet(bar);
+    bar->removeTab(index);
+}
+
+void TabStrip::Select(int index)
+{
+    QTabBar* bar = Parts(widget()).bar;
+    if (!bar || index < 0 || index >= bar->count()) return;
+    QSignalBlocker quiet(bar);
+    bar->setCurrentIndex(index);
+}
+
+int TabStrip::Selected() const
+{
+    QTabBar* bar = Parts(widget()).bar;
+    return bar ? bar->currentIndex() : -1;
+}
+
+std::string TabStrip::ItemText(int index) const
+{
+    QTabBar* bar = Parts(widget()).bar;
+    return bar ? FromQ(bar->tabText(index)) : "";
+}
+
+std::string TabStrip::ItemTooltip(int index) const
+{
+    QTabBar* bar = Parts(widget()).bar;
+    return bar && index >= 0 && index < bar->count() ? FromVariant(bar->tabData(index)).tooltip
+                                                     : "";
+}
+
+int TabStrip::ItemIcon(int index) const
+{
+    QTabBar* bar = Parts(widget()).bar;
+    return bar && index >= 0 && index < bar->count() ? FromVariant(bar->tabData(index)).icon : -1;
+}
+
+Object* TabStrip::ItemObject(int index) const
+{
+    QTabBar* bar = Parts(widget()).bar;
+    return bar && index >= 0 && index < bar->count() ? FromVariant(bar->tabData(index)).object
+                                                     : nullptr;
+}
+
+int TabStrip::FindItem(const Object* object) const
+{
+    for (int i = 0; i < Count(); ++i)
+        if (ItemObject(i) == object) return i;
+    return -1;
+}
+
+}  // namespace platform::gui

@@ -1,0 +1,323 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDropEvent>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <vector>
+
+#include "platform/Error.h"
+#include "platform/Events.h"
+#include "platform/gui/Controls.h"
+#include "platform/gui/TabStrip.h"
+#include "platform/gui/Window.h"
+#include "tests/platform/gui/GuiTestApp.h"
+#include "tests/platform/gui/ScriptedDialogs.h"
+
+using namespace platform;
+using namespace platform::gui;
+
+namespace {
+
+// Records every event that passes the hook chain.
+class Recorder : public Object {
+public:
+    Recorder() { AddHook(&Recorder::Hook, this, 0); }
+    ~Recorder() override { RemoveHook(&Recorder::Hook, this); }
+
+    std::vector<Event> events;
+    std::function<void(const Event&)> onEvent;
+
+private:
+    static void Hook(const Event& event, Object* context)
+    {
+        auto* self = static_cast<Recorder*>(context);
+        self->events.push_back(event);
+        if (self->onEvent) self->onEvent(event);
+    }
+};
+
+// A shown window with one of each gadget.
+struct Form {
+    WindowPtr window = Window::Create("Form", 400, 300, 200, 150);
+    ToolbarPtr toolbar = Toolbar::Create(*window, nullptr, 193, 32);
+    std::shared_ptr<TabStrip> tabs = TabStrip::Create(window.get(), 0, 0, 390, 250, nullptr);
+    std::shared_ptr<LineEdit> edit = LineEdit::Create(tabs.get(), 5, 5, 100, 20);
+    std::shared_ptr<Button> button = Button::Create(tabs.get(), 5, 30, 40, 20, "OK");
+    std::shared_ptr<ComboBox> combo = ComboBox::Create(tabs.get(), 5, 55, 100, 20);
+    std::shared_ptr<ScrollBar> scroll = ScrollBar::Create(tabs.get(), 300, 0, 18, 150);
+    std::shared_ptr<Label> label = Label::Create(tabs.get(), 120, 5, 60, 20, "Name");
+
+    Form()
+    {
+        toolbar->AddButton(0, "Eins");
+        toolbar->AddButton(1, "Zwei");
+        tabs->InsertItem(-1, "A", "", -1, nullptr);
+        tabs->InsertItem(-1, "B", "", -1, nullptr);
+        combo->AddItem("x", nullptr);
+        combo->AddItem("y", nullptr);
+        combo->AddItem("z", nullptr);
+        scroll->SetRange(100, 400);
+        window->Show(true);
+        QApplication::processEvents();
+    }
+};
+
+}  // namespace
+
+TEST(GuiEvents, ProgramChangesGiveNoEvent)
+{
+    Form form;
+    Recorder recorder;
+    PumpEvents();
+    recorder.events.clear();
+
+    form.edit->SetText("neu");
+    form.label->SetText("Titel");
+    form.combo->Select(2);
+    form.combo->AddItem("w", nullptr);
+    form.tabs->InsertItem(0, "C", "", -1, nullptr);
+    form.tabs->Select(2);
+    form.tabs->RemoveItem(2);
+    form.scroll->SetValue(250);
+    form.scroll->SetRange(100, 200);
+    form.toolbar->EnableButton(0, false);
+    form.window->Move(form.window->X(), form.window->Y(), 500, 350);
+    form.button->Enable(false);
+    form.edit->Show(false);
+    EXPECT_EQ(PumpEvents(), 0);
+    EXPECT_TRUE(recorder.events.empty());
+    // The range shrank below the value: it was kept inside, quietly.
+    EXPECT_EQ(form.scroll->Value(), 100);
+}
+
+TEST(GuiEvents, EachUserActionGivesOneEventFromItsGadget)
+{
+    Form form;
+    Recorder recorder;
+    PumpEvents();
+
+    struct Action {
+        const char* name;
+        std::function<void()> act;
+        Gadget* source;
+        int events;
+        int data;
+    };
+    const std::vector<Action> actions = {
+        {"click", [&] { QTest::mouseClick(form.button->widget(), Qt::LeftButton); },
+         form.button.get(), 1, 0},
+        {"typing three letters", [&] { QTest::keyClicks(form.edit->widget(), "abc"); },
+         form.edit.get(), 3, 0},
+        {"toolbar", [&] { QTest::mouseClick(form.toolbar->buttonWidget(1), Qt::LeftButton); },
+         form.toolbar.get(), 1, 1},
+        {"tab change",
+         [&] {
+             auto* bar = form.tabs->widget()->findChild<QTabBar*>();
+             QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
+         },
+         form.tabs.get(), 1, 1},
+        {"combo choice", [&] { QTest::keyClick(form.combo->widget(), Qt::Key_Down); },
+         form.combo.get(), 1, 1},
+        {"scroll", [&] { QTest::keyClick(form.scroll->widget(), Qt::Key_PageDown); },
+         form.scroll.get(), 1, 100},
+    };
+    for (const Action& a : actions) {
+        SCOPED_TRACE(a.name);
+        recorder.events.clear();
+        a.act();
+        PumpEvents();
+        ASSERT_EQ(static_cast<int>(recorder.events.size()), a.events);
+        for (const Event& e : recorder.events) {
+            EXPECT_EQ(e.id, EVENT_GUI_ACTION);
+            EXPECT_EQ(e.source, a.source);
+            EXPECT_EQ(e.data, a.data);
+        }
+    }
+    EXPECT_EQ(form.edit->Text(), "abc");
+    EXPECT_EQ(form.tabs->Selected(), 1);
+    EXPECT_EQ(form.combo->Selected(), 1);
+}
+
+TEST(GuiEvents, WindowCloseDropAndSizeComeFromTheWindow)
+{
+    Form form;
+    Recorder recorder;
+    PumpEvents();
+    recorder.events.clear();
+
+    form.window->widget()->close();
+    PumpEvents();
+    ASSERT_EQ(recorder.events.size(), 1u);
+    EXPECT_EQ(recorder.events[0].id, EVENT_GUI_CLOSE);
+    EXPECT_EQ(recorder.events[0].source, form.window.get());
+    // Closing is the program's decision: the window is still there.
+    EXPECT_FALSE(form.window->IsFreed());
+
+    recorder.events.clear();
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile("/tmp/a b/x#1.ini"), QUrl("http://example.invalid/y.ini"),
+                  QUrl::fromLocalFile("/tmp/z.ini")});
+    // As a file manager drags: the window takes the drag, then the drop.
+    QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(form.window->widget(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(form.window->widget(), &drop);
+    PumpEvents();
+    ASSERT_EQ(recorder.events.size(), 2u);
+    EXPECT_EQ(recorder.events[0].id, EVENT_GUI_DROP);
+    EXPECT_EQ(recorder.events[0].text, "/tmp/a b/x#1.ini");
+    EXPECT_EQ(recorder.events[1].text, "/tmp/z.ini");
+
+    // A size change from outside: the anchored strip has followed before the
+    // hook hears of it.
+    form.tabs->SetAnchors(ANCHOR_ALL);
+    recorder.events.clear();
+    int stripWidthSeen = -1;
+    recorder.onEvent = [&](const Event&) { stripWidthSeen = form.tabs->Width(); };
+    form.window->widget()->resize(480, 320);
+    QApplication::processEvents();
+    PumpEvents();
+    ASSERT_EQ(recorder.events.size(), 1u);
+    EXPECT_EQ(recorder.events[0].id, EVENT_GUI_SIZE);
+    EXPECT_EQ(recorder.events[0].x, form.window->ClientWidth());
+    EXPECT_EQ(stripWidthSeen, 390 + 80);
+}
+
+TEST(GuiEvents, AnEventThatComesWhileAnotherIsHandledWaitsForIt)
+{
+    Form form;
+    Recorder recorder;
+    PumpEvents();
+    recorder.events.clear();
+    std::vector<std::string> order;
+    bool nested = false;
+    recorder.onEvent = [&](const Event& e) {
+        order.push_back(e.source == form.button.get() ? "button start" : "edit");
+        if (e.source == form.button.get() && !nested) {
+            nested = true;
+            // As inside a dialog's loop: the user types while the click is handled.
+            QTest::keyClicks(form.edit->widget(), "q");
+            QApplication::processEvents();
+            EXPECT_THROW(WaitEvent(), RuntimeError);
+            order.push_back("button end");
+        }
+    };
+    QTimer::singleShot(0, [&] { QTest::mouseClick(form.button->widget(), Qt::LeftButton); });
+    WaitEvent();
+    EXPECT_EQ(order, (std::vector<std::string>{"button start", "button end"}));
+    WaitEvent();
+    EXPECT_EQ(order, (std::vector<std::string>{"button start", "button end", "edit"}));
+}
+
+TEST(GuiEvents, AGadgetFreedFromItsOwnEventTakesItsQueuedEventsAlong)
+{
+    Form form;
+    auto panel = Panel::Create(form.tabs.get(), 0, 100, 200, 60, PanelStyle::Sunken);
+    auto remove = Button::Create(panel.get(), 5, 5, 20, 20, "X");
+    auto keep = Button::Create(form.tabs.get(), 250, 100, 20, 20, "K");
+    Recorder recorder;
+    PumpEvents();
+    recorder.events.clear();
+    recorder.onEvent = [&](const Event& e) {
+        if (e.source == remove.get()) panel->Free();
+    };
+    QTest::mouseClick(remove->widget(), Qt::LeftButton);
+    QTest::mouseClick(remove->widget(), Qt::LeftButton);
+    QTest::mouseClick(keep->widget(), Qt::LeftButton);
+    PumpEvents();
+    ASSERT_EQ(recorder.events.size(), 2u);
+    EXPECT_EQ(recorder.events[0].source, remove.get());
+    EXPECT_EQ(recorder.events[1].source, keep.get());
+    EXPECT_TRUE(remove->IsFreed());
+}
+
+TEST(GuiEvents, TerminateSignalsBecomeAnEvent)
+{
+    Recorder recorder;
+    CatchTerminate();
+    for (int signal : {SIGTERM, SIGINT}) {
+        recorder.events.clear();
+        raise(signal);
+        for (int i = 0; i < 100 && recorder.events.empty(); ++i) PumpEvents();
+        ASSERT_EQ(recorder.events.size(), 1u) << signal;
+        EXPECT_EQ(recorder.events[0].id, EVENT_GUI_TERMINATE);
+    }
+}
+
+TEST(GuiDialogs, EscapeOrClosingTheRealQuestionCancels)
+{
+    for (bool escape : {true, false}) {
+        QTimer::singleShot(0, [escape] {
+            QWidget* box = QApplication::activeModalWidget();
+            ASSERT_NE(box, nullptr);
+            if (escape)
+                QTest::keyClick(box, Qt::Key_Escape);
+            else
+                box->close();
+        });
+        EXPECT_EQ(Question("Frage", "Wirklich?", true), -1);
+    }
+    QTimer::singleShot(0, [] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->icon(), QMessageBox::Question);
+        EXPECT_EQ(box->button(QMessageBox::No)->text(), "Nein");
+        box->button(QMessageBox::No)->click();
+    });
+    EXPECT_EQ(Question("Frage", "Wirklich?", false), 0);
+}
+
+TEST(GuiDialogs, SavingAddsTheExtensionToANameWithoutOne)
+{
+    struct Case {
+        std::string chosen;
+        bool save;
+        std::string result;
+    };
+    const Case cases[] = {
+        {"/tmp/plugins/neu", true, "/tmp/plugins/neu.ini"},
+        {"/tmp/plug.ins/neu", true, "/tmp/plug.ins/neu.ini"},
+        {"/tmp/plugins/neu.txt", true, "/tmp/plugins/neu.txt"},
+        {"/tmp/plugins/neu", false, "/tmp/plugins/neu"},
+        {"", true, ""},
+    };
+    for (const Case& c : cases) {
+        ScriptedDialogs::Installed dialogs;
+        dialogs->ChooseFile(c.chosen);
+        EXPECT_EQ(RequestFile("Titel", "ini", c.save), c.result) << c.chosen;
+        ASSERT_EQ(dialogs->prompts().size(), 1u);
+        EXPECT_EQ(dialogs->prompts()[0].text, "ini");
+        EXPECT_EQ(dialogs->prompts()[0].flag, c.save);
+    }
+}
+
+TEST(GuiHtml, FileUrlsOpenFoldersWithBlanksHashesAndPercents)
+{
+    const std::string dir = ::testing::TempDir() + "/help a b#c%20d";
+    std::filesystem::create_directories(dir);
+    {
+        std::ofstream out(dir + "/index.htm");
+        out << "<html><head><meta charset=\"utf-8\"></head><body><p>Grüße</p></body></html>";
+    }
+    const std::string url = FileUrl(dir + "/index.htm");
+    EXPECT_EQ(url.find(' '), std::string::npos);
+    EXPECT_EQ(url.find('#'), std::string::npos);
+    auto view = HtmlView::Create(nullptr, 0, 0, 300, 200);
+    view->Open(url);
+    EXPECT_NE(view->DocumentText().find("Grüße"), std::string::npos) << view->DocumentText();
+    std::filesystem::remove_all(dir);
+}

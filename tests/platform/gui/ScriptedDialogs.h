@@ -1,0 +1,87 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/gui/Dialogs.h"
+
+// Dialogs that a test answers in advance: every prompt is recorded, each takes
+// the next queued answer of its kind, and a prompt without one fails the test
+// (cancelling it).
+class ScriptedDialogs : public platform::gui::Dialogs {
+public:
+    struct Prompt {
+        std::string kind;  // "error", "question", "file"
+        std::string title;
+        std::string text;   // the message, or the requester's extension
+        bool flag = false;  // a serious question, a requester for saving
+    };
+
+    // Installs a new script and uninstalls it when the scope ends.
+    class Installed {
+    public:
+        Installed() : dialogs_(std::make_shared<ScriptedDialogs>())
+        {
+            platform::gui::SetDialogs(dialogs_);
+        }
+        ~Installed() { platform::gui::SetDialogs(nullptr); }
+        ScriptedDialogs* operator->() const { return dialogs_.get(); }
+        ScriptedDialogs& operator*() const { return *dialogs_; }
+
+    private:
+        std::shared_ptr<ScriptedDialogs> dialogs_;
+    };
+
+    void AnswerQuestion(int answer) { answers_.push_back(answer); }
+    void ChooseFile(const std::string& path) { files_.push_back(path); }
+    // Error boxes need no answer; each is recorded.
+
+    const std::vector<Prompt>& prompts() const { return prompts_; }
+    std::vector<std::string> Errors() const { return TextsOf("error"); }
+    std::vector<std::string> Questions() const { return TextsOf("question"); }
+    bool AllAnswered() const { return answers_.empty() && files_.empty(); }
+
+    void ErrorBox(const std::string& title, const std::string& text) override
+    {
+        prompts_.push_back({"error", title, text, false});
+    }
+    int Question(const std::string& title, const std::string& text, bool serious) override
+    {
+        prompts_.push_back({"question", title, text, serious});
+        if (answers_.empty()) {
+            ADD_FAILURE() << "unexpected question: " << text;
+            return -1;
+        }
+        int answer = answers_.front();
+        answers_.pop_front();
+        return answer;
+    }
+    std::string AskFile(const std::string& title, const std::string& extension, bool save) override
+    {
+        prompts_.push_back({"file", title, extension, save});
+        if (files_.empty()) {
+            ADD_FAILURE() << "unexpected file requester: " << title;
+            return "";
+        }
+        std::string path = files_.front();
+        files_.pop_front();
+        return path;
+    }
+
+private:
+    std::vector<std::string> TextsOf(const std::string& kind) const
+    {
+        std::vector<std::string> texts;
+        for (const Prompt& p : prompts_)
+            if (p.kind == kind) texts.push_back(p.text);
+        return texts;
+    }
+
+    std::deque<int> answers_;
+    std::deque<std::string> files_;
+    std::vector<Prompt> prompts_;
+};

@@ -1,8 +1,15 @@
-# Copies every file of SRC into DST unless DST already has a file of that name.
+# Copies every file of SRC into DST unless DST already has a file of that name;
+# with UPDATE set, also over a file there that is older than SRC's.
 file(MAKE_DIRECTORY ${DST})
 file(GLOB_RECURSE files RELATIVE ${SRC} ${SRC}/*)
 foreach(f IN LISTS files)
+  set(copy FALSE)
   if(NOT EXISTS ${DST}/${f})
+    set(copy TRUE)
+  elseif(UPDATE AND ${SRC}/${f} IS_NEWER_THAN ${DST}/${f} AND NOT ${DST}/${f} IS_NEWER_THAN ${SRC}/${f})
+    set(copy TRUE)
+  endif()
+  if(copy)
     get_filename_component(dir ${DST}/${f} DIRECTORY)
     file(MAKE_DIRECTORY ${dir})
     file(COPY_FILE ${SRC}/${f} ${DST}/${f})

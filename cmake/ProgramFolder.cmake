@@ -4,7 +4,10 @@ set(QV_FONT_SOURCE /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)
 
 add_custom_target(program_folder ALL
   COMMAND ${CMAKE_COMMAND} -E make_directory ${QV_BIN_DIR}/data ${QV_BIN_DIR}/screens
-  COMMAND ${CMAKE_COMMAND} -E copy_directory ${PROJECT_SOURCE_DIR}/data ${QV_BIN_DIR}/data
+  # Plugins edited and saved in the program folder survive a rebuild: a file
+  # is copied only when it is missing there or older than the repository's.
+  COMMAND ${CMAKE_COMMAND} -DSRC=${PROJECT_SOURCE_DIR}/data -DDST=${QV_BIN_DIR}/data -DUPDATE=1
+          -P ${PROJECT_SOURCE_DIR}/cmake/CopyMissing.cmake
   COMMAND ${CMAKE_COMMAND} -E make_directory ${QV_BIN_DIR}/data/gfx/gui
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${QV_FONT_SOURCE} ${QV_BIN_DIR}/data/gfx/gui/font.ttf
   # The player's own settings survive a rebuild: cfg files are copied only when missing.
@@ -22,5 +25,12 @@ add_custom_command(OUTPUT ${QV_CONTENT_STAMP}
   DEPENDS contentgen
   COMMENT "Drawing the content pack"
   VERBATIM)
-add_custom_target(content_pack DEPENDS ${QV_CONTENT_STAMP})
+# The editor's icon strip lies beside the programs.
+set(QV_EDITOR_ICONS ${QV_BIN_DIR}/icons.png)
+add_custom_command(OUTPUT ${QV_EDITOR_ICONS}
+  COMMAND contentgen --editor-icons ${QV_EDITOR_ICONS}
+  DEPENDS contentgen
+  COMMENT "Drawing the editor's icons"
+  VERBATIM)
+add_custom_target(content_pack DEPENDS ${QV_CONTENT_STAMP} ${QV_EDITOR_ICONS})
 add_dependencies(program_folder content_pack)

@@ -46,5 +46,7 @@ void MakeBuildings(const std::string& data);
 void MakeConstruction(const std::string& data);
 void MakeEffects(const std::string& data);
 void MakeGui(const std::string& data);
+// The editor's icon strip, written to the path (beside the editor, not in data).
+void MakeEditorIcons(const std::string& path);
 
 }  // namespace cg

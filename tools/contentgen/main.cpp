@@ -9,6 +9,8 @@
 //       place, to look for seams and misplaced frames.
 //   contentgen --smoke
 //       prints the chimney tops of the buildings (smoke emitter positions).
+//   contentgen --editor-icons OUT
+//       writes the editor's icon strip (eight 24 x 24 icons in a row).
 //   contentgen --sheet IMAGE FRAME_W FRAME_H OUT [SCALE]
 //       writes a contact sheet of a strip for looking at it: the frames in a
 //       grid on a checkerboard, enlarged SCALE times (default 4).
@@ -72,6 +74,10 @@ int Sheet(int argc, char** argv)
 int main(int argc, char** argv)
 {
     if (argc >= 2 && std::string(argv[1]) == "--sheet") return Sheet(argc, argv);
+    if (argc >= 3 && std::string(argv[1]) == "--editor-icons") {
+        cg::MakeEditorIcons(argv[2]);
+        return 0;
+    }
     if (argc >= 4 && std::string(argv[1]) == "--montage") {
         // Several images side by side, bottoms aligned, for looking at them.
         std::vector<platform::PixmapPtr> imgs;

@@ -1,0 +1,401 @@
+#include "editor/TApplet.h"
+
+#include <chrono>
+#include <cstdio>
+#include <random>
+
+#include "editor/TPluginTab.h"
+#include "platform/Random.h"
+#include "platform/gui/Dialogs.h"
+#include "platform/gui/Gui.h"
+
+namespace orvendel {
+namespace {
+
+const char* const kToolbarTips[6] = {
+    "Neu\r\nErstellt ein neues, leeres und unbenanntes Plugin",
+    "Öffnen\r\nStartet den Dateibrowser für die Auswahl einer Plugindatei",
+    "Speichern\r\nSpeichert das Plugin in die Datei aus der es geladen wurde",
+    "Speichern unter...\r\nStartet den Dateibrowser für eine spezifische Dateiabspeicherung",
+    "Tab schließen\r\nSchließt das Plugin des aktuell geöffneten Tabs",
+    "Alle Tabs schließen\r\nSchließt alle geöffneten Plugins sowie deren Tabs",
+};
+
+// A start-up failure: a box for the user, a line for whoever started it.
+void StartError(const std::string& text)
+{
+    std::fprintf(stderr, "%s\n", text.c_str());
+    platform::gui::ErrorBox(TApplet::appName, text);
+}
+
+}  // namespace
+
+void SeedRandomSource()
+{
+    const auto wall = std::chrono::system_clock::now().time_since_epoch();
+    const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(wall).count();
+    std::random_device entropy;
+    const uint32_t mixed = static_cast<uint32_t>(micros) ^ static_cast<uint32_t>(micros >> 32) ^
+                           static_cast<uint32_t>(entropy());
+    platform::SeedRnd(static_cast<int>(mixed));
+}
+
+TApplet::~TApplet()
+{
+    if (hooked_) platform::RemoveHook(&TApplet::MyHook, this);
+}
+
+std::shared_ptr<TApplet> TApplet::Start()
+{
+    using namespace platform::gui;
+    auto app = std::make_shared<TApplet>();
+    if (!app->loadResources()) return nullptr;
+    app->Window = Window::Create(appName, 600, 500, 400, 300);
+    app->prepareToolbar();
+    app->prepareTabber();
+    app->tabs = {THelpTab::Create(app.get())};
+    app->rebuildTabber();
+    app->Window->Show(true);
+    app->prepareHook();
+    app->openFileQueue();
+    // Only now: a terminate request before the window stood has nothing to ask about.
+    CatchTerminate();
+    return app;
+}
+
+int TApplet::_loadError(const std::string& path)
+{
+    platform::gui::ErrorBox(appName, "Die Datei " + path + " konnte nicht geladen werden!");
+    return 0;
+}
+
+int TApplet::_saveError(const std::string& path)
+{
+    platform::gui::ErrorBox(appName, "Die Datei " + path + " konnte nicht abgespeichert werden!");
+    return 0;
+}
+
+int TApplet::openFileQueue()
+{
+    const std::vector<std::string> queued = fileQueue;
+    for (const std::string& path : queued) LoadFile(path);
+    fileQueue.clear();
+    return 0;
+}
+
+int TApplet::loadResources()
+{
+    // Without icons the buttons show their names.
+    iconStrip = platform::gui::IconStrip::Load("icons.png");
+    plugin = TPlugin::Load(definitionFile);
+    if (!plugin) {
+        StartError(std::string("Die Datei ") + definitionFile + " konnte nicht geladen werden!");
+        return 0;
+    }
+    if (plugin->groups.empty()) {
+        StartError(std::string("Die Datei ") + definitionFile + " enthält keinen Plugintyp!");
+        return 0;
+    }
+    return 1;
+}
+
+int TApplet::prepareToolbar()
+{
+    toolbar = platform::gui::Toolbar::Create(*Window, iconStrip, 193, 32);
+    for (int i = 0; i < 6; ++i) toolbar->AddButton(i, kToolbarTips[i]);
+    return 0;
+}
+
+int TApplet::prepareTabber()
+{
+    using namespace platform::gui;
+    tabber = TabStrip::Create(Window.get(), 1, 1, Window->ClientWidth() - 2,
+                              Window->ClientHeight() - 2, iconStrip);
+    tabber->SetAnchors(ANCHOR_ALL);
+    return 0;
+}
+
+int TApplet::Main()
+{
+    while (!mustClose) platform::gui::WaitEvent();
+    return 0;
+}
+
+int TApplet::Close()
+{
+    if (Window) Window->Free();
+    mustClose = 1;
+    return 0;
+}
+
+int TApplet::LoadFile(const std::string& path)
+{
+    std::string file = path;
+    if (file.empty()) {
+        file = platform::gui::RequestFile("Wählen Sie eine Pluginkonfigurationsdatei aus", "ini",
+                                          false);
+        if (file.empty()) return 0;
+    }
+    auto page = crateFile();
+    if (!page->useFile(file)) {
+        removeTab(page);
+        _loadError(file);
+        return 0;
+    }
+    rebuildTabber();
+    updateTabber();
+    if (!page->lostScopes.empty()) {
+        std::string text = "Die Datei " + file +
+                           " enthält Bereiche, die der Editor nicht darstellen kann. Beim "
+                           "Speichern gehen ihre Werte verloren:";
+        for (const std::string& scope : page->lostScopes) text += "\r\n" + scope;
+        platform::gui::ErrorBox(appName, text);
+    }
+    return 0;
+}
+
+std::shared_ptr<TPluginTab> TApplet::crateFile()
+{
+    auto page = TPluginTab::Create(this);
+    tabs.push_back(page);
+    rebuildTabber();
+    SelectItem(tabber->Count() - 1);
+    updateTabber();
+    return page;
+}
+
+int TApplet::saveFile(const std::shared_ptr<TPluginTab>& page)
+{
+    if (page->fileName.empty()) return saveFileAs(page);
+    if (page->saveIn("")) return 1;
+    if (!page->refusal.empty())
+        platform::gui::ErrorBox(appName, page->refusal);
+    else
+        _saveError(page->fileName);
+    return 0;
+}
+
+int TApplet::saveFileAs(const std::shared_ptr<TPluginTab>& page)
+{
+    const std::string path =
+        platform::gui::RequestFile("Wählen Sie bitte einen Speicherort aus", "ini", true);
+    if (path.empty()) return 0;
+    if (page->saveIn(path)) return 1;
+    if (!page->refusal.empty())
+        platform::gui::ErrorBox(appName, page->refusal);
+    else
+        _saveError(path);
+    return 0;
+}
+
+int TApplet::CloseFile(const std::shared_ptr<TPluginTab>& page)
+{
+    // The page asked about is the one shown and acted on, also after a cancel.
+    SelectItem(-1, page.get());
+    updateTabber();
+    std::string question;
+    if (page->fileName.empty()) {
+        question = "Dieses Plugin (" + page->GetName() +
+                   ") wurde noch nicht abgespeichert, wollen Sie es jetzt abspeichern?\r\n"
+                   "Wenn Sie es nicht speichern könnte es zu ungewolltem Datenverlust kommen!";
+    } else if (page->IsModified()) {
+        question = "Dieses Plugin (" + page->GetName() +
+                   ") wurde seit dem letzten Speichern geändert, wollen Sie die Änderungen jetzt "
+                   "abspeichern?\r\nWenn Sie sie nicht speichern gehen die Änderungen verloren!";
+    } else {
+        removeTab(page);
+        return 0;
+    }
+    switch (platform::gui::Question(appName, question, true)) {
+        case 0:
+            removeTab(page);
+            return 0;
+        case 1:
+            // A cancelled requester or a failed save keeps the page and its values.
+            if (!saveFile(page)) return 1;
+            removeTab(page);
+            return 0;
+        default:
+            return 1;
+    }
+}
+
+int TApplet::closeAllFiles()
+{
+    const std::vector<TTabPtr> pages = tabs;
+    for (const TTabPtr& tab : pages)
+        if (auto page = std::dynamic_pointer_cast<TPluginTab>(tab))
+            if (CloseFile(page) == 1) return 1;
+    return 0;
+}
+
+TTabPtr TApplet::currentTab() const
+{
+    platform::Object* attached = tabber->ItemObject(currentItem);
+    for (const TTabPtr& tab : tabs)
+        if (tab.get() == attached) return tab;
+    return nullptr;
+}
+
+int TApplet::rebuildTabber()
+{
+    for (size_t i = 0; i < tabs.size(); ++i) {
+        const TTabPtr& tab = tabs[i];
+        const int index = static_cast<int>(i);
+        if (index < tabber->Count())
+            tabber->SetItem(index, tab->GetName(), tab->getTip(), tab->getIcon(), tab.get());
+        else
+            tabber->InsertItem(index, tab->GetName(), tab->getTip(), tab->getIcon(), tab.get());
+    }
+    while (tabber->Count() > static_cast<int>(tabs.size())) tabber->RemoveItem(tabber->Count() - 1);
+    updateToolbar();
+    return 0;
+}
+
+int TApplet::removeTab(const TTabPtr& page)
+{
+    const int index = tabber->FindItem(page.get());
+    if (index < 0) return 0;
+    page->Close();
+    tabber->RemoveItem(index);
+    std::vector<TTabPtr> remaining;
+    for (int i = 0; i < tabber->Count(); ++i)
+        for (const TTabPtr& tab : tabs)
+            if (tab.get() == tabber->ItemObject(i)) remaining.push_back(tab);
+    tabs = remaining;
+    SelectItem(std::max(index - 1, 0));
+    rebuildTabber();
+    updateTabber();
+    return 1;
+}
+
+int TApplet::updateTabber()
+{
+    TTabPtr current = currentTab();
+    for (const TTabPtr& tab : tabs)
+        if (tab != current) tab->HIDE();
+    if (current) {
+        current->SHOW();
+        current->OnResize();
+    }
+    updateToolbar();
+    return 0;
+}
+
+int TApplet::updateToolbar()
+{
+    TTabPtr current = currentTab();
+    if (!current) return 0;
+    const std::array<int, 6> config = current->getToolbarConfig();
+    for (int i = 0; i < 6; ++i) toolbar->EnableButton(i, config[static_cast<size_t>(i)] != 0);
+    return 0;
+}
+
+int TApplet::SelectItem(int index, const TTab* page)
+{
+    if (page) index = tabber->FindItem(page);
+    if (index < 0) return 0;
+    tabber->Select(index);
+    currentItem = index;
+    return 0;
+}
+
+int TApplet::prepareHook()
+{
+    platform::AddHook(&TApplet::MyHook, this, 0);
+    hooked_ = true;
+    return 0;
+}
+
+int TApplet::CloseRequest()
+{
+    if (closeAllFiles() == 0) Close();
+    return 0;
+}
+
+int TApplet::RunCommand(int command)
+{
+    auto page = std::dynamic_pointer_cast<TPluginTab>(currentTab());
+    switch (command) {
+        case 0:
+            crateFile();
+            break;
+        case 1:
+            LoadFile("");
+            break;
+        // Disabled on the help page; a late click there does nothing.
+        case 2:
+            if (page) saveFile(page);
+            break;
+        case 3:
+            if (page) saveFileAs(page);
+            break;
+        case 4:
+            if (page) CloseFile(page);
+            break;
+        case 5:
+            closeAllFiles();
+            break;
+        default:
+            break;
+    }
+    return 0;
+}
+
+int TApplet::OnEvent(const platform::Event& event)
+{
+    using namespace platform;
+    if (mustClose) return 0;
+    const Object* source = event.source;
+    switch (event.id) {
+        case EVENT_GUI_TERMINATE:
+            return CloseRequest();
+        case EVENT_GUI_CLOSE:
+            if (source == Window.get()) return CloseRequest();
+            break;
+        case EVENT_GUI_SIZE:
+            if (source == Window.get()) {
+                if (TTabPtr current = currentTab()) current->OnResize();
+                return 0;
+            }
+            break;
+        case EVENT_GUI_DROP:
+            if (source == Window.get()) {
+                if (!event.text.empty()) LoadFile(event.text);
+                return 0;
+            }
+            break;
+        case EVENT_GUI_ACTION:
+            if (source == toolbar.get()) return RunCommand(event.data);
+            if (source == tabber.get()) {
+                currentItem = event.data;
+                updateTabber();
+                updateToolbar();
+                return 0;
+            }
+            break;
+        default:
+            break;
+    }
+    if (TTabPtr current = currentTab()) current->OnEvent(event);
+    return 0;
+}
+
+void TApplet::MyHook(const platform::Event& event, platform::Object* context)
+{
+    if (auto* app = dynamic_cast<TApplet*>(context)) app->OnEvent(event);
+}
+
+int TApplet::regFileToOpen(const std::string& path)
+{
+    fileQueue.push_back(path);
+    return 0;
+}
+
+int TApplet::useAppArgs(const std::vector<std::string>& args)
+{
+    for (size_t i = 1; i < args.size(); ++i) regFileToOpen(args[i]);
+    return 0;
+}
+
+}  // namespace orvendel

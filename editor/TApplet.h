@@ -1,0 +1,93 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "editor/TPlugin.h"
+#include "editor/TTab.h"
+#include "platform/Events.h"
+#include "platform/gui/TabStrip.h"
+#include "platform/gui/Window.h"
+
+namespace orvendel {
+
+class TPluginTab;
+
+// Process-wide values set once at start: the help page's URL and the files
+// named on the command line, waiting to be opened.
+inline std::string helpURL;
+inline std::vector<std::string> fileQueue;
+
+// Seeds the process-wide random source that draws the generated ids from the
+// wall clock mixed with the system's entropy, so no two runs draw the same.
+void SeedRandomSource();
+
+// The editor program: the window with its toolbar and main tab strip, the
+// help page and one page per plugin file, the file commands and the event
+// dispatch.
+class TApplet : public platform::Object {
+public:
+    static constexpr const char* version = "0.0.2";
+    static constexpr const char* appName = "Orvendel für Quarvale, v0.0.2";
+    static constexpr const char* definitionFile = "plugin_parameter.def";
+
+    platform::gui::IconStripPtr iconStrip;
+    TPluginPtr plugin;
+    platform::gui::WindowPtr Window;
+    platform::gui::ToolbarPtr toolbar;
+    platform::gui::TabStripPtr tabber;
+    std::vector<TTabPtr> tabs;
+    int mustClose = 0;
+    int currentItem = 0;
+
+    ~TApplet() override;
+
+    // Everything up to the event loop: resources, window, toolbar, tab strip,
+    // help page, shown window, hook, the queued files. None when the
+    // definition file cannot be read or defines no plugin type (the reason
+    // then went to a box and standard error).
+    static std::shared_ptr<TApplet> Start();
+
+    int _loadError(const std::string& path);
+    int _saveError(const std::string& path);
+    int openFileQueue();
+    // 0 when the definition is missing or has no group.
+    int loadResources();
+    int prepareToolbar();
+    int prepareTabber();
+    // Waits for events until mustClose is set.
+    int Main();
+    int Close();
+    // Opens a plugin file as a new page; an empty path asks for one.
+    int LoadFile(const std::string& path);
+    std::shared_ptr<TPluginTab> crateFile();
+    // 1 when the page was saved.
+    int saveFile(const std::shared_ptr<TPluginTab>& page);
+    int saveFileAs(const std::shared_ptr<TPluginTab>& page);
+    // 1 when the user cancelled and the page stays.
+    int CloseFile(const std::shared_ptr<TPluginTab>& page);
+    int closeAllFiles();
+    TTabPtr currentTab() const;
+    int rebuildTabber();
+    int removeTab(const TTabPtr& page);
+    int updateTabber();
+    int updateToolbar();
+    int SelectItem(int index, const TTab* page = nullptr);
+    int prepareHook();
+    int OnEvent(const platform::Event& event);
+
+    static void MyHook(const platform::Event& event, platform::Object* context);
+    static int regFileToOpen(const std::string& path);
+    // Every argument but the first (the program's own path).
+    static int useAppArgs(const std::vector<std::string>& args);
+
+private:
+    int RunCommand(int command);
+    int CloseRequest();
+    bool hooked_ = false;
+};
+
+using TAppletPtr = std::shared_ptr<TApplet>;
+
+}  // namespace orvendel

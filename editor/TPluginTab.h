@@ -1,0 +1,80 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "editor/TTab.h"
+#include "editor/TTextField.h"
+#include "platform/gui/TabStrip.h"
+
+namespace orvendel {
+
+class TPluginTabGroup;
+
+// The page of one plugin file: its header rows in the box
+// "Plugininformationen" and below them a tab strip with one tab per scope and
+// the last tab "Hinzufügen", which adds a scope. Reads a file with the game's
+// reader and saves it in the same format.
+class TPluginTab : public TTab {
+public:
+    static constexpr const char* emptyFilename = "<unknown>";
+    static constexpr int fieldHeight = 20;
+    static constexpr int fieldSpace = 5;
+    static constexpr int fieldLabelWidth = 100;
+
+    std::vector<TTextFieldPtr> headerInformations;
+    std::shared_ptr<platform::gui::TabStrip> tabber;
+    // The path read from or last saved to; "" for a page never saved.
+    std::string fileName;
+    int currentItem = 0;
+    std::shared_ptr<platform::gui::Panel> headerBox;
+
+    int getIcon() const override { return 7; }
+    std::string GetName() const override;
+    std::string getTip() const override;
+    std::array<int, 6> getToolbarConfig() const override;
+    int OnEvent(const platform::Event& event) override;
+    int OnResize() override;
+
+    static std::shared_ptr<TPluginTab> Create(TApplet* application);
+    int generate();
+    // Fills the page from a plugin file; 0 when it cannot be read. Scopes
+    // whose values the page cannot hold are named in lostScopes.
+    int useFile(const std::string& path);
+    // Saves into the path ("" the page's own); 0 when nothing was written:
+    // the file could not be written (the old one stays) or a value cannot be
+    // stored (refusal says which).
+    int saveIn(const std::string& path);
+    int addAddTab();
+    std::shared_ptr<TPluginTabGroup> addTab();
+    // The selected scope; none while "Hinzufügen" is selected.
+    std::shared_ptr<TPluginTabGroup> CurrentTabGroup() const;
+    // The scope of every item in order, none for "Hinzufügen".
+    std::vector<std::shared_ptr<TPluginTabGroup>> getTabGroups() const;
+    // Refused (0) for the last scope.
+    int removeTab(TPluginTabGroup* group);
+    int updateTabber();
+    int SelectItem(int index);
+
+    // The lines saveIn writes, UTF-8.
+    std::vector<std::string> FileLines() const;
+    // True when saving would write other lines than were read or last saved.
+    bool IsModified() const;
+
+    // Set by useFile: the scopes whose values saving would lose.
+    std::vector<std::string> lostScopes;
+    // Set by saveIn when it refused a value: the message for the user.
+    std::string refusal;
+
+private:
+    // Why the page cannot be saved as the game reads it, or "".
+    std::string Unsaveable() const;
+
+    std::vector<std::shared_ptr<TPluginTabGroup>> groups_;
+    std::vector<std::string> savedLines_;
+};
+
+using TPluginTabPtr = std::shared_ptr<TPluginTab>;
+
+}  // namespace orvendel

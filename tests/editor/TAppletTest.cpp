@@ -1,0 +1,371 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
+#include <filesystem>
+
+#include "platform/gui/Dialogs.h"
+#include "tests/editor/EditorFixture.h"
+
+using orvendel::TApplet;
+
+namespace {
+
+class Shell : public EditorTest {
+protected:
+    std::string Plugin(const std::string& name, const std::string& streetName = "Weg")
+    {
+        return PluginFile(name, "- title\nT\n>\n- plugintyp\nstreet\n- name\n" + streetName +
+                                    "\n- price\n3\n<\n");
+    }
+    int Selected() const { return app->tabber->Selected(); }
+    // Only the current page's panel is shown.
+    std::vector<bool> PagesShown() const
+    {
+        std::vector<bool> shown;
+        for (const auto& tab : app->tabs) shown.push_back(tab->panel->IsShown());
+        return shown;
+    }
+    void Drop(const std::string& path)
+    {
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
+        QWidget* window = app->Window->widget();
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, {});
+        QApplication::sendEvent(window, &enter);
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, {});
+        QApplication::sendEvent(window, &drop);
+        Pump();
+    }
+    void CloseWindow()
+    {
+        app->Window->widget()->close();
+        Pump();
+    }
+};
+
+const char* const kUnsaved =
+    "Dieses Plugin (<unknown>) wurde noch nicht abgespeichert, wollen Sie es jetzt abspeichern?"
+    "\r\nWenn Sie es nicht speichern könnte es zu ungewolltem Datenverlust kommen!";
+
+}  // namespace
+
+TEST_F(Shell, StartsOnTheHelpPageWithTheWindowTheToolbarAndItsTips)
+{
+    WriteBytes(
+        dir / "help/index.htm",
+        "<html><head><meta charset=\"iso-8859-1\"></head><body>Hilfe f\xFCr alle</body></html>");
+    ASSERT_TRUE(Start(SmallDefinition()));
+    EXPECT_EQ(app->Window->Text(), "Orvendel für Quarvale, v0.0.2");
+    EXPECT_EQ(app->Window->Width(), 600);
+    EXPECT_EQ(app->Window->Height(), 500);
+    EXPECT_TRUE(app->Window->widget()->isVisible());
+    EXPECT_EQ(TabTexts(), std::vector<std::string>{"Hilfe"});
+    EXPECT_EQ(app->tabber->ItemIcon(0), 6);
+    EXPECT_EQ(ToolbarState(), (std::vector<bool>{true, true, false, false, false, true}));
+    // No icon strip in the scratch folder: the buttons show their names.
+    EXPECT_EQ(app->toolbar->ButtonText(3), "Speichern unter...");
+    auto help = std::dynamic_pointer_cast<orvendel::THelpTab>(app->tabs[0]);
+    ASSERT_TRUE(help);
+    EXPECT_NE(help->htmlView->DocumentText().find("Hilfe für alle"), std::string::npos);
+    // The window keeps its minimum size; the main strip and the page follow it.
+    app->Window->widget()->resize(300, 200);
+    Pump();
+    EXPECT_EQ(app->Window->Width(), 400);
+    EXPECT_EQ(app->Window->Height(), 300);
+    EXPECT_EQ(app->tabber->Width(), app->Window->ClientWidth() - 2);
+    EXPECT_EQ(app->tabs[0]->panel->Width(), app->tabber->ClientWidth());
+}
+
+// The help page's URL came from text put together by hand, which breaks on
+// blanks, "#" and "%" in the program's folder.
+TEST_F(Shell, HelpPageOpensFromAFolderWithBlanksHashesAndPercents)
+{
+    std::filesystem::create_directories(dir / "a b#c%20d");
+    WriteBytes(dir / "a b#c%20d/plugin_parameter.def", OnDisk(SmallDefinition()));
+    WriteBytes(dir / "a b#c%20d/help/index.htm", "<html><body>Gefunden</body></html>");
+    ASSERT_TRUE(platform::ChangeDir(dir / "a b#c%20d"));
+    orvendel::helpURL = platform::gui::FileUrl(platform::CurrentDir() + "/help/index.htm");
+    app = TApplet::Start();
+    ASSERT_TRUE(app);
+    auto help = std::dynamic_pointer_cast<orvendel::THelpTab>(app->tabs[0]);
+    EXPECT_NE(help->htmlView->DocumentText().find("Gefunden"), std::string::npos);
+}
+
+TEST_F(Shell, ADefinitionItCannotUseStopsTheStartWithAReason)
+{
+    struct Case {
+        const char* name;
+        bool write;
+        std::string definition;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"missing", false, "", "Die Datei plugin_parameter.def konnte nicht geladen werden!"},
+        {"no group", true, "Titel\ntitle\ntitle\n\n",
+         "Die Datei plugin_parameter.def enthält keinen Plugintyp!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(dir / "plugin_parameter.def");
+        if (c.write) WriteBytes(dir / "plugin_parameter.def", OnDisk(c.definition));
+        const auto before = QApplication::topLevelWidgets().size();
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(StartHere({}));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.message + "\n");
+        EXPECT_EQ(dialogs->Errors().back(), c.message);
+        EXPECT_EQ(QApplication::topLevelWidgets().size(), before);
+    }
+}
+
+TEST_F(Shell, CommandLineFilesOpenInOrderAndTheLastIsSelected)
+{
+    const std::string a = Plugin("a.ini"), b = Plugin("b.ini");
+    ASSERT_TRUE(Start(SmallDefinition(), {a, dir / "missing.ini", b}));
+    EXPECT_EQ(TabTexts(), (std::vector<std::string>{"Hilfe", "a.ini", "b.ini"}));
+    EXPECT_EQ(Selected(), 2);
+    EXPECT_EQ(app->currentItem, 2);
+    EXPECT_EQ(PagesShown(), (std::vector<bool>{false, false, true}));
+    EXPECT_EQ(dialogs->Errors(), std::vector<std::string>{"Die Datei " + (dir / "missing.ini") +
+                                                          " konnte nicht geladen werden!"});
+    EXPECT_EQ(app->tabber->ItemTooltip(1), "Speicherpfad: " + a);
+    EXPECT_EQ(ToolbarState(), (std::vector<bool>{true, true, true, true, true, true}));
+    EXPECT_TRUE(orvendel::fileQueue.empty());
+}
+
+TEST_F(Shell, OpenAndDropOpenSelectedPagesNamedAfterTheirFiles)
+{
+    ASSERT_TRUE(Start(SmallDefinition()));
+    dialogs->ChooseFile(Plugin("opened.ini"));
+    Press(kOpen);
+    ASSERT_EQ(dialogs->prompts().size(), 1u);
+    EXPECT_EQ(dialogs->prompts()[0].title, "Wählen Sie eine Pluginkonfigurationsdatei aus");
+    EXPECT_EQ(dialogs->prompts()[0].text, "ini");
+    dialogs->ChooseFile("");
+    Press(kOpen);
+    Drop(Plugin("dropped.ini"));
+    EXPECT_EQ(TabTexts(), (std::vector<std::string>{"Hilfe", "opened.ini", "dropped.ini"}));
+    EXPECT_EQ(Selected(), 2);
+    // An unreadable drop gives its box and no page.
+    Drop(dir / "gone.ini");
+    EXPECT_EQ(TabTexts().size(), 3u);
+    EXPECT_EQ(dialogs->Errors().back(),
+              "Die Datei " + (dir / "gone.ini") + " konnte nicht geladen werden!");
+}
+
+TEST_F(Shell, OpeningAFileWithScopesItCannotHoldSaysWhichInOneBox)
+{
+    ASSERT_TRUE(Start(SmallDefinition()));
+    const std::string path =
+        PluginFile("odd.ini",
+                   "- title\nT\n>\n- plugintyp\ntree\n<\n>\n- plugintyp\nstreet\n<\n>\n"
+                   "- plugintyp\nbush\n<\n");
+    Drop(path);
+    ASSERT_EQ(dialogs->Errors().size(), 1u);
+    const std::string box = dialogs->Errors()[0];
+    EXPECT_EQ(box.rfind("Die Datei " + path, 0), 0u) << box;
+    EXPECT_NE(box.find("Bereich 1 (Plugintyp \"tree\""), std::string::npos) << box;
+    EXPECT_NE(box.find("Bereich 3 (Plugintyp \"bush\""), std::string::npos) << box;
+    EXPECT_EQ(box.find("Bereich 2"), std::string::npos) << box;
+}
+
+TEST_F(Shell, SaveAsNamesThePageAndEnablesSave)
+{
+    ASSERT_TRUE(Start(SmallDefinition()));
+    Press(kNew);
+    EXPECT_EQ(ToolbarState(), (std::vector<bool>{true, true, false, true, true, true}));
+    dialogs->ChooseFile(dir / "neu");
+    Press(kSaveAs);
+    EXPECT_EQ(dialogs->prompts().back().title, "Wählen Sie bitte einen Speicherort aus");
+    EXPECT_TRUE(dialogs->prompts().back().flag);
+    EXPECT_TRUE(std::filesystem::exists(dir / "neu.ini"));
+    EXPECT_EQ(TabTexts(), (std::vector<std::string>{"Hilfe", "neu.ini"}));
+    EXPECT_EQ(app->tabber->ItemTooltip(1), "Speicherpfad: " + (dir / "neu.ini"));
+    EXPECT_EQ(ToolbarState(), (std::vector<bool>{true, true, true, true, true, true}));
+    // Save writes to the same file.
+    Row(*Page(1)->CurrentTabGroup(), "price")->SetValue("77");
+    Press(kSave);
+    auto bytes = platform::ReadWholeFile(dir / "neu.ini");
+    ASSERT_TRUE(bytes);
+    EXPECT_NE(bytes->find("- price\r\n77\r\n"), std::string::npos);
+    EXPECT_TRUE(dialogs->Errors().empty());
+}
+
+TEST_F(Shell, FailedSavesSayWhichFileAndKeepTheName)
+{
+    ASSERT_TRUE(Start(SmallDefinition()));
+    Press(kNew);
+    std::filesystem::create_directories(dir / "folder.ini");
+    for (const std::string& path : {dir / "missing/x.ini", dir / "folder.ini"}) {
+        dialogs->ChooseFile(path);
+        Press(kSaveAs);
+        EXPECT_EQ(dialogs->Errors().back(),
+                  "Die Datei " + path + " konnte nicht abgespeichert werden!");
+        EXPECT_EQ(Page(1)->fileName, "");
+    }
+    // A value the file cannot hold gets its own message instead.
+    Row(*Page(1)->CurrentTabGroup(), "name")->SetValue("€-Weg");
+    dialogs->ChooseFile(dir / "euro.ini");
+    Press(kSaveAs);
+    EXPECT_EQ(dialogs->Errors().back().rfind("Die Datei " + (dir / "euro.ini") +
+                                                 " wurde nicht gespeichert: Der Wert von \"name\"",
+                                             0),
+              0u)
+        << dialogs->Errors().back();
+    EXPECT_FALSE(std::filesystem::exists(dir / "euro.ini"));
+}
+
+TEST_F(Shell, ClosingAnUnsavedPageAsksAndKeepsItWhenTheSaveDoesNotHappen)
+{
+    ASSERT_TRUE(Start(SmallDefinition()));
+    Press(kNew);
+    // Cancel keeps it.
+    dialogs->AnswerQuestion(-1);
+    Press(kClose);
+    EXPECT_EQ(dialogs->Questions(), std::vector<std::string>{kUnsaved});
+    EXPECT_TRUE(dialogs->prompts().back().flag);
+    EXPECT_EQ(app->tabs.size(), 2u);
+    // Yes with a cancelled requester, and yes with a save that fails: the
+    // page and its values stay.
+    dialogs->AnswerQuestion(1);
+    dialogs->ChooseFile("");
+    Press(kClose);
+    EXPECT_EQ(app->tabs.size(), 2u);
+    dialogs->AnswerQuestion(1);
+    dialogs->ChooseFile(dir / "missing/x.ini");
+    Press(kClose);
+    EXPECT_EQ(app->tabs.size(), 2u);
+    EXPECT_EQ(dialogs->Errors().size(), 1u);
+    // Yes with a good path saves and closes.
+    dialogs->AnswerQuestion(1);
+    dialogs->ChooseFile(dir / "kept.ini");
+    Press(kClose);
+    EXPECT_EQ(app->tabs.size(), 1u);
+    EXPECT_TRUE(std::filesystem::exists(dir / "kept.ini"));
+    // No closes without saving.
+    Press(kNew);
+    dialogs->AnswerQuestion(0);
+    Press(kClose);
+    EXPECT_EQ(app->tabs.size(), 1u);
+    EXPECT_EQ(ToolbarState(), (std::vector<bool>{true, true, false, false, false, true}));
+}
+
+// A page read from a file closed without a word, whatever had been changed.
+TEST_F(Shell, ClosingAnEditedFileAsksAndAnUntouchedOneDoesNot)
+{
+    const std::string path = Plugin("edited.ini");
+    ASSERT_TRUE(Start(SmallDefinition(), {path}));
+    auto name = Row(*Page(1)->CurrentTabGroup(), "name");
+    Type(name, "x");
+    dialogs->AnswerQuestion(-1);
+    Press(kClose);
+    ASSERT_EQ(dialogs->Questions().size(), 1u);
+    EXPECT_EQ(dialogs->Questions()[0],
+              "Dieses Plugin (edited.ini) wurde seit dem letzten Speichern geändert, wollen Sie "
+              "die Änderungen jetzt abspeichern?\r\nWenn Sie sie nicht speichern gehen die "
+              "Änderungen verloren!");
+    // Typed back to what was read: nothing to ask.
+    QTest::keyClick(name->txtField->widget(), Qt::Key_Backspace);
+    Pump();
+    Press(kClose);
+    EXPECT_EQ(app->tabs.size(), 1u);
+    // Yes saves into the file it came from.
+    ASSERT_TRUE(platform::ChangeDir(dir.path()));
+    app->LoadFile(path);
+    Type(Row(*Page(1)->CurrentTabGroup(), "name"), "2");
+    dialogs->AnswerQuestion(1);
+    Press(kClose);
+    EXPECT_EQ(app->tabs.size(), 1u);
+    auto reader = TPluginReader::read(path);
+    EXPECT_EQ(reader->GetField("name", 1, ""), "Weg2");
+    EXPECT_EQ(dialogs->Questions().size(), 2u);
+}
+
+TEST_F(Shell, WindowCloseAsksPerUnsavedPageAndCancelKeepsTheEditor)
+{
+    ASSERT_TRUE(Start(SmallDefinition(), {Plugin("loaded.ini")}));
+    Press(kNew);
+    dialogs->AnswerQuestion(-1);
+    CloseWindow();
+    EXPECT_EQ(dialogs->Questions().size(), 1u);
+    EXPECT_EQ(app->mustClose, 0);
+    EXPECT_FALSE(app->Window->IsFreed());
+    // The loaded, untouched page went before the question came.
+    EXPECT_EQ(TabTexts(), (std::vector<std::string>{"Hilfe", "<unknown>"}));
+    dialogs->AnswerQuestion(0);
+    CloseWindow();
+    EXPECT_EQ(app->mustClose, 1);
+    EXPECT_TRUE(app->Window->IsFreed());
+    // Nothing is handled after that.
+    EXPECT_EQ(app->OnEvent(platform::Event{platform::EVENT_GUI_TERMINATE}), 0);
+}
+
+TEST_F(Shell, CloseAllAsksForEveryUnsavedPageUntilACancel)
+{
+    ASSERT_TRUE(Start(SmallDefinition()));
+    for (int i = 0; i < 3; ++i) Press(kNew);
+    dialogs->AnswerQuestion(0);
+    dialogs->AnswerQuestion(-1);
+    Press(kCloseAll);
+    EXPECT_EQ(dialogs->Questions().size(), 2u);
+    EXPECT_EQ(app->tabs.size(), 3u);
+    dialogs->AnswerQuestion(0);
+    dialogs->AnswerQuestion(0);
+    Press(kCloseAll);
+    EXPECT_EQ(dialogs->Questions().size(), 4u);
+    EXPECT_EQ(TabTexts(), std::vector<std::string>{"Hilfe"});
+}
+
+TEST_F(Shell, ClosingAPageSelectsTheOneBeforeIt)
+{
+    ASSERT_TRUE(Start(SmallDefinition(), {Plugin("one.ini"), Plugin("two.ini")}));
+    Press(kClose);
+    EXPECT_EQ(TabTexts(), (std::vector<std::string>{"Hilfe", "one.ini"}));
+    EXPECT_EQ(Selected(), 1);
+    EXPECT_EQ(PagesShown(), (std::vector<bool>{false, true}));
+    Press(kClose);
+    EXPECT_EQ(Selected(), 0);
+    EXPECT_EQ(PagesShown(), std::vector<bool>{true});
+    // The help page cannot be closed: its close button is off.
+    Press(kClose);
+    EXPECT_EQ(TabTexts(), std::vector<std::string>{"Hilfe"});
+}
+
+// The page asked about was marked in the strip while another stayed shown
+// and current, so after a cancel the toolbar acted on a page nobody saw.
+TEST_F(Shell, APageAskedAboutIsShownAndStaysCurrentAfterCancel)
+{
+    ASSERT_TRUE(Start(SmallDefinition(), {Plugin("loaded.ini")}));
+    Press(kNew);
+    ClickTab(*app->tabber, 1);
+    Type(Row(*Page(1)->CurrentTabGroup(), "name"), "!");
+    // Close all starts with the loaded page, which is not the current one.
+    ClickTab(*app->tabber, 2);
+    dialogs->AnswerQuestion(-1);
+    Press(kCloseAll);
+    EXPECT_EQ(Selected(), 1);
+    EXPECT_EQ(app->currentItem, 1);
+    EXPECT_EQ(PagesShown(), (std::vector<bool>{false, true, false}));
+    // The toolbar now saves the page that is shown.
+    Press(kSave);
+    EXPECT_EQ(TPluginReader::read(dir / "loaded.ini")->GetField("name", 1, ""), "Weg!");
+}
+
+TEST_F(Shell, TerminateRequestClosesUntouchedPagesWithoutAQuestion)
+{
+    ASSERT_TRUE(Start(SmallDefinition(), {Plugin("a.ini"), Plugin("b.ini")}));
+    platform::EmitEvent(platform::Event{platform::EVENT_GUI_TERMINATE});
+    EXPECT_EQ(app->mustClose, 1);
+    EXPECT_TRUE(dialogs->Questions().empty());
+}
+
+TEST(TAppletArgs, EveryArgumentButTheProgramIsQueued)
+{
+    orvendel::fileQueue.clear();
+    TApplet::useAppArgs({"/bin/orvendel", "a.ini", "/x/b.ini"});
+    EXPECT_EQ(orvendel::fileQueue, (std::vector<std::string>{"a.ini", "/x/b.ini"}));
+    orvendel::fileQueue.clear();
+}

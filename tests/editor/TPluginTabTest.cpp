@@ -1,0 +1,285 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/editor/EditorFixture.h"
+
+using orvendel::TPluginTab;
+using orvendel::TPluginTabGroup;
+
+namespace {
+
+class PluginPage : public EditorTest {
+protected:
+    void SetUp() override
+    {
+        EditorTest::SetUp();
+        Restart(SmallDefinition());
+    }
+    // A fresh editor on the definition with one new page.
+    void Restart(const std::string& definition)
+    {
+        app.reset();
+        ASSERT_TRUE(Start(definition));
+        Press(kNew);
+        page = Page(1);
+        ASSERT_TRUE(page);
+    }
+    std::shared_ptr<TPluginTabGroup> Scope(int index) const
+    {
+        return page->getTabGroups().at(static_cast<size_t>(index));
+    }
+    // Chooses the type of the scope in its combo box as the user does.
+    void ChooseType(const std::shared_ptr<TPluginTabGroup>& scope, int index)
+    {
+        auto* combo = scope->comboBox->widget();
+        const int steps = index - scope->comboBox->Selected();
+        for (int i = 0; i < std::abs(steps); ++i)
+            QTest::keyClick(combo, steps > 0 ? Qt::Key_Down : Qt::Key_Up);
+        Pump();
+    }
+    std::string Saved(const std::string& name)
+    {
+        auto bytes = platform::ReadWholeFile(dir / name);
+        return bytes ? *bytes : "<none>";
+    }
+
+    std::shared_ptr<TPluginTab> page;
+};
+
+}  // namespace
+
+TEST_F(PluginPage, NewPageHasOneScopeAndTheAddItem)
+{
+    EXPECT_EQ(TabTexts(), (std::vector<std::string>{"Hilfe", "<unknown>"}));
+    EXPECT_EQ(app->tabber->ItemTooltip(1),
+              "Dies ist eine ungespeicherte Plugindatei, kein Pfad vorhanden");
+    EXPECT_EQ(app->tabber->ItemIcon(1), 7);
+    EXPECT_EQ(ScopeTexts(*page), (std::vector<std::string>{"<unnamed>", "Hinzufügen"}));
+    EXPECT_EQ(page->tabber->ItemTooltip(0), "street");
+    EXPECT_FALSE(Scope(0)->cmdRemove->IsEnabled());
+    EXPECT_EQ(ToolbarState(), (std::vector<bool>{true, true, false, true, true, true}));
+    // The header's id row drew an id; the price row shows its default.
+    EXPECT_EQ(HeaderRow(*page, "key")->getValue().size(), 36u);
+    EXPECT_EQ(Row(*Scope(0), "price")->getValue(), "5");
+}
+
+TEST_F(PluginPage, AddingAndRemovingScopesSelectsTheNeighbour)
+{
+    ClickTab(*page->tabber, 1);
+    EXPECT_EQ(ScopeTexts(*page),
+              (std::vector<std::string>{"<unnamed>", "<unnamed>", "Hinzufügen"}));
+    EXPECT_EQ(page->currentItem, 1);
+    EXPECT_EQ(page->tabber->Selected(), 1);
+    EXPECT_TRUE(Scope(0)->cmdRemove->IsEnabled());
+    ClickTab(*page->tabber, 2);
+    ASSERT_EQ(page->tabber->Count(), 4);
+    Type(Row(*Scope(0), "name"), "a");
+    ClickTab(*page->tabber, 1);
+    Type(Row(*Scope(1), "name"), "b");
+    ClickTab(*page->tabber, 2);
+    Type(Row(*Scope(2), "name"), "c");
+
+    // Removing the second of three selects the first.
+    ClickTab(*page->tabber, 1);
+    Click(*Scope(1)->cmdRemove);
+    EXPECT_EQ(ScopeTexts(*page), (std::vector<std::string>{"a", "c", "Hinzufügen"}));
+    EXPECT_EQ(page->currentItem, 0);
+    // Removing the first selects the new first.
+    Click(*Scope(0)->cmdRemove);
+    EXPECT_EQ(ScopeTexts(*page), (std::vector<std::string>{"c", "Hinzufügen"}));
+    EXPECT_EQ(page->currentItem, 0);
+    // The last scope stays.
+    EXPECT_FALSE(Scope(0)->cmdRemove->IsEnabled());
+    EXPECT_EQ(page->removeTab(Scope(0).get()), 0);
+    EXPECT_EQ(Scope(0)->remove(), 0);
+    EXPECT_EQ(page->tabber->Count(), 2);
+    EXPECT_FALSE(Scope(0)->panel->IsFreed());
+}
+
+TEST_F(PluginPage, TabTextFollowsTheNameRowWhileTyping)
+{
+    auto scope = Scope(0);
+    auto name = Row(*scope, "name");
+    for (const char* letter : {"L", "a", "n", "d"}) Type(name, letter);
+    EXPECT_EQ(page->tabber->ItemText(0), "Land");
+    QTest::keyClick(name->txtField->widget(), Qt::Key_Backspace);
+    Pump();
+    EXPECT_EQ(page->tabber->ItemText(0), "Lan");
+    for (int i = 0; i < 3; ++i) QTest::keyClick(name->txtField->widget(), Qt::Key_Backspace);
+    Pump();
+    EXPECT_EQ(page->tabber->ItemText(0), "<unnamed>");
+    // The sound type has no name row.
+    ChooseType(scope, 1);
+    EXPECT_EQ(page->tabber->ItemText(0), "<not nameable>");
+    EXPECT_EQ(page->tabber->ItemTooltip(0), "sound");
+}
+
+TEST_F(PluginPage, ValuesStayAcrossTypeSwitchesAndOnlyTheSelectedTypeIsSaved)
+{
+    auto scope = Scope(0);
+    Type(Row(*scope, "price"), "0");
+    ChooseType(scope, 2);
+    Type(Row(*scope, "v3"), "7");
+    ChooseType(scope, 0);
+    EXPECT_EQ(Row(*scope, "price")->getValue(), "50");
+    ChooseType(scope, 2);
+    EXPECT_EQ(Row(*scope, "v3")->getValue(), "37");
+    ChooseType(scope, 1);
+    HeaderRow(*page, "key")->SetValue("K");
+    ASSERT_EQ(page->saveIn(dir / "sound.ini"), 1);
+    EXPECT_EQ(Saved("sound.ini"),
+              "- title\r\n\r\n- key\r\nK\r\n>\r\n- plugintyp\r\nsound\r\n<\r\n");
+}
+
+TEST_F(PluginPage, SavesTheEightLineFileByteForByte)
+{
+    Restart("Titel\ntitle\ntitle\n\n>street\nPreis\nprice\nprice\n5\n<\n");
+    HeaderRow(*page, "title")->SetValue("Straßen");
+    ASSERT_EQ(page->saveIn(dir / "eight.ini"), 1);
+    EXPECT_EQ(Saved("eight.ini"),
+              "- title\r\nStra\xDF"
+              "en\r\n>\r\n- plugintyp\r\nstreet\r\n- price\r\n5\r\n<\r\n");
+    EXPECT_EQ(page->fileName, dir / "eight.ini");
+    EXPECT_EQ(app->tabber->ItemText(1), "eight.ini");
+}
+
+TEST_F(PluginPage, ReadsScopesInFileOrderAndFillsWhatIsMissing)
+{
+    const std::string two =
+        PluginFile("two.ini",
+                   "- Title\nZwei\n>\n- plugintyp\nmany\n- v1\nx\n<\n>\n- plugintyp\nstreet\n"
+                   "- name\nWeg\n- price\n\n<\n");
+    ASSERT_EQ(page->useFile(two), 1);
+    EXPECT_EQ(ScopeTexts(*page), (std::vector<std::string>{"<not nameable>", "Weg", "Hinzufügen"}));
+    EXPECT_EQ(HeaderRow(*page, "title")->getValue(), "Zwei");
+    EXPECT_EQ(HeaderRow(*page, "key")->getValue().size(), 36u);
+    EXPECT_EQ(Row(*Scope(0), "v1")->getValue(), "x");
+    EXPECT_EQ(Row(*Scope(0), "v2")->getValue(), "2");
+    EXPECT_EQ(Row(*Scope(1), "price")->getValue(), "");
+    EXPECT_TRUE(page->lostScopes.empty());
+    EXPECT_FALSE(page->IsModified());
+
+    Restart(SmallDefinition());
+    ASSERT_EQ(page->useFile(PluginFile("none.ini", "- title\nLeer\n")), 1);
+    EXPECT_EQ(ScopeTexts(*page), (std::vector<std::string>{"<unnamed>", "Hinzufügen"}));
+    EXPECT_EQ(page->useFile(dir / "missing.ini"), 0);
+}
+
+// A type the definition lacks became a default scope of the first type and
+// broken markers dropped every scope, both without a word; saving then
+// replaced them.
+TEST_F(PluginPage, ScopesThatWouldLoseTheirValuesAreNamed)
+{
+    const std::string unknown =
+        PluginFile("unknown.ini",
+                   "- title\nT\n>\n- plugintyp\nstreet\n- name\nA\n<\n>\n- plugintyp\ntree\n"
+                   "- name\nEiche\n<\n");
+    ASSERT_EQ(page->useFile(unknown), 1);
+    ASSERT_EQ(page->lostScopes.size(), 1u);
+    EXPECT_NE(page->lostScopes[0].find("Bereich 2"), std::string::npos);
+    EXPECT_NE(page->lostScopes[0].find("tree"), std::string::npos);
+
+    Restart(SmallDefinition());
+    const std::string broken =
+        PluginFile("broken.ini", "- title\nT\n>\n- plugintyp\nstreet\n>\n<\n>\n<\n");
+    ASSERT_EQ(page->useFile(broken), 1);
+    ASSERT_EQ(page->lostScopes.size(), 1u);
+    EXPECT_NE(page->lostScopes[0].find("alle 3 Bereiche"), std::string::npos);
+    EXPECT_EQ(page->tabber->Count(), 2);
+}
+
+TEST_F(PluginPage, AValueTheGameCannotReadBackIsRefusedAndNothingWritten)
+{
+    struct Case {
+        std::string value;
+        bool saved;
+    };
+    const Case cases[] = {
+        {">", false},    {"<", false}, {"a\nb", false}, {"ľ", false}, {"€", false},
+        {"a > b", true}, {">>", true}, {" >", true},    {"<x", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        const std::string path = dir / "values.ini";
+        std::filesystem::remove(path);
+        Row(*Scope(0), "name")->SetValue("Weg");
+        Row(*Scope(0), "price")->SetValue(c.value);
+        EXPECT_EQ(page->saveIn(path), c.saved ? 1 : 0);
+        if (!c.saved) {
+            EXPECT_FALSE(std::filesystem::exists(path));
+            EXPECT_NE(page->refusal.find("\"price\" in Bereich 1 (Weg)"), std::string::npos)
+                << page->refusal;
+            continue;
+        }
+        // Read back by the game's reader, the value is what was typed.
+        auto reader = TPluginReader::read(path);
+        ASSERT_TRUE(reader);
+        EXPECT_EQ(reader->CountScopes(), 1);
+        EXPECT_EQ(reader->GetField("price", 1, "?"), c.value);
+    }
+    // In the header too.
+    HeaderRow(*page, "title")->SetValue(">");
+    Row(*Scope(0), "price")->SetValue("1");
+    EXPECT_EQ(page->saveIn(dir / "header.ini"), 0);
+    EXPECT_NE(page->refusal.find("\"title\" in den Plugininformationen"), std::string::npos);
+}
+
+TEST_F(PluginPage, AFailedSaveKeepsTheOldNameAndTheFolder)
+{
+    ASSERT_EQ(page->saveIn(dir / "first.ini"), 1);
+    EXPECT_EQ(page->saveIn(dir / "no/such/folder/x.ini"), 0);
+    EXPECT_FALSE(std::filesystem::exists(dir / "no"));
+    std::filesystem::create_directories(dir / "folder.ini");
+    EXPECT_EQ(page->saveIn(dir / "folder.ini"), 0);
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "folder.ini"));
+    EXPECT_EQ(page->fileName, dir / "first.ini");
+    EXPECT_TRUE(page->refusal.empty());
+    // An empty path saves under the page's own name.
+    Row(*Scope(0), "price")->SetValue("9");
+    ASSERT_EQ(page->saveIn(""), 1);
+    EXPECT_NE(Saved("first.ini").find("- price\r\n9\r\n"), std::string::npos);
+}
+
+TEST_F(PluginPage, AHeaderRowsButtonWorks)
+{
+    auto key = HeaderRow(*page, "key");
+    const std::string before = key->getValue();
+    Click(*key->cmdAction);
+    EXPECT_EQ(key->getValue().size(), 36u);
+    EXPECT_NE(key->getValue(), before);
+}
+
+TEST_F(PluginPage, ScrollBarCoversTheRowsAndFollowsTheWindow)
+{
+    auto scope = Scope(0);
+    ChooseType(scope, 2);
+    auto type = scope->currentPluginType();
+    const int inner = 25 * 30 + 5;
+    EXPECT_EQ(type->panel->Height(), inner);
+    EXPECT_TRUE(type->slider->IsEnabled());
+    EXPECT_EQ(type->slider->Visible(), type->viewPanel->ClientHeight());
+    EXPECT_EQ(type->slider->Total(), inner);
+
+    // Scrolled to the end, the last row is in view.
+    QTest::keyClick(type->slider->widget(), Qt::Key_End);
+    Pump();
+    const int end = inner - type->viewPanel->ClientHeight();
+    EXPECT_EQ(type->slider->Value(), end);
+    EXPECT_EQ(type->panel->Y(), -end);
+
+    // Taller: the range shrinks and the rows move down with the clamped value,
+    // none stays out of reach above the view.
+    app->Window->widget()->resize(600, 700);
+    Pump();
+    const int newEnd = inner - type->viewPanel->ClientHeight();
+    ASSERT_LT(newEnd, end);
+    EXPECT_EQ(type->slider->Value(), newEnd);
+    EXPECT_EQ(type->panel->Y(), -newEnd);
+
+    // Tall enough for every row: the bar is off and the rows start at the top.
+    app->Window->widget()->resize(600, 1200);
+    Pump();
+    EXPECT_FALSE(type->slider->IsEnabled());
+    EXPECT_EQ(type->panel->Y(), 0);
+}

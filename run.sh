@@ -1,7 +1,18 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds a Release build, assembles the program
-# folder and starts the game (./run.sh editor starts the editor).
+# folder and starts the game (./run.sh editor [plugin files...] starts the
+# editor on the files).
 set -euo pipefail
+mode="${1:-game}"
+[ $# -gt 0 ] && shift
+# Files named relative to where the user stands, before the cd below.
+files=()
+for f in "$@"; do
+  case "$f" in
+    /*) files+=("$f") ;;
+    *) files+=("$PWD/$f") ;;
+  esac
+done
 cd "$(dirname "$0")"
 source scripts/deps.sh
 qv_install_missing
@@ -10,14 +21,13 @@ BUILD=build/release
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_TESTS=OFF >/dev/null
 cmake --build "$BUILD"
 
-case "${1:-game}" in
+case "$mode" in
   editor)
-    shift || true
     if [ ! -x "$BUILD/bin/orvendel" ]; then
-      echo "The editor (orvendel) is not part of this build yet." >&2
+      echo "The editor (orvendel) is not part of this build: configure with -DQV_EDITOR=ON." >&2
       exit 1
     fi
-    exec "$BUILD/bin/orvendel" "$@" ;;
-  game|"") exec "$BUILD/bin/quarvale" ;;
+    exec "$BUILD/bin/orvendel" ${files[@]+"${files[@]}"} ;;
+  game) exec "$BUILD/bin/quarvale" ;;
   *) echo "usage: ./run.sh [editor [plugin files...]]" >&2; exit 2 ;;
 esac

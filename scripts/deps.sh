@@ -7,6 +7,8 @@ QV_PACKAGES=(
   qt6-base-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
+  # Driving and photographing a real window under xvfb-run (looking at the programs).
+  xdotool imagemagick
 )
 
 qv_install_missing() {

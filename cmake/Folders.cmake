@@ -19,12 +19,18 @@ function(qv_library name)
   endif()
 endfunction()
 
-# qv_test(name DEPS ... EXCLUDE ...): one test program per tests/ folder; every
-# .cpp in it but those matching an EXCLUDE pattern (a sub-folder with a test
-# program of its own).
+# qv_test(name DEPS ... [SOURCES ...] [EXCLUDE regex ...] [TIMEOUT seconds]): one
+# test program per tests/ folder, of every .cpp in it (or of the SOURCES
+# given) but those matching an EXCLUDE pattern (a sub-folder or file with a
+# test program of its own). TIMEOUT gives its tests a limit of their own
+# instead of the one the test command sets for all.
 function(qv_test name)
-  cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
-  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  cmake_parse_arguments(ARG "" "TIMEOUT" "DEPS;SOURCES;EXCLUDE" ${ARGN})
+  if(ARG_SOURCES)
+    list(TRANSFORM ARG_SOURCES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ OUTPUT_VARIABLE srcs)
+  else()
+    file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
   foreach(pattern IN LISTS ARG_EXCLUDE)
     list(FILTER srcs EXCLUDE REGEX "${pattern}")
   endforeach()
@@ -45,8 +51,12 @@ function(qv_test name)
   set(env "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;QT_QPA_PLATFORM=offscreen")
   string(APPEND env ";LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp")
   string(APPEND env ";UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+  set(timeout "")
+  if(ARG_TIMEOUT)
+    set(timeout " TIMEOUT ${ARG_TIMEOUT}")
+  endif()
   set(env_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cmake)
   file(WRITE ${env_file}
-       "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES ENVIRONMENT \"${env}\")\nendif()\n")
+       "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES ENVIRONMENT \"${env}\"${timeout})\nendif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${env_file})
 endfunction()

@@ -1,6 +1,9 @@
 #include "game/TGame.h"
 
 #include <cmath>
+#include <initializer_list>
+#include <string>
+#include <string_view>
 
 #include "city/buildings/TBuilding.h"
 #include "city/buildings/THabitantPool.h"
@@ -28,6 +31,16 @@
 using namespace platform;
 
 namespace {
+
+// Joins texts by appending to one string. A text literal + a temporary string
+// makes GCC 12 warn of overlapping copies (-Wrestrict) in Release builds,
+// wrongly, inside the standard library.
+std::string Join(std::initializer_list<std::string_view> parts)
+{
+    std::string text;
+    for (std::string_view part : parts) text += part;
+    return text;
+}
 constexpr int KEY_LEFT = 37;
 constexpr int KEY_UP = 38;
 constexpr int KEY_RIGHT = 39;
@@ -211,13 +224,13 @@ int TGame::_updateInfoMode()
             }
         } else {
             if (b->isResidentalBuilding())
-                alternateTooltipp.push_back("(" +
-                                            IntToText(static_cast<int64_t>(b->habitants.size())) +
-                                            "/" + IntToText(b->maxHabitans) + " Einwohner)");
+                alternateTooltipp.push_back(
+                    Join({"(", IntToText(static_cast<int64_t>(b->habitants.size())), "/",
+                          IntToText(b->maxHabitans), " Einwohner)"}));
             else
-                alternateTooltipp.push_back("(" +
-                                            IntToText(static_cast<int64_t>(b->workers.size())) +
-                                            "/" + IntToText(b->maxWorkers) + " Arbeiter)");
+                alternateTooltipp.push_back(
+                    Join({"(", IntToText(static_cast<int64_t>(b->workers.size())), "/",
+                          IntToText(b->maxWorkers), " Arbeiter)"}));
             alternateTooltipp.push_back(
                 "Gebäudezufriedenheit: " +
                 IntToText(static_cast<int64_t>(b->satisfactionAverage * 100)) + "%");
@@ -227,7 +240,7 @@ int TGame::_updateInfoMode()
     } else if (auto road = std::dynamic_pointer_cast<TRoad>(thing)) {
         alternateTooltipp = {
             "Straße:", road->s ? road->s->Name : std::string(),
-            "(" + IntToText(static_cast<int64_t>(road->traffic * 100)) + "% Belastung)",
+            Join({"(", IntToText(static_cast<int64_t>(road->traffic * 100)), "% Belastung)"}),
             "Level " + IntToText(road->useLevel)};
         alternateTooltippId = IdentityOf(road.get());
     } else if (auto tree = std::dynamic_pointer_cast<TTree>(thing)) {

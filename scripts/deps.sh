@@ -9,6 +9,8 @@ QV_PACKAGES=(
   xvfb xauth
   # Driving and photographing a real window under xvfb-run (looking at the programs).
   xdotool imagemagick
+  # The format check of CI.
+  clang-format
 )
 
 qv_install_missing() {

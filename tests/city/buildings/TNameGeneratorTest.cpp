@@ -84,7 +84,11 @@ TEST(TNameGeneratorTest, CapsWeightsSoTheTableStaysSmall)
     EXPECT_EQ(generator->names.size(), 2u * TNameGenerator::maxWeight + 1);
 
     std::string many;
-    for (int i = 0; i < 500; ++i) many += "N" + std::to_string(i) + "(999)\n";
+    for (int i = 0; i < 500; ++i) {
+        many += "N";
+        many += std::to_string(i);
+        many += "(999)\n";
+    }
     const auto capped = TNameGenerator::CreateFromText(many);
     ASSERT_TRUE(capped);
     EXPECT_EQ(static_cast<int>(capped->names.size()), TNameGenerator::maxNames);

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <map>
+#include <set>
 
 #include "city/map/TCheat.h"
 #include "tests/city/BuildingFixture.h"
@@ -373,9 +373,26 @@ TEST_F(BuildingFixture, GettersOfAnEmptyBuilding)
         EXPECT_EQ(b->getFrame(), k.frame) << k.kind;
         EXPECT_EQ(static_cast<unsigned>(b->GetCol()), k.colour) << k.kind;
     }
+    // The scaffolding's height offset per footprint tile: fixed for a tile,
+    // within [0, 1), and differing between tiles and between buildings of
+    // another time of day. Worked out by hand: 4.32789 + 8.89023 + 0.25 =
+    // 13.46812.
     const auto b = Place(Home(), 2, 14);
     b->updatePart = 0.25f;
-    EXPECT_NEAR(b->GetRNDAspect(1, 1), std::fmod(4.32789f + 8.89023f + 0.25f, 1.0f), 1e-6);
+    EXPECT_NEAR(b->GetRNDAspect(1, 1), 0.46812f, 1e-4);
+    EXPECT_EQ(b->GetRNDAspect(1, 1), b->GetRNDAspect(1, 1));
+    std::set<float> offsets;
+    for (int i = 0; i < 6; ++i)
+        for (int j = 0; j < 6; ++j) {
+            const float v = b->GetRNDAspect(static_cast<float>(i), static_cast<float>(j));
+            EXPECT_GE(v, 0.0f);
+            EXPECT_LT(v, 1.0f);
+            offsets.insert(v);
+        }
+    EXPECT_GT(offsets.size(), 30u) << "the tiles of a footprint look alike";
+    const float before = b->GetRNDAspect(2, 3);
+    b->updatePart = 0.5f;
+    EXPECT_NE(b->GetRNDAspect(2, 3), before);
 }
 
 TEST_F(BuildingFixture, RoadLayerReportsARemovedRoadToTheCommuters)

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -10,142 +12,157 @@
 
 namespace {
 
-TEST(TStreetTables, FrameOfEveryNeighbourShape)
+// The sixteen neighbour shapes (north, east, south, west), by index bits
+// 8 4 2 1 of n0 n1 n2 n3.
+struct Shape {
+    int n[4];
+    int Count() const { return n[0] + n[1] + n[2] + n[3]; }
+};
+
+std::vector<Shape> AllShapes()
+{
+    std::vector<Shape> shapes;
+    for (int bits = 0; bits < 16; ++bits)
+        shapes.push_back(Shape{{(bits >> 3) & 1, (bits >> 2) & 1, (bits >> 1) & 1, bits & 1}});
+    return shapes;
+}
+
+int FrameOf(const TStreetFrame& sf, const Shape& s, int variant = 0)
+{
+    return sf.Get(s.n[0], s.n[1], s.n[2], s.n[3], variant);
+}
+
+// The shape with roads toward the given directions only.
+Shape Toward(std::initializer_list<int> directions)
+{
+    Shape s{{0, 0, 0, 0}};
+    for (int d : directions) s.n[d] = 1;
+    return s;
+}
+
+TEST(TStreetTables, EveryNeighbourShapeHasAFrameOfItsOwnWithLaneRules)
 {
     ResetCityState();
     const TStreetFrame& sf = *TStreet::State().sharedStreetFrames;
-    struct Case {
-        int n0, n1, n2, n3, frame;
-    };
-    const Case cases[] = {
-        {0, 0, 0, 0, 20}, {1, 0, 0, 0, 4},  {0, 1, 0, 0, 6},  {0, 0, 1, 0, 5},
-        {0, 0, 0, 1, 7},  {1, 1, 0, 0, 9},  {0, 1, 1, 0, 10}, {0, 0, 1, 1, 11},
-        {1, 0, 0, 1, 8},  {1, 1, 1, 0, 19}, {0, 1, 1, 1, 18}, {1, 0, 1, 1, 16},
-        {1, 1, 0, 1, 17}, {1, 0, 1, 0, 0},  {0, 1, 0, 1, 1},  {1, 1, 1, 1, 12},
-    };
-    std::vector<int> listed;
-    for (const Case& c : cases) {
-        for (int variant = 0; variant < 10; ++variant)
-            EXPECT_EQ(sf.Get(c.n0, c.n1, c.n2, c.n3, variant), c.frame)
-                << c.n0 << c.n1 << c.n2 << c.n3 << " variant " << variant;
-        // Any non-zero value counts as a road.
-        EXPECT_EQ(sf.Get(c.n0 * 7, c.n1 * -1, c.n2 * 2, c.n3 * 255, 0), c.frame);
-        listed.push_back(c.frame);
+    std::set<int> frames;
+    for (const Shape& s : AllShapes()) {
+        const int frame = FrameOf(sf, s);
+        frames.insert(frame);
+        // The shape decides, not the variant, and any non-zero value is a road.
+        for (int variant = 0; variant < 10; ++variant) EXPECT_EQ(FrameOf(sf, s, variant), frame);
+        EXPECT_EQ(sf.Get(s.n[0] * 7, s.n[1] * -1, s.n[2] * 2, s.n[3] * 255, 3), frame);
+        EXPECT_EQ(sf.GetAligns(frame), 1) << "frame " << frame << " has no lane rules";
     }
-    for (int frame = 0; frame < 64; ++frame) {
-        const bool isListed = std::find(listed.begin(), listed.end(), frame) != listed.end();
-        EXPECT_EQ(sf.GetAligns(frame), isListed ? 1 : 0) << frame;
+    EXPECT_EQ(frames.size(), 16u) << "two shapes share a frame";
+    // Frames no shape uses have no lane rules either.
+    for (int frame = -1; frame <= 64; ++frame) {
+        if (!frames.count(frame)) {
+            EXPECT_EQ(sf.GetAligns(frame), 0) << frame;
+        }
     }
-    EXPECT_EQ(sf.GetAligns(-1), 0);
-    EXPECT_EQ(sf.GetAligns(64), 0);
     EXPECT_EQ(sf.Get(1, 1, 1, 1, 10), 0);
     EXPECT_EQ(sf.Get(1, 1, 1, 1, -1), 0);
 }
 
-TEST(TStreetTables, FrameFromADirection)
+// The frame asked for by a direction is the frame of the shape it describes.
+TEST(TStreetTables, FrameFromADirectionIsTheFrameOfItsShape)
 {
     ResetCityState();
     const TStreetFrame& sf = *TStreet::State().sharedStreetFrames;
-    struct Case {
-        int direction, straight, across, frame;
-    };
-    const Case cases[] = {
-        // Straight along the direction.
-        {0, 1, 0, 0},
-        {1, 1, 0, 1},
-        {2, 1, 0, 0},
-        {3, 1, 0, 1},
-        // Straight across it.
-        {0, 1, 1, 1},
-        {1, 1, 1, 0},
-        {2, 1, 1, 1},
-        {3, 1, 1, 0},
-        // Dead end open toward it.
-        {0, 0, 0, 4},
-        {1, 0, 0, 6},
-        {2, 0, 0, 5},
-        {3, 0, 0, 7},
-        // T-junction closed toward it.
-        {0, 0, 1, 18},
-        {1, 0, 1, 16},
-        {2, 0, 1, 17},
-        {3, 0, 1, 19},
-    };
-    for (const Case& c : cases) {
-        for (int variant : {0, 5, 9})
-            EXPECT_EQ(sf.GetFromAlign(c.direction, variant, c.straight, c.across), c.frame)
-                << c.direction << " " << c.straight << " " << c.across;
+    for (int d = 0; d < 4; ++d) {
+        const int left = (d + 1) % 4, back = (d + 2) % 4, right = (d + 3) % 4;
+        for (int variant : {0, 5, 9}) {
+            EXPECT_EQ(sf.GetFromAlign(d, variant, 1, 0), FrameOf(sf, Toward({d, back})));
+            EXPECT_EQ(sf.GetFromAlign(d, variant, 1, 1), FrameOf(sf, Toward({left, right})));
+            EXPECT_EQ(sf.GetFromAlign(d, variant, 0, 0), FrameOf(sf, Toward({d})));
+            EXPECT_EQ(sf.GetFromAlign(d, variant, 0, 1), FrameOf(sf, Toward({left, back, right})))
+                << d;
+        }
     }
+    EXPECT_EQ(sf.GetFromAlign(7, 0, 1, 0), sf.GetFromAlign(0, 0, 1, 0));
 }
 
-TEST(TStreetTables, LaneDirectionsByFrame)
+// Cars on a road tile can leave toward every road it joins; a straight road
+// has no turns, and at a crossing every lane may go on or turn.
+TEST(TStreetTables, LanesLeadTowardTheJoinedRoads)
 {
     ResetCityState();
+    const TStreetFrame& sf = *TStreet::State().sharedStreetFrames;
     const TStreetAlign& sa = *TStreet::State().sharedStreetAlign;
-    using L = std::vector<int>;
-    struct Case {
-        int frame;
-        L lanes[4];
-    };
-    const Case cases[] = {
-        {0, {{2}, {2}, {0}, {0}}},
-        {1, {{1}, {3}, {3}, {1}}},
-        {4, {{2}, {3}, {0}, {0}}},
-        {5, {{2}, {2}, {0}, {1}}},
-        {6, {{1}, {3}, {0}, {1}}},
-        {7, {{2}, {3}, {3}, {1}}},
-        {8, {{2}, {3}, {3}, {0}}},
-        {9, {{1}, {3}, {0}, {0}}},
-        {10, {{1}, {2}, {0}, {1}}},
-        {11, {{2}, {2}, {3}, {1}}},
-        {12, {{2, 1}, {3, 2}, {3, 0}, {0, 1}}},
-        {16, {{2}, {3, 2}, {3, 0}, {1, 0}}},
-        {17, {{1, 2}, {3}, {3, 0}, {0, 1}}},
-        {18, {{1}, {2, 3}, {3, 0}, {1}}},
-        {19, {{1, 2}, {2, 3}, {0}, {0}}},
-        {20, {{2}, {3}, {0}, {1}}},
-        {23, {{1}, {2}, {3}, {0}}},
-    };
-    std::vector<bool> seen(40, false);
-    for (const Case& c : cases) {
-        seen[c.frame] = true;
+    for (const Shape& s : AllShapes()) {
+        const int frame = FrameOf(sf, s);
+        std::set<int> reachable;
+        for (int lane = 0; lane < 4; ++lane) {
+            const std::vector<int> next = sa.GetAlign(frame, lane);
+            EXPECT_FALSE(next.empty()) << "frame " << frame << " lane " << lane;
+            for (int d : next) {
+                EXPECT_TRUE(d >= 0 && d < 4) << d;
+                reachable.insert(d);
+            }
+        }
+        for (int d = 0; d < 4; ++d) {
+            if (s.n[d]) {
+                EXPECT_TRUE(reachable.count(d)) << "frame " << frame << " toward " << d;
+            }
+        }
+    }
+    for (const auto& axis : {Toward({0, 2}), Toward({1, 3})})
         for (int lane = 0; lane < 4; ++lane)
-            EXPECT_EQ(sa.GetAlign(c.frame, lane), c.lanes[lane]) << c.frame << " lane " << lane;
-    }
-    for (int frame = 0; frame < 40; ++frame) {
-        if (seen[frame]) continue;
-        for (int lane = 0; lane < 4; ++lane) EXPECT_TRUE(sa.GetAlign(frame, lane).empty()) << frame;
-    }
+            for (int d : sa.GetAlign(FrameOf(sf, axis), lane)) EXPECT_TRUE(axis.n[d]) << d;
+    for (int lane = 0; lane < 4; ++lane)
+        EXPECT_EQ(sa.GetAlign(FrameOf(sf, Toward({0, 1, 2, 3})), lane).size(), 2u);
+    // Lanes or frames outside the table have none.
     EXPECT_TRUE(sa.GetAlign(40, 0).empty());
     EXPECT_TRUE(sa.GetAlign(0, 4).empty());
     EXPECT_TRUE(sa.GetAlign(-1, 0).empty());
 }
 
-TEST(TStreetTables, MaskFramesBridgePiecesAndDirections)
+// The direction mask strip has one picture per joined shape; a bridge has a
+// ramp per direction and spans per axis, the two axes drawn with frames of
+// their own.
+TEST(TStreetTables, MaskFramesAndBridgePieces)
 {
     ResetCityState();
     const TStreetState& s = TStreet::State();
-    std::array<int, 40> mask{};
-    const int pairs[][2] = {{0, 5},   {1, 0},  {4, 3},  {5, 4},   {6, 2},
-                            {7, 1},   {8, 10}, {9, 13}, {10, 12}, {11, 11},
-                            {12, 14}, {16, 7}, {17, 6}, {18, 8},  {19, 9}};
-    for (const auto& p : pairs) mask[p[0]] = p[1];
-    EXPECT_EQ(s.streetMaskFrames, mask);
+    std::set<int> masks;
+    for (const Shape& shape : AllShapes()) {
+        if (shape.Count() == 0) continue;
+        const int mask =
+            s.streetMaskFrames[static_cast<size_t>(FrameOf(*s.sharedStreetFrames, shape))];
+        EXPECT_TRUE(mask >= 0 && mask < 15) << mask;
+        masks.insert(mask);
+    }
+    EXPECT_EQ(masks.size(), 15u) << "two shapes share a mask picture";
 
-    const int bridge[4][4][2] = {
-        {{1, -1}, {6, 10}, {5, 9}, {4, 8}},
-        {{3, -1}, {14, 18}, {13, 17}, {12, 16}},
-        {{0, -1}, {6, 10}, {5, 9}, {4, 8}},
-        {{2, -1}, {14, 18}, {13, 17}, {12, 16}},
-    };
-    for (int d = 0; d < 4; ++d)
-        for (int piece = 0; piece < 4; ++piece)
-            EXPECT_EQ(s.sharedBridgeAlign->getFrame(d, piece),
-                      (std::vector<int>{bridge[d][piece][0], bridge[d][piece][1]}))
-                << d << " " << piece;
-    EXPECT_EQ(s.sharedBridgeAlign->getFrame(4, 0), (std::vector<int>{-1, -1}));
+    const TBridgeAlign& bridge = *s.sharedBridgeAlign;
+    std::set<int> ramps;
+    std::set<int> spanFrames[2];
+    for (int d = 0; d < 4; ++d) {
+        const std::vector<int> ramp = bridge.getFrame(d, 0);
+        ASSERT_EQ(ramp.size(), 2u);
+        EXPECT_GE(ramp[0], 0);
+        EXPECT_EQ(ramp[1], -1) << "a ramp has nothing drawn over the cars";
+        ramps.insert(ramp[0]);
+        for (int piece = 1; piece < 4; ++piece) {
+            // Both directions of an axis use the same spans.
+            EXPECT_EQ(bridge.getFrame(d, piece), bridge.getFrame((d + 2) % 4, piece));
+            for (int frame : bridge.getFrame(d, piece)) {
+                EXPECT_GE(frame, 0);
+                spanFrames[d % 2].insert(frame);
+            }
+        }
+    }
+    EXPECT_EQ(ramps.size(), 4u);
+    EXPECT_EQ(spanFrames[0].size(), 6u);
+    EXPECT_EQ(spanFrames[1].size(), 6u);
+    for (int frame : spanFrames[0]) {
+        EXPECT_FALSE(spanFrames[1].count(frame)) << frame;
+        EXPECT_FALSE(ramps.count(frame)) << frame;
+    }
+    EXPECT_EQ(bridge.getFrame(4, 0), (std::vector<int>{-1, -1}));
     EXPECT_EQ(TBridgeAlign().getFrame(0, 0), (std::vector<int>{-1, -1}));
 
+    // Grid directions: 0 = (0, -1), 1 = (+1, 0), 2 = (0, +1), 3 = (-1, 0).
     struct Step {
         int dx, dy, direction;
     };

@@ -12,7 +12,9 @@
 // rotated, mirrored, a polygon, a line or text, and the common axis-aligned
 // images and rectangles are drawn into it directly (SdlDirectPath) with the same
 // arithmetic, without SDL's temporary surfaces and texture copies. Flip
-// uploads it to the window once per frame.
+// uploads it to the window once per frame. Triangles and lines too large for
+// the software renderer's 32-bit sums reach it in pieces (SdlGeometry).
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -23,6 +25,7 @@
 #include "platform/GraphicsBackend.h"
 #include "platform/Log.h"
 #include "platform/SdlDirectPath.h"
+#include "platform/SdlGeometry.h"
 #include "platform/SoftBlit.h"
 #include "platform/SystemInternal.h"
 
@@ -90,44 +93,6 @@ Uint8 AlphaByte(float a)
 float Snap(float v)
 {
     return std::floor(v + 0.5f);
-}
-
-// SDL's software renderer rasterises triangles in 32-bit fixed point (half
-// pixels): a triangle reaching far off the screen overflows its edge sums
-// and is drawn wrongly or not at all, and a textured one whose area times
-// its largest texel coordinate passes 2^31 samples outside its texture (and
-// may crash). The back end hands it such triangles in pieces that fit; all
-// others reach SDL unchanged.
-struct GeoPoint {
-    double x, y, u, v;
-};
-
-// How far the pieces may reach beyond the screen: SDL's sums stay in range
-// for screens up to 12288 pixels wide.
-constexpr double kGeometryMargin = 2048;
-// The most a piece's area (in SDL's fixed point) times its largest texel
-// coordinate may be, with room to spare below 2^31.
-constexpr double kGeometryProduct = double(int64_t{1} << 30);
-
-GeoPoint Between(const GeoPoint& a, const GeoPoint& b, double t)
-{
-    return GeoPoint{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.u + (b.u - a.u) * t,
-                    a.v + (b.v - a.v) * t};
-}
-
-// The part of a convex polygon where inside(p) >= 0 (one side of a line).
-template <class Inside>
-std::vector<GeoPoint> CutPolygon(const std::vector<GeoPoint>& in, Inside inside)
-{
-    std::vector<GeoPoint> out;
-    for (size_t i = 0; i < in.size(); ++i) {
-        const GeoPoint& a = in[i];
-        const GeoPoint& b = in[(i + 1) % in.size()];
-        const double da = inside(a), db = inside(b);
-        if (da >= 0) out.push_back(a);
-        if ((da >= 0) != (db >= 0)) out.push_back(Between(a, b, da / (da - db)));
-    }
-    return out;
 }
 
 class SdlBackend final : public GraphicsBackend {
@@ -285,7 +250,7 @@ public:
         float ax, ay, bx, by;
         s.Apply(-s.handleX, -s.handleY, x1, y1, ax, ay);
         s.Apply(x2 - x1 - s.handleX, y2 - y1 - s.handleY, x1, y1, bx, by);
-        if (surface_ && !CutLine(ax, ay, bx, by)) return;
+        if (surface_ && !CutLine(ax, ay, bx, by, width_, height_)) return;
         ax = Snap(ax);
         ay = Snap(ay);
         bx = Snap(bx);
@@ -603,43 +568,8 @@ private:
             if (!surface_ || Fits(t, 0, 0))
                 SDL_RenderGeometry(renderer_, nullptr, v, 3, nullptr, 0);
             else
-                Piece(nullptr, 0, 0, v[0].color, ClipOf(s), t, 0);
+                Piece(nullptr, 0, 0, v[0].color, ClipOf(s), t);
         }
-    }
-
-    // SDL's software renderer cuts lines to the screen in 32-bit integers,
-    // which overflow for ends some way off it: a line is first cut to the box
-    // around the screen (lines inside it reach SDL unchanged). False when
-    // nothing of it lies in the box.
-    bool CutLine(float& ax, float& ay, float& bx, float& by) const
-    {
-        const double lo = -kGeometryMargin;
-        const double right = width_ + kGeometryMargin, bottom = height_ + kGeometryMargin;
-        const double x0 = ax, y0 = ay, dx = double(bx) - ax, dy = double(by) - ay;
-        if (!(std::isfinite(dx) && std::isfinite(dy))) return false;
-        double t0 = 0, t1 = 1;
-        // Liang and Barsky: the part of the segment on the inner side of each edge.
-        auto edge = [&](double p, double q) {
-            if (p == 0) return q >= 0;
-            const double t = q / p;
-            if (p < 0)
-                t0 = std::max(t0, t);
-            else
-                t1 = std::min(t1, t);
-            return t0 <= t1;
-        };
-        if (!(edge(-dx, x0 - lo) && edge(dx, right - x0) && edge(-dy, y0 - lo) &&
-              edge(dy, bottom - y0)))
-            return false;
-        if (t0 > 0) {
-            ax = static_cast<float>(x0 + t0 * dx);
-            ay = static_cast<float>(y0 + t0 * dy);
-        }
-        if (t1 < 1) {
-            bx = static_cast<float>(x0 + t1 * dx);
-            by = static_cast<float>(y0 + t1 * dy);
-        }
-        return true;
     }
 
     static GeoPoint Point(const SDL_Vertex& v)
@@ -647,93 +577,29 @@ private:
         return GeoPoint{v.position.x, v.position.y, v.tex_coord.x, v.tex_coord.y};
     }
 
-    // Whether SDL's software renderer works a triangle out without overflow,
-    // with its own conversions: positions cut to whole pixels and doubled,
-    // texture coordinates cut to whole texels.
     bool Fits(const GeoPoint t[3], int texW, int texH) const
     {
-        const double lo = -kGeometryMargin;
-        const double right = width_ + kGeometryMargin, bottom = height_ + kGeometryMargin;
-        int64_t x[3], y[3];
-        int64_t texel = 0;
-        for (int k = 0; k < 3; ++k) {
-            if (!(t[k].x >= lo && t[k].x <= right && t[k].y >= lo && t[k].y <= bottom))
-                return false;  // also NaN
-            x[k] = int64_t{static_cast<int>(static_cast<float>(t[k].x))} * 2;
-            y[k] = int64_t{static_cast<int>(static_cast<float>(t[k].y))} * 2;
-            texel = std::max({texel, int64_t{static_cast<int>(static_cast<float>(t[k].u) * texW)},
-                              int64_t{static_cast<int>(static_cast<float>(t[k].v) * texH)}});
-        }
-        const int64_t area =
-            std::abs((x[1] - x[0]) * (y[2] - y[0]) - (y[1] - y[0]) * (x[2] - x[0]));
-        return static_cast<double>(texel) * static_cast<double>(area) < kGeometryProduct;
+        return FitsSoftwareRenderer(t, texW, texH, width_, height_);
     }
 
-    // Draws a triangle in pieces that fit: cut to a box around the screen,
-    // then halved along its longest edge (exact where its texture coordinates
-    // are the same throughout, as for untextured triangles and single texels).
-    // Pieces outside the clip rectangle are dropped.
+    // Draws a triangle in pieces SDL's software renderer works out without
+    // overflow; pieces outside the clip rectangle are dropped.
     void Piece(SDL_Texture* tex, int texW, int texH, SDL_Color colour, const PixelRect& clip,
-               const GeoPoint t[3], int depth)
+               const GeoPoint t[3])
     {
-        const double x0 = std::min({t[0].x, t[1].x, t[2].x}),
-                     x1 = std::max({t[0].x, t[1].x, t[2].x});
-        const double y0 = std::min({t[0].y, t[1].y, t[2].y}),
-                     y1 = std::max({t[0].y, t[1].y, t[2].y});
-        if (!(x1 >= clip.x - 1 && x0 <= clip.x + clip.w + 1 && y1 >= clip.y - 1 &&
-              y0 <= clip.y + clip.h + 1))
-            return;  // also NaN
-        if (Fits(t, texW, texH)) {
+        SplitTriangle(t, texW, texH, width_, height_, clip, [&](const GeoPoint(&piece)[3]) {
             SDL_Vertex out[3];
             for (int k = 0; k < 3; ++k) {
                 out[k].position =
-                    SDL_FPoint{static_cast<float>(t[k].x), static_cast<float>(t[k].y)};
+                    SDL_FPoint{static_cast<float>(piece[k].x), static_cast<float>(piece[k].y)};
                 out[k].color = colour;
                 // SDL refuses coordinates a rounding step outside 0..1.
-                out[k].tex_coord = SDL_FPoint{static_cast<float>(std::clamp(t[k].u, 0.0, 1.0)),
-                                              static_cast<float>(std::clamp(t[k].v, 0.0, 1.0))};
+                out[k].tex_coord = SDL_FPoint{static_cast<float>(std::clamp(piece[k].u, 0.0, 1.0)),
+                                              static_cast<float>(std::clamp(piece[k].v, 0.0, 1.0))};
             }
             // One call per piece, so that SDL does not take two for a rectangle.
             SDL_RenderGeometry(renderer_, tex, out, 3, nullptr, 0);
-            return;
-        }
-        if (depth >= 48) return;
-        const double lo = -kGeometryMargin;
-        const double right = width_ + kGeometryMargin, bottom = height_ + kGeometryMargin;
-        if (x0 < lo || x1 > right || y0 < lo || y1 > bottom) {
-            std::vector<GeoPoint> poly(t, t + 3);
-            poly = CutPolygon(poly, [&](const GeoPoint& p) { return p.x - lo; });
-            poly = CutPolygon(poly, [&](const GeoPoint& p) { return right - p.x; });
-            poly = CutPolygon(poly, [&](const GeoPoint& p) { return p.y - lo; });
-            poly = CutPolygon(poly, [&](const GeoPoint& p) { return bottom - p.y; });
-            for (GeoPoint& p : poly) {  // a hair outside after rounding
-                p.x = std::clamp(p.x, lo, right);
-                p.y = std::clamp(p.y, lo, bottom);
-            }
-            for (size_t k = 1; k + 1 < poly.size(); ++k) {
-                const GeoPoint fan[3] = {poly[0], poly[k], poly[k + 1]};
-                Piece(tex, texW, texH, colour, clip, fan, depth + 1);
-            }
-            return;
-        }
-        int longest = 0;
-        double most = -1;
-        for (int k = 0; k < 3; ++k) {
-            const GeoPoint& a = t[k];
-            const GeoPoint& b = t[(k + 1) % 3];
-            const double d = (b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y);
-            if (d > most) {
-                most = d;
-                longest = k;
-            }
-        }
-        const GeoPoint& a = t[longest];
-        const GeoPoint& b = t[(longest + 1) % 3];
-        const GeoPoint& c = t[(longest + 2) % 3];
-        const GeoPoint mid = Between(a, b, 0.5);
-        const GeoPoint first[3] = {a, mid, c}, second[3] = {mid, b, c};
-        Piece(tex, texW, texH, colour, clip, first, depth + 1);
-        Piece(tex, texW, texH, colour, clip, second, depth + 1);
+        });
     }
 
     // A textured quad too large for the software renderer, drawn as cells of
@@ -809,8 +675,8 @@ private:
                         p.v = c[0].v;
                     }
                 const GeoPoint first[3] = {c[0], c[1], c[2]}, second[3] = {c[0], c[2], c[3]};
-                Piece(tex, texW, texH, colour, clip, first, 0);
-                Piece(tex, texW, texH, colour, clip, second, 0);
+                Piece(tex, texW, texH, colour, clip, first);
+                Piece(tex, texW, texH, colour, clip, second);
             }
         }
     }

@@ -8,6 +8,7 @@
 #include "city/map/TLayer.h"
 #include "datautil/TFastRandom.h"
 #include "game/TFPSCounter.h"
+#include "game/TFrameTimeLog.h"
 #include "game/TGame.h"
 #include "game/TRenderFilter.h"
 #include "game/gui/TGUI.h"
@@ -75,6 +76,7 @@ int TApplication::generate()
     menu = TMenu::Create(this);
     appName = "Quarvale - Tollumbra";
     FPS = TFPSCounter::Create();
+    frameTimes = TFrameTimeLog::FromEnvironment();
     infoFont = ImageFont::Load(kInfoFontPath, 12, true);
     fingerLightImg = Image::Load("data/gfx/gui/fingerLight.png");
     if (fingerLightImg) fingerLightImg->MidHandle();
@@ -203,7 +205,9 @@ int TApplication::render(int updateInputs, int drawPointer, int waitForTimer, in
     if (drawFilters) _renderFilter();
     if (drawGamma) _renderGamma();
     Flip(Sync);
+    if (frameTimes) frameTimes->FrameFlipped(frameZoom);
     if (waitForTimer && timer) timer->Wait();
+    if (frameTimes) frameTimes->FrameStarts();
     FPS->Update();
     if (updateInputs) _updateInputs();
     return 0;

@@ -17,6 +17,7 @@
 class TEventReceiver;
 class TFastRandom;
 class TFPSCounter;
+class TFrameTimeLog;
 class TRenderFilter;
 class TApplication;
 class TGUI;
@@ -58,6 +59,9 @@ public:
     platform::TimerPtr timer;
     int Sync = 0;
     std::shared_ptr<TFPSCounter> FPS;
+    // Frame times logged for measuring; none unless the environment asks.
+    std::shared_ptr<TFrameTimeLog> frameTimes;
+    float frameZoom = 1;  // the zoom the frame times are logged with
     platform::ImageFontPtr infoFont;
     platform::ImagePtr fingerLightImg;
     std::vector<std::string> stdOut;

@@ -137,6 +137,7 @@ int TGame::_render()
     _updateMouseInCornerMovement();
     _updateKeyMovement();
     _updateInfoMode();
+    app->frameZoom = layer->iso->ScaleX;
     app->render(1, 1, 1, 1, 1, 1);
     _updateAfterRendering();
     return 0;

@@ -4,7 +4,7 @@
 
 namespace platform {
 namespace {
-LogLevel currentLevel = LogLevel::Warning;
+LogLevel currentLevel = LogLevel::Info;
 }
 
 void SetLogLevel(LogLevel level)

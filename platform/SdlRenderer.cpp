@@ -24,6 +24,7 @@
 #include "platform/FontInternal.h"
 #include "platform/GraphicsBackend.h"
 #include "platform/Log.h"
+#include "platform/RenderPath.h"
 #include "platform/SdlDirectPath.h"
 #include "platform/SdlGeometry.h"
 #include "platform/SoftBlit.h"
@@ -131,12 +132,14 @@ public:
             error = std::string("the window cannot be opened: ") + SDL_GetError();
             return false;
         }
-        renderer_ = CreateAcceleratedRenderer(driver);
+        renderer_ = ChooseRenderer(driver);
         if (!renderer_) {
-            // SDL would draw in software: we draw into a surface of our own
-            // (SDL's software renderer too) and Flip copies it to the
-            // window's surface, where the window has one (some dummy drivers
-            // have none to present on).
+            // We draw in software into a surface of our own (SDL's software
+            // renderer too) and Flip copies it to the window's surface, where
+            // the window has one (some dummy drivers have none to present
+            // on). SDL would otherwise put that surface on a texture of an
+            // OpenGL renderer, which may itself draw in software.
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
             canPresent_ = SDL_GetWindowSurface(window_) != nullptr;
             surface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
             if (surface_) {
@@ -400,21 +403,53 @@ public:
     }
 
 private:
-    // The accelerated renderer the driver name asks for, or any other; none
-    // when there is none.
-    SDL_Renderer* CreateAcceleratedRenderer(const std::string& driver)
+    // The accelerated renderer the driver name asks for, or any other, when
+    // it draws on a graphics processor or the environment asks for it; none
+    // where our software path draws. The choice and its reason are logged.
+    SDL_Renderer* ChooseRenderer(const std::string& driver)
     {
-        const Uint32 accelerated = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE;
-        int want = -1;
-        if (driver == "ogl") want = RenderDriverIndex("opengl");
-        SDL_Renderer* r = SDL_CreateRenderer(window_, want, accelerated);
-        if (!r && want >= 0) r = SDL_CreateRenderer(window_, -1, accelerated);
-        SDL_RendererInfo info;
-        if (r && SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0) {
+        const char* forcedValue = SDL_getenv(kRenderPathVariable);
+        RenderPath forced = RenderPath::Accelerated;
+        const bool forcedSoftware =
+            ForcedRenderPath(forcedValue, forced) && forced == RenderPath::Software;
+        SDL_Renderer* r = nullptr;
+        OfferedRenderer offered;
+        if (!forcedSoftware) {
+            const Uint32 accelerated = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE;
+            int want = -1;
+            if (driver == "ogl") want = RenderDriverIndex("opengl");
+            r = SDL_CreateRenderer(window_, want, accelerated);
+            if (!r && want >= 0) r = SDL_CreateRenderer(window_, -1, accelerated);
+            SDL_RendererInfo info;
+            if (r && SDL_GetRendererInfo(r, &info) == 0) {
+                offered.exists = true;
+                offered.name = info.name;
+                offered.softwareFlag = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+                offered.glRenderer = OpenGlRendererName(info);
+            }
+        }
+        const RenderChoice choice = ChooseRenderPath(offered, forcedValue);
+        // Once a process, unless the choice changes (tests open many displays).
+        static std::string logged;
+        if (choice.reason != logged) Log(LogLevel::Info, "renderer: " + choice.reason);
+        logged = choice.reason;
+        if (r && choice.path == RenderPath::Software) {
             SDL_DestroyRenderer(r);
             r = nullptr;
         }
         return r;
+    }
+
+    // OpenGL's renderer string while the renderer's context is current;
+    // empty for other renderers.
+    static std::string OpenGlRendererName(const SDL_RendererInfo& info)
+    {
+        if (SDL_strncmp(info.name, "opengl", 6) != 0 || !SDL_GL_GetCurrentContext()) return {};
+        using GetString = const unsigned char* (*)(unsigned int);
+        const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+        constexpr unsigned int kGlRenderer = 0x1F01;
+        const unsigned char* name = getString ? getString(kGlRenderer) : nullptr;
+        return name ? reinterpret_cast<const char*>(name) : "";
     }
 
     // The picture scaled to fit an output of ow x oh, centred.

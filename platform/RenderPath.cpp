@@ -1,0 +1,68 @@
+#include "platform/RenderPath.h"
+
+#include <array>
+#include <string_view>
+
+#include "platform/Text.h"
+
+namespace platform {
+
+namespace {
+
+// OpenGL renderer names of rasterisers that run on the processor.
+constexpr std::array<std::string_view, 4> kSoftwareRasterisers = {"llvmpipe", "softpipe", "swrast",
+                                                                  "software rasterizer"};
+
+bool NamesSoftwareRasteriser(const std::string& glRenderer)
+{
+    const std::string lower = ToLowerLatin1(glRenderer);
+    for (const std::string_view name : kSoftwareRasterisers)
+        if (lower.find(name) != std::string::npos) return true;
+    return false;
+}
+
+}  // namespace
+
+bool ForcedRenderPath(const char* value, RenderPath& path)
+{
+    if (!value) return false;
+    const std::string v = ToLowerLatin1(value);
+    if (v == "software") {
+        path = RenderPath::Software;
+        return true;
+    }
+    if (v == "accelerated") {
+        path = RenderPath::Accelerated;
+        return true;
+    }
+    return false;
+}
+
+RenderChoice ChooseRenderPath(const OfferedRenderer& offered, const char* forcedValue)
+{
+    const std::string variable = kRenderPathVariable;
+    RenderPath forced = RenderPath::Software;
+    if (ForcedRenderPath(forcedValue, forced)) {
+        if (forced == RenderPath::Software)
+            return {RenderPath::Software, "software path: forced by " + variable};
+        if (offered.exists)
+            return {RenderPath::Accelerated,
+                    "accelerated renderer " + offered.name + ": forced by " + variable};
+        return {RenderPath::Software, "software path: " + variable +
+                                          " asks for the accelerated renderer, but SDL "
+                                          "offers none"};
+    }
+    if (!offered.exists)
+        return {RenderPath::Software, "software path: SDL offers no accelerated renderer"};
+    if (offered.softwareFlag)
+        return {RenderPath::Software,
+                "software path: SDL's renderer " + offered.name + " draws in software"};
+    if (NamesSoftwareRasteriser(offered.glRenderer))
+        return {RenderPath::Software, "software path: OpenGL renderer \"" + offered.glRenderer +
+                                          "\" rasterises on the processor"};
+    std::string what = "accelerated renderer " + offered.name;
+    if (!offered.glRenderer.empty()) what += " on \"" + offered.glRenderer + "\"";
+    return {RenderPath::Accelerated, what + ": a graphics processor draws"};
+}
+
+}  // namespace platform

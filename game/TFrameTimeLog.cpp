@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/Clock.h"
 #include "platform/Log.h"
 
 namespace {
@@ -47,6 +48,15 @@ void TFrameTimeLog::FrameFlipped(float zoom)
     zoom_ = group;
     millis_.push_back(static_cast<double>(now - start_) / 1000.0);
     if (now - windowStart_ >= kWindowMicros) Report();
+}
+
+void TFrameTimeLog::MapFrameShown()
+{
+    if (mapShown_) return;
+    mapShown_ = true;
+    platform::Log(
+        platform::LogLevel::Info,
+        "first map frame " + std::to_string(platform::MillisecsLong()) + " ms after the start");
 }
 
 void TFrameTimeLog::Report()

@@ -19,6 +19,9 @@ public:
     void FrameStarts();
     // The frame has been flipped at this zoom.
     void FrameFlipped(float zoom);
+    // Logs, the first time only, how long after the program's start the
+    // first frame of the map was flipped.
+    void MapFrameShown();
 
 private:
     void Report();
@@ -28,4 +31,5 @@ private:
     float zoom_ = 0;  // of the frames gathered; -1 while the zoom glides
     float lastZoom_ = 0;
     std::vector<double> millis_;
+    bool mapShown_ = false;
 };

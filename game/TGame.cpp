@@ -17,6 +17,7 @@
 #include "city/roads/TStreet.h"
 #include "datautil/TFastRandom.h"
 #include "game/TApplication.h"
+#include "game/TFrameTimeLog.h"
 #include "game/TRenderFilter.h"
 #include "game/gui/TCOutlinedText.h"
 #include "game/gui/TGUI.h"
@@ -139,6 +140,7 @@ int TGame::_render()
     _updateInfoMode();
     app->frameZoom = layer->iso->ScaleX;
     app->render(1, 1, 1, 1, 1, 1);
+    if (app->frameTimes) app->frameTimes->MapFrameShown();
     _updateAfterRendering();
     return 0;
 }

@@ -145,6 +145,9 @@ std::shared_ptr<TBuildingLayer> TBuildingLayer::_create(TLayer* map)
     const size_t h = static_cast<size_t>(std::max(map->Height, 0));
     b->arr.assign(w, std::vector<ObjectPtr>(h));
     b->arrPollution.assign(w, std::vector<float>(h, 0.0f));
+    b->_cells.assign(w * h, Cell{});
+    b->_cellWidth = static_cast<int>(w);
+    b->_cellHeight = static_cast<int>(h);
     return b;
 }
 
@@ -162,8 +165,8 @@ ObjectPtr TBuildingLayer::_GetTile(int x, int y, int resolvePlace) const
 {
     if (!_OnMap(x, y, 1, 1)) return nullptr;
     const ObjectPtr& thing = arr[static_cast<size_t>(x)][static_cast<size_t>(y)];
-    if (const auto* place = dynamic_cast<const TBuildingPlace*>(thing.get()))
-        return resolvePlace ? place->b.lock() : nullptr;
+    if (_cellAt(x, y).kind == CellKind::Place)
+        return resolvePlace ? static_cast<const TBuildingPlace*>(thing.get())->b.lock() : nullptr;
     return thing;
 }
 
@@ -171,6 +174,17 @@ void TBuildingLayer::_SetTile_(int x, int y, const ObjectPtr& object)
 {
     if (!_OnMap(x, y, 1, 1)) return;
     arr[static_cast<size_t>(x)][static_cast<size_t>(y)] = object;
+    Cell cell{CellKind::None, object.get()};
+    if (dynamic_cast<TBuilding*>(object.get()))
+        cell.kind = CellKind::Building;
+    else if (dynamic_cast<TBuildingPlace*>(object.get()))
+        cell.kind = CellKind::Place;
+    else if (dynamic_cast<TTree*>(object.get()))
+        cell.kind = CellKind::Tree;
+    else if (object)
+        cell.kind = CellKind::Other;
+    _cells[static_cast<size_t>(x) * static_cast<size_t>(_cellHeight) + static_cast<size_t>(y)] =
+        cell;
     layer->_RedrawMM(x, y);
 }
 
@@ -211,10 +225,10 @@ int TBuildingLayer::_IsFree(int x, int y, int w, int h, int treesBlock) const
     if (!_OnMap(x, y, w, h)) return 0;
     for (int i = x; i < x + w; ++i)
         for (int j = y; j < y + h; ++j) {
-            const ObjectPtr& thing = arr[static_cast<size_t>(i)][static_cast<size_t>(j)];
-            if (!thing) continue;
+            const CellKind kind = _cellAt(i, j).kind;
+            if (kind == CellKind::None) continue;
             // Everything in the grid that is not a tree belongs to a building.
-            if (!dynamic_cast<const TTree*>(thing.get()) || treesBlock) return 0;
+            if (kind != CellKind::Tree || treesBlock) return 0;
         }
     return 1;
 }
@@ -379,11 +393,14 @@ void TBuildingLayer::_drawTileObjects(int i, int j)
     TLayer& map = *layer;
     TISO& iso = *map.iso;
     TRoadLayer* roads = map.RoadLayer.get();
-    const ObjectPtr thing = _GetTile(i, j, 0);
-    const std::shared_ptr<TRoad> road = roads ? roads->_GetTile(i, j) : nullptr;
+    TRoad* road = roads ? roads->TileAt(i, j) : nullptr;
+    // A footprint place is drawn with its building's corner tile.
+    const Cell cell = _cellAt(i, j);
+    const bool thing = cell.kind != CellKind::None && cell.kind != CellKind::Place;
     if (!thing && !road) return;
-    auto* tree = dynamic_cast<TTree*>(thing.get());
-    auto* building = dynamic_cast<TBuilding*>(thing.get());
+    auto* tree = cell.kind == CellKind::Tree ? static_cast<TTree*>(cell.thing) : nullptr;
+    auto* building =
+        cell.kind == CellKind::Building ? static_cast<TBuilding*>(cell.thing) : nullptr;
     float alpha = 1.0f;
     if (transparency) {
         float ex = 0, ey = 0;
@@ -452,7 +469,6 @@ void TBuildingLayer::EndDraw()
     _bm_animFrame.clear();
     transparency = 0;
     hidecars = 0;
-    __UpdateCars();
     _bm_hidesmoke = 0;
     hideStructureTyp.clear();
     hidetrees = 0;

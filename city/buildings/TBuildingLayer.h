@@ -170,7 +170,8 @@ public:
         const std::shared_ptr<TBuilding>& b);
     std::shared_ptr<TCar> _AddCar_(const std::shared_ptr<TCarVehicle>& vehicle, int x, int y,
                                    const std::shared_ptr<TBuilding>& b);
-    // Moves every car once; removes the inactive and faded ones.
+    // Moves every car once; removes the inactive and faded ones. Part of the
+    // map's simulation step, so cars drive also while nothing is drawn.
     void __UpdateCars();
     // A building's daily car upkeep.
     void _UpdateCars(const std::shared_ptr<TBuilding>& b);
@@ -200,6 +201,26 @@ public:
     size_t _dueCount = 0;
     size_t _dueCursor = 0;
     std::vector<DueBuilding> _dueList;
+
+    // What stands on a tile, told once when it is stored: the drawing scan
+    // reads the kind without a type test and without taking a reference.
+    enum class CellKind : uint8_t { None, Building, Place, Tree, Other };
+    struct Cell {
+        CellKind kind = CellKind::None;
+        platform::Object* thing = nullptr;
+    };
+    Cell _cellAt(int x, int y) const
+    {
+        return x >= 0 && y >= 0 && x < _cellWidth && y < _cellHeight
+                   ? _cells[static_cast<size_t>(x) * static_cast<size_t>(_cellHeight) +
+                            static_cast<size_t>(y)]
+                   : Cell{};
+    }
+
+private:
+    std::vector<Cell> _cells;  // the objects of arr, not owning
+    int _cellWidth = 0;
+    int _cellHeight = 0;
 };
 
 using TBuildingLayerPtr = std::shared_ptr<TBuildingLayer>;

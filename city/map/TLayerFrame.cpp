@@ -59,6 +59,10 @@ int TLayer::_Draw(int blockedByGui)
 
 int TLayer::_Update()
 {
+    // The cars move and then the lights change, in the order the drawing
+    // pass once ran them at its end.
+    BuildingLayer->__UpdateCars();
+    if (RoadLayer) RoadLayer->UpdateTrafficLights();
     BuildingLayer->UpdateBuildings(currentDay, currentDayPart);
     if (RoadLayer) RoadLayer->UpdateRoadTraffic();
     _updateScale();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -50,6 +51,8 @@ public:
     std::vector<int> ign;
     int destroyed = 0;
     int useLevel = 0;  // raised each time a commuter's route through the tile is taken up
+    // Order of entering the road layer: the layer's lists of tiles keep it.
+    int64_t serial = 0;
 
     std::vector<int> getIgn() const { return ign; }
     void setIgn(const std::vector<int>& flags) { ign = flags; }

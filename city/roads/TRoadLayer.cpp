@@ -23,6 +23,9 @@ std::shared_ptr<TRoadLayer> TRoadLayer::_create(TLayer* map)
     const int height = map ? std::max(map->Height, 0) : 0;
     roads->arr.assign(static_cast<size_t>(width),
                       std::vector<std::shared_ptr<TRoad>>(static_cast<size_t>(height)));
+    roads->grid_.assign(static_cast<size_t>(width) * static_cast<size_t>(height), nullptr);
+    roads->gridWidth_ = width;
+    roads->gridHeight_ = height;
     return roads;
 }
 
@@ -30,6 +33,10 @@ void TRoadLayer::Destroy()
 {
     arr.clear();
     arrRoad.clear();
+    grid_.clear();
+    gridWidth_ = gridHeight_ = 0;
+    lights_.clear();
+    trafficDue_.clear();
     layer = nullptr;
 }
 
@@ -41,10 +48,30 @@ int TRoadLayer::_inMap(int x, int y) const
                : 0;
 }
 
-std::shared_ptr<TRoad> TRoadLayer::_GetTile(int x, int y) const
+const std::shared_ptr<TRoad>& TRoadLayer::_GetTile(int x, int y) const
 {
-    if (!_inMap(x, y)) return nullptr;
+    static const std::shared_ptr<TRoad> none;
+    if (!_inMap(x, y)) return none;
     return arr[static_cast<size_t>(x)][static_cast<size_t>(y)];
+}
+
+void TRoadLayer::_setGridCell(int x, int y, TRoad* tile)
+{
+    if (x < 0 || y < 0 || x >= gridWidth_ || y >= gridHeight_) return;
+    grid_[static_cast<size_t>(x) * static_cast<size_t>(gridHeight_) + static_cast<size_t>(y)] =
+        tile;
+}
+
+void TRoadLayer::_noteLights(TRoad& tile, bool inLayer)
+{
+    const bool wanted = inLayer && !tile.destroyed && TileAt(tile.x, tile.y) == &tile &&
+                        tile.Frame == TRoad::CrossingFrame && tile.s && tile.s->trafficlights;
+    const auto at = std::lower_bound(
+        lights_.begin(), lights_.end(), tile.serial,
+        [](const TRoad* listed, int64_t serial) { return listed->serial < serial; });
+    const bool listed = at != lights_.end() && *at == &tile;
+    if (wanted && !listed) lights_.insert(at, &tile);
+    if (!wanted && listed) lights_.erase(at);
 }
 
 void TRoadLayer::_onSave(TDataFile& file) const
@@ -59,13 +86,19 @@ void TRoadLayer::_AddRoad_(const std::shared_ptr<TRoad>& tile)
 {
     if (!tile || !_inMap(tile->x, tile->y)) return;
     arr[static_cast<size_t>(tile->x)][static_cast<size_t>(tile->y)] = tile;
+    _setGridCell(tile->x, tile->y, tile.get());
+    tile->serial = nextSerial_++;
     arrRoad.push_back(tile);
+    // Never checked yet: its traffic is due before every other tile's.
+    trafficDue_.push_front(tile);
+    _noteLights(*tile);
 }
 
 void TRoadLayer::_DelRoad_(const std::shared_ptr<TRoad>& tile)
 {
     const auto it = std::find(arrRoad.begin(), arrRoad.end(), tile);
     if (it != arrRoad.end()) arrRoad.erase(it);
+    if (tile) _noteLights(*tile, false);
     if (layer && layer->BuildingLayer) layer->BuildingLayer->_callRoadDeleted(tile);
 }
 
@@ -145,6 +178,7 @@ void TRoadLayer::_Clear(int x, int y, int neighbours)
     _DelRoad_(tile);
     destroyedRoad.push_back(tile);
     arr[static_cast<size_t>(x)][static_cast<size_t>(y)] = nullptr;
+    _setGridCell(x, y, nullptr);
     if (neighbours) _delIgnTo(x, y);
     _UpdateTile(x, y);
 }
@@ -230,6 +264,7 @@ void TRoadLayer::_UpdateFrame(int x, int y, const std::vector<int>& ign)
     }
     tile->Frame = tile->getFrame(present[0], present[1], present[2], present[3], 0);
     tile->maskframe = tile->GetMaskFrame();
+    _noteLights(*tile);
 }
 
 TRoadList TRoadLayer::BuildRoad(const std::shared_ptr<TStreet>& street,

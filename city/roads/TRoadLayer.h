@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -46,6 +48,8 @@ public:
     void Destroy();
     // Queues the route overlay on every tile of a route, in the colour 0xRRGGBB.
     void _useWay(const TRoadList& tiles, int colour);
+    // Advances the light of every crossing that has one (the map's
+    // simulation step, once a frame).
     void UpdateTrafficLights();
     void _setTileWayFrame(const TRoad* previous, TRoad* tile, const TRoad* next, int colour);
     static void _getTileDxDy(const TRoad& a, const TRoad& b, int& dx, int& dy);
@@ -54,7 +58,7 @@ public:
     // Adds a section "road" with the tile count and one empty section per tile.
     void _onSave(TDataFile& file) const;
     void _UpdateRoadTraffic(TRoad& tile);
-    // Each tile's traffic level, at most once a second.
+    // Each tile's traffic level, once a second: only the tiles due are touched.
     void UpdateRoadTraffic();
     // The road surface of tile (x, y) at screen (sx, sy); bridge tiles are
     // drawn by the building pass instead. 0 when the surface was to be queued
@@ -66,7 +70,7 @@ public:
     void _AddRoad_(const std::shared_ptr<TRoad>& tile);
     void _DelRoad_(const std::shared_ptr<TRoad>& tile);
     int _GetCol(int x, int y) const;
-    // Clears this frame's marks and switches and advances the traffic lights.
+    // Clears this frame's marks and switches.
     void EndDraw();
     // A route for a commuter from building a to building b; none when there is none.
     std::shared_ptr<TWay> findWay(const std::shared_ptr<TBuilding>& a,
@@ -100,12 +104,39 @@ public:
     void _delTile(const std::shared_ptr<TRoad>& tile);
     void _UpdateTile(int x, int y);
     void _UpdateFrame(int x, int y, const std::vector<int>& ign);
-    std::shared_ptr<TRoad> _GetTile(int x, int y) const;
+    // The tile at (x, y); none outside the map.
+    const std::shared_ptr<TRoad>& _GetTile(int x, int y) const;
+    // The same without a reference of its own, for walks over many tiles.
+    TRoad* TileAt(int x, int y) const
+    {
+        return x >= 0 && y >= 0 && x < gridWidth_ && y < gridHeight_
+                   ? grid_[static_cast<size_t>(x) * static_cast<size_t>(gridHeight_) +
+                           static_cast<size_t>(y)]
+                   : nullptr;
+    }
+    // The crossings with a traffic light, in the order the tiles entered the
+    // layer, and the tiles in the order their traffic is due.
+    const std::vector<TRoad*>& LightTiles() const { return lights_; }
+    const std::deque<std::weak_ptr<TRoad>>& TrafficSchedule() const { return trafficDue_; }
     static std::shared_ptr<TRoadLayer> _create(TLayer* map);
     static TRoadList _findRoad(int width, int height, const TRoadList& starts,
                                const TRoadList& targets, const TRoadList& area);
 
 private:
+    // Puts the tile on the lights list or takes it off, as its frame says
+    // (off when it leaves the layer).
+    void _noteLights(TRoad& tile, bool inLayer = true);
+    void _setGridCell(int x, int y, TRoad* tile);
+
+    std::vector<TRoad*> grid_;  // the tiles of arr, not owning
+    int gridWidth_ = 0;
+    int gridHeight_ = 0;
+    std::vector<TRoad*> lights_;
+    // Every tile, oldest traffic check first; tiles that left the layer are
+    // dropped when they come up.
+    std::deque<std::weak_ptr<TRoad>> trafficDue_;
+    int64_t nextSerial_ = 1;
+
     // Whether a plain road joins the bridge tile standing in the direction
     // from it: only the ramp of a bridge leading away in that direction does.
     static bool _joinsBridge(const TRoad& bridgeTile, int direction);

@@ -8,7 +8,7 @@
 int TRoadLayer::Draw(int x, int y, float sx, float sy, int /*unused*/, int noQueue, float mapX,
                      float mapY)
 {
-    const auto tile = _GetTile(x, y);
+    TRoad* tile = TileAt(x, y);
     if (!tile || tile->bridge) return 1;
     return tile->Draw(sx, sy, showtrafficcolors, noQueue, mapX, mapY);
 }
@@ -26,7 +26,7 @@ int TRoadLayer::_isMarked(int x, int y, int* kind) const
 
 void TRoadLayer::DrawMask(int x, int y, float sx, float sy, int alphaFlag)
 {
-    if (const auto tile = _GetTile(x, y)) {
+    if (TRoad* tile = TileAt(x, y)) {
         tile->drawPath(sx, sy);
         if (!tile->bridge && mask) tile->DrawMask(sx, sy);
     }
@@ -71,15 +71,11 @@ void TRoadLayer::EndDraw()
     _rm_a.clear();
     mask = 0;
     showtrafficcolors = 0;
-    UpdateTrafficLights();
 }
 
 void TRoadLayer::UpdateTrafficLights()
 {
-    for (const auto& tile : arrRoad) {
-        if (tile->Frame == TRoad::CrossingFrame && tile->s && tile->s->trafficlights)
-            tile->UpdateTrafficLights();
-    }
+    for (TRoad* tile : lights_) tile->UpdateTrafficLights();
 }
 
 void TRoadLayer::_UpdateRoadTraffic(TRoad& tile)
@@ -90,10 +86,18 @@ void TRoadLayer::_UpdateRoadTraffic(TRoad& tile)
 void TRoadLayer::UpdateRoadTraffic()
 {
     const int now = platform::Millisecs();
-    for (const auto& tile : arrRoad) {
-        if (platform::MillisecsDiff(now, tile->lastTrafficCheck) >= 1000) {
-            _UpdateRoadTraffic(*tile);
-            tile->lastTrafficCheck = now;
+    // The schedule runs from the longest unchecked tile: the first that is
+    // not due yet ends the walk, and each tile checked goes to the back.
+    for (size_t left = trafficDue_.size(); left > 0 && !trafficDue_.empty(); --left) {
+        const std::shared_ptr<TRoad> tile = trafficDue_.front().lock();
+        if (!tile || tile->destroyed || TileAt(tile->x, tile->y) != tile.get()) {
+            trafficDue_.pop_front();
+            continue;
         }
+        if (platform::MillisecsDiff(now, tile->lastTrafficCheck) < 1000) break;
+        trafficDue_.pop_front();
+        _UpdateRoadTraffic(*tile);
+        tile->lastTrafficCheck = now;
+        trafficDue_.push_back(tile);
     }
 }

@@ -252,6 +252,20 @@ TEST_F(CitySoak, TwoHundredDaysKeepTheCountsConsistent)
             }
         }
     }
+    // The lists the simulation walks instead of every tile hold what a walk
+    // over every tile finds: the crossings with lights in the order the tiles
+    // were laid, and every tile once in the traffic schedule.
+    std::vector<TRoad*> crossingsWithLights;
+    for (const auto& road : map->RoadLayer->arrRoad)
+        if (road->Frame == TRoad::CrossingFrame && road->s && road->s->trafficlights)
+            crossingsWithLights.push_back(road.get());
+    EXPECT_EQ(map->RoadLayer->LightTiles(), crossingsWithLights);
+    std::map<const TRoad*, int> scheduled;
+    for (const auto& entry : map->RoadLayer->TrafficSchedule())
+        if (const auto road = entry.lock(); road && !road->destroyed) scheduled[road.get()] += 1;
+    EXPECT_EQ(scheduled.size(), map->RoadLayer->arrRoad.size());
+    for (const auto& road : map->RoadLayer->arrRoad) EXPECT_EQ(scheduled[road.get()], 1);
+
     // The money is the start plus the sum of its changes.
     EXPECT_FLOAT_EQ(map->getMoney(), ledger.money);
     EXPECT_NEAR(ledger.money, 100000.0 + ledger.changes, 0.5);

@@ -99,6 +99,41 @@ TEST_F(CarFixture, ACarGoingNorthCrossesItsTileThenEntersTheNextOne)
     EXPECT_NEAR(car->_pr, 0.3f, 1e-3f);
 }
 
+// Car steps and light changes belong to the map's simulation step: they go
+// on when nothing is drawn, and drawing alone moves nothing.
+TEST_F(CarFixture, CarsAndLightsRunInTheMapsStepNotInTheDrawing)
+{
+    street = Street(1.0f, true);
+    Column(5, 2, 8);
+    for (int x = 3; x <= 7; ++x) Road(x, 5);
+    const auto crossing = map->RoadLayer->_GetTile(5, 5);
+    ASSERT_EQ(crossing->Frame, TRoad::CrossingFrame);
+    const auto car = CarAt(5, 7, 3, 0);
+
+    platform::StartRecording(640, 480);
+    clock.Advance(1000);
+    map->BuildingLayer->Draw(0);
+    platform::StopRecording();
+    EXPECT_EQ(car->_r->y, 7);
+    EXPECT_FALSE(crossing->_tfticker) << "no light started by drawing";
+
+    map->_Update();
+    EXPECT_NE(car->_r->y * 10 + car->_p, 7 * 10 + 3) << "the car moved";
+    EXPECT_TRUE(crossing->_tfticker) << "the light runs";
+
+    // A car whose road is removed leaves the map's cars at the next step,
+    // and the tile leaves the lights and the traffic schedule.
+    const auto road = car->_r;
+    map->RoadLayer->_delTile(road);
+    road->traffic = crossing->traffic = 1.0f;
+    clock.Advance(2000);
+    map->_Update();
+    EXPECT_TRUE(std::find(layer->arrCar.begin(), layer->arrCar.end(), car) == layer->arrCar.end());
+    for (const auto* lit : map->RoadLayer->LightTiles()) EXPECT_NE(lit, road.get());
+    EXPECT_FLOAT_EQ(road->traffic, 1.0f) << "a removed tile's traffic is not smoothed";
+    EXPECT_FLOAT_EQ(crossing->traffic, 0.9f) << "a tile in the layer's is";
+}
+
 TEST_F(CarFixture, OnAStraightRoadCarsKeepTheirSideAndDirection)
 {
     Column(5, 2, 8);

@@ -485,3 +485,87 @@ TEST_F(TRoadLayerTest, SavingWritesTheTileCountAndOneSectionPerTile)
     EXPECT_EQ(file->getHeader(3)->GetName(), "road2");
     EXPECT_EQ(file->getHeader(3)->countFlags(), 0);
 }
+
+// The crossings with lights and the traffic schedule are kept as roads come
+// and go; both must always hold what a walk over every tile finds.
+TEST_F(TRoadLayerTest, LightAndTrafficListsFollowTheRoads)
+{
+    platform::ManualClock clock(10000);
+    MakeMap(12, 8);
+    const auto lit = Street(0, 0, true);
+    const auto unlit = Street(0);
+    const auto crossingsWithLights = [&] {
+        std::vector<TRoad*> found;
+        for (const auto& tile : roads->arrRoad)
+            if (tile->Frame == TRoad::CrossingFrame && tile->s->trafficlights)
+                found.push_back(tile.get());
+        return found;
+    };
+    const auto expectListsComplete = [&](const char* when) {
+        EXPECT_EQ(roads->LightTiles(), crossingsWithLights()) << when;
+        std::vector<const TRoad*> scheduled;
+        for (const auto& entry : roads->TrafficSchedule()) {
+            const auto tile = entry.lock();
+            if (tile && !tile->destroyed) scheduled.push_back(tile.get());
+        }
+        for (const auto& tile : roads->arrRoad)
+            EXPECT_EQ(std::count(scheduled.begin(), scheduled.end(), tile.get()), 1)
+                << when << ": " << tile->x << "," << tile->y;
+        EXPECT_EQ(scheduled.size(), roads->arrRoad.size()) << when;
+    };
+
+    // A crossing of the lit street at (8, 3), then one of the unlit at (3, 3).
+    Roads(lit, Line(6, 3, 10, 3));
+    Roads(lit, Line(8, 1, 8, 5));
+    Roads(unlit, Line(1, 3, 5, 3));
+    Roads(unlit, Line(3, 1, 3, 5));
+    ASSERT_EQ(At(3, 3)->Frame, TRoad::CrossingFrame);
+    EXPECT_EQ(roads->LightTiles(), std::vector<TRoad*>{At(8, 3).get()});
+    expectListsComplete("built");
+
+    // Another lit crossing entering the layer later comes later in the list.
+    Roads(lit, Line(10, 1, 10, 5));
+    Roads(lit, {11, 3});
+    EXPECT_EQ(roads->LightTiles(), (std::vector<TRoad*>{At(8, 3).get(), At(10, 3).get()}));
+    expectListsComplete("second crossing");
+
+    // Losing an arm takes the first crossing off. Drawn through again, the
+    // crossing is a tile laid anew, listed after the one that stayed.
+    roads->_Clear(8, 1, 1);
+    roads->_Clear(8, 2, 1);
+    EXPECT_EQ(roads->LightTiles(), std::vector<TRoad*>{At(10, 3).get()});
+    expectListsComplete("arm removed");
+    Roads(lit, Line(8, 1, 8, 4));
+    ASSERT_EQ(At(8, 3)->Frame, TRoad::CrossingFrame);
+    EXPECT_EQ(roads->LightTiles(), (std::vector<TRoad*>{At(10, 3).get(), At(8, 3).get()}));
+    expectListsComplete("arm laid again");
+
+    // The crossing tile itself removed: off the list and out of the schedule.
+    const std::weak_ptr<TRoad> removed = At(10, 3);
+    roads->_delTile(At(10, 3));
+    EXPECT_EQ(roads->LightTiles(), std::vector<TRoad*>{At(8, 3).get()});
+    roads->UpdateRoadTraffic();
+    expectListsComplete("crossing removed");
+    roads->UpdateTrafficLights();
+    EXPECT_FALSE(removed.lock() && removed.lock()->_tfticker) << "a removed light is not run";
+
+    // Every tile's traffic is checked once a second from its own last check:
+    // tiles laid later are due later.
+    const auto early = At(1, 3);
+    clock.Advance(400);
+    Roads(unlit, {4, 6});
+    const auto late = At(4, 6);
+    roads->UpdateRoadTraffic();
+    EXPECT_EQ(early->lastTrafficCheck, 10000);
+    EXPECT_EQ(late->lastTrafficCheck, 10400);
+    late->traffic = early->traffic = 1.0f;
+    clock.Advance(600);
+    roads->UpdateRoadTraffic();
+    EXPECT_FLOAT_EQ(early->traffic, 0.9f);
+    EXPECT_FLOAT_EQ(late->traffic, 1.0f);
+    clock.Advance(400);
+    roads->UpdateRoadTraffic();
+    EXPECT_FLOAT_EQ(early->traffic, 0.9f);
+    EXPECT_FLOAT_EQ(late->traffic, 0.9f);
+    expectListsComplete("after the checks");
+}

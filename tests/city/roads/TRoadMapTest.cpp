@@ -136,7 +136,7 @@ TEST_F(TRoadMapTest, TheObjectPassDrawsBridgesAndTrafficLights)
     Roads(street, Line(7, 3, 7, 7));
     Roads(street, {8, 5});
     ASSERT_EQ(At(7, 5)->Frame, TRoad::CrossingFrame);
-    roads->EndDraw();
+    roads->UpdateTrafficLights();
 
     platform::StartRecording(640, 480);
     map->BuildingLayer->Draw(0);

@@ -103,8 +103,8 @@ TEST_F(TRoadTest, TrafficLightPhasesRunThroughTheTenSecondCycle)
     const auto crossing = At(2, 2);
     ASSERT_EQ(crossing->Frame, TRoad::CrossingFrame);
 
-    // The first pass of the frame starts the light somewhere in its cycle.
-    roads->EndDraw();
+    // The first step of the simulation starts the light somewhere in its cycle.
+    roads->UpdateTrafficLights();
     ASSERT_TRUE(crossing->_tfticker);
     EXPECT_GE(crossing->_tfcounter, 0);
     EXPECT_LE(crossing->_tfcounter, 9);
@@ -115,9 +115,9 @@ TEST_F(TRoadTest, TrafficLightPhasesRunThroughTheTenSecondCycle)
     const int phases[] = {1, 2, 2, 2, 2, 3, 0, 0, 0, 0, 1};
     for (int phase : phases) {
         clock.Advance(999);
-        roads->EndDraw();
+        roads->UpdateTrafficLights();
         clock.Advance(1);
-        roads->EndDraw();
+        roads->UpdateTrafficLights();
         EXPECT_EQ(crossing->_tfframe, phase) << "counter " << crossing->_tfcounter;
         EXPECT_EQ(crossing->AllowToDrive(1, 0) != 0, phase == 0);
         EXPECT_EQ(crossing->AllowToDrive(-1, 0) != 0, phase == 0);
@@ -128,7 +128,7 @@ TEST_F(TRoadTest, TrafficLightPhasesRunThroughTheTenSecondCycle)
 
     // A long pause advances the cycle by all its seconds at once.
     clock.Advance(23000);
-    roads->EndDraw();
+    roads->UpdateTrafficLights();
     EXPECT_EQ(crossing->_tfcounter, 7);
     EXPECT_EQ(crossing->_tfframe, 2);
 
@@ -164,7 +164,7 @@ TEST_F(TRoadTest, TheLightIsDrawnInItsPhaseAndGoesOffWhenTheCrossingIsGone)
     Roads(street, Line(0, 2, 4, 2));
     Roads(street, {2, 1, 2, 3});
     const auto crossing = At(2, 2);
-    roads->EndDraw();
+    roads->UpdateTrafficLights();
     crossing->_tfframe = 2;
 
     platform::StartRecording();
@@ -182,7 +182,7 @@ TEST_F(TRoadTest, TheLightIsDrawnInItsPhaseAndGoesOffWhenTheCrossingIsGone)
     crossing->DrawTrafficLights(10, 20);
     EXPECT_TRUE(platform::StopRecording().empty());
     EXPECT_FALSE(crossing->_tfticker);
-    roads->EndDraw();
+    roads->UpdateTrafficLights();
     EXPECT_FALSE(crossing->_tfticker) << "a junction does not restart the light";
 }
 

@@ -28,13 +28,14 @@ public:
     virtual int SHOW();
     int setVisible(int visible);
     int isVisible() const;
-    // Cut to whole pixels.
-    int SetPosition(float x, float y);
-    int SetX(float value);
-    int SetY(float value);
-    int GetPosition(float& x, float& y) const;
-    float GetX() const;
-    float GetY() const;
+    // Cut to whole pixels. A tool whose stored place is not its main
+    // gadget's (a pointer's hotspot, a picture's corner) replaces these six.
+    virtual int SetPosition(float x, float y);
+    virtual int SetX(float value);
+    virtual int SetY(float value);
+    virtual int GetPosition(float& x, float& y) const;
+    virtual float GetX() const;
+    virtual float GetY() const;
     int showTool();
     int hideTool();
     int changeState();

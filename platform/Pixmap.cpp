@@ -11,6 +11,23 @@ std::shared_ptr<Pixmap> DecodePNG(std::string_view bytes);
 std::shared_ptr<Pixmap> DecodeJPEG(std::string_view bytes);
 std::shared_ptr<Pixmap> DecodeBMP(std::string_view bytes);
 std::shared_ptr<Pixmap> DecodeTGA(std::string_view bytes);
+bool JpegSize(std::string_view bytes, int& width, int& height);
+
+namespace {
+
+enum class Format { Png, Jpeg, Bmp, Tga };
+
+Format FormatOf(std::string_view b)
+{
+    auto at = [&](size_t i) { return i < b.size() ? static_cast<unsigned char>(b[i]) : 0u; };
+    if (b.size() >= 8 && at(0) == 0x89 && b.substr(1, 3) == "PNG") return Format::Png;
+    if (b.size() >= 3 && at(0) == 0xFF && at(1) == 0xD8 && at(2) == 0xFF) return Format::Jpeg;
+    if (b.size() >= 2 && b[0] == 'B' && b[1] == 'M') return Format::Bmp;
+    // TGA has no magic number; its decoder checks the header for sense.
+    return Format::Tga;
+}
+
+}  // namespace
 
 Pixmap::Pixmap(int width, int height)
     : width_(std::max(width, 0)),
@@ -34,12 +51,55 @@ std::shared_ptr<Pixmap> Pixmap::Load(const std::string& path)
 
 std::shared_ptr<Pixmap> Pixmap::LoadFromMemory(std::string_view b)
 {
-    auto at = [&](size_t i) { return i < b.size() ? static_cast<unsigned char>(b[i]) : 0u; };
-    if (b.size() >= 8 && at(0) == 0x89 && b.substr(1, 3) == "PNG") return DecodePNG(b);
-    if (b.size() >= 3 && at(0) == 0xFF && at(1) == 0xD8 && at(2) == 0xFF) return DecodeJPEG(b);
-    if (b.size() >= 2 && b[0] == 'B' && b[1] == 'M') return DecodeBMP(b);
-    // TGA has no magic number; its decoder checks the header for sense.
+    switch (FormatOf(b)) {
+        case Format::Png:
+            return DecodePNG(b);
+        case Format::Jpeg:
+            return DecodeJPEG(b);
+        case Format::Bmp:
+            return DecodeBMP(b);
+        case Format::Tga:
+            break;
+    }
     return DecodeTGA(b);
+}
+
+bool Pixmap::ReadSize(const std::string& path, int& width, int& height)
+{
+    auto bytes = ReadWholeFile(path);
+    if (!bytes) return false;
+    const std::string_view b = *bytes;
+    auto at = [&](size_t i) { return i < b.size() ? static_cast<uint32_t>(b[i] & 0xFF) : 0u; };
+    auto le16 = [&](size_t i) { return at(i) | (at(i + 1) << 8); };
+    auto le32 = [&](size_t i) { return le16(i) | (le16(i + 2) << 16); };
+    auto be32 = [&](size_t i) {
+        return (at(i) << 24) | (at(i + 1) << 16) | (at(i + 2) << 8) | at(i + 3);
+    };
+    int64_t w = 0, h = 0;
+    switch (FormatOf(b)) {
+        case Format::Png:
+            if (b.size() < 24 || b.substr(12, 4) != "IHDR") return false;
+            w = be32(16);
+            h = be32(20);
+            break;
+        case Format::Jpeg:
+            return JpegSize(b, width, height);
+        case Format::Bmp:
+            if (b.size() < 26) return false;
+            w = le32(14) == 12 ? le16(18) : static_cast<int32_t>(le32(18));
+            h = le32(14) == 12 ? static_cast<int16_t>(le16(20)) : static_cast<int32_t>(le32(22));
+            if (h < 0) h = -h;  // rows stored top-down
+            break;
+        case Format::Tga:
+            if (b.size() < 18) return false;
+            w = le16(12);
+            h = le16(14);
+            break;
+    }
+    if (w <= 0 || h <= 0 || w > INT32_MAX || h > INT32_MAX) return false;
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
+    return true;
 }
 
 uint32_t Pixmap::ReadPixel(int x, int y) const

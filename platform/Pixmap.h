@@ -41,6 +41,9 @@ public:
     // Loads PNG, JPEG, BMP or TGA, chosen by the file's content; none on failure.
     static std::shared_ptr<Pixmap> Load(const std::string& path);
     static std::shared_ptr<Pixmap> LoadFromMemory(std::string_view bytes);
+    // The size a PNG, JPEG, BMP or TGA file declares, read from its header
+    // alone (before anything is decoded); false when it has none.
+    static bool ReadSize(const std::string& path, int& width, int& height);
 
     int Width() const { return width_; }
     int Height() const { return height_; }

@@ -17,6 +17,7 @@ namespace platform {
 
 std::shared_ptr<Pixmap> DecodePNG(std::string_view bytes);
 std::shared_ptr<Pixmap> DecodeJPEG(std::string_view bytes);
+bool JpegSize(std::string_view bytes, int& width, int& height);
 
 namespace {
 
@@ -52,6 +53,37 @@ void PngWarning(png_structp, png_const_charp) {}
 // Images larger than this are refused rather than allocated.
 constexpr long long kMaxPixels = 1LL << 27;
 
+// What libjpeg may allocate for one file: a progressive file keeps every
+// coefficient of the image until its last scan (about 6 bytes a pixel at full
+// colour resolution), so this bounds the progressive images it takes to about
+// 40 million pixels. Larger ones are refused, not swapped.
+constexpr long kMaxJpegMemory = 256L << 20;
+
+// Deflate packs at most 258 bytes into 2 bits, so compressed image data
+// shorter than this share of the declared pixels cannot hold them.
+constexpr uint64_t kMaxDeflateRatio = 1032;
+
+uint32_t BigEndian32(std::string_view b, size_t i)
+{
+    auto at = [&](size_t k) { return static_cast<uint32_t>(static_cast<unsigned char>(b[k])); };
+    return (at(i) << 24) | (at(i + 1) << 16) | (at(i + 2) << 8) | at(i + 3);
+}
+
+// The bytes of a PNG's image data chunks, walking the chunks from the signature.
+uint64_t PngImageDataBytes(std::string_view bytes)
+{
+    uint64_t total = 0;
+    size_t at = 8;
+    while (at + 8 <= bytes.size()) {
+        const uint64_t length = BigEndian32(bytes, at);
+        const std::string_view type = bytes.substr(at + 4, 4);
+        if (type == "IDAT") total += length;
+        if (type == "IEND") break;
+        at += 12 + length;
+    }
+    return total;
+}
+
 }  // namespace
 
 namespace {
@@ -71,8 +103,13 @@ bool ReadPngHeader(png_structp png, png_infop info, PngReadSource* src, png_uint
     if (*w == 0 || *h == 0 || static_cast<long long>(*w) * *h > kMaxPixels) return false;
     int colorType = png_get_color_type(png, info);
     int bitDepth = png_get_bit_depth(png, info);
-    // Exact file values: no gamma or colour-profile handling is set up.
-    if (bitDepth == 16) png_set_strip_16(png);
+    // A small file declaring a huge image is refused before its rows are allocated.
+    const uint64_t declaredBits = static_cast<uint64_t>(*w) * *h * png_get_channels(png, info) *
+                                  static_cast<uint64_t>(bitDepth);
+    if (PngImageDataBytes(src->bytes) * kMaxDeflateRatio * 8 + 8192 < declaredBits) return false;
+    // Exact file values: no gamma or colour-profile handling is set up. Sixteen
+    // bits round to eight (0xFF00 is 254), as other programs read them.
+    if (bitDepth == 16) png_set_scale_16(png);
     if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
     if (colorType == PNG_COLOR_TYPE_GRAY && bitDepth < 8) png_set_expand_gray_1_2_4_to_8(png);
     if (png_get_valid(png, info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png);
@@ -196,31 +233,75 @@ std::shared_ptr<Pixmap> DecodeJPEG(std::string_view bytes)
     jpeg_create_decompress(&cinfo);
     jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(bytes.data()),
                  static_cast<unsigned long>(bytes.size()));
+    cinfo.mem->max_memory_to_use = kMaxJpegMemory;
     if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK) {
         jpeg_destroy_decompress(&cinfo);
         return nullptr;
     }
-    cinfo.out_color_space = JCS_RGB;
+    // The size is checked before starting: for a progressive file the start
+    // already decodes every scan into buffers of the whole image.
+    int w = static_cast<int>(cinfo.image_width), h = static_cast<int>(cinfo.image_height);
+    if (w <= 0 || h <= 0 || static_cast<long long>(w) * h > kMaxPixels) {
+        jpeg_destroy_decompress(&cinfo);
+        return nullptr;
+    }
+    // Print and photo programs write CMYK (or YCCK, which libjpeg turns into
+    // CMYK); Adobe's files store each value inverted, 255 meaning no ink.
+    const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+    const bool inverted = cinfo.saw_Adobe_marker;
+    const int components = cmyk ? 4 : 3;
+    cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
     jpeg_start_decompress(&cinfo);
-    int w = static_cast<int>(cinfo.output_width), h = static_cast<int>(cinfo.output_height);
-    if (w <= 0 || h <= 0 || static_cast<long long>(w) * h > kMaxPixels ||
-        cinfo.output_components != 3) {
+    if (static_cast<int>(cinfo.output_width) != w || static_cast<int>(cinfo.output_height) != h ||
+        cinfo.output_components != components) {
         jpeg_destroy_decompress(&cinfo);
         return nullptr;
     }
     result = std::make_shared<Pixmap>(w, h);
-    line.resize(static_cast<size_t>(w) * 3);
+    line.resize(static_cast<size_t>(w) * components);
+    auto ink = [inverted](unsigned char v) { return inverted ? v : 255 - v; };
     while (cinfo.output_scanline < cinfo.output_height) {
         int y = static_cast<int>(cinfo.output_scanline);
         unsigned char* rowp = line.data();
         jpeg_read_scanlines(&cinfo, &rowp, 1);
         uint32_t* dst = result->Row(y);
-        for (int x = 0; x < w; ++x)
-            dst[x] = MakeARGB(255, line[x * 3], line[x * 3 + 1], line[x * 3 + 2]);
+        for (int x = 0; x < w; ++x) {
+            const unsigned char* p = &line[static_cast<size_t>(x) * components];
+            if (!cmyk) {
+                dst[x] = MakeARGB(255, p[0], p[1], p[2]);
+                continue;
+            }
+            // Each colour is what its ink and the black ink leave of white.
+            const int k = ink(p[3]);
+            auto channel = [&](unsigned char v) { return (ink(v) * k + 127) / 255; };
+            dst[x] = MakeARGB(255, channel(p[0]), channel(p[1]), channel(p[2]));
+        }
     }
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
     return result;
+}
+
+bool JpegSize(std::string_view bytes, int& width, int& height)
+{
+    jpeg_decompress_struct cinfo;
+    JpegError err;
+    cinfo.err = jpeg_std_error(&err.mgr);
+    err.mgr.error_exit = JpegErrorExit;
+    err.mgr.emit_message = JpegSilence;
+    if (setjmp(err.jump)) {
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(bytes.data()),
+                 static_cast<unsigned long>(bytes.size()));
+    const bool ok = jpeg_read_header(&cinfo, TRUE) == JPEG_HEADER_OK && cinfo.image_width > 0 &&
+                    cinfo.image_height > 0;
+    width = static_cast<int>(cinfo.image_width);
+    height = static_cast<int>(cinfo.image_height);
+    jpeg_destroy_decompress(&cinfo);
+    return ok;
 }
 
 std::string Pixmap::EncodeJPEG(int quality) const
@@ -462,7 +543,9 @@ std::shared_ptr<Pixmap> DecodeTGA(std::string_view bytes)
     if (mapType == 1) {
         size_t entryBytes = (mapEntryBits + 7) / 8;
         if (!in.Has(at, static_cast<uint64_t>(mapLength) * entryBytes)) return nullptr;
-        map.resize(mapFirst + mapLength, MakeARGB(255, 0, 0, 0));
+        // Indices outside the map (below its first entry or past its end) give
+        // transparent black.
+        map.resize(mapFirst + mapLength, 0u);
         for (unsigned i = 0; i < mapLength; ++i) {
             size_t e = at + i * entryBytes;
             uint32_t v = entryBytes == 2   ? in.U16(e)
@@ -479,7 +562,7 @@ std::shared_ptr<Pixmap> DecodeTGA(std::string_view bytes)
                      : pixelBytes == 2 ? in.U16(pos)
                      : pixelBytes == 3 ? (in.U32(pos) & 0xFFFFFFu)
                                        : in.U32(pos);
-        if (base == 1) return v < map.size() ? map[v] : MakeARGB(255, 0, 0, 0);
+        if (base == 1) return v < map.size() ? map[v] : 0u;
         if (base == 3) {
             int g = static_cast<int>(v & 255);
             return MakeARGB(bpp == 16 ? static_cast<int>(v >> 8) : 255, g, g, g);
@@ -488,17 +571,21 @@ std::shared_ptr<Pixmap> DecodeTGA(std::string_view bytes)
     };
 
     size_t total = static_cast<size_t>(w) * h;
+    // The data must be able to hold the declared pixels before they are
+    // allocated: raw, or as run-length packets of at most 128 pixels each.
+    const uint64_t rest = bytes.size() > at ? bytes.size() - at : 0;
+    if (!rle && !in.Has(at, total * pixelBytes)) return nullptr;
+    if (rle && (rest + pixelBytes) / (1 + pixelBytes) * 128 < total) return nullptr;
     std::vector<uint32_t> pixels;
     pixels.reserve(total);
     if (!rle) {
-        if (!in.Has(at, total * pixelBytes)) return nullptr;
         for (size_t i = 0; i < total; ++i) pixels.push_back(readPixel(at + i * pixelBytes));
     } else {
         while (pixels.size() < total) {
             if (!in.Has(at, 1)) return nullptr;
             unsigned head = in.U8(at++);
-            size_t run = (head & 127) + 1;
-            if (run > total - pixels.size()) return nullptr;
+            // A last packet running past the last pixel keeps the pixels that fit.
+            size_t run = std::min<size_t>((head & 127) + 1, total - pixels.size());
             if (head & 128) {
                 if (!in.Has(at, pixelBytes)) return nullptr;
                 uint32_t p = readPixel(at);

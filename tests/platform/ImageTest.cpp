@@ -10,6 +10,7 @@
 #include "platform/Files.h"
 #include "platform/Image.h"
 #include "platform/Pixmap.h"
+#include "tests/platform/ImageFiles.h"
 
 using namespace platform;
 
@@ -305,6 +306,223 @@ TEST(ImageCodecs, BrokenAndTruncatedFilesAreRefusedSafely)
     huge[12] = huge[13] = huge[14] = huge[15] = static_cast<char>(0xFF);
     EXPECT_FALSE(Pixmap::LoadFromMemory(huge));
     EXPECT_FALSE(Pixmap::LoadFromMemory("just some text that is no picture at all"));
+    // Files declaring huge images: every prefix and bytes changed at random
+    // are refused or read safely.
+    for (const auto& [file, what] : imagefiles::HugeHeaderFiles()) {
+        ASSERT_FALSE(file.empty()) << what;
+        for (size_t n = 0; n <= file.size(); ++n)
+            EXPECT_FALSE(Pixmap::LoadFromMemory(std::string_view(file).substr(0, n)))
+                << what << ", " << n << " bytes";
+        for (int i = 0; i < 200; ++i) {
+            std::string changed = file;
+            for (int k = 0; k < 3; ++k) changed[rng() % changed.size()] = static_cast<char>(rng());
+            if (auto pm = Pixmap::LoadFromMemory(changed)) {
+                EXPECT_GT(pm->Width() * pm->Height(), 0) << what;
+            }
+        }
+    }
+}
+
+TEST(ImageCodecs, HugeDeclaredSizesAreRefusedBeforeAllocating)
+{
+    // Far less than any of these sizes would take, far more than refusing does.
+    constexpr size_t kBudget = 256u << 20;
+    for (const auto& [file, what] : imagefiles::HugeHeaderFiles()) {
+        ASSERT_FALSE(file.empty()) << what;
+        EXPECT_TRUE(imagefiles::RefusedWithin(kBudget, [&bytes = file] {
+            return Pixmap::LoadFromMemory(bytes) != nullptr;
+        })) << what;
+    }
+    // The header alone tells the size, without decoding.
+    const struct {
+        std::string bytes;
+        int width, height;
+    } sizes[] = {
+        {imagefiles::HugeHeaderFiles()[1].bytes, 11000, 11000},
+        {imagefiles::HugeHeaderFiles()[2].bytes, 30000, 30000},
+        {imagefiles::HugeHeaderFiles()[4].bytes, 100000, 100000},
+        {imagefiles::HugeHeaderFiles()[5].bytes, 65535, 2048},
+        {MakeBmp(24, true, false), 3, 2},
+    };
+    for (const auto& c : sizes) {
+        const std::string path = WriteTemp("sized", c.bytes);
+        int w = 0, h = 0;
+        ASSERT_TRUE(Pixmap::ReadSize(path, w, h)) << c.width;
+        EXPECT_EQ(w, c.width);
+        EXPECT_EQ(h, c.height);
+    }
+    int w = 0, h = 0;
+    EXPECT_FALSE(Pixmap::ReadSize(WriteTemp("text", "no picture"), w, h));
+    EXPECT_FALSE(Pixmap::ReadSize(TempDir() + "/missing.png", w, h));
+}
+
+TEST(ImageCodecs, SixteenBitPngRoundsToEightBits)
+{
+    // Values worked out by hand as v / 257 rounded: 0xFF00 is 254 (cutting to
+    // the high byte gave 255), 0x00FF is 1 (cutting gave 0).
+    const std::vector<uint16_t> red = {0x0000, 0x00FF, 0x0080, 0x7FFF, 0x807F, 0xFF00, 0xFFFF};
+    const std::vector<int> want = {0, 1, 0, 127, 128, 254, 255};
+    std::vector<uint16_t> rgb, greyAlpha;
+    for (uint16_t v : red) {
+        rgb.insert(rgb.end(), {v, static_cast<uint16_t>(0xFFFF - v), 0x8080});
+        greyAlpha.insert(greyAlpha.end(), {v, v});
+    }
+    const uint32_t n = static_cast<uint32_t>(red.size());
+    auto colour =
+        Pixmap::LoadFromMemory(imagefiles::MakePng(n, 1, 16, 2, imagefiles::Png16Row(rgb)));
+    auto grey =
+        Pixmap::LoadFromMemory(imagefiles::MakePng(n, 1, 16, 4, imagefiles::Png16Row(greyAlpha)));
+    ASSERT_TRUE(colour);
+    ASSERT_TRUE(grey);
+    for (uint32_t x = 0; x < n; ++x) {
+        const uint32_t c = colour->ReadPixel(static_cast<int>(x), 0);
+        EXPECT_EQ(RedOf(c), want[x]) << x;
+        EXPECT_EQ(GreenOf(c), 255 - want[x]) << x;
+        EXPECT_EQ(BlueOf(c), 128) << x;
+        EXPECT_EQ(AlphaOf(c), 255) << x;
+        const uint32_t g = grey->ReadPixel(static_cast<int>(x), 0);
+        EXPECT_EQ(RedOf(g), want[x]) << x;
+        EXPECT_EQ(AlphaOf(g), want[x]) << x;
+    }
+}
+
+TEST(ImageCodecs, CmykAndYcckJpegDecodeToRgb)
+{
+    // Four 16 x 16 blocks of one colour each, so the lossy coding keeps them
+    // close; given as the ink values C, M, Y, K (255 = full ink) with the RGB
+    // they leave of white worked out by hand.
+    struct Ink {
+        int c, m, y, k;
+        uint32_t rgb;
+    };
+    const Ink inks[4] = {{0, 0, 0, 0, 0xFFFFFF},
+                         {0, 255, 255, 0, 0xFF0000},
+                         {55, 155, 205, 0, 0xC86432},
+                         {0, 255, 255, 127, 0x800000}};
+    const int w = 64, h = 16;
+    auto samples = [&](bool inverted) {
+        std::vector<unsigned char> out;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const Ink& ink = inks[x / 16];
+                for (int v : {ink.c, ink.m, ink.y, ink.k})
+                    out.push_back(static_cast<unsigned char>(inverted ? 255 - v : v));
+            }
+        return out;
+    };
+    const struct {
+        J_COLOR_SPACE stored;
+        bool adobe;
+        bool progressive;
+        const char* what;
+    } forms[] = {
+        {JCS_CMYK, true, false, "Adobe CMYK (inverted)"},
+        {JCS_YCCK, true, false, "Adobe YCCK (inverted)"},
+        {JCS_YCCK, true, true, "progressive Adobe YCCK"},
+        {JCS_CMYK, false, false, "CMYK without the Adobe marker (ink values)"},
+    };
+    for (const auto& form : forms) {
+        const std::string file = imagefiles::MakeJpeg(w, h, JCS_CMYK, 4, form.stored, form.adobe,
+                                                      form.progressive, samples(form.adobe));
+        ASSERT_FALSE(file.empty()) << form.what;
+        auto pm = Pixmap::LoadFromMemory(file);
+        ASSERT_TRUE(pm) << form.what;
+        ASSERT_EQ(pm->Width(), w);
+        ASSERT_EQ(pm->Height(), h);
+        for (int block = 0; block < 4; ++block) {
+            const uint32_t got = pm->ReadPixel(block * 16 + 8, 8);
+            const uint32_t want = inks[block].rgb;
+            EXPECT_EQ(AlphaOf(got), 255);
+            for (int shift : {16, 8, 0})
+                EXPECT_NEAR(static_cast<int>((got >> shift) & 255),
+                            static_cast<int>((want >> shift) & 255), 3)
+                    << form.what << ", block " << block << ", shift " << shift;
+        }
+    }
+    // An ordinary progressive file stays within libjpeg's allowance.
+    std::vector<unsigned char> rgb(640 * 480 * 3);
+    for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = static_cast<unsigned char>(i % 251);
+    auto progressive = Pixmap::LoadFromMemory(
+        imagefiles::MakeJpeg(640, 480, JCS_RGB, 3, JCS_YCbCr, false, true, rgb));
+    ASSERT_TRUE(progressive);
+    EXPECT_EQ(progressive->Width(), 640);
+}
+
+namespace {
+
+// A 3 x 2 run-length TGA, 24 bits, top-down, of the given packets.
+std::string RunLengthTga(const std::string& packets)
+{
+    std::string s(2, '\0');
+    s += static_cast<char>(10);
+    s += std::string(9, '\0');
+    Put16(s, 3);
+    Put16(s, 2);
+    s += static_cast<char>(24);
+    s += static_cast<char>(0x20);
+    return s + packets;
+}
+
+std::string Bgr(uint32_t rgb)
+{
+    return {static_cast<char>(BlueOf(rgb)), static_cast<char>(GreenOf(rgb)),
+            static_cast<char>(RedOf(rgb))};
+}
+
+}  // namespace
+
+TEST(ImageCodecs, TgaLastPacketRunningPastTheImageKeepsThePixelsThatFit)
+{
+    const uint32_t r = 0xFF0000, g = 0x00FF00, b = 0x0000FF;
+    const struct {
+        std::string packets;
+        std::vector<uint32_t> pixels;
+        const char* what;
+    } cases[] = {
+        {"\x04" + Bgr(r) + Bgr(g) + Bgr(b) + Bgr(r) + Bgr(g) + "\x85" + Bgr(b),
+         {r, g, b, r, g, b},
+         "a run of 6 for the last pixel"},
+        {"\x82" + Bgr(g) + "\x05" + Bgr(r) + Bgr(b) + Bgr(r) + Bgr(g) + Bgr(g) + Bgr(g),
+         {g, g, g, r, b, r},
+         "raw packet of 6 for 3 pixels, all its bytes there"},
+        {"\x82" + Bgr(g) + "\x05" + Bgr(b) + Bgr(r) + Bgr(b),
+         {g, g, g, b, r, b},
+         "raw packet of 6 for 3 pixels, only their bytes there"},
+        {"\xFF" + Bgr(b), {b, b, b, b, b, b}, "one run of 128"},
+    };
+    for (const auto& c : cases) {
+        auto pm = Pixmap::LoadFromMemory(RunLengthTga(c.packets));
+        ASSERT_TRUE(pm) << c.what;
+        for (int i = 0; i < 6; ++i)
+            EXPECT_EQ(pm->ReadPixel(i % 3, i / 3), 0xFF000000u | c.pixels[i])
+                << c.what << ", " << i;
+    }
+    // Pixels that are not there at all still refuse the file.
+    EXPECT_FALSE(Pixmap::LoadFromMemory(RunLengthTga("\x82" + Bgr(g) + "\x05" + Bgr(b))));
+    EXPECT_FALSE(Pixmap::LoadFromMemory(RunLengthTga("\x84" + Bgr(g))));
+}
+
+TEST(ImageCodecs, TgaColourMapIndicesOutsideTheMapAreTransparentBlack)
+{
+    // A map of two entries starting at index 1; pixels 0 (before it), 1, 2,
+    // 3 (past it), 200 and 1 again.
+    std::string s(1, '\0');
+    s += '\1';
+    s += '\1';
+    Put16(s, 1);
+    Put16(s, 2);
+    s += static_cast<char>(24);
+    s += std::string(4, '\0');
+    Put16(s, 3);
+    Put16(s, 2);
+    s += static_cast<char>(8);
+    s += static_cast<char>(0x20);
+    s += Bgr(0xFF0000) + Bgr(0x0000FF);
+    s += std::string{0, 1, 2, 3, static_cast<char>(200), 1};
+    auto pm = Pixmap::LoadFromMemory(s);
+    ASSERT_TRUE(pm);
+    const uint32_t want[6] = {0, 0xFFFF0000u, 0xFF0000FFu, 0, 0, 0xFFFF0000u};
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(pm->ReadPixel(i % 3, i / 3), want[i]) << i;
 }
 
 class ImageTest : public ::testing::Test {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iostream>
+#include <new>
 
 #include "city/config/TConfig.h"
 #include "city/map/TLayer.h"
@@ -18,6 +19,7 @@
 #include "platform/Error.h"
 #include "platform/Files.h"
 #include "platform/Graphics.h"
+#include "platform/Log.h"
 #include "platform/Text.h"
 #include "touchkit/TCFormation.h"
 #include "touchkit/TContent.h"
@@ -47,9 +49,12 @@ uint8_t TMenu::generate(TApplication* application)
 
 int TMenu::run()
 {
-    auto game = TGame::CreateFromImage(app, "data/maps/128/001r.png");
+    const std::string map = "data/maps/128/001r.png";
+    std::string why;
+    auto game = TGame::CreateFromImage(app, map, &why);
     if (!game) {
         PrintLine("Error, Game could not be loaded!");
+        LogError("The map " + map + " cannot be loaded: " + why);
     } else {
         app->addFilter(TBlendInFilter::Create(Millisecs(), 1000, TCRGBA::Create(0, 0, 0, 1.0f)));
         game->run();
@@ -445,6 +450,10 @@ int TMain::Run(const std::vector<std::string>& arguments, Body body)
         return body(arguments);
     } catch (const RuntimeError& e) {
         std::cerr << e.what() << '\n';
+        return -1;
+    } catch (const std::bad_alloc& e) {
+        // Running out of memory ends the game with a message, not an abort.
+        std::cerr << "Quarvale: out of memory (" << e.what() << ")\n";
         return -1;
     }
 }

@@ -67,9 +67,10 @@ std::shared_ptr<TBuildingMoneyInfo> TBuildingMoneyInfo::Create(float amount,
     return info;
 }
 
-std::shared_ptr<TGame> TGame::CreateFromImage(TApplication* application, const std::string& path)
+std::shared_ptr<TGame> TGame::CreateFromImage(TApplication* application, const std::string& path,
+                                              std::string* why)
 {
-    auto map = TLayer::LoadFromImage(path, application->random.get());
+    auto map = TLayer::LoadFromImage(path, application->random.get(), why);
     if (!map) return nullptr;
     return Create(map, application);
 }

@@ -46,7 +46,9 @@ public:
     std::list<std::shared_ptr<TBuildingMoneyInfo>> listLayerInfos;
 
     // None when the map image cannot be loaded.
-    static std::shared_ptr<TGame> CreateFromImage(TApplication* app, const std::string& path);
+    // None when the map cannot be loaded; why (when given) then says why.
+    static std::shared_ptr<TGame> CreateFromImage(TApplication* app, const std::string& path,
+                                                  std::string* why = nullptr);
     static std::shared_ptr<TGame> Create(std::shared_ptr<TLayer> map, TApplication* app);
     int generate(std::shared_ptr<TLayer> map, TApplication* application);
     int run();

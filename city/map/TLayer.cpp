@@ -22,6 +22,7 @@
 #include "datautil/TDataFile.h"
 #include "datautil/TFastRandom.h"
 #include "platform/Conv.h"
+#include "platform/Files.h"
 #include "platform/Graphics.h"
 #include "platform/Image.h"
 #include "platform/Pixmap.h"
@@ -156,13 +157,27 @@ constexpr uint32_t kMapRoads[] = {0x282828, 0x636363};
 
 }  // namespace
 
-std::shared_ptr<TLayer> TLayer::LoadFromImage(const std::string& path, TFastRandom* generator)
+std::shared_ptr<TLayer> TLayer::LoadFromImage(const std::string& path, TFastRandom* generator,
+                                              std::string* why)
 {
-    if (!generator) return nullptr;
+    auto fail = [why](std::string reason) {
+        if (why) *why = std::move(reason);
+        return nullptr;
+    };
+    if (!generator) return fail("no random generator");
+    if (platform::FileType(path) != platform::FILETYPE_FILE) return fail("the file is missing");
+    // The size is checked before the image is decoded and the map allocated.
+    int width = 0, height = 0;
+    if (platform::Pixmap::ReadSize(path, width, height) &&
+        (width > maxMapSize || height > maxMapSize)) {
+        const std::string most = platform::IntToText(maxMapSize);
+        return fail(platform::IntToText(width) + " x " + platform::IntToText(height) +
+                    " tiles, more than the " + most + " x " + most + " the game can hold");
+    }
     // The exact colours of the file count, so read its pixels without the
     // mask colour or any other image treatment.
     platform::PixmapPtr pixels = platform::Pixmap::Load(path);
-    if (!pixels) return nullptr;
+    if (!pixels) return fail("not a PNG, JPEG, BMP or TGA image that can be read");
     std::shared_ptr<TLayer> map = Create(pixels->Width(), pixels->Height(), generator);
     for (int y = 0; y < map->Height; ++y) {
         for (int x = 0; x < map->Width; ++x) {

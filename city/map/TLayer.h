@@ -183,8 +183,14 @@ public:
     static int Init(int width, int height);
     // The map from a map image: one pixel per tile, the bottom row is tile
     // row 0; water, trees and roads of street levels 0 and 1 by colour. None
-    // when the image cannot be read.
-    static std::shared_ptr<TLayer> LoadFromImage(const std::string& path, TFastRandom* generator);
+    // when the image cannot be read or is wider or higher than maxMapSize;
+    // why (when given) then says which.
+    static std::shared_ptr<TLayer> LoadFromImage(const std::string& path, TFastRandom* generator,
+                                                 std::string* why = nullptr);
+    // The largest map side in tiles. A map takes about 4.5 KB of memory a
+    // tile (mostly the pre-rendered ground), so 512 x 512 tiles need about
+    // 1.3 GB; a 4096 x 4096 map ran out of memory after minutes.
+    static constexpr int maxMapSize = 512;
     int SetRandomGenerator(TFastRandom* generator);
 
     // Editing modes. At most one is on; each runs once a frame from Update.

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/Files.h"
+#include "platform/Pixmap.h"
 #include "platform/Text.h"
 #include "tests/game/GameProcess.h"
 
@@ -130,4 +131,35 @@ TEST(GameProcess, LinkedAndReadOnlyLayoutsStayWhatTheyAre)
     ASSERT_EQ(lines.size(), 60u);
     EXPECT_EQ(lines[46], "- hidetool visible");
     EXPECT_EQ(lines[47], "1");
+}
+
+TEST(GameProcess, AHugeMapIsRefusedWithTheReasonUnderAMemoryCap)
+{
+    ProgramCopy folder;
+    ASSERT_TRUE(folder.ok());
+    // 4096 x 4096 tiles of plain ground: a 60 KB file for a map of tens of gigabytes.
+    auto huge = Pixmap::Create(4096, 4096);
+    ASSERT_TRUE(huge);
+    huge->Fill(MakeARGB(255, 90, 160, 60));
+    ASSERT_TRUE(huge->SavePNG(folder / "data/maps/128/001r.png", 9));
+    // 2 GiB: several times what the game needs with its own map. The
+    // sanitizers reserve far more address space than prlimit would allow, so
+    // that build caps the memory in use instead.
+#if defined(__SANITIZE_ADDRESS__)
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    GameProcess game(folder, {{"SDL_VIDEODRIVER", "dummy"},
+                              {"ASAN_OPTIONS", std::string(sanitizer ? sanitizer : "") +
+                                                   ":hard_rss_limit_mb=2048"}});
+#else
+    GameProcess game(folder, kHeadless, {"prlimit", "--as=2147483648", "--"});
+#endif
+    ASSERT_TRUE(game.started());
+    ASSERT_TRUE(game.WaitForEnd(kStartSeconds)) << "the game still runs";
+    EXPECT_EQ(game.ExitCode(), 0) << "ended by signal " << game.TermSignal() << ": "
+                                  << game.Stderr();
+    EXPECT_EQ(game.Stdout(), "Error, Game could not be loaded!\n");
+    EXPECT_NE(game.Stderr().find("The map data/maps/128/001r.png cannot be loaded: 4096 x 4096 "
+                                 "tiles, more than the 512 x 512 the game can hold"),
+              std::string::npos)
+        << game.Stderr();
 }

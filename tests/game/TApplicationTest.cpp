@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <new>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -286,6 +287,14 @@ TEST(TMainTest, UncaughtMisuseErrorEndsWithMessageAndCode255)
 {
     EXPECT_EXIT(std::exit(TMain::Run({}, &ThrowsMisuse)), ::testing::ExitedWithCode(255),
                 "Multitouch is not initiated!");
+}
+
+TEST(TMainTest, RunningOutOfMemoryEndsWithMessageAndCode255)
+{
+    // What an allocation throws when memory runs out (a map too large once did).
+    auto exhausts = [](const std::vector<std::string>&) -> int { throw std::bad_alloc(); };
+    EXPECT_EXIT(std::exit(TMain::Run({}, exhausts)), ::testing::ExitedWithCode(255),
+                "out of memory");
 }
 
 TEST(TMainTest, MissingMapEndsWithTheMessageAndCodeZero)

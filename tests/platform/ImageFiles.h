@@ -59,8 +59,11 @@ inline std::string MakePng(uint32_t width, uint32_t height, int bitDepth, int co
     compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize,
               reinterpret_cast<const Bytef*>(rows.data()), rows.size(), 9);
     packed.resize(packedSize);
-    return "\x89PNG\r\n\x1a\n" + PngChunk("IHDR", header) + PngChunk("IDAT", packed) +
-           PngChunk("IEND", "");
+    std::string png = "\x89PNG\r\n\x1a\n";
+    png += PngChunk("IHDR", header);
+    png += PngChunk("IDAT", packed);
+    png += PngChunk("IEND", "");
+    return png;
 }
 
 // One row of 16-bit samples, unfiltered.

@@ -463,10 +463,23 @@ std::string RunLengthTga(const std::string& packets)
     return s + packets;
 }
 
-std::string Bgr(uint32_t rgb)
+// Colours as TGA stores them: blue, green, red.
+std::string Bgr(std::initializer_list<uint32_t> colours)
 {
-    return {static_cast<char>(BlueOf(rgb)), static_cast<char>(GreenOf(rgb)),
-            static_cast<char>(RedOf(rgb))};
+    std::string s;
+    for (uint32_t rgb : colours) {
+        s += static_cast<char>(BlueOf(rgb));
+        s += static_cast<char>(GreenOf(rgb));
+        s += static_cast<char>(RedOf(rgb));
+    }
+    return s;
+}
+
+// A run-length packet: a run of count copies of the one colour, or count
+// colours given raw.
+std::string Packet(bool run, int count, std::initializer_list<uint32_t> colours)
+{
+    return static_cast<char>((run ? 0x80 : 0) | (count - 1)) + Bgr(colours);
 }
 
 }  // namespace
@@ -479,16 +492,16 @@ TEST(ImageCodecs, TgaLastPacketRunningPastTheImageKeepsThePixelsThatFit)
         std::vector<uint32_t> pixels;
         const char* what;
     } cases[] = {
-        {"\x04" + Bgr(r) + Bgr(g) + Bgr(b) + Bgr(r) + Bgr(g) + "\x85" + Bgr(b),
+        {Packet(false, 5, {r, g, b, r, g}) + Packet(true, 6, {b}),
          {r, g, b, r, g, b},
          "a run of 6 for the last pixel"},
-        {"\x82" + Bgr(g) + "\x05" + Bgr(r) + Bgr(b) + Bgr(r) + Bgr(g) + Bgr(g) + Bgr(g),
+        {Packet(true, 3, {g}) + Packet(false, 6, {r, b, r, g, g, g}),
          {g, g, g, r, b, r},
          "raw packet of 6 for 3 pixels, all its bytes there"},
-        {"\x82" + Bgr(g) + "\x05" + Bgr(b) + Bgr(r) + Bgr(b),
+        {Packet(true, 3, {g}) + Packet(false, 6, {b, r, b}),
          {g, g, g, b, r, b},
          "raw packet of 6 for 3 pixels, only their bytes there"},
-        {"\xFF" + Bgr(b), {b, b, b, b, b, b}, "one run of 128"},
+        {Packet(true, 128, {b}), {b, b, b, b, b, b}, "one run of 128"},
     };
     for (const auto& c : cases) {
         auto pm = Pixmap::LoadFromMemory(RunLengthTga(c.packets));
@@ -498,8 +511,9 @@ TEST(ImageCodecs, TgaLastPacketRunningPastTheImageKeepsThePixelsThatFit)
                 << c.what << ", " << i;
     }
     // Pixels that are not there at all still refuse the file.
-    EXPECT_FALSE(Pixmap::LoadFromMemory(RunLengthTga("\x82" + Bgr(g) + "\x05" + Bgr(b))));
-    EXPECT_FALSE(Pixmap::LoadFromMemory(RunLengthTga("\x84" + Bgr(g))));
+    EXPECT_FALSE(
+        Pixmap::LoadFromMemory(RunLengthTga(Packet(true, 3, {g}) + Packet(false, 6, {b}))));
+    EXPECT_FALSE(Pixmap::LoadFromMemory(RunLengthTga(Packet(true, 5, {g}))));
 }
 
 TEST(ImageCodecs, TgaColourMapIndicesOutsideTheMapAreTransparentBlack)
@@ -517,7 +531,7 @@ TEST(ImageCodecs, TgaColourMapIndicesOutsideTheMapAreTransparentBlack)
     Put16(s, 2);
     s += static_cast<char>(8);
     s += static_cast<char>(0x20);
-    s += Bgr(0xFF0000) + Bgr(0x0000FF);
+    s += Bgr({0xFF0000, 0x0000FF});
     s += std::string{0, 1, 2, 3, static_cast<char>(200), 1};
     auto pm = Pixmap::LoadFromMemory(s);
     ASSERT_TRUE(pm);

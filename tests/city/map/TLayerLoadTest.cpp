@@ -170,3 +170,39 @@ TEST_F(LoadFixture, OddSizesAndUnreadableImages)
     ASSERT_TRUE(platform::WriteFileAtomic(dir / "broken.png", "\x89PNG\r\n\x1a\n not really"));
     EXPECT_FALSE(TLayer::LoadFromImage(dir / "broken.png", &random));
 }
+
+TEST_F(LoadFixture, MapsLargerThanTheGameCanHoldAreRefusedWithTheReason)
+{
+    const int most = TLayer::maxMapSize;
+    const struct {
+        int width, height;
+        bool loads;
+    } sizes[] = {
+        {most, 4, true},      {4, most, true},    {most + 1, 4, false},
+        {4, most + 1, false}, {100000, 1, false},
+    };
+    for (const auto& s : sizes) {
+        const std::string path = dir / "sized.png";
+        WriteMapImage(path, s.width, s.height, [](int, int) { return MakeARGB(255, 0, 0, 128); });
+        std::string why;
+        auto map = TLayer::LoadFromImage(path, &random, &why);
+        EXPECT_EQ(map != nullptr, s.loads) << s.width << " x " << s.height;
+        if (s.loads) continue;
+        EXPECT_EQ(why, std::to_string(s.width) + " x " + std::to_string(s.height) +
+                           " tiles, more than the 512 x 512 the game can hold");
+    }
+    const struct {
+        std::string file;
+        std::string reason;
+    } unreadable[] = {
+        {dir / "missing.png", "the file is missing"},
+        {dir / "broken.png", "not a PNG, JPEG, BMP or TGA image that can be read"},
+        {dir.path(), "the file is missing"},
+    };
+    ASSERT_TRUE(platform::WriteFileAtomic(dir / "broken.png", "\x89PNG\r\n\x1a\n not really"));
+    for (const auto& u : unreadable) {
+        std::string why;
+        EXPECT_FALSE(TLayer::LoadFromImage(u.file, &random, &why));
+        EXPECT_EQ(why, u.reason) << u.file;
+    }
+}

@@ -10,7 +10,8 @@
 // screen; its visibility survives a hide-all. The class functions have the
 // shape of gadget game functions, so a button can show, hide or toggle a tool.
 // A subclass's generate makes the main gadget; it may replace SHOW and HIDE,
-// which every other way of showing and hiding goes through.
+// which every other way of showing and hiding goes through, and the placing,
+// showing, hiding and toggling operations.
 class TGUIElement : public platform::Object {
 public:
     std::shared_ptr<TGUIGadget> _mainGadget;
@@ -36,9 +37,10 @@ public:
     virtual int GetPosition(float& x, float& y) const;
     virtual float GetX() const;
     virtual float GetY() const;
-    int showTool();
-    int hideTool();
-    int changeState();
+    // A tool may add to these three (the build tool ends the map's mode when it hides).
+    virtual int showTool();
+    virtual int hideTool();
+    virtual int changeState();
     // Each does nothing and returns 0 for an object that is not a tool.
     static int _showTool(platform::Object* object);
     static int _hideTool(platform::Object* object);

@@ -1,7 +1,9 @@
 #include "touchkit/TObject2D.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <tuple>
 
 #include "touchkit/TIntersection2d.h"
 #include "touchkit/TLine2D.h"
@@ -405,11 +407,61 @@ int TObject2D::Turn(double delta)
     return 0;
 }
 
+namespace {
+
+// An edge of a triangle as its two ends in single precision, the smaller end
+// first, so the edge two triangles share compares equal.
+using EdgeKey = std::array<float, 4>;
+
+EdgeKey MakeEdgeKey(float ax, float ay, float bx, float by)
+{
+    if (std::tie(bx, by) < std::tie(ax, ay)) {
+        std::swap(ax, bx);
+        std::swap(ay, by);
+    }
+    return {ax, ay, bx, by};
+}
+
+// On the line through a and b (up to the rounding of the triangle test's
+// single precision: a diagonal through the point may miss it by a hair) and
+// strictly between them.
+bool OnOpenSegment(float px, float py, float ax, float ay, float bx, float by)
+{
+    const double pax = static_cast<double>(ax) - px;
+    const double pay = static_cast<double>(ay) - py;
+    const double pbx = static_cast<double>(bx) - px;
+    const double pby = static_cast<double>(by) - py;
+    if (pax * pbx + pay * pby >= 0) return false;
+    const double cross = pax * pby - pbx * pay;
+    return std::fabs(cross) <= 1e-4 * std::hypot(pax, pay) * std::hypot(pbx, pby);
+}
+
+}  // namespace
+
 int TObject2D::InBody(double x, double y, int transformed) const
 {
+    const float px = static_cast<float>(x);
+    const float py = static_cast<float>(y);
+    // Edges with the point on them, one entry per triangle: an edge seen
+    // twice lies inside the shape, between two of its triangles.
+    std::vector<EdgeKey> edgesUnderPoint;
     for (const XYTriangle& t : getXYTriangles(transformed)) {
         if (t.size() < 6) continue;
         if (_InTriangle(x, y, t[0], t[1], t[2], t[3], t[4], t[5]) != 0) return 1;
+        float v[6];
+        for (int i = 0; i < 6; ++i) v[i] = static_cast<float>(t[static_cast<size_t>(i)]);
+        // A triangle without area covers nothing, not even an edge.
+        if ((v[2] - v[0]) * (v[5] - v[1]) - (v[4] - v[0]) * (v[3] - v[1]) == 0) continue;
+        for (int k = 0; k < 3; ++k) {
+            const int a = 2 * k;
+            const int b = 2 * ((k + 1) % 3);
+            if (!OnOpenSegment(px, py, v[a], v[a + 1], v[b], v[b + 1])) continue;
+            const EdgeKey key = MakeEdgeKey(v[a], v[a + 1], v[b], v[b + 1]);
+            if (std::find(edgesUnderPoint.begin(), edgesUnderPoint.end(), key) !=
+                edgesUnderPoint.end())
+                return 1;
+            edgesUnderPoint.push_back(key);
+        }
     }
     return 0;
 }

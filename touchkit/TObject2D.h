@@ -81,7 +81,8 @@ public:
         return 0;
     }
     platform::ObjectPtr getContent() const { return content; }
-    // Strictly inside a triangle: edges, corners and shared diagonals are outside.
+    // Strictly inside a triangle, or on an edge two of its triangles share
+    // (the inside of the shape); its outline and corners are outside.
     int InBody(double x, double y, int transformed) const;
     std::shared_ptr<TObject2D> Copy() const;
     int XYToCoords(double& x, double& y, int position, int scale, int rotation) const;

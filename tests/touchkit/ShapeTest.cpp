@@ -135,22 +135,60 @@ TEST(TObject2DTest, RoundRectWithOnePointPerCornerHasNoNaN)
     EXPECT_EQ(o->InBody(0, 1, 0), 1);
 }
 
-TEST(TObject2DTest, InBodyIsStrict)
+TEST(TObject2DTest, InBodyKeepsTheOutlineOutAndTheSharedDiagonalIn)
 {
     TObject2DPtr o = TObject2D::Create();
     o->addRect(10, 10);
     o->SetPosition(100, 100);
     o->SetScale(2, 2);
     EXPECT_EQ(o->InBody(105, 100, 1), 1);
-    EXPECT_EQ(o->InBody(100, 100, 1), 0);  // on the shared diagonal
+    EXPECT_EQ(o->InBody(100, 100, 1), 1);  // on the diagonal both triangles share
+    EXPECT_EQ(o->InBody(95, 95, 1), 1);    // the same diagonal, off the centre
     EXPECT_EQ(o->InBody(111, 100, 1), 0);
-    EXPECT_EQ(o->InBody(110, 95, 1), 0);  // on the outline
-    EXPECT_EQ(o->InBody(2, 1, 0), 1);     // local coordinates
+    EXPECT_EQ(o->InBody(110, 95, 1), 0);   // on the outline
+    EXPECT_EQ(o->InBody(110, 110, 1), 0);  // a corner, where the diagonal ends
+    EXPECT_EQ(o->InBody(2, 1, 0), 1);      // local coordinates
     EXPECT_EQ(o->CountTriangles(), 2);
 
     double x1, y1, x2, y2;
     ASSERT_EQ(o->getExtent(x1, y1, x2, y2, 1), 1);
     EXPECT_EQ((std::vector<double>{x1, y1, x2, y2}), (std::vector<double>{90, 90, 110, 110}));
+}
+
+TEST(TObject2DTest, TheCentreOfAnEvenCircleLiesInside)
+{
+    // An even number of segments puts the centre on the diagonal from the
+    // first point to the opposite one: radius 16 to 19 gives 16 segments,
+    // 24 to 27 gives 18. Odd counts put it inside a triangle.
+    for (double radius : {12.0, 16.0, 17.0, 19.0, 24.0, 25.0, 27.0, 28.0, 70.0}) {
+        TObject2DPtr o = TObject2D::Create();
+        o->addCircle(radius);
+        o->SetPosition(320, 240);
+        EXPECT_EQ(o->InBody(320, 240, 1), 1) << radius;
+        EXPECT_EQ(o->InBody(0, 0, 0), 1) << radius;
+        // Right on the first point, where the diagonal meets the outline.
+        EXPECT_EQ(o->InBody(320 + radius, 240, 1), 0) << radius;
+        EXPECT_EQ(o->InBody(320 + radius + 0.5, 240, 1), 0) << radius;
+    }
+}
+
+TEST(TObject2DTest, AnEdgeSharedByTwoPolygonsIsInsideAndAFlatTriangleSharesNothing)
+{
+    // Two squares side by side: the edge between them lies inside the shape.
+    TObject2DPtr pair = TObject2D::Create();
+    pair->AddPolygon({0, 0, 10, 0, 10, 10, 0, 10});
+    pair->AddPolygon({10, 0, 20, 0, 20, 10, 10, 10});
+    EXPECT_EQ(pair->InBody(10, 3, 0), 1);
+    EXPECT_EQ(pair->InBody(10, 0, 0), 0);  // where the shared edge meets the outline
+    EXPECT_EQ(pair->InBody(20, 3, 0), 0);
+
+    // A square whose outline repeats its first point: its last fan triangle
+    // has no area and lies on the left edge, which stays outline.
+    TObject2DPtr closed = TObject2D::Create();
+    closed->AddPolygon({-5, -5, 5, -5, 5, 5, -5, 5, -5, -5});
+    ASSERT_EQ(closed->CountTriangles(), 3);
+    EXPECT_EQ(closed->InBody(-5, 0, 0), 0);
+    EXPECT_EQ(closed->InBody(0, 0, 0), 1);
 }
 
 TEST(TObject2DTest, EmptyShapeHasNoExtent)

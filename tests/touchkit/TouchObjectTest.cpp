@@ -234,10 +234,10 @@ TEST_F(TouchObjectTest, ClickThatEndedInItsFirstFrameIsHeldForOneUpdate)
     EXPECT_EQ(o->GetX(), 100);
 }
 
-TEST_F(TouchObjectTest, HitTestIsStrictAndSkipsInactiveObjects)
+TEST_F(TouchObjectTest, HitTestKeepsTheOutlineOutAndSkipsInactiveObjects)
 {
     TTouchObjectPtr o = Square(100, 100, 0, 0, 0);
-    EXPECT_EQ(TTouchObject::getTouchObjectAtPos(100, 100), nullptr);  // shared diagonal
+    EXPECT_EQ(TTouchObject::getTouchObjectAtPos(100, 100), o);        // shared diagonal
     EXPECT_EQ(TTouchObject::getTouchObjectAtPos(150, 120), nullptr);  // outline
     EXPECT_EQ(TTouchObject::getTouchObjectAtPos(140, 120), o);
     o->setActive(5);

@@ -21,6 +21,9 @@
 #include "game/TRenderFilter.h"
 #include "game/gui/TCOutlinedText.h"
 #include "game/gui/TGUI.h"
+#include "game/interface/TGameArea.h"
+#include "game/interface/TGameGUIElements.h"
+#include "game/tools/TTextFieldTool.h"
 #include "platform/Clock.h"
 #include "platform/Conv.h"
 #include "platform/Files.h"
@@ -46,6 +49,7 @@ constexpr int KEY_LEFT = 37;
 constexpr int KEY_UP = 38;
 constexpr int KEY_RIGHT = 39;
 constexpr int KEY_DOWN = 40;
+constexpr int KEY_ESCAPE = 27;
 constexpr int KEY_F1 = 112;
 
 // A text unique to an object, so the interface can tell a new thing from the same one.
@@ -97,6 +101,12 @@ int TGame::generate(std::shared_ptr<TLayer> map, TApplication* application)
         Callback<std::string(int, int, int, int)>(&TGame::_getRealDate, this));
     layer->setShowMoneyFunc(&TGame::_showMoneyInfo, this);
     layer->setMoney(100000);
+    gameArea = TGameArea::Create(app->xmax, app->ymax);
+    guiElements = TGameGUIElements::Create(this);
+    layer->setChooseBridgeFunc(Callback<int(const TLayer::RoadList&)>(
+        &TGameGUIElements::_runChooseBridge, guiElements.get()));
+    layer->AddOnRoadDestroyedFunc(Callback<int(const TLayer::RoadList&)>(
+        &TGameGUIElements::_callRoadRemoved, guiElements.get()));
     startProgrammingCheats();
     if (app->event) app->event->RemoveAllActions();
     return 1;
@@ -105,13 +115,18 @@ int TGame::generate(std::shared_ptr<TLayer> map, TApplication* application)
 int TGame::run()
 {
     while (_haveToBeStopped == 0) {
-        if (app->event->EscapeEvent()) _stop();
+        if (_endRequested()) _stop();
         if (app->event->KeyDown(KEY_F1)) {
             for (int level = 1; level <= 5; ++level) {
                 float request = layer->habitantPool->getRequestForLvl(level);
                 app->writeToStdOut("Nachfrage nach Level " + IntToText(level) + ": " +
                                    IntToText(static_cast<int64_t>(request * 100)) + "%");
             }
+        }
+        if (app->event->KeyHit(KEY_F1) && guiElements && guiElements->textFieldTool) {
+            guiElements->textFieldTool->startTool(
+                "", "Konsole", "", "", TTextFieldTool::ConfirmFunc(&TGame::_cheatCallback, this),
+                TTextFieldTool::CancelFunc(), 0, 0);
         }
         _render();
         gameSpeed = layer->getTimeSpeed();
@@ -120,9 +135,23 @@ int TGame::run()
     return 0;
 }
 
+int TGame::_endRequested() const
+{
+    const TEventReceiver& event = *app->event;
+    if (event.AppTerminate() != 0) return 1;
+    if (event.KeyHit(KEY_ESCAPE) == 0) return 0;
+    // The running city is never saved: an Escape that cancels a text entry
+    // must not end the game as well.
+    const bool typing = guiElements && guiElements->textFieldTool &&
+                        guiElements->textFieldTool->haveToGrabKeys() != 0;
+    return typing ? 0 : 1;
+}
+
 int TGame::onExit()
 {
     saveGadgetSettings();
+    if (guiElements) guiElements->Destroy();
+    guiElements = nullptr;
     if (layer) layer->Destroy();
     layer = nullptr;
     return 0;
@@ -132,6 +161,10 @@ int TGame::_render()
 {
     _updateLayer();
     ShowMoneyInfo();
+    if (guiElements) {
+        guiElements->Update(app->event->TouchPoints(), getTooltipMousePos(0), alternateTooltipp,
+                            alternateTooltippId);
+    }
     alternateTooltipp.clear();
     alternateTooltippId.clear();
     _updateRightClickMovement();
@@ -149,16 +182,16 @@ int TGame::_render()
 int TGame::_updateLayer()
 {
     int x = MouseX(), y = MouseY();
-    layer->Update(x, y, MouseHit(1), 0);
+    int overPanel = gameArea && gameArea->isOver(static_cast<float>(x), static_cast<float>(y)) == 0;
+    layer->Update(x, y, MouseHit(1), overPanel);
     return 0;
 }
 
 int TGame::_updateRightClickMovement()
 {
     if (!Config().scrollWithRightMouse) return 0;
-    // Without interface panels the play area covers the whole screen, so it
-    // holds the right button's touch point whenever that button is down.
-    if (app->event->MouseDown(2)) {
+    // Only a drag that began on the map (not on a panel) moves it.
+    if (app->event->MouseDown(2) && gameArea && gameArea->inTouch() != 0) {
         layer->Move(static_cast<float>(app->event->MouseXSpeed()),
                     static_cast<float>(app->event->MouseYSpeed()));
         app->setMouseFrame(TApplication::MouseFrame_Move);
@@ -241,6 +274,7 @@ int TGame::_updateInfoMode()
         }
         layer->_markBuildingWays(b, 0);
         alternateTooltippId = IdentityOf(b.get());
+        if (MouseHit(1) != 0 && guiElements) guiElements->runBuildingInfoTool(b);
     } else if (auto road = std::dynamic_pointer_cast<TRoad>(thing)) {
         alternateTooltipp = {
             "Straße:", road->s ? road->s->Name : std::string(),
@@ -283,8 +317,8 @@ int TGame::MouseY() const
 
 int TGame::MouseHit(int button) const
 {
-    // Without interface panels every point of the screen is on the play area.
-    return app->event->MouseHit(button) ? 1 : 0;
+    if (app->event->MouseHit(button) == 0 || !gameArea) return 0;
+    return gameArea->atPos(MouseX(), MouseY());
 }
 
 std::vector<int> TGame::getTooltipMousePos(int force) const
@@ -296,6 +330,7 @@ std::vector<int> TGame::getTooltipMousePos(int force) const
 
 int TGame::saveGadgetSettings()
 {
+    if (guiElements) guiElements->_getConfigs();
     TLayer::SaveGagdgetSettings();
     return 0;
 }

@@ -14,6 +14,8 @@ class TLayer;
 class TContent;
 class TRoad;
 class TBuilding;
+class TGameArea;
+class TGameGUIElements;
 
 // One floating money text over a building or road tile.
 class TBuildingMoneyInfo : public platform::Object {
@@ -29,13 +31,16 @@ public:
                                                       std::shared_ptr<TContent> content);
 };
 
-// One running city: the map, the money rules and formats it registers with
-// the map, the frame loop and the input that belongs to no panel (scrolling,
-// zoom, info mode, screenshots, the console words).
+// One running city: the map, the play area and the interface panels, the
+// money rules and formats it registers with the map, the frame loop and the
+// input that belongs to no panel (scrolling, zoom, info mode, screenshots,
+// the F1 console).
 class TGame : public platform::Object {
 public:
     TApplication* app = nullptr;  // back reference
     std::shared_ptr<TLayer> layer;
+    std::shared_ptr<TGameArea> gameArea;
+    std::shared_ptr<TGameGUIElements> guiElements;
     int _haveToBeStopped = 0;
     float gameSpeed = 0;
     float money = 0;  // unused: the map holds the money
@@ -58,6 +63,9 @@ public:
         _haveToBeStopped = 1;
         return 0;
     }
+    // Escape or a close request ends the game; an Escape typed into the text
+    // entry only cancels the entry.
+    int _endRequested() const;
     int _render();
     int _updateLayer();
     int _updateRightClickMovement();

@@ -1,5 +1,7 @@
 #include "city/config/TGadgetConfig.h"
 
+#include <cmath>
+
 #include "city/config/ConfigField.h"
 #include "city/plugins/reader/TPluginReader.h"
 #include "platform/Conv.h"
@@ -51,6 +53,10 @@ void TGadgetConfig::reLoadFromPluginReader(const TPluginReader& reader, int scop
     std::string stem = _fieldname + field_separator;
     ReadFloatField(reader, stem + field_x, _x, scope);
     ReadFloatField(reader, stem + field_y, _y, scope);
+    // "nan" and "inf" read as numbers that would put the panel nowhere; a
+    // value that is not a number counts as 0.
+    if (!std::isfinite(_x)) _x = 0;
+    if (!std::isfinite(_y)) _y = 0;
     // Read as a decimal so "1.0" and "1.9" count as visible too.
     ReadTruncatedField(reader, stem + field_visibile, _vis, scope);
 }

@@ -1,0 +1,332 @@
+#include "game/interface/TGameGUIElements.h"
+
+#include <cmath>
+
+#include "city/config/TConfig.h"
+#include "game/TApplication.h"
+#include "game/TGame.h"
+#include "game/gui/TGUI.h"
+#include "game/gui/TGUIElement.h"
+#include "game/gui/TGUIGadget.h"
+#include "game/tools/TMultiFunctionalTool.h"
+#include "game/tools/TTextFieldTool.h"
+#include "touchkit/TEventReceiver.h"
+#include "touchkit/TTouchObject.h"
+
+using namespace platform;
+
+namespace {
+
+// A fraction of the screen that reads back as exactly the whole pixel: the
+// next start multiplies it by the size and cuts to whole pixels, and x / size
+// alone can come back a hair below x (63 / 480 reads back as 62.99999) and
+// lose a pixel on every start.
+float WholePixelFraction(float pixel, int size)
+{
+    const float whole = std::round(pixel) + 0.0f;  // no negative zero in the file
+    float fraction = whole / static_cast<float>(size);
+    for (int step = 0; step < 16; ++step) {
+        const float back = std::trunc(fraction * static_cast<float>(size));
+        if (back == whole) break;
+        fraction = std::nextafter(fraction, back < whole ? INFINITY : -INFINITY);
+    }
+    return fraction;
+}
+
+}  // namespace
+
+std::shared_ptr<TGameGUIElements> TGameGUIElements::Create(TGame* owner)
+{
+    auto elements = std::make_shared<TGameGUIElements>();
+    elements->generate(owner);
+    return elements;
+}
+
+int TGameGUIElements::generate(TGame* owner)
+{
+    game = owner;
+    gui = game && game->app ? game->app->gui : nullptr;
+    const ConfigValues& config = Config();
+    smallButton_Radius = config.defaultSmallButtonRadius;
+    button_Radius = config.defaultButtonRadius;
+    viewGadget_Radius = config.defaultViewGadgetRadius;
+    _createTextFieldTool();
+    _createMultiFunctionalTool();
+    _setConfigs();
+    return 1;
+}
+
+int TGameGUIElements::Destroy()
+{
+    const auto destroy = [](const auto& tool) {
+        if (tool) tool->Destroy();
+    };
+    destroy(textFieldTool);
+    destroy(mft);
+    return 0;
+}
+
+int TGameGUIElements::_createTextFieldTool()
+{
+    TEventReceiver* event = game && game->app ? game->app->event.get() : nullptr;
+    textFieldTool = TTextFieldTool::Create(gui, button_Radius, smallButton_Radius, event);
+    return 0;
+}
+
+int TGameGUIElements::_createMultiFunctionalTool()
+{
+    mft =
+        TMultiFunctionalTool::Create(0, 0, gui, Config().multiFunctionalToolRadius, button_Radius);
+    if (!gui) return 0;
+    if (mft->moveButton) mft->moveButton->SetTooltip("Verschieben");
+    if (mft->cmdBuild) mft->cmdBuild->setIcon(gui->buttonBuildImg, "Bauen");
+    if (mft->cmdView) mft->cmdView->setIcon(gui->buttonViewImg, "Anzeige");
+    if (mft->cmdOptions) mft->cmdOptions->setIcon(gui->buttonSettingsImg, "Optionen");
+
+    using Func = TMultiFunctionalTool::GameFunc;
+    using Add = std::shared_ptr<TGUIGadget> (TMultiFunctionalTool::*)(
+        const ImagePtr&, const std::string&, Func, const ObjectPtr&, Func, const ObjectPtr&);
+    const Add build = &TMultiFunctionalTool::addBuildChild;
+    const Add view = &TMultiFunctionalTool::addViewChild;
+    const Add options = &TMultiFunctionalTool::addOptionsChild;
+    const ObjectPtr self = shared_from_this();
+    const ObjectPtr owner = game ? game->shared_from_this() : nullptr;
+    struct Command {
+        Add add;
+        const char* tooltip;
+        ImagePtr icon;
+        int hotkey;  // 0: none
+        Func action;
+        ObjectPtr actionObject;
+        Func state;
+        ObjectPtr stateObject;
+    };
+    const Command commands[] = {
+        {build, "Verkehrswege", gui->buttonRoadRailImg, 49, &_runBuildRoad, self, nullptr, nullptr},
+        {build, "Unterkunft", gui->buttonResidentalImg, 50, &_runBuildResidental, self, nullptr,
+         nullptr},
+        {build, "Gewerbe", gui->buttonComercialImg, 51, &_runBuildComercial, self, nullptr,
+         nullptr},
+        {build, "Industrie", gui->buttonIndustrialImg, 52, &_runBuildIndustrial, self, nullptr,
+         nullptr},
+        {build, "Parkanlage", gui->buttonParkImg, 53, &_runBuildPark, self, nullptr, nullptr},
+        {build, "Allgemein", gui->buttonPublicImg, 54, &_runBuildPublic, self, nullptr, nullptr},
+        {build, "Preis", gui->buttonAwardImg, 55, &_runBuildAward, self, nullptr, nullptr},
+        {build, "Abreissen", gui->buttonBulldozerImg, 56, &_runDestroyMode, self, nullptr, nullptr},
+        // The minimap and the hide tool are the objects of their entries once
+        // they are made; without them the entries show released and do nothing.
+        {view, "Minimap einblenden", gui->buttonChangeMinimapImg, 0, &TGUIElement::_changeState,
+         nullptr, &TGUIElement::_isVisible, nullptr},
+        {view, "Hidetool einblenden", gui->buttonHideRCIImg, 0, &TGUIElement::_changeState, nullptr,
+         &TGUIElement::_isVisible, nullptr},
+        {view, "Heranzoomen", gui->zoomInImg, 0, &TGame::_zoomIn, owner, nullptr, nullptr},
+        {view, "Herauszoomen", gui->zoomOutImg, 0, &TGame::_zoomOut, owner, nullptr, nullptr},
+        {view, "Map zentrieren", gui->buttonCenterMapImg, 67, &TGame::_centerMap, owner, nullptr,
+         nullptr},
+        {view, "Foto machen", gui->buttonPhotoImg, 80, &TGame::_takeScreenShot, owner, nullptr,
+         nullptr},
+        {view, "Infomodus starten", gui->buttonInfoModeImg, 0, &TGame::_changeInfoModeState, owner,
+         &TGame::_inInfoMode, owner},
+        {options, "Speichern", gui->buttonSaveImg, 0, nullptr, nullptr, nullptr, nullptr},
+        {options, "Laden", gui->buttonLoadImg, 0, nullptr, nullptr, nullptr, nullptr},
+        {options, "Einstellungen", gui->buttonSettingsImg, 0, nullptr, nullptr, nullptr, nullptr},
+        {options, "Beenden", gui->buttonCloseImg, 0, &TGame::_exitGame, owner, nullptr, nullptr},
+    };
+    for (const Command& c : commands) {
+        std::shared_ptr<TGUIGadget> entry =
+            ((*mft).*c.add)(c.icon, c.tooltip, c.action, c.actionObject, c.state, c.stateObject);
+        // Hotkeys work also while the menu is hidden.
+        if (entry && c.hotkey != 0) entry->setKeyAction(c.hotkey, 1);
+    }
+    return 0;
+}
+
+std::vector<TGameGUIElements::LayoutRow> TGameGUIElements::layoutRows()
+{
+    const ConfigValues& c = Config();
+    TTextFieldTool* text = textFieldTool.get();
+    std::vector<LayoutRow> rows;
+    rows.push_back({c.textFieldToolConfig, text, false,
+                    [text](int flag) { text->setKeyboardVisible(flag); },
+                    [text] { return text->isKeyboardVisible(); }, true});
+    rows.push_back({c.multiFunctionalToolConfig, mft.get(), true, nullptr,
+                    [menu = mft.get()] { return menu->isVisible(); }, false});
+    return rows;
+}
+
+int TGameGUIElements::_setConfigs()
+{
+    if (!gui) return 0;
+    for (const LayoutRow& row : layoutRows()) {
+        if (!row.tool || !row.config) continue;
+        row.tool->SetPosition(row.config->GetX(gui->xmax), row.config->GetY(gui->ymax));
+        const int flag = row.config->isVisible();
+        row.tool->setVisible(row.shownByFlag ? flag : 0);
+        if (row.useFlag) row.useFlag(flag);
+    }
+    return 0;
+}
+
+int TGameGUIElements::_getConfigs()
+{
+    if (!gui || gui->xmax <= 0 || gui->ymax <= 0) return 0;
+    for (const LayoutRow& row : layoutRows()) {
+        if (!row.tool || !row.config) continue;
+        // Starting from the record's own place: a tool that does not say
+        // where it is leaves its record as it was read.
+        const float readX = row.config->GetX(gui->xmax);
+        const float readY = row.config->GetY(gui->ymax);
+        float x = readX;
+        float y = readY;
+        row.tool->GetPosition(x, y);
+        if (row.wholePixels) {
+            row.config->_x = WholePixelFraction(x, gui->xmax);
+            row.config->_y = WholePixelFraction(y, gui->ymax);
+        } else {
+            if (x != readX) row.config->SetX(x, gui->xmax);
+            if (y != readY) row.config->SetY(y, gui->ymax);
+        }
+        if (row.flagToWrite) row.config->setVisible(row.flagToWrite());
+    }
+    return 0;
+}
+
+int TGameGUIElements::Update(const std::vector<TTouchPointPtr>& points,
+                             const std::vector<int>& tooltipPosition,
+                             const std::vector<std::string>& tooltipLines,
+                             const std::string& tooltipId)
+{
+    if (gui) gui->drawAll(tooltipPosition, tooltipLines, tooltipId);
+
+    if (textFieldTool) textFieldTool->Update();
+    if (mft) mft->Update();
+
+    TTouchObject::Update(points, 1.0f);
+
+    // While the text entry has the keyboard no hotkey fires.
+    std::vector<uint8_t> keys;
+    const bool typing = textFieldTool && textFieldTool->haveToGrabKeys() != 0;
+    if (!typing && game && game->app && game->app->event) keys = game->app->event->_kh;
+    if (gui) gui->updateAll(keys);
+    return 0;
+}
+
+// The build tool, its launchers, the bridge chooser and the building
+// inspector are made by their own changes; until then these entries have
+// nothing to open.
+int TGameGUIElements::runBuildingInfoTool(const std::shared_ptr<TBuilding>&)
+{
+    return 0;
+}
+
+int TGameGUIElements::runBuildRoad()
+{
+    return 0;
+}
+
+int TGameGUIElements::runBuildResidentalBuilding()
+{
+    return 0;
+}
+
+int TGameGUIElements::runBuildComercialBuilding()
+{
+    return 0;
+}
+
+int TGameGUIElements::runBuildIndustrialBuilding()
+{
+    return 0;
+}
+
+int TGameGUIElements::runBuildParkBuilding()
+{
+    return 0;
+}
+
+int TGameGUIElements::runBuildPublicBuilding()
+{
+    return 0;
+}
+
+int TGameGUIElements::runBuildAwardBuilding()
+{
+    return 0;
+}
+
+int TGameGUIElements::runDestroyMode()
+{
+    return 0;
+}
+
+int TGameGUIElements::runChooseBridge(const RoadList&)
+{
+    return 0;
+}
+
+int TGameGUIElements::callRoadRemoved(const RoadList&)
+{
+    return 0;
+}
+
+namespace {
+
+// Calls the method on the object when it is an interface; 0 either way.
+template <class... A>
+int OnInterface(Object* object, int (TGameGUIElements::*method)(A...), A... args)
+{
+    if (auto* elements = dynamic_cast<TGameGUIElements*>(object)) (elements->*method)(args...);
+    return 0;
+}
+
+}  // namespace
+
+int TGameGUIElements::_runBuildRoad(Object* object)
+{
+    return OnInterface(object, &TGameGUIElements::runBuildRoad);
+}
+
+int TGameGUIElements::_runBuildResidental(Object* object)
+{
+    return OnInterface(object, &TGameGUIElements::runBuildResidentalBuilding);
+}
+
+int TGameGUIElements::_runBuildComercial(Object* object)
+{
+    return OnInterface(object, &TGameGUIElements::runBuildComercialBuilding);
+}
+
+int TGameGUIElements::_runBuildIndustrial(Object* object)
+{
+    return OnInterface(object, &TGameGUIElements::runBuildIndustrialBuilding);
+}
+
+int TGameGUIElements::_runBuildPark(Object* object)
+{
+    return OnInterface(object, &TGameGUIElements::runBuildParkBuilding);
+}
+
+int TGameGUIElements::_runBuildPublic(Object* object)
+{
+    return OnInterface(object, &TGameGUIElements::runBuildPublicBuilding);
+}
+
+int TGameGUIElements::_runBuildAward(Object* object)
+{
+    return OnInterface(object, &TGameGUIElements::runBuildAwardBuilding);
+}
+
+int TGameGUIElements::_runDestroyMode(Object* object)
+{
+    return OnInterface(object, &TGameGUIElements::runDestroyMode);
+}
+
+int TGameGUIElements::_runChooseBridge(Object* object, const RoadList& roads)
+{
+    return OnInterface<const RoadList&>(object, &TGameGUIElements::runChooseBridge, roads);
+}
+
+int TGameGUIElements::_callRoadRemoved(Object* object, const RoadList& roads)
+{
+    return OnInterface<const RoadList&>(object, &TGameGUIElements::callRoadRemoved, roads);
+}

@@ -37,7 +37,8 @@ public:
     virtual int GetPosition(float& x, float& y) const;
     virtual float GetX() const;
     virtual float GetY() const;
-    // A tool may add to these three (the build tool ends the map's mode when it hides).
+    // A tool may add to these three (the build tool ends the map's mode when
+    // it hides, the inspector forgets its building).
     virtual int showTool();
     virtual int hideTool();
     virtual int changeState();

@@ -76,14 +76,14 @@ int TApplication::generate()
 {
     event = TEventReceiver::Create();
     SetMaskColor(255, 0, 255);
-    mouseImg = Image::LoadAnim("data/gfx/gui/mouse.png", 32, 32, 0, 3);
+    mouseImg = Image::LoadOwnAnim("data/gfx/gui/mouse.png", 32, 32, 0, 3);
     if (mouseImg) mouseImg->MidHandle();
     menu = TMenu::Create(this);
     appName = "Quarvale - Tollumbra";
     FPS = TFPSCounter::Create();
     frameTimes = TFrameTimeLog::FromEnvironment();
     infoFont = ImageFont::Load(kInfoFontPath, 12, true);
-    fingerLightImg = Image::Load("data/gfx/gui/fingerLight.png");
+    fingerLightImg = Image::LoadOwn("data/gfx/gui/fingerLight.png");
     if (fingerLightImg) fingerLightImg->MidHandle();
     random = TFastRandom::Create(Millisecs());
     currentFilterList.clear();
@@ -158,7 +158,7 @@ int TApplication::loadResources(int showLoadingScreen)
 
 int TApplication::prepareLoadingScreen()
 {
-    loadingTitleImg = Image::Load("data/gfx/gui/startlogo.jpg");
+    loadingTitleImg = Image::LoadOwn("data/gfx/gui/startlogo.jpg");
     return 0;
 }
 
@@ -429,8 +429,13 @@ int TMain::Main(const std::vector<std::string>&)
     app->Init();
     app->InitWindow();
     if (!GraphicsOpen()) {
-        // Drawing into nothing helps no one: say why and stop.
-        std::cerr << "Quarvale: the display could not be opened: " << GraphicsError() << '\n';
+        // Drawing into nothing helps no one: say why and stop, with where the
+        // size came from (a size the system refuses is mended there).
+        std::cerr << "Quarvale: the display could not be opened (" << app->xmax << " x "
+                  << app->ymax
+                  << " from \"Resolution horizontal\" and \"Resolution vertical\" in "
+                     "cfg/options.cfg): "
+                  << GraphicsError() << '\n';
         return 1;
     }
     app->loadResources(1);

@@ -1,5 +1,10 @@
 #include "platform/Image.h"
 
+#include <string>
+
+#include "platform/Files.h"
+#include "platform/Log.h"
+
 namespace platform {
 namespace {
 
@@ -85,6 +90,40 @@ std::shared_ptr<Image> Image::LoadAnim(const std::string& path, int cellWidth, i
                                       cellWidth, cellHeight);
         image->frames_.push_back(std::move(frame));
     }
+    return image;
+}
+
+namespace {
+
+void ReportUnusable(const std::string& path, const std::string& unusable)
+{
+    std::string reason;
+    if (FileType(path) != FILETYPE_FILE)
+        reason = "is missing";
+    else if (!Pixmap::Load(path))
+        reason = "cannot be decoded";
+    else
+        reason = unusable;
+    LogWarning("Image " + path + " " + reason + "; the game goes on without it");
+}
+
+}  // namespace
+
+std::shared_ptr<Image> Image::LoadOwn(const std::string& path, int flags)
+{
+    auto image = Load(path, flags);
+    if (!image) ReportUnusable(path, "cannot be used");
+    return image;
+}
+
+std::shared_ptr<Image> Image::LoadOwnAnim(const std::string& path, int cellWidth, int cellHeight,
+                                          int first, int count, int flags)
+{
+    auto image = LoadAnim(path, cellWidth, cellHeight, first, count, flags);
+    if (!image)
+        ReportUnusable(path, "holds fewer than " + std::to_string(first + count) + " frames of " +
+                                 std::to_string(cellWidth) + " x " + std::to_string(cellHeight) +
+                                 " pixels");
     return image;
 }
 

@@ -33,6 +33,13 @@ public:
     // missing or undecodable, a cell size is <= 0, or there are too few cells.
     static std::shared_ptr<Image> LoadAnim(const std::string& path, int cellWidth, int cellHeight,
                                            int first, int count, int flags = -1);
+    // The program's own images (a plugin's images are reported by its
+    // loader): as Load and LoadAnim, and a file that is missing or cannot be
+    // used is named on standard error with the reason. The caller goes on
+    // without the image.
+    static std::shared_ptr<Image> LoadOwn(const std::string& path, int flags = -1);
+    static std::shared_ptr<Image> LoadOwnAnim(const std::string& path, int cellWidth,
+                                              int cellHeight, int first, int count, int flags = -1);
     static std::shared_ptr<Image> FromPixmap(const PixmapPtr& pixmap, int flags = -1);
     // Empty (transparent black) frames.
     static std::shared_ptr<Image> Create(int width, int height, int frames = 1, int flags = -1);

@@ -45,7 +45,7 @@ namespace {
 
 ImagePtr loadCentred(const std::string& path)
 {
-    ImagePtr image = platform::Image::Load(path);
+    ImagePtr image = platform::Image::LoadOwn(path);
     if (image) image->MidHandle();
     return image;
 }
@@ -82,12 +82,12 @@ void TBuildingLayer::Prepare()
     }
     const ConfigValues& cfg = Config();
     const float th = static_cast<float>(cfg.tileHeight);
-    treeImage = platform::Image::LoadAnim("data/gfx/natur/trees.png", cfg.tileWidth,
-                                          2 * cfg.tileHeight, 0, 16);
+    treeImage = platform::Image::LoadOwnAnim("data/gfx/natur/trees.png", cfg.tileWidth,
+                                             2 * cfg.tileHeight, 0, 16);
     if (treeImage) treeImage->SetHandle(0, treeImage->Height() - 0.5f * th);
     zoneImages.clear();
     for (const char* name : {"Res", "Com", "Ind", "Def"}) {
-        ImagePtr image = platform::Image::Load(std::string("data/gfx/felder/") + name + ".png");
+        ImagePtr image = platform::Image::LoadOwn(std::string("data/gfx/felder/") + name + ".png");
         if (image) image->SetHandle(0, 0.5f * image->Height());
         zoneImages.push_back(image);
     }
@@ -97,7 +97,7 @@ void TBuildingLayer::Prepare()
     buildStageImages.clear();
     for (const char* name : {"build_res", "build_com", "build_ind", "build_def"}) {
         ImagePtr image =
-            platform::Image::Load(std::string("data/gfx/felder/building/") + name + ".png");
+            platform::Image::LoadOwn(std::string("data/gfx/felder/building/") + name + ".png");
         if (image) image->SetHandle(0, image->Height() - 0.5f * th);
         buildStageImages.push_back(image);
     }
@@ -116,7 +116,7 @@ void TBuildingLayer::Prepare()
 int TBuildingLayer::_addBuildingProcessImg(const std::string& path)
 {
     const ConfigValues& cfg = Config();
-    ImagePtr image = platform::Image::LoadAnim(
+    ImagePtr image = platform::Image::LoadOwnAnim(
         path, cfg.tileWidth, cfg.tileHeight + progressImageExtraHeight, 0, progressImageFrames);
     if (!image) return 0;
     image->SetHandle(0, image->Height() - 0.5f * static_cast<float>(cfg.tileHeight));
@@ -127,10 +127,10 @@ int TBuildingLayer::_addBuildingProcessImg(const std::string& path)
 int TBuildingLayer::_addBuildingTowerCraneImg(const std::string& path)
 {
     const ConfigValues& cfg = Config();
-    ImagePtr whole = platform::Image::Load(path);
+    ImagePtr whole = platform::Image::LoadOwn(path);
     if (!whole) return 0;
     const int height = whole->Height();
-    ImagePtr image = platform::Image::LoadAnim(path, 2 * cfg.tileWidth, height, 0, 4);
+    ImagePtr image = platform::Image::LoadOwnAnim(path, 2 * cfg.tileWidth, height, 0, 4);
     if (!image) return 0;
     image->SetHandle(0, static_cast<float>(height - cfg.tileHeight));
     craneImages.push_back(image);

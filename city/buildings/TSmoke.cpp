@@ -1,8 +1,11 @@
 #include "city/buildings/TSmoke.h"
 
 #include <algorithm>
+#include <set>
 
 #include "city/config/TConfig.h"
+#include "city/plugins/TPicturePlugin.h"
+#include "city/plugins/TPlugin.h"
 #include "city/time/TTicker.h"
 #include "datautil/TFastRandom.h"
 #include "platform/Conv.h"
@@ -39,6 +42,20 @@ int TSmoke::Init(const std::string& prefix)
         platform::ImagePtr image = platform::Image::LoadAnim(path, 32, 32, 0, MaxFrames(), -1);
         if (image) image->MidHandle();
         smokeImages[static_cast<size_t>(i)] = image;
+    }
+    // Most of the numbers have no image; one a building's smoke asks for
+    // must have one, or that smoke is silently never drawn.
+    std::set<int> reported;
+    for (const auto& plugin : TPlugin::Registry().plugins) {
+        auto picture = std::dynamic_pointer_cast<TPicturePlugin>(plugin);
+        if (!picture) continue;
+        for (int id : picture->smokehandlerid) {
+            if (id < 0 || id >= ImageCount || smokeImages[static_cast<size_t>(id)]) continue;
+            if (!reported.insert(id).second) continue;
+            // Loading it as one of the game's own images names the file and the reason.
+            platform::Image::LoadOwnAnim(prefix + platform::FormatC("%02d", id) + ".png", 32, 32, 0,
+                                         MaxFrames(), -1);
+        }
     }
     return 0;
 }

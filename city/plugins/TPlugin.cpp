@@ -81,7 +81,12 @@ int TPlugin::LinkCars()
 int TPlugin::ReadIn(const std::string& folder, const LoadCallback& callback)
 {
     const auto names = platform::ReadDir(folder);
-    if (!names) return 0;
+    if (!names) {
+        platform::LogWarning("Plugins: " + folder +
+                             " is missing or cannot be read; the game has no buildings, ground, "
+                             "streets or cars");
+        return 0;
+    }
     for (const std::string& name : *names) {
         const std::string path = folder + "/" + name;
         // Only sub-folders hold plugins; a file directly here cannot be listed.
@@ -115,7 +120,10 @@ int TPlugin::_LoadINI(const std::string& path)
 {
     platform::SetMaskColor(255, 0, 255);
     auto reader = TPluginReader::read(path);
-    if (!reader) return 0;
+    if (!reader) {
+        platform::LogWarning("Plugins: " + path + " cannot be read and is skipped");
+        return 0;
+    }
 
     WorkingDirGuard guard;
     const std::string folder = _GetPath(path);
@@ -124,9 +132,18 @@ int TPlugin::_LoadINI(const std::string& path)
         platform::LogWarning("Plugins: cannot enter the folder of " + path);
         return 0;
     }
-    if (reader->GetTitle().empty()) return 0;
+    // A file skipped whole leaves whatever it defines (the streets, say) out
+    // of the game; the player hears why.
+    if (reader->GetTitle().empty()) {
+        platform::LogWarning("Plugins: " + path + " is skipped: its head has no \"title\"");
+        return 0;
+    }
 
     const int n = reader->CountScopes();
+    if (n < 0) {
+        platform::LogWarning("Plugins: " + path +
+                             " is skipped: its scope markers \">\" and \"<\" do not pair up");
+    }
     for (int k = 1; k <= n; ++k) {
         const std::string typ = reader->GetPluginTyp(k);
         if (LoadScope(typ, *reader, k)) continue;

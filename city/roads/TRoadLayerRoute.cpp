@@ -103,7 +103,7 @@ void TRoadLayer::Prepare()
 {
     const int tw = Config().tileWidth;
     const int th = Config().tileHeight;
-    wayPathImage = platform::Image::LoadAnim("data/gfx/felder/way_path.png", tw, th, 0, 12);
+    wayPathImage = platform::Image::LoadOwnAnim("data/gfx/felder/way_path.png", tw, th, 0, 12);
     if (wayPathImage) wayPathImage->SetHandle(0, 0.5f * static_cast<float>(th));
 
     // The overlay frames follow the road frames: straight, single, dead ends,

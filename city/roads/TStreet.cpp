@@ -98,12 +98,9 @@ int TStreet::Init(const std::string& folder, int tileWidth, int tileHeight)
 {
     TStreetState& s = Current();
     platform::SetMaskColor(255, 0, 255);
-    s.streetMaskImage =
-        platform::Image::LoadAnim(folder + "/direction_possible.png", tileWidth, tileHeight, 0, 40);
-    if (s.streetMaskImage)
-        s.streetMaskImage->SetHandle(0, 0.5f * tileHeight);
-    else
-        platform::LogWarning("Streets: cannot load " + folder + "/direction_possible.png");
+    s.streetMaskImage = platform::Image::LoadOwnAnim(folder + "/direction_possible.png", tileWidth,
+                                                     tileHeight, 0, 40);
+    if (s.streetMaskImage) s.streetMaskImage->SetHandle(0, 0.5f * tileHeight);
     s.sharedStreetFrames = BuildStreetFrames();
     s.sharedStreetAlign = BuildStreetAlign();
     s.streetMaskFrames = BuildMaskFrames();

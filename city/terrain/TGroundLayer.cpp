@@ -57,7 +57,7 @@ constexpr int kBankFrame[16] = {
 
 ImagePtr loadWithHandle(const std::string& path, float hx, float hy)
 {
-    ImagePtr image = platform::Image::Load(path);
+    ImagePtr image = platform::Image::LoadOwn(path);
     if (image) image->SetHandle(hx, hy);
     return image;
 }
@@ -71,11 +71,11 @@ void TGroundLayer::Prepare()
     const ConfigValues& cfg = Config();
     const float halfTile = 0.5f * static_cast<float>(cfg.tileHeight);
     platform::SetMaskColor(255, 0, 255);
-    riverBankImage = platform::Image::LoadAnim("data/gfx/natur/flussufer.png", cfg.tileWidth,
-                                               cfg.tileHeight, 0, 30);
+    riverBankImage = platform::Image::LoadOwnAnim("data/gfx/natur/flussufer.png", cfg.tileWidth,
+                                                  cfg.tileHeight, 0, 30);
     if (riverBankImage) riverBankImage->SetHandle(0, halfTile);
-    riverBankEarthImage = platform::Image::LoadAnim("data/gfx/natur/flussufer_earth.png",
-                                                    cfg.tileWidth / 2, 3 * cfg.tileHeight, 0, 60);
+    riverBankEarthImage = platform::Image::LoadOwnAnim(
+        "data/gfx/natur/flussufer_earth.png", cfg.tileWidth / 2, 3 * cfg.tileHeight, 0, 60);
     if (riverBankEarthImage) riverBankEarthImage->SetHandle(0, halfTile);
     for (const auto& plugin : TPlugin::Registry().plugins) {
         auto picture = std::dynamic_pointer_cast<TPicturePlugin>(plugin);
@@ -85,12 +85,12 @@ void TGroundLayer::Prepare()
     }
     platform::SetMaskColor(0, 0, 0);
     causticsImage1 =
-        platform::Image::Load("data/gfx/natur/tex_caustics_001.png", platform::MASKEDIMAGE);
+        platform::Image::LoadOwn("data/gfx/natur/tex_caustics_001.png", platform::MASKEDIMAGE);
     causticsImage2 =
-        platform::Image::Load("data/gfx/natur/tex_caustics_002.png", platform::MASKEDIMAGE);
+        platform::Image::LoadOwn("data/gfx/natur/tex_caustics_002.png", platform::MASKEDIMAGE);
     platform::SetMaskColor(255, 0, 255);
     blackTileImage = loadWithHandle("data/gfx/felder/black.png", 0, halfTile);
-    deleteMarkImage = platform::Image::Load("data/gfx/felder/delete.png");
+    deleteMarkImage = platform::Image::LoadOwn("data/gfx/felder/delete.png");
     if (deleteMarkImage) deleteMarkImage->SetHandle(0, 0.5f * deleteMarkImage->Height());
 }
 

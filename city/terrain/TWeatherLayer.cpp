@@ -8,8 +8,8 @@ platform::ImagePtr TWeatherLayer::cloudsImage;
 
 int TWeatherLayer::Prepare()
 {
-    rainImage = platform::Image::Load("data/gfx/wetter/rain.png", platform::FILTEREDIMAGE);
-    cloudsImage = platform::Image::LoadAnim("data/gfx/wetter/clouds.png", 512, 512, 0, 8, 0);
+    rainImage = platform::Image::LoadOwn("data/gfx/wetter/rain.png", platform::FILTEREDIMAGE);
+    cloudsImage = platform::Image::LoadOwnAnim("data/gfx/wetter/clouds.png", 512, 512, 0, 8, 0);
     return 0;
 }
 

@@ -58,8 +58,9 @@ TEST(GameProcess, WithoutAReachableDisplayTheGameEndsAtOnceWithTheReason)
         ASSERT_TRUE(game.started());
         ASSERT_TRUE(game.WaitForEnd(kStartSeconds)) << "the game runs without a display";
         EXPECT_EQ(game.ExitCode(), 1);
-        EXPECT_NE(game.Stderr().find("the display could not be opened: no display can be reached"),
-                  std::string::npos)
+        EXPECT_NE(game.Stderr().find("the display could not be opened"), std::string::npos)
+            << game.Stderr();
+        EXPECT_NE(game.Stderr().find("no display can be reached"), std::string::npos)
             << game.Stderr();
         EXPECT_EQ(game.Stdout(), "");
     }
@@ -160,6 +161,24 @@ TEST(GameProcess, AHugeMapIsRefusedWithTheReasonUnderAMemoryCap)
     EXPECT_EQ(game.Stdout(), "Error, Game could not be loaded!\n");
     EXPECT_NE(game.Stderr().find("The map data/maps/128/001r.png cannot be loaded: 4096 x 4096 "
                                  "tiles, more than the 512 x 512 the game can hold"),
+              std::string::npos)
+        << game.Stderr();
+}
+
+TEST(GameProcess, AWindowSizeTheSystemRefusesNamesWhereItComesFrom)
+{
+    ProgramCopy folder;
+    ASSERT_TRUE(folder.ok());
+    ASSERT_TRUE(WriteFileAtomic(folder / "cfg/options.cfg",
+                                "- Resolution horizontal\r\n100000\r\n"
+                                "- Resolution vertical\r\n100000\r\n"));
+    GameProcess game(folder, kHeadless);
+    ASSERT_TRUE(game.started());
+    ASSERT_TRUE(game.WaitForEnd(kStartSeconds)) << "the game still runs";
+    EXPECT_EQ(game.ExitCode(), 1);
+    EXPECT_NE(game.Stderr().find("the display could not be opened (100000 x 100000 from "
+                                 "\"Resolution horizontal\" and \"Resolution vertical\" in "
+                                 "cfg/options.cfg)"),
               std::string::npos)
         << game.Stderr();
 }

@@ -178,6 +178,23 @@ TEST_F(ApplicationTest, PointerFrameLastsOneFrame)
     EXPECT_EQ(records[11].frame, TApplication::MouseFrame_Default);
 }
 
+TEST_F(ApplicationTest, MissingPointerAndFingerLightImagesAreNamed)
+{
+    char pattern[] = "/tmp/qvappXXXXXX";
+    ASSERT_TRUE(mkdtemp(pattern));
+    ASSERT_TRUE(ChangeDir(pattern));
+    testing::internal::CaptureStderr();
+    auto app = TApplication::Create();
+    const std::string log = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(ChangeDir(QV_BIN_DIR));
+    rmdir(pattern);
+    ASSERT_TRUE(app);
+    EXPECT_FALSE(app->mouseImg);
+    for (const char* image : {"data/gfx/gui/mouse.png", "data/gfx/gui/fingerLight.png"})
+        EXPECT_NE(log.find(std::string("Image ") + image + " is missing"), std::string::npos)
+            << image << " in " << log;
+}
+
 TEST_F(ApplicationTest, TargetFpsOfZeroStillMakesATimer)
 {
     auto app = TApplication::Create();

@@ -8,6 +8,8 @@
 #include "city/CityState.h"
 #include "city/buildings/TSmoke.h"
 #include "city/config/TConfig.h"
+#include "city/plugins/TPicturePlugin.h"
+#include "city/plugins/TPlugin.h"
 #include "city/time/TTicker.h"
 #include "datautil/TFastRandom.h"
 #include "platform/Clock.h"
@@ -87,6 +89,30 @@ TEST_F(TSmokeTest, InitLoadsTheStripsThatExist)
             EXPECT_EQ(image, nullptr);
         }
     }
+}
+
+TEST_F(TSmokeTest, ASmokeABuildingAsksForWithoutItsImageIsNamedOnce)
+{
+    // Emitters of the numbers 7 (there), 5 (missing, asked for twice), 42
+    // (too few frames) and -1 (no smoke); the other missing numbers are not
+    // asked for and stay unnamed.
+    auto works = std::make_shared<TPicturePlugin>();
+    works->id = "works";
+    works->smokehandlerid = {7, 5, 42, 5, -1};
+    TPlugin::_add(works);
+    testing::internal::CaptureStderr();
+    TSmoke::Init(dir / "smoke_");
+    const std::string log = testing::internal::GetCapturedStderr();
+    const std::string five = "Image " + dir / "smoke_05.png" + " is missing";
+    const size_t at = log.find(five);
+    EXPECT_NE(at, std::string::npos) << log;
+    EXPECT_EQ(log.find(five, at + 1), std::string::npos) << log;
+    EXPECT_NE(log.find("Image " + dir / "smoke_42.png" + " holds fewer than 8 frames"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("smoke_07"), std::string::npos) << log;
+    EXPECT_EQ(log.find("smoke_01"), std::string::npos) << log;
+    EXPECT_EQ(TSmoke::smokeImages[5], nullptr);
 }
 
 TEST_F(TSmokeTest, TheShippedSmokeImagesLoad)

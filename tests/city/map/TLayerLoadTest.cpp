@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <set>
 
 #include "city/buildings/TTree.h"
@@ -204,5 +205,48 @@ TEST_F(LoadFixture, MapsLargerThanTheGameCanHoldAreRefusedWithTheReason)
         std::string why;
         EXPECT_FALSE(TLayer::LoadFromImage(u.file, &random, &why));
         EXPECT_EQ(why, u.reason) << u.file;
+    }
+}
+
+// Content that is not there: every image of the game's own that is missing or
+// cannot be decoded is named on standard error once, with the reason, and so
+// is a missing plugin folder; the game goes on without them.
+TEST(LayerPrepare, MissingOrBrokenContentIsNamed)
+{
+    CityState state;
+    TempDir dir;
+    const std::string before = platform::CurrentDir();
+    ASSERT_TRUE(platform::ChangeDir(dir.path()));
+    ASSERT_EQ(std::system("mkdir -p data/gfx/natur"), 0);
+    ASSERT_TRUE(platform::WriteFileAtomic("data/gfx/natur/trees.png", "\x89PNG\r\n\x1a\nbroken"));
+    // Decodes, but holds only one frame of the river banks' thirty.
+    ASSERT_TRUE(platform::Pixmap(32, 16).SavePNG("data/gfx/natur/flussufer.png"));
+    testing::internal::CaptureStderr();
+    TLayer::Prepare({});
+    const std::string log = testing::internal::GetCapturedStderr();
+    platform::ChangeDir(before);
+
+    const std::string missing = " is missing; the game goes on without it";
+    const std::string named[] = {
+        "Plugins: data/plugins is missing",
+        "Image data/gfx/natur/trees.png cannot be decoded; the game goes on without it",
+        "Image data/gfx/natur/flussufer.png holds fewer than 30 frames of 32 x 16 pixels",
+        "Image data/gfx/natur/flussufer_earth.png" + missing,
+        "Image data/gfx/natur/tex_caustics_001.png" + missing,
+        "Image data/gfx/natur/tex_caustics_002.png" + missing,
+        "Image data/gfx/felder/delete.png" + missing,
+        "Image data/gfx/felder/black.png" + missing,
+        "Image data/gfx/felder/way_path.png" + missing,
+        "Image data/gfx/felder/no_road.png" + missing,
+        "Image data/gfx/felder/building/crane.png" + missing,
+        "Image data/gfx/felder/building/progress.png" + missing,
+        "Image data/gfx/wetter/rain.png" + missing,
+        "Image data/gfx/wetter/clouds.png" + missing,
+        "Image data/gfx/verkehr/direction_possible.png" + missing,
+    };
+    for (const std::string& line : named) {
+        const size_t at = log.find(line);
+        EXPECT_NE(at, std::string::npos) << line << " in\n" << log;
+        EXPECT_EQ(log.find(line, at + 1), std::string::npos) << line << " twice";
     }
 }

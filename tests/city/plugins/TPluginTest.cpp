@@ -111,7 +111,10 @@ TEST_F(TPluginLoad, ReadInWithoutCallbackAndOnMissingFolders)
     EXPECT_EQ(RegisteredIds(), std::vector<std::string>{"one"});
 
     const std::string before = platform::CurrentDir();
+    testing::internal::CaptureStderr();
     TPlugin::ReadIn(dir / "nothing here", TPlugin::LoadCallback());
+    EXPECT_NE(testing::internal::GetCapturedStderr().find(dir / "nothing here is missing"),
+              std::string::npos);
     TPlugin::Load(dir / "p/a/one.ini", TPlugin::LoadCallback());  // a file is no folder
     EXPECT_EQ(RegisteredIds(), std::vector<std::string>{"one"});
     EXPECT_EQ(platform::CurrentDir(), before);
@@ -148,20 +151,32 @@ TEST_F(TPluginLoad, LoadIniReturnsTheScopeCountAndRestoresTheFolder)
         std::string text;
         int scopes;
         size_t registered;
+        std::string warning;  // why the file is skipped, on standard error; "" for none
     };
+    const std::string noTitle = " is skipped: its head has no \"title\"";
+    const std::string unpaired = " is skipped: its scope markers \">\" and \"<\" do not pair up";
     const Case cases[] = {
-        {"two", IniText(kHead, {Picture("p1"), Picture("p2")}), 2, 2},
-        {"notitle", IniText({{"author", "x"}}, {Picture("p3")}), 0, 2},
-        {"broken", IniText(kHead, {}) + ">\n- plugintyp\npicture\n>\n", -1, 2},
-        {"nested", IniText(kHead, {}) + "<\n>\n<\n", -1, 2},
-        {"none", IniText(kHead, {}), 0, 2},
-        {"empty", "", 0, 2},
+        {"two", IniText(kHead, {Picture("p1"), Picture("p2")}), 2, 2, ""},
+        {"notitle", IniText({{"author", "x"}}, {Picture("p3")}), 0, 2, noTitle},
+        {"broken", IniText(kHead, {}) + ">\n- plugintyp\npicture\n>\n", -1, 2, unpaired},
+        {"nested", IniText(kHead, {}) + "<\n>\n<\n", -1, 2, unpaired},
+        {"none", IniText(kHead, {}), 0, 2, ""},
+        {"empty", "", 0, 2, noTitle},
     };
     for (const Case& c : cases) {
         WriteBytes(dir / ("f/" + std::string(c.name) + ".ini"), c.text);
         testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
         EXPECT_EQ(TPlugin::_LoadINI(std::string("f/") + c.name + ".ini"), c.scopes) << c.name;
+        const std::string log = testing::internal::GetCapturedStderr();
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << c.name;
+        if (c.warning.empty()) {
+            EXPECT_EQ(log, "") << c.name;
+        } else {
+            EXPECT_NE(log.find("Plugins: f/" + std::string(c.name) + ".ini" + c.warning),
+                      std::string::npos)
+                << c.name << ": " << log;
+        }
         EXPECT_EQ(platform::CurrentDir(), before) << c.name;
         EXPECT_EQ(TPlugin::Registry().plugins.size(), c.registered) << c.name;
     }

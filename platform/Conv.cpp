@@ -3,6 +3,7 @@
 #include <locale.h>
 #include <clocale>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -69,15 +70,25 @@ std::string DoubleToText(double value)
     return FormatC("%#.17g", value);
 }
 
-int64_t TextToLong(std::string_view text)
+namespace {
+
+// The number at the start of a text as TextToInt reads it: its sign, the
+// digits' value wrapped to 64 bits, and whether that value overflowed.
+struct LeadingNumber {
+    bool negative = false;
+    uint64_t value = 0;
+    bool overflow = false;
+};
+
+LeadingNumber ReadLeadingNumber(std::string_view text)
 {
+    LeadingNumber n;
     size_t i = 0;
     while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' ||
                                text[i] == '\r' || text[i] == '\v' || text[i] == '\f'))
         ++i;
-    bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
+        n.negative = text[i] == '-';
         ++i;
     }
     int base = 10;
@@ -88,7 +99,6 @@ int64_t TextToLong(std::string_view text)
         base = 2;
         ++i;
     }
-    uint64_t value = 0;
     for (; i < text.size(); ++i) {
         char c = text[i];
         int digit;
@@ -101,15 +111,36 @@ int64_t TextToLong(std::string_view text)
         else
             break;
         if (digit >= base) break;
-        value = value * static_cast<uint64_t>(base) + static_cast<uint64_t>(digit);
+        const uint64_t next = n.value * static_cast<uint64_t>(base) + static_cast<uint64_t>(digit);
+        if (n.value > (UINT64_MAX - static_cast<uint64_t>(digit)) / static_cast<uint64_t>(base))
+            n.overflow = true;
+        n.value = next;
     }
-    if (negative) value = ~value + 1;
-    return static_cast<int64_t>(value);
+    return n;
+}
+
+}  // namespace
+
+int64_t TextToLong(std::string_view text)
+{
+    LeadingNumber n = ReadLeadingNumber(text);
+    if (n.negative) n.value = ~n.value + 1;
+    return static_cast<int64_t>(n.value);
 }
 
 int TextToInt(std::string_view text)
 {
     return static_cast<int>(static_cast<uint32_t>(static_cast<uint64_t>(TextToLong(text))));
+}
+
+int TextToIntSaturated(std::string_view text)
+{
+    const LeadingNumber n = ReadLeadingNumber(text);
+    constexpr uint64_t most = static_cast<uint64_t>(INT32_MAX);
+    if (n.negative)
+        return n.overflow || n.value > most + 1 ? INT32_MIN
+                                                : static_cast<int>(-static_cast<int64_t>(n.value));
+    return n.overflow || n.value > most ? INT32_MAX : static_cast<int>(n.value);
 }
 
 double TextToDouble(std::string_view text)

@@ -22,6 +22,10 @@ std::string FormatC(const char* format, ...) __attribute__((format(printf, 1, 2)
 // first character that does not belong; 0 when no number starts the text.
 // The value wraps to 32 bits as the game's integers do.
 int TextToInt(std::string_view text);
+// The same number, but a value beyond the int range gives the nearest end of
+// it (INT32_MIN or INT32_MAX) instead of wrapping: for a number a person
+// typed, where a wrapped value would change its sign.
+int TextToIntSaturated(std::string_view text);
 int64_t TextToLong(std::string_view text);
 // Text to double as C's atof reads it in the "C" locale.
 double TextToDouble(std::string_view text);

@@ -33,6 +33,29 @@ TEST(Conv, TextToIntReadsDecimalHexAndBinary)
     for (const Case& c : cases) EXPECT_EQ(TextToInt(c.text), c.value) << c.text;
 }
 
+TEST(Conv, TextToIntSaturatedStopsAtTheEndsOfTheRangeInsteadOfWrapping)
+{
+    struct Case {
+        const char* text;
+        int value;
+    } cases[] = {
+        {"150abc", 150},
+        {"$A", 10},
+        {"-5", -5},
+        {"2147483647", 2147483647},
+        {"2147483648", 2147483647},
+        {"4294967297", 2147483647},
+        {"99999999999999999999999", 2147483647},
+        {"-2147483648", -2147483647 - 1},
+        {"-2147483649", -2147483647 - 1},
+        {"$FFFFFFFFFFFFFFFFF", 2147483647},
+        {"abc", 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(TextToIntSaturated(c.text), c.value) << c.text;
+    // The wrapping reading stays as it was.
+    EXPECT_EQ(TextToInt("2147483648"), -2147483647 - 1);
+}
+
 TEST(Conv, TextToDoubleFollowsAtofWhateverTheLocale)
 {
     const char* old = std::setlocale(LC_ALL, nullptr);

@@ -26,14 +26,15 @@ protected:
     void SetUp() override
     {
         GuiTest::SetUp();
+        // Measured by the tools: the sizes of the content pack's.
+        gui_->button_BarImg = MakeImage(160, 40);
+        gui_->textfieldImg = MakeImage(240, 40);
         for (const TGUI::ImageSlot& slot : gui_->imageSlots()) {
             if (*slot.field) continue;
             if (slot.frames > 0)
                 *slot.field = MakeImage(slot.cellWidth, slot.cellHeight, 0xFFE0C040u, slot.frames);
             else if (slot.file == "tut.png")
                 *slot.field = MakeImage(320, 180);
-            else if (slot.file == "button_bar.png")
-                *slot.field = MakeImage(160, 40);
             else
                 *slot.field = MakeImage(28, 28, 0xFF4060A0u);
         }

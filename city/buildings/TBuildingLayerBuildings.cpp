@@ -3,6 +3,7 @@
 // construction drawing, previews and the cars' spawning and upkeep.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "city/buildings/TBuilding.h"
 #include "city/buildings/TBuildingLayer.h"
@@ -397,27 +398,52 @@ std::vector<std::shared_ptr<TCar>> TBuildingLayer::_AddCars(
 std::vector<int> TBuildingLayer::_GetPlaceForCar(int x, int y) const
 {
     if (!layer || !layer->RoadLayer) return {};
-    std::vector<const TRoad*> free;
-    for (const auto& road : layer->RoadLayer->arrRoad) {
-        if (road && road->CarFree()) free.push_back(road.get());
-    }
-    if (free.empty()) return {};
+    const TRoadLayer& roads = *layer->RoadLayer;
     if (x == -1 && y == -1) {
+        std::vector<const TRoad*> free;
+        for (const auto& road : roads.arrRoad) {
+            if (road && road->CarFree()) free.push_back(road.get());
+        }
+        if (free.empty()) return {};
         const int last = static_cast<int>(free.size()) - 1;
         const int index = layer->random ? std::clamp(layer->random->GetIntIn(0, last), 0, last) : 0;
         return {free[static_cast<size_t>(index)]->x, free[static_cast<size_t>(index)]->y};
     }
+    // The nearest free road, and of equally near ones the one laid last. The
+    // rings around (x, y) are searched outward until no tile further out can
+    // be as near, so a car costs what the neighbourhood holds, not the map.
     const TRoad* best = nullptr;
     float bestDistance = 0;
-    for (const TRoad* road : free) {
+    const auto consider = [&](int i, int j) {
+        const TRoad* road = roads.TileAt(i, j);
+        if (!road || !road->CarFree()) return;
         const float dx = static_cast<float>(road->x - x);
         const float dy = static_cast<float>(road->y - y);
         const float distance = std::sqrt(dx * dx + dy * dy);
-        if (!best || distance <= bestDistance) {
+        if (!best || distance < bestDistance ||
+            (distance == bestDistance && road->serial > best->serial)) {
             best = road;
             bestDistance = distance;
         }
+    };
+    const int64_t reach = std::max({int64_t{x}, int64_t{layer->Width} - 1 - x, int64_t{y},
+                                    int64_t{layer->Height} - 1 - y, int64_t{0}});
+    for (int64_t r = 0; r <= reach && !(best && static_cast<float>(r) > bestDistance); ++r) {
+        const int ring = static_cast<int>(r);
+        if (ring == 0) {
+            consider(x, y);
+            continue;
+        }
+        for (int i = x - ring; i <= x + ring; ++i) {
+            consider(i, y - ring);
+            consider(i, y + ring);
+        }
+        for (int j = y - ring + 1; j <= y + ring - 1; ++j) {
+            consider(x - ring, j);
+            consider(x + ring, j);
+        }
     }
+    if (!best) return {};
     return {best->x, best->y};
 }
 
@@ -445,9 +471,13 @@ void TBuildingLayer::__UpdateCars()
 {
     if (arrCar.empty() || !layer || !layer->RoadLayer) return;
     const auto& roads = layer->RoadLayer->arr;
-    for (const auto& car : std::vector(arrCar)) {
+    // A car's step moves only that car; one that is removed leaves the next
+    // in its place.
+    for (size_t i = 0; i < arrCar.size();) {
+        const std::shared_ptr<TCar>& car = arrCar[i];
         if (car->IsActive() && !car->mustDeleted) {
             car->Update(roads, layer->Width, layer->Height);
+            ++i;
         } else {
             _delCar(car);
         }

@@ -261,9 +261,10 @@ void TRoad::DrawMask(float sx, float sy)
     if (s) DrawFrameIfLoaded(s->maskimg, sx, sy, maskframe);
 }
 
-std::vector<int> TRoad::GetAlign(int lane) const
+const std::vector<int>& TRoad::GetAlign(int lane) const
 {
-    if (!s || !s->sa) return {};
+    static const std::vector<int> none;
+    if (!s || !s->sa) return none;
     return s->sa->GetAlign(Frame, lane);
 }
 

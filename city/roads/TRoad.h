@@ -93,7 +93,7 @@ public:
     void DrawTrafficLights(float sx, float sy);
     void DrawMask(float sx, float sy);
     // The directions a car in the lane may take next.
-    std::vector<int> GetAlign(int lane) const;
+    const std::vector<int>& GetAlign(int lane) const;
     int CountCars() const;
     // The cars standing on the tile drawn at (sx, sy), back to front: lane 2,
     // lane 1 when its car drives along x, lane 3, lane 1 along y, lane 0.

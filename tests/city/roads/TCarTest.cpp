@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -250,6 +251,43 @@ TEST_F(CarFixture, NewCarsTakeTheNearestFreeRoadLaterOnTies)
     EXPECT_TRUE(layer->_GetPlaceForCar(5, 10).empty());
     EXPECT_TRUE(layer->_GetPlaceForCar(-1, -1).empty());
     EXPECT_FALSE(layer->_AddCar(vehicle, 5, 10, nullptr));
+}
+
+// The search for a new car's road looks only around the building: over
+// random road networks with taken tiles it finds what a walk over every
+// road tile finds (the nearest free one, the one laid last of equals).
+TEST_F(CarFixture, TheNearestFreeRoadIsFoundAsByAWalkOverEveryRoad)
+{
+    TFastRandom layout;
+    layout.setSeed(777);
+    Road(0, 0);
+    const auto blocker = CarAt(0, 0, 0, 0);
+    for (int round = 0; round < 6; ++round) {
+        for (int i = 0; i < 60; ++i)
+            Road(layout.GetIntIn(0, MapSize() - 1), layout.GetIntIn(0, MapSize() - 1));
+        for (const auto& road : map->RoadLayer->arrRoad)
+            if (layout.GetIntIn(0, 3) == 0) road->carpos[0] = blocker;
+        for (int query = 0; query < 40; ++query) {
+            const int x = layout.GetIntIn(0, MapSize() - 1);
+            const int y = layout.GetIntIn(0, MapSize() - 1);
+            const TRoad* expected = nullptr;
+            float nearest = 0;
+            for (const auto& road : map->RoadLayer->arrRoad) {
+                if (!road->CarFree()) continue;
+                const float dx = static_cast<float>(road->x - x);
+                const float dy = static_cast<float>(road->y - y);
+                const float d = std::sqrt(dx * dx + dy * dy);
+                if (!expected || d <= nearest) {
+                    expected = road.get();
+                    nearest = d;
+                }
+            }
+            const std::vector<int> want =
+                expected ? std::vector<int>{expected->x, expected->y} : std::vector<int>{};
+            EXPECT_EQ(layer->_GetPlaceForCar(x, y), want)
+                << "round " << round << " at " << x << "," << y;
+        }
+    }
 }
 
 TEST_F(CarFixture, AHugeCarCountStopsAtTheFirstPlacementThatFails)

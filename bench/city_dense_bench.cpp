@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/MedianReporter.h"
 #include "city/buildings/TBuilding.h"
 #include "city/buildings/TBuildingLayer.h"
 #include "city/buildings/THabitantPool.h"
@@ -247,18 +248,6 @@ void CarStep(benchmark::State& state)
     for (auto _ : state) c->map->BuildingLayer->__UpdateCars();
     Describe(state, *c);
 }
-
-// Prints only the medians of repeated benchmarks: one line per figure.
-class MedianReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        std::vector<Run> shown;
-        for (const Run& run : runs)
-            if (run.repetitions <= 1 || run.aggregate_name == "median") shown.push_back(run);
-        if (!shown.empty()) ConsoleReporter::ReportRuns(shown);
-    }
-};
 
 void Register()
 {

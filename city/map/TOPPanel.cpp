@@ -10,6 +10,9 @@ std::deque<std::shared_ptr<TOPData>> TOPPanel::panelQueue;
 int TOPPanel::panelQueueCount = 0;
 std::array<TOPPanel::Grid, TOPPanel::panelLayers> TOPPanel::panelPixmaps;
 int TOPPanel::panelRefused = 0;
+std::array<platform::Callback<void(platform::Pixmap&, int, int)>, TOPPanel::panelLayers>
+    TOPPanel::cellBase;
+std::array<ImagePtr, TOPPanel::panelLayers> TOPPanel::emptyCell;
 
 namespace {
 
@@ -49,6 +52,8 @@ void TOPPanel::Prepare()
     panelRefused = 0;
     for (Grid& grid : panelPixmaps)
         for (auto& column : grid) column.fill(nullptr);
+    cellBase.fill({});
+    emptyCell.fill(nullptr);
 }
 
 void TOPPanel::DePrepare()
@@ -64,9 +69,7 @@ int TOPPanel::addImage(const ImagePtr& image, float x, float y, int frame, int l
     // handle, whatever the handle is.
     const float left = x - image->HandleX();
     const float top = y - image->HandleY();
-    if (!cellInGrid(cellIndex(left)) || !cellInGrid(cellIndex(top)) ||
-        !cellInGrid(cellIndex(left + image->Width() - 1)) ||
-        !cellInGrid(cellIndex(top + image->Height() - 1))) {
+    if (!holds(left, top, image->Width(), image->Height())) {
         ++panelRefused;
         return 0;
     }
@@ -93,7 +96,14 @@ ImagePtr TOPPanel::getPixmapForPos(float x, float y, int layer)
     if (!cellInGrid(c) || !cellInGrid(r)) return nullptr;
     ImagePtr& cell =
         panelPixmaps[static_cast<size_t>(layer)][static_cast<size_t>(c)][static_cast<size_t>(r)];
-    if (!cell) cell = platform::Image::Create(panelPixmapSize, panelPixmapSize, 1, 0);
+    if (!cell) {
+        cell = platform::Image::Create(panelPixmapSize, panelPixmapSize, 1, 0);
+        const auto& base = cellBase[static_cast<size_t>(layer)];
+        if (cell && base) {
+            if (platform::PixmapPtr pixels = cell->Lock(0)) base(*pixels, c, r);
+            cell->Unlock(0);
+        }
+    }
     return cell;
 }
 
@@ -161,11 +171,13 @@ void TOPPanel::Draw(float x, float y, int layer)
     const float screenW = static_cast<float>(platform::GraphicsWidth());
     const float screenH = static_cast<float>(platform::GraphicsHeight());
     const Grid& grid = panelPixmaps[static_cast<size_t>(layer)];
+    const ImagePtr& empty = emptyCell[static_cast<size_t>(layer)];
     for (int c = 0; c < panelGridSize; ++c) {
         const float sx = x + (c - kHalfGrid) * cellW;
         if (sx + cellW <= 0 || sx >= screenW) continue;
         for (int r = 0; r < panelGridSize; ++r) {
-            const ImagePtr& cell = grid[static_cast<size_t>(c)][static_cast<size_t>(r)];
+            const ImagePtr& made = grid[static_cast<size_t>(c)][static_cast<size_t>(r)];
+            const ImagePtr& cell = made ? made : empty;
             if (!cell) continue;
             const float sy = y + (r - kHalfGrid) * cellH;
             if (sy + cellH > 0 && sy < screenH) platform::DrawImage(*cell, sx, sy, 0);
@@ -179,6 +191,23 @@ ImagePtr TOPPanel::cellImage(int layer, int column, int row)
         return nullptr;
     return panelPixmaps[static_cast<size_t>(layer)][static_cast<size_t>(column)]
                        [static_cast<size_t>(row)];
+}
+
+bool TOPPanel::holds(float left, float top, int width, int height)
+{
+    return cellInGrid(cellIndex(left)) && cellInGrid(cellIndex(top)) &&
+           cellInGrid(cellIndex(left + static_cast<float>(width) - 1)) &&
+           cellInGrid(cellIndex(top + static_cast<float>(height) - 1));
+}
+
+float TOPPanel::cellLeft(int column)
+{
+    return (static_cast<float>(column) - kHalfGrid) * panelPixmapSize;
+}
+
+int TOPPanel::cellOf(float v)
+{
+    return cellIndex(v);
 }
 
 int TOPPanel::cellCount()

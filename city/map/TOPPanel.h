@@ -6,8 +6,10 @@
 #include <deque>
 #include <memory>
 
+#include "platform/Callback.h"
 #include "platform/Image.h"
 #include "platform/Object.h"
+#include "platform/Pixmap.h"
 
 // One image queued for the pre-render panel: its position in unscaled map
 // pixels, the frame and the panel layer.
@@ -23,10 +25,13 @@ public:
                                            int frame, int layer);
 };
 
-// The pre-render panel: two layers (0 the black surround, 1 ground and road
-// surfaces) of 48 x 48 cells of 512 x 512 pixels, centred on unscaled map
-// pixel (0, 0). Static tile images are pasted into the cells once and the
-// cells are drawn instead of the single tiles. Class-level state only.
+// The pre-render panel: layers of 48 x 48 cells of 512 x 512 pixels, centred
+// on unscaled map pixel (0, 0). Static tile images are pasted into the cells
+// once and the cells are drawn instead of the single tiles. A layer may have
+// a base: a painter that gives every new cell of the layer its first pixels,
+// and one shared image drawn wherever the layer has no cell (the ground
+// layer's black surround: cells are made only around the map, the rest of
+// the grid shows the one black cell). Class-level state only.
 class TOPPanel : public platform::Object {
 public:
     static constexpr int panelPixmapSize = 512;
@@ -40,6 +45,10 @@ public:
     static std::array<Grid, panelLayers> panelPixmaps;
     // Images that addImage refused because they reach outside the grid.
     static int panelRefused;
+    // Per layer: the painter of a new cell's first pixels (cell, column,
+    // row), and the image drawn where no cell is; both may be unset.
+    static std::array<platform::Callback<void(platform::Pixmap&, int, int)>, panelLayers> cellBase;
+    static std::array<platform::ImagePtr, panelLayers> emptyCell;
 
     // Pastes what is queued, then draws every cell of the layer that is on
     // screen, with the cell grid's origin at screen (x, y) and the current scale.
@@ -62,4 +71,12 @@ public:
     static platform::ImagePtr cellImage(int layer, int column, int row);
     // Number of cell images made so far.
     static int cellCount();
+    // Whether the image rectangle at unscaled map pixel (left, top) lies
+    // wholly within the grid.
+    static bool holds(float left, float top, int width, int height);
+    // The unscaled map pixel of a cell's top left corner.
+    static float cellLeft(int column);
+    static float cellTop(int row) { return cellLeft(row); }
+    // The cell holding unscaled map coordinate v (either axis); -1 beyond the grid.
+    static int cellOf(float v);
 };

@@ -308,36 +308,119 @@ void TGroundLayer::Draw(int x, int y, const std::shared_ptr<BColor>& color, int 
 
 void TGroundLayer::drawBlackTile(int x, int y, int force)
 {
+    if (layer->_InField(x, y)) return;
     float sx = 0, sy = 0;
     layer->iso->ToIso(static_cast<float>(x), static_cast<float>(y), sx, sy, 0);
     if (!force && !layer->_InView(sx, sy, 0)) return;
-    if (layer->_InField(x, y)) return;
-    // Whole numbers: with x + 0.5 * Width truncated, two tiles of a map of
-    // odd size would share a cell (-0.5 and 0.5 both give 0) and one of them
-    // would never be drawn.
-    const int ix = x + layer->Width / 2;
-    const int iy = y + layer->Height / 2;
     platform::SetAlpha(1.0f);
-    if (ix < 0 || iy < 0 || ix >= 2 * layer->Width || iy >= 2 * layer->Height) {
-        DrawFrameIfLoaded(blackTileImage, sx, sy, 0);
-        return;
-    }
-    uint8_t& done = arrBlackTileRendered[static_cast<size_t>(ix)][static_cast<size_t>(iy)];
-    if (done) return;
     if (!HasFrame(blackTileImage, 0)) return;
+    // Within the panel grid the surround is drawn with the panel; only tiles
+    // reaching beyond it are drawn singly.
     float mx = 0, my = 0;
     _PanelPos(x, y, mx, my);
-    if (drawImageAndQueue(blackTileImage, sx, sy, 0, 0, mx, my, 0)) done = 1;
+    if (TOPPanel::holds(mx - blackTileImage->HandleX(), my - blackTileImage->HandleY(),
+                        blackTileImage->Width(), blackTileImage->Height()))
+        return;
+    DrawFrameIfLoaded(blackTileImage, sx, sy, 0);
+}
+
+void TGroundLayer::_paintSurround(platform::Pixmap& cell, int column, int row, bool withMap) const
+{
+    const platform::PixmapPtr tile = blackTileImage ? blackTileImage->FramePixmap(0) : nullptr;
+    if (!tile) return;
+    const float left = TOPPanel::cellLeft(column);
+    const float top = TOPPanel::cellTop(row);
+    const float hx = blackTileImage->HandleX();
+    const float hy = blackTileImage->HandleY();
+    const float bw = static_cast<float>(tile->Width());
+    const float bh = static_cast<float>(tile->Height());
+    const float size = static_cast<float>(TOPPanel::panelPixmapSize);
+    // Tile (x, y) lies at 0.5 (x + y) tile widths and 0.5 (x - y) tile
+    // heights from the panel's origin (_PanelPos): the sums and differences
+    // whose black tile reaches into the cell.
+    const float halfW = 0.5f * layer->iso->width;
+    const float halfH = 0.5f * layer->iso->Height;
+    if (!(halfW > 0) || !(halfH > 0)) return;
+    const float shift = 0.5f * layer->_width;
+    const int u0 = static_cast<int>(std::floor((left - bw + hx + shift) / halfW));
+    const int u1 = static_cast<int>(std::ceil((left + size + hx + shift) / halfW));
+    const int v0 = static_cast<int>(std::floor((top - bh + hy) / halfH));
+    const int v1 = static_cast<int>(std::ceil((top + size + hy) / halfH));
+    for (int u = u0; u <= u1; ++u) {
+        for (int v = v0; v <= v1; ++v) {
+            if ((u + v) % 2 != 0) continue;
+            const int x = (u + v) / 2;
+            const int y = (u - v) / 2;
+            if (withMap && layer->_InField(x, y)) continue;
+            float mx = 0, my = 0;
+            _PanelPos(x, y, mx, my);
+            const int px = static_cast<int>(std::floor(mx - hx) - left);
+            const int py = static_cast<int>(std::floor(my - hy) - top);
+            TOPPanel::_drawOnPixmap(*tile, cell, px, py);
+        }
+    }
+}
+
+void TGroundLayer::_paintSurroundCell(platform::Object* self, platform::Pixmap& cell, int column,
+                                      int row)
+{
+    static_cast<TGroundLayer*>(self)->_paintSurround(cell, column, row, true);
+}
+
+void TGroundLayer::_prepareSurround()
+{
+    if (!HasFrame(blackTileImage, 0)) return;
+    const int panel = 1;
+    TOPPanel::cellBase[panel] = {&TGroundLayer::_paintSurroundCell, this};
+    // Every cell away from the map shows the same surround: one image of it.
+    const int size = TOPPanel::panelPixmapSize;
+    platform::ImagePtr empty = platform::Image::Create(size, size, 1, 0);
+    if (empty) {
+        if (platform::PixmapPtr pixels = empty->Lock(0)) _paintSurround(*pixels, 0, 0, false);
+        empty->Unlock(0);
+    }
+    TOPPanel::emptyCell[panel] = empty;
+    // The cells the map's tiles reach into are made now, with the surround
+    // around the map, so that the map shows through where nothing is pasted
+    // (animated water).
+    const float hx = blackTileImage->HandleX();
+    const float hy = blackTileImage->HandleY();
+    const float bw = static_cast<float>(blackTileImage->Width());
+    const float bh = static_cast<float>(blackTileImage->Height());
+    for (int x = 0; x < layer->Width; ++x)
+        for (int y = 0; y < layer->Height; ++y) {
+            float mx = 0, my = 0;
+            _PanelPos(x, y, mx, my);
+            for (const float cx : {mx - hx, mx - hx + bw - 1})
+                for (const float cy : {my - hy, my - hy + bh - 1})
+                    TOPPanel::getPixmapForPos(cx, cy, panel);
+        }
 }
 
 void TGroundLayer::preRender()
 {
     preRendered = 1;
+    _prepareSurround();
     for (int x = 0; x < layer->Width; ++x)
         for (int y = 0; y < layer->Height; ++y) Draw(x, y, nullptr, 0);
+    // The caustics drawn next are drawn at full strength, whatever alpha the
+    // last tile was drawn with.
+    platform::SetAlpha(1.0f);
+    // The surround tiles the panel shows.
+    if (!HasFrame(blackTileImage, 0)) return;
     for (int a = 0; a < 2 * layer->Width; ++a)
-        for (int b = 0; b < 2 * layer->Height; ++b)
-            drawBlackTile(a - layer->Width / 2, b - layer->Height / 2, 1);
+        for (int b = 0; b < 2 * layer->Height; ++b) {
+            const int x = a - layer->Width / 2;
+            const int y = b - layer->Height / 2;
+            if (layer->_InField(x, y)) continue;
+            float mx = 0, my = 0;
+            _PanelPos(x, y, mx, my);
+            arrBlackTileRendered[static_cast<size_t>(a)][static_cast<size_t>(b)] =
+                TOPPanel::holds(mx - blackTileImage->HandleX(), my - blackTileImage->HandleY(),
+                                blackTileImage->Width(), blackTileImage->Height())
+                    ? 1
+                    : 0;
+        }
 }
 
 void TGroundLayer::DrawBackground()

@@ -29,7 +29,8 @@ public:
     std::vector<std::vector<TGroundPtr>> arr;  // [x][y]
     // [x][y]: the tile's current look is in the pre-render panel.
     std::vector<std::vector<uint8_t>> arrRendered;
-    // [x + Width / 2][y + Height / 2] for the black surround tile (x, y).
+    // [x + Width / 2][y + Height / 2] for the black surround tile (x, y): 1
+    // where the panel shows it.
     std::vector<std::vector<uint8_t>> arrBlackTileRendered;
     std::shared_ptr<TInfluenceMask> infMask;  // influence mask shown this frame
     int preRendered = 0;                      // the whole map has been queued once
@@ -61,8 +62,18 @@ public:
     // Draws tile (x, y) when it is not in the panel yet, or tinted with the
     // colour; its delete mark; the road surface and the road overlays.
     void Draw(int x, int y, const std::shared_ptr<BColor>& color, int blockedByGui);
-    // One tile of the black surround outside the map.
+    // One tile of the black surround outside the map, where the panel does
+    // not show it (beyond the panel grid).
     void drawBlackTile(int x, int y, int force);
+    // The black surround is part of the panel's ground layer: cells the map
+    // reaches into get it painted around the map when they are made, and the
+    // rest of the grid shows one shared cell of surround.
+    void _prepareSurround();
+    // Pastes the surround tiles reaching into a cell; withMap leaves the
+    // map's own tiles out (without, the cell is surround throughout).
+    void _paintSurround(platform::Pixmap& cell, int column, int row, bool withMap) const;
+    static void _paintSurroundCell(platform::Object* self, platform::Pixmap& cell, int column,
+                                   int row);
     // Clears the delete marks and the influence mask.
     void EndDraw();
     static std::shared_ptr<TGroundLayer> _create(TLayer* map);

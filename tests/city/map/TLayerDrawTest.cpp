@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "city/map/TISO.h"
+#include "city/map/TOPPanel.h"
 #include "datautil/TFastRandom.h"
 #include "platform/Clock.h"
 #include "platform/Graphics.h"
@@ -90,7 +92,8 @@ platform::PixmapPtr DrawSingly(TLayer& map)
     platform::SetColor(255, 255, 255);
     platform::SetAlpha(1);
     platform::SetScale(map.iso->ScaleX, map.iso->ScaleY);
-    const int reach = 4 * (map.Width + map.Height) + 40;
+    // Far enough for the view at the smallest zoom, wherever the map is.
+    const int reach = 4 * (map.Width + map.Height) + 120;
     for (int x = -reach; x < reach; ++x)
         for (int y = -reach; y < reach; ++y) {
             if (map._InField(x, y)) continue;
@@ -172,6 +175,57 @@ TEST_F(DisplayFixture, PreRenderedDrawingEqualsDrawingEveryTileSingly)
         where.clear();
         EXPECT_TRUE(SamePixels(*second, *single, where)) << "second frame x" << scale << where;
         map->Destroy();
+    }
+}
+
+// The black surround has no panel cells of its own: the cells the map
+// reaches into hold it around the map, and the rest of the grid shows one
+// shared cell of it. Odd and even map sizes, at the smallest and the largest
+// zoom, look as when every tile is drawn singly, and the only cells made are
+// those around the map.
+TEST_F(DisplayFixture, TheSurroundNeedsNoCellsOfItsOwn)
+{
+    const int sizes[][2] = {{1, 1}, {7, 1}, {1, 7}, {3, 5}, {4, 4}, {6, 2}, {2, 9}};
+    for (const auto& size : sizes) {
+        const int w = size[0], h = size[1];
+        for (float scale : {0.5f, 4.0f}) {
+            auto map = SmallMap(random, w, h);
+            map->SetMapScale(scale, scale, 0);
+            map->midPosition(0);
+            // Off centre, so that the view reaches well into the surround.
+            map->iso->moveX += 37 * scale;
+            map->iso->moveY -= 21 * scale;
+            const platform::PixmapPtr single = DrawSingly(*map);
+            platform::SetClsColor(255, 0, 255);
+            platform::Cls();
+            map->Update(0, 0, 0, 0);
+            std::string where;
+            EXPECT_TRUE(SamePixels(*Grab(), *single, where))
+                << w << "x" << h << " at zoom " << scale << where;
+
+            // Cells only where the map's tiles reach, in the ground layer.
+            float left = 1e9f, right = -1e9f, top = 1e9f, bottom = -1e9f;
+            for (int x = 0; x < w; ++x)
+                for (int y = 0; y < h; ++y) {
+                    float mx = 0, my = 0;
+                    map->GroundLayer->_PanelPos(x, y, mx, my);
+                    left = std::min(left, mx);
+                    right = std::max(right, mx + 32);
+                    top = std::min(top, my - 8);
+                    bottom = std::max(bottom, my + 24);
+                }
+            for (int c = 0; c < TOPPanel::panelGridSize; ++c)
+                for (int r = 0; r < TOPPanel::panelGridSize; ++r) {
+                    EXPECT_FALSE(TOPPanel::cellImage(0, c, r)) << "no surround layer";
+                    if (!TOPPanel::cellImage(1, c, r)) continue;
+                    const float cl = TOPPanel::cellLeft(c), ct = TOPPanel::cellTop(r);
+                    const float cellSize = TOPPanel::panelPixmapSize;
+                    EXPECT_TRUE(cl < right && cl + cellSize > left && ct < bottom &&
+                                ct + cellSize > top)
+                        << w << "x" << h << " cell " << c << "," << r << " away from the map";
+                }
+            map->Destroy();
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "city/buildings/TBuilding.h"
 #include "city/buildings/THabitantPool.h"
@@ -24,6 +25,7 @@
 #include "game/interface/TGameArea.h"
 #include "game/interface/TGameGUIElements.h"
 #include "game/tools/TTextFieldTool.h"
+#include "game/tools/TTouchMouseTool.h"
 #include "platform/Clock.h"
 #include "platform/Conv.h"
 #include "platform/Files.h"
@@ -181,6 +183,15 @@ int TGame::_render()
 
 int TGame::_updateLayer()
 {
+    // While the touch pointer is shown, its hotspot is the map pointer and
+    // its "Ok" presses are the clicks; it is never over a panel.
+    const std::vector<float> pointer =
+        guiElements && guiElements->tmt ? guiElements->tmt->getArrPosition() : std::vector<float>{};
+    if (pointer.size() >= 2) {
+        layer->Update(static_cast<int>(pointer[0]), static_cast<int>(pointer[1]),
+                      guiElements->tmt->hitEvent(), 0);
+        return 0;
+    }
     int x = MouseX(), y = MouseY();
     int overPanel = gameArea && gameArea->isOver(static_cast<float>(x), static_cast<float>(y)) == 0;
     layer->Update(x, y, MouseHit(1), overPanel);

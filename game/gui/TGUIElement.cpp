@@ -24,7 +24,7 @@ int TGUIElement::HIDE()
 {
     const TTGUIGadgetPtr g = node();
     if (!g || isVisible() == 0) return 0;
-    _mainGadget->addAsEscapingGadget();
+    if (!hidingAtOnce_) _mainGadget->addAsEscapingGadget();
     g->HIDE();
     g->hideChildren();
     return 0;
@@ -38,6 +38,14 @@ int TGUIElement::SHOW()
     g->showChildren();
     g->SetInFront(1);
     _mainGadget->addAnimator(500, 4.0f, 4.0f);
+    return 0;
+}
+
+int TGUIElement::hideAtOnce()
+{
+    hidingAtOnce_ = true;
+    HIDE();
+    hidingAtOnce_ = false;
     return 0;
 }
 

@@ -27,6 +27,9 @@ public:
     // Shows the tool and its children in front and starts the wobble (also
     // when it was shown already).
     virtual int SHOW();
+    // Hides the tool through its own HIDE but without the flying copy: for
+    // a tool that starts hidden.
+    int hideAtOnce();
     int setVisible(int visible);
     int isVisible() const;
     // Cut to whole pixels. A tool whose stored place is not its main
@@ -55,6 +58,8 @@ public:
                                     float childRadius, float angle, float align, int wholePixels);
 
 protected:
+    // Set while hideAtOnce runs.
+    bool hidingAtOnce_ = false;
     // The main gadget's node of the touch gadget tree, or none.
     TTGUIGadgetPtr node() const { return _mainGadget ? _mainGadget->gadget : nullptr; }
 };

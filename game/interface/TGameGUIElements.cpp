@@ -8,8 +8,15 @@
 #include "game/gui/TGUI.h"
 #include "game/gui/TGUIElement.h"
 #include "game/gui/TGUIGadget.h"
+#include "game/tools/TBridgeTool.h"
+#include "game/tools/TBuildingTool.h"
+#include "game/tools/THideTool.h"
+#include "game/tools/TMiniMapTool.h"
 #include "game/tools/TMultiFunctionalTool.h"
+#include "game/tools/TTaxTool.h"
 #include "game/tools/TTextFieldTool.h"
+#include "game/tools/TTouchMouseTool.h"
+#include "game/tools/TTutorialTool.h"
 #include "touchkit/TEventReceiver.h"
 #include "touchkit/TTouchObject.h"
 
@@ -50,9 +57,22 @@ int TGameGUIElements::generate(TGame* owner)
     smallButton_Radius = config.defaultSmallButtonRadius;
     button_Radius = config.defaultButtonRadius;
     viewGadget_Radius = config.defaultViewGadgetRadius;
+    _createTouchMouseTool();
     _createTextFieldTool();
+    _createMiniMapTool();
+    _createHideTool();
     _createMultiFunctionalTool();
+    _createBridgeTool();
+    _createBuildingTool();
+    _createTutorialTool();
+    _createTaxTool();
     _setConfigs();
+    // Hidden last: a gadget added under the root shows every panel there
+    // again. The touch pointer shows only with the build tool; nothing in
+    // play shows the tutorial and the tax panel.
+    if (tmt) tmt->hideAtOnce();
+    if (tutorialTool) tutorialTool->hideAtOnce();
+    if (taxTool) taxTool->hideAtOnce();
     return 1;
 }
 
@@ -61,8 +81,15 @@ int TGameGUIElements::Destroy()
     const auto destroy = [](const auto& tool) {
         if (tool) tool->Destroy();
     };
+    destroy(tmt);
     destroy(textFieldTool);
+    destroy(mmt);
+    destroy(hideTool);
     destroy(mft);
+    destroy(bridgeTool);
+    destroy(buildingTool);
+    destroy(tutorialTool);
+    destroy(taxTool);
     return 0;
 }
 
@@ -70,6 +97,64 @@ int TGameGUIElements::_createTextFieldTool()
 {
     TEventReceiver* event = game && game->app ? game->app->event.get() : nullptr;
     textFieldTool = TTextFieldTool::Create(gui, button_Radius, smallButton_Radius, event);
+    return 0;
+}
+
+int TGameGUIElements::_createTouchMouseTool()
+{
+    tmt = TTouchMouseTool::Create(gui, button_Radius);
+    return 0;
+}
+
+int TGameGUIElements::_createMiniMapTool()
+{
+    TLayer* map = game ? game->layer.get() : nullptr;
+    const ObjectPtr owner = game ? game->shared_from_this() : nullptr;
+    mmt = TMiniMapTool::Create(map, gui, static_cast<float>(Config().miniMapToolSize),
+                               button_Radius, &TGame::_zoomIn, &TGame::_zoomOut, owner);
+    // None for a map whose minimap gives no outline: the menu entry then does
+    // nothing and the layout record stays as it was read.
+    if (!mmt) return 0;
+    mmt->cmdIn->SetTooltip("Hineinzoomen");
+    mmt->cmdOut->SetTooltip("Herauszoomen");
+    mmt->cmdMove->SetTooltip("Verschieben");
+    mmt->cmdScale->SetTooltip("Größe ändern");
+    mmt->ttgg->SetTooltip("Minimap");
+    // The + and - keys of the main keyboard, also while the minimap is hidden.
+    mmt->cmdIn->setKeyAction(187, 1);
+    mmt->cmdOut->setKeyAction(189, 1);
+    return 0;
+}
+
+int TGameGUIElements::_createHideTool()
+{
+    hideTool = THideTool::Create(gui, button_Radius, game ? game->layer.get() : nullptr);
+    return 0;
+}
+
+int TGameGUIElements::_createBridgeTool()
+{
+    bridgeTool = TBridgeTool::Create(gui, button_Radius, viewGadget_Radius);
+    return 0;
+}
+
+int TGameGUIElements::_createBuildingTool()
+{
+    buildingTool = TBuildingTool::Create(gui, smallButton_Radius, button_Radius,
+                                         game ? game->layer.get() : nullptr, viewGadget_Radius);
+    return 0;
+}
+
+int TGameGUIElements::_createTutorialTool()
+{
+    tutorialTool = TTutorialTool::Create(gui, button_Radius);
+    return 0;
+}
+
+int TGameGUIElements::_createTaxTool()
+{
+    taxTool =
+        TTaxTool::Create(gui, button_Radius, game ? game->layer.get() : nullptr, textFieldTool);
     return 0;
 }
 
@@ -116,9 +201,9 @@ int TGameGUIElements::_createMultiFunctionalTool()
         // The minimap and the hide tool are the objects of their entries once
         // they are made; without them the entries show released and do nothing.
         {view, "Minimap einblenden", gui->buttonChangeMinimapImg, 0, &TGUIElement::_changeState,
-         nullptr, &TGUIElement::_isVisible, nullptr},
-        {view, "Hidetool einblenden", gui->buttonHideRCIImg, 0, &TGUIElement::_changeState, nullptr,
-         &TGUIElement::_isVisible, nullptr},
+         mmt, &TGUIElement::_isVisible, mmt},
+        {view, "Hidetool einblenden", gui->buttonHideRCIImg, 0, &TGUIElement::_changeState,
+         hideTool, &TGUIElement::_isVisible, hideTool},
         {view, "Heranzoomen", gui->zoomInImg, 0, &TGame::_zoomIn, owner, nullptr, nullptr},
         {view, "Herauszoomen", gui->zoomOutImg, 0, &TGame::_zoomOut, owner, nullptr, nullptr},
         {view, "Map zentrieren", gui->buttonCenterMapImg, 67, &TGame::_centerMap, owner, nullptr,
@@ -151,6 +236,13 @@ std::vector<TGameGUIElements::LayoutRow> TGameGUIElements::layoutRows()
                     [text] { return text->isKeyboardVisible(); }, true});
     rows.push_back({c.multiFunctionalToolConfig, mft.get(), true, nullptr,
                     [menu = mft.get()] { return menu->isVisible(); }, false});
+    // The minimap is placed by its move button's exact place.
+    rows.push_back({c.miniMapToolConfig, mmt.get(), true, nullptr,
+                    [map = mmt.get()] { return map->isVisible(); }, false});
+    rows.push_back({c.hideToolConfig, hideTool.get(), true, nullptr,
+                    [hide = hideTool.get()] { return hide->isVisible(); }, true});
+    rows.push_back({c.bridgeToolConfig, bridgeTool.get(), false, nullptr, nullptr, true});
+    rows.push_back({c.buildingToolConfig, buildingTool.get(), false, nullptr, nullptr, true});
     return rows;
 }
 
@@ -161,7 +253,11 @@ int TGameGUIElements::_setConfigs()
         if (!row.tool || !row.config) continue;
         row.tool->SetPosition(row.config->GetX(gui->xmax), row.config->GetY(gui->ymax));
         const int flag = row.config->isVisible();
-        row.tool->setVisible(row.shownByFlag ? flag : 0);
+        // At the start nothing flies off: a tool the layout hides is hidden at once.
+        if (row.shownByFlag && flag != 0)
+            row.tool->setVisible(1);
+        else
+            row.tool->hideAtOnce();
         if (row.useFlag) row.useFlag(flag);
     }
     return 0;
@@ -199,7 +295,13 @@ int TGameGUIElements::Update(const std::vector<TTouchPointPtr>& points,
     if (gui) gui->drawAll(tooltipPosition, tooltipLines, tooltipId);
 
     if (textFieldTool) textFieldTool->Update();
+    // The minimap follows its scale button also while hidden; the hidden
+    // things stay hidden while the hide tool is closed.
+    if (mmt) mmt->Update();
+    if (hideTool) hideTool->Update();
     if (mft) mft->Update();
+    if (buildingTool) buildingTool->Update();
+    if (taxTool) taxTool->Update();
 
     TTouchObject::Update(points, 1.0f);
 
@@ -211,13 +313,14 @@ int TGameGUIElements::Update(const std::vector<TTouchPointPtr>& points,
     return 0;
 }
 
-// The build tool, its launchers, the bridge chooser and the building
-// inspector are made by their own changes; until then these entries have
-// nothing to open.
-int TGameGUIElements::runBuildingInfoTool(const std::shared_ptr<TBuilding>&)
+int TGameGUIElements::runBuildingInfoTool(const std::shared_ptr<TBuilding>& building)
 {
+    if (buildingTool) buildingTool->startBuildingTool(building);
     return 0;
 }
+
+// The build tool and its launchers are made by their own change; until then
+// these entries have nothing to open.
 
 int TGameGUIElements::runBuildRoad()
 {
@@ -259,13 +362,15 @@ int TGameGUIElements::runDestroyMode()
     return 0;
 }
 
-int TGameGUIElements::runChooseBridge(const RoadList&)
+int TGameGUIElements::runChooseBridge(const RoadList& roads)
 {
+    if (bridgeTool) bridgeTool->startTool(roads);
     return 0;
 }
 
-int TGameGUIElements::callRoadRemoved(const RoadList&)
+int TGameGUIElements::callRoadRemoved(const RoadList& roads)
 {
+    if (bridgeTool) bridgeTool->roadRemoved(roads);
     return 0;
 }
 

@@ -74,10 +74,19 @@ public:
     int generate(TGame* owner);
     // Takes every tool and launcher out of the interface.
     int Destroy();
+    int _createTouchMouseTool();
     int _createTextFieldTool();
+    // With its tooltips and the zoom keys, which work also while it is hidden.
+    int _createMiniMapTool();
+    int _createHideTool();
     // The command menu with every command, its icon, tooltip, callback,
     // state and hotkey.
     int _createMultiFunctionalTool();
+    int _createBridgeTool();
+    int _createBuildingTool();
+    // Made hidden: nothing in play shows these two.
+    int _createTutorialTool();
+    int _createTaxTool();
     // Places and shows or hides the tools from the layout records.
     int _setConfigs();
     // Copies the tools' places (and some visibilities) back into the records.

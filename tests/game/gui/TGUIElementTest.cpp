@@ -65,6 +65,19 @@ TEST_F(ToolTest, HidingThrowsOneCopyOffAndHidingAgainDoesNothing)
     EXPECT_EQ(tool_->hides, 2) << "through the tool's own HIDE";
 }
 
+TEST_F(ToolTest, HidingAtOnceGoesThroughTheToolsHideWithoutACopy)
+{
+    tool_->hideAtOnce();
+    EXPECT_EQ(tool_->isVisible(), 0);
+    EXPECT_EQ(tool_->right->gadget->isShowed(), 0);
+    EXPECT_EQ(tool_->hides, 1);
+    EXPECT_EQ(Flying(), 0u);
+    // Later hidings throw their copy again.
+    tool_->showTool();
+    tool_->hideTool();
+    EXPECT_EQ(Flying(), 1u);
+}
+
 TEST_F(ToolTest, ShowingAgainBringsToTheFrontAndRestartsTheWobble)
 {
     auto other = gui_->AddRoundButton(400, 150, 20, nullptr, 0, 0, 0, nullptr);

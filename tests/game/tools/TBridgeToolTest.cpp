@@ -38,7 +38,7 @@ protected:
                                           x >= 4 && x <= 6 ? water : land);
         tool_ = TBridgeTool::Create(gui_, 20, 70);
         ASSERT_TRUE(tool_);
-        tool_->hideTool();
+        tool_->hideAtOnce();
     }
 
     static std::shared_ptr<TStreet> Street(int level, std::vector<std::string> names)

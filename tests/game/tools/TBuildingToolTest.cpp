@@ -61,7 +61,7 @@ protected:
         map.setGetRealDateFunc({&Date, nullptr});
         tool_ = TBuildingTool::Create(gui_, 12, 20, &map, 70);
         ASSERT_TRUE(tool_);
-        tool_->hideTool();
+        tool_->hideAtOnce();
         tool_->SetPosition(320, 240);
         Frame();
     }

@@ -1,10 +1,24 @@
 #include "game/gui/TGUIElement.h"
 
 #include <cmath>
+#include <vector>
 
 int TGUIElement::Destroy()
 {
-    if (_mainGadget) _mainGadget->remove();
+    if (!_mainGadget) return 0;
+    // The wrappers of the gadgets below the main gadget leave the list too:
+    // listed, they would go on taking their hotkeys after the tool is gone.
+    const TTGUIGadgetPtr top = _mainGadget->gadget;
+    const auto below = [&top](const TTGUIGadgetPtr& g) {
+        for (TTGUIGadgetPtr p = g ? g->getParent() : nullptr; p; p = p->getParent())
+            if (p == top) return true;
+        return false;
+    };
+    std::vector<std::shared_ptr<TGUIGadget>> parts;
+    for (const auto& wrapper : TGUIGadget::classState.gadgetList)
+        if (wrapper && wrapper != _mainGadget && below(wrapper->gadget)) parts.push_back(wrapper);
+    for (const auto& wrapper : parts) wrapper->remove();
+    _mainGadget->remove();
     return 0;
 }
 

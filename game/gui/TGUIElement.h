@@ -18,7 +18,8 @@ public:
     // The visibility HideALL saw, for ShowAll.
     int _showed = 0;
 
-    // Takes the main gadget out of the interface.
+    // Takes the main gadget out of the interface, with the wrappers of every
+    // gadget below it.
     virtual int Destroy();
     int HideALL();
     int ShowAll();

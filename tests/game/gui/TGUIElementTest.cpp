@@ -180,9 +180,15 @@ TEST_F(ToolTest, ClassFunctionsWorkOnToolsOnly)
     TGUIElement::_showTool(tool_.get());
     EXPECT_EQ(tool_->shows, 2);
 
+    auto other = gui_->AddRoundButton(400, 150, 20, nullptr, 0, 0, 0, nullptr);
+    tool_->left->setKeyAction(32, 1);
     tool_->Destroy();
     EXPECT_FALSE(tool_->_mainGadget->isListed());
-    EXPECT_EQ(gui_->root->root->children->CountChildren(), 0);
+    // Its buttons go too: a hotkey of one no longer fires.
+    EXPECT_FALSE(tool_->left->isListed());
+    EXPECT_FALSE(tool_->right->isListed());
+    EXPECT_TRUE(other->isListed()) << "other gadgets stay";
+    EXPECT_EQ(gui_->root->root->children->CountChildren(), 1);
 }
 
 TEST_F(ToolTest, ChildrenOnAnArcTouchTheirNeighboursCentredOnTheAngle)

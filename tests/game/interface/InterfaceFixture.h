@@ -151,8 +151,10 @@ protected:
         ResetGameState();
     }
 
-    // Reads the configuration files, opens the display and makes the game.
-    void StartGame(int width = 640, int height = 480)
+    // Reads the configuration files, opens the display and makes the game;
+    // prepare may change the map before the game is made of it.
+    void StartGame(int width = 640, int height = 480,
+                   const std::function<void(TLayer&)>& prepare = {})
     {
         ResetGameState();
         app_ = TApplication::Create();
@@ -164,6 +166,7 @@ protected:
         ASSERT_EQ(app_->_prepareGUI(), 1);
         auto map = TLayer::Create(16, 16, app_->random.get());
         ASSERT_TRUE(map);
+        if (prepare) prepare(*map);
         game_ = TGame::Create(map, app_.get());
         ASSERT_TRUE(game_);
         elements_ = game_->guiElements.get();

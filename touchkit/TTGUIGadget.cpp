@@ -156,7 +156,11 @@ int TTGUIGadget::Update()
         } else {
             event = 0;
         }
-        SetPosition(ax, ay, 1);
+        // Only a dragged gadget changes place: setting the absolute place it
+        // already has would round its place relative to the parent a little
+        // every update (121.6 under 460.8 drifts to 121.60025), which a saved
+        // layout then shows as moved.
+        if (moved != 0) SetPosition(ax, ay, 1);
         _updateTOP();
     }
     if (children) children->Update();

@@ -248,9 +248,15 @@ int TGUIGadget::Update(const KeyHits& keyHits)
             float ax = 0;
             float ay = 0;
             g->GetPosition(ax, ay, 1);
-            ax = std::clamp(ax, 0.0f, static_cast<float>(std::max(classState.guiWidth, 0)));
-            ay = std::clamp(ay, 0.0f, static_cast<float>(std::max(classState.guiHeight, 0)));
-            g->SetPosition(ax, ay, 1);
+            const float cx =
+                std::clamp(ax, 0.0f, static_cast<float>(std::max(classState.guiWidth, 0)));
+            const float cy =
+                std::clamp(ay, 0.0f, static_cast<float>(std::max(classState.guiHeight, 0)));
+            // Only a gadget outside the screen is moved: setting a child's
+            // absolute place again rounds its place relative to its parent
+            // (460.8 + 121.6 - 460.8 is not 121.6 in floats), which the
+            // layout would then save as moved.
+            if (cx != ax || cy != ay) g->SetPosition(cx, cy, 1);
         }
     }
 

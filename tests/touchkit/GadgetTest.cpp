@@ -154,6 +154,20 @@ TEST_F(GadgetTest, DraggedGadgetFollowsItsTouchObject)
     EXPECT_EQ(g->event, 0);
 }
 
+TEST_F(GadgetTest, AGadgetNotDraggedKeepsItsExactPlaceUnderAMovingParent)
+{
+    // Places that are no whole pixels: parent + child - parent is not the
+    // child's place in floats, so writing the absolute place back would drift.
+    TTGUIGadgetPtr parent = gui->NewGadget(460.8f, 105.6f, nullptr, nullptr, nullptr);
+    TTGUIGadgetPtr g = gui->NewRect(121.6f, -24.0f, 60, 40, parent);
+    for (float step : {0.3f, -1.7f, 2.9f, 0.01f, -1.51f}) {
+        parent->move(step, step);
+        Frame({});
+        EXPECT_EQ(g->x, 121.6f);
+        EXPECT_EQ(g->y, -24.0f);
+    }
+}
+
 TEST_F(GadgetTest, HidingAGadgetOrItsChildren)
 {
     TTGUIGadgetPtr parent = gui->NewRect(100, 100, 40, 40, nullptr);

@@ -264,6 +264,19 @@ TEST_F(GadgetTest, DraggableGadgetIsKeptOnTheScreenUnlessSwitchedOff)
     EXPECT_EQ(kept->gadget->GetY(1), 480);
     EXPECT_EQ(free->gadget->GetY(1), 900);
     EXPECT_EQ(fixed->gadget->GetX(1), -50);
+
+    // A draggable child on the screen keeps its exact place under a parent
+    // that moves by fractions (a saved layout would show a drift as a move).
+    TGUIGadgetPtr parent = gui_->AddRoundButton(0, 0, 20, nullptr, 0, 0, 0, nullptr);
+    parent->gadget->SetPosition(460.8f, 105.6f, 0);
+    TGUIGadgetPtr child = gui_->AddRoundButton(0, 0, 20, parent, 1, 0, 0, nullptr);
+    child->gadget->SetPosition(121.6f, -24.0f, 0);
+    for (float step : {0.3f, -1.7f, 2.9f, -1.5f}) {
+        parent->gadget->move(step, step);
+        Frame();
+        EXPECT_EQ(child->gadget->x, 121.6f);
+        EXPECT_EQ(child->gadget->y, -24.0f);
+    }
 }
 
 namespace {

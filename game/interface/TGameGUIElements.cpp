@@ -2,17 +2,22 @@
 
 #include <cmath>
 
+#include "city/buildings/TBuildingLayer.h"
 #include "city/config/TConfig.h"
+#include "city/roads/TStreet.h"
 #include "game/TApplication.h"
 #include "game/TGame.h"
 #include "game/gui/TGUI.h"
 #include "game/gui/TGUIElement.h"
 #include "game/gui/TGUIGadget.h"
 #include "game/tools/TBridgeTool.h"
+#include "game/tools/TBuildTool.h"
 #include "game/tools/TBuildingTool.h"
 #include "game/tools/THideTool.h"
+#include "game/tools/TMainTool.h"
 #include "game/tools/TMiniMapTool.h"
 #include "game/tools/TMultiFunctionalTool.h"
+#include "game/tools/TStartBuildTool.h"
 #include "game/tools/TTaxTool.h"
 #include "game/tools/TTextFieldTool.h"
 #include "game/tools/TTouchMouseTool.h"
@@ -58,10 +63,13 @@ int TGameGUIElements::generate(TGame* owner)
     button_Radius = config.defaultButtonRadius;
     viewGadget_Radius = config.defaultViewGadgetRadius;
     _createTouchMouseTool();
+    _createBuildTool();
+    _prepareBuildObjects();
     _createTextFieldTool();
     _createMiniMapTool();
     _createHideTool();
     _createMultiFunctionalTool();
+    _createMainTool();
     _createBridgeTool();
     _createBuildingTool();
     _createTutorialTool();
@@ -82,14 +90,57 @@ int TGameGUIElements::Destroy()
         if (tool) tool->Destroy();
     };
     destroy(tmt);
+    destroy(buildTool);
     destroy(textFieldTool);
     destroy(mmt);
     destroy(hideTool);
     destroy(mft);
+    destroy(mainTool);
     destroy(bridgeTool);
     destroy(buildingTool);
     destroy(tutorialTool);
     destroy(taxTool);
+    destroy(startRoad);
+    for (const auto& launcher :
+         {startResidental, startComercial, startIndustrial, startPark, startPublic, startAward})
+        destroy(launcher);
+    return 0;
+}
+
+int TGameGUIElements::_createBuildTool()
+{
+    buildTool = TBuildTool::Create(gui, button_Radius, game ? game->layer : nullptr, tmt,
+                                   viewGadget_Radius);
+    if (!buildTool->viewGadget) return 0;
+    // Only while the tool is shown: close 9, previous Y, next X, the tech
+    // levels R T Z U I (one row on a German keyboard).
+    const std::pair<TGUIGadgetPtr, int> keys[] = {
+        {buildTool->cmdClose, 57},        {buildTool->cmdPrv, 89},
+        {buildTool->cmdNext, 88},         {buildTool->cmdTechlevel[0], 82},
+        {buildTool->cmdTechlevel[1], 84}, {buildTool->cmdTechlevel[2], 90},
+        {buildTool->cmdTechlevel[3], 85}, {buildTool->cmdTechlevel[4], 73},
+    };
+    for (const auto& [button, key] : keys) {
+        if (button) button->setKeyAction(key, 0);
+    }
+    return 0;
+}
+
+int TGameGUIElements::_prepareBuildObjects()
+{
+    startRoad = TStartRoadTool::Create(buildTool, TStreet::State().streets);
+    startResidental = TStartBuildTool::Create(buildTool, TBuildingLayer::residentialPlugins, 0);
+    startComercial = TStartBuildTool::Create(buildTool, TBuildingLayer::commercialPlugins, 1);
+    startIndustrial = TStartBuildTool::Create(buildTool, TBuildingLayer::industrialPlugins, 2);
+    startPark = TStartBuildTool::Create(buildTool, TBuildingLayer::publicParkPlugins, 4);
+    startPublic = TStartBuildTool::Create(buildTool, TBuildingLayer::publicBuildingPlugins, 3);
+    startAward = TStartBuildTool::Create(buildTool, TBuildingLayer::awardPlugins, 5);
+    return 0;
+}
+
+int TGameGUIElements::_createMainTool()
+{
+    mainTool = TMainTool::Create(gui, button_Radius, game ? game->layer : nullptr, textFieldTool);
     return 0;
 }
 
@@ -234,11 +285,21 @@ std::vector<TGameGUIElements::LayoutRow> TGameGUIElements::layoutRows()
     rows.push_back({c.textFieldToolConfig, text, false,
                     [text](int flag) { text->setKeyboardVisible(flag); },
                     [text] { return text->isKeyboardVisible(); }, true});
+    // The touch pointer is hidden; its flag is the build tool's switch
+    // whether building uses it.
+    TBuildTool* build = buildTool.get();
+    rows.push_back({c.touchMouseToolConfig, build ? tmt.get() : nullptr, false,
+                    [build](int flag) { build->activeTouchMouseTool = flag; },
+                    [build] { return build->activeTouchMouseTool; }, true});
+    // Placed by its preview window's exact place.
+    rows.push_back({c.buildToolConfig, build, false, nullptr, nullptr, false});
     rows.push_back({c.multiFunctionalToolConfig, mft.get(), true, nullptr,
                     [menu = mft.get()] { return menu->isVisible(); }, false});
     // The minimap is placed by its move button's exact place.
     rows.push_back({c.miniMapToolConfig, mmt.get(), true, nullptr,
                     [map = mmt.get()] { return map->isVisible(); }, false});
+    // Shown or hidden by its flag, which the game never changes.
+    rows.push_back({c.mainToolConfig, mainTool.get(), true, nullptr, nullptr, true});
     rows.push_back({c.hideToolConfig, hideTool.get(), true, nullptr,
                     [hide = hideTool.get()] { return hide->isVisible(); }, true});
     rows.push_back({c.bridgeToolConfig, bridgeTool.get(), false, nullptr, nullptr, true});
@@ -252,6 +313,10 @@ int TGameGUIElements::_setConfigs()
     for (const LayoutRow& row : layoutRows()) {
         if (!row.tool || !row.config) continue;
         row.tool->SetPosition(row.config->GetX(gui->xmax), row.config->GetY(gui->ymax));
+        float x = 0;
+        float y = 0;
+        row.tool->GetPosition(x, y);
+        placedAt_[row.config.get()] = {x, y};
         const int flag = row.config->isVisible();
         // At the start nothing flies off: a tool the layout hides is hidden at once.
         if (row.shownByFlag && flag != 0)
@@ -260,6 +325,10 @@ int TGameGUIElements::_setConfigs()
             row.tool->hideAtOnce();
         if (row.useFlag) row.useFlag(flag);
     }
+    // The build tool's info window, relative to the tool.
+    const TGadgetConfigPtr& info = Config().buildToolInfoConfig;
+    if (buildTool && buildTool->infoGadget && info)
+        buildTool->infoGadget->gadget->SetPosition(info->GetX(gui->xmax), info->GetY(gui->ymax), 0);
     return 0;
 }
 
@@ -275,7 +344,11 @@ int TGameGUIElements::_getConfigs()
         float x = readX;
         float y = readY;
         row.tool->GetPosition(x, y);
-        if (row.wholePixels) {
+        const auto placed = placedAt_.find(row.config.get());
+        const bool moved = placed == placedAt_.end() || placed->second != std::pair{x, y};
+        if (!moved) {
+            // The record stays as it was read.
+        } else if (row.wholePixels) {
             row.config->_x = WholePixelFraction(x, gui->xmax);
             row.config->_y = WholePixelFraction(y, gui->ymax);
         } else {
@@ -283,6 +356,15 @@ int TGameGUIElements::_getConfigs()
             if (y != readY) row.config->SetY(y, gui->ymax);
         }
         if (row.flagToWrite) row.config->setVisible(row.flagToWrite());
+    }
+    const TGadgetConfigPtr& info = Config().buildToolInfoConfig;
+    if (buildTool && buildTool->infoGadget && info) {
+        float x = 0;
+        float y = 0;
+        buildTool->infoGadget->gadget->GetPosition(x, y, 0);
+        // Written only when moved, so a place that is no whole pixel reads back the same.
+        if (x != info->GetX(gui->xmax)) info->SetX(x, gui->xmax);
+        if (y != info->GetY(gui->ymax)) info->SetY(y, gui->ymax);
     }
     return 0;
 }
@@ -299,7 +381,9 @@ int TGameGUIElements::Update(const std::vector<TTouchPointPtr>& points,
     // things stay hidden while the hide tool is closed.
     if (mmt) mmt->Update();
     if (hideTool) hideTool->Update();
+    if (buildTool) buildTool->Update();
     if (mft) mft->Update();
+    if (mainTool) mainTool->Update();
     if (buildingTool) buildingTool->Update();
     if (taxTool) taxTool->Update();
 
@@ -319,47 +403,44 @@ int TGameGUIElements::runBuildingInfoTool(const std::shared_ptr<TBuilding>& buil
     return 0;
 }
 
-// The build tool and its launchers are made by their own change; until then
-// these entries have nothing to open.
-
 int TGameGUIElements::runBuildRoad()
 {
-    return 0;
+    return TBuildTool::_startRoadTool(startRoad.get());
 }
 
 int TGameGUIElements::runBuildResidentalBuilding()
 {
-    return 0;
+    return TBuildTool::_startBuildTool(startResidental.get());
 }
 
 int TGameGUIElements::runBuildComercialBuilding()
 {
-    return 0;
+    return TBuildTool::_startBuildTool(startComercial.get());
 }
 
 int TGameGUIElements::runBuildIndustrialBuilding()
 {
-    return 0;
+    return TBuildTool::_startBuildTool(startIndustrial.get());
 }
 
 int TGameGUIElements::runBuildParkBuilding()
 {
-    return 0;
+    return TBuildTool::_startBuildTool(startPark.get());
 }
 
 int TGameGUIElements::runBuildPublicBuilding()
 {
-    return 0;
+    return TBuildTool::_startBuildTool(startPublic.get());
 }
 
 int TGameGUIElements::runBuildAwardBuilding()
 {
-    return 0;
+    return TBuildTool::_startBuildTool(startAward.get());
 }
 
 int TGameGUIElements::runDestroyMode()
 {
-    return 0;
+    return TBuildTool::_startDestroyTool(buildTool.get());
 }
 
 int TGameGUIElements::runChooseBridge(const RoadList& roads)

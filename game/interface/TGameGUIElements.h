@@ -1,8 +1,10 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "city/config/TGadgetConfig.h"
@@ -75,6 +77,11 @@ public:
     // Takes every tool and launcher out of the interface.
     int Destroy();
     int _createTouchMouseTool();
+    // The build tool with its hotkeys, active only while it is shown.
+    int _createBuildTool();
+    // The road launcher over every street type and the six building
+    // launchers over the building lists, each with its border colour.
+    int _prepareBuildObjects();
     int _createTextFieldTool();
     // With its tooltips and the zoom keys, which work also while it is hidden.
     int _createMiniMapTool();
@@ -82,6 +89,7 @@ public:
     // The command menu with every command, its icon, tooltip, callback,
     // state and hotkey.
     int _createMultiFunctionalTool();
+    int _createMainTool();
     int _createBridgeTool();
     int _createBuildingTool();
     // Made hidden: nothing in play shows these two.
@@ -140,6 +148,12 @@ public:
     };
     // The records in the order they are applied.
     std::vector<LayoutRow> layoutRows();
+
+private:
+    // Where _setConfigs put each tool: a tool found there at the end has not
+    // been moved and leaves its record as it was read, byte for byte (a place
+    // read as 105.6 that the tool cut to 105 would otherwise be written as 105).
+    std::map<const TGadgetConfig*, std::pair<float, float>> placedAt_;
 };
 
 using TGameGUIElementsPtr = std::shared_ptr<TGameGUIElements>;

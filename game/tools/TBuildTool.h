@@ -88,7 +88,8 @@ public:
                                               const std::shared_ptr<TLayer>& map,
                                               const std::shared_ptr<TGUIElement>& touchMouseTool,
                                               float previewRadius);
-    // Builds the panel at (0, 0); 1, or 0 when the hub cannot make the preview window.
+    // Builds the panel at (0, 0), hidden; 1, or 0 when the hub cannot make
+    // the preview window.
     int generate(const std::shared_ptr<TGUI>& hub, float buttonRadius,
                  const std::shared_ptr<TLayer>& map,
                  const std::shared_ptr<TGUIElement>& touchMouseTool, float previewRadius);

@@ -11,6 +11,7 @@
 #include "city/roads/TRoadLayer.h"
 #include "game/gui/TGUIGadget.h"
 #include "game/tools/TBridgeTool.h"
+#include "game/tools/TBuildTool.h"
 #include "game/tools/TBuildingTool.h"
 #include "game/tools/THideTool.h"
 #include "game/tools/TMiniMapTool.h"
@@ -157,6 +158,37 @@ TEST_F(ToolsWiringTest, AShownTouchPointerIsTheMapPointerAndItsOkTheClick)
         EXPECT_EQ(pointer.clickEvent, 0) << "read by the frame";
     });
     EXPECT_EQ(Play(), 0u);
+}
+
+TEST_F(ToolsWiringTest, TheTouchPointerSwitchComesWithTheBuildToolAndGoesBackToTheLayout)
+{
+    LayoutFolder::WriteLayout({{"touchmousetool xpos", "0.5"},
+                               {"touchmousetool ypos", "0.5"},
+                               {"touchmousetool visible", "1"}});
+    StartGame();
+    TTouchMouseTool& pointer = *elements_->tmt;
+    TBuildTool& build = *elements_->buildTool;
+    EXPECT_EQ(pointer.isVisible(), 0) << "hidden until the build tool opens";
+    EXPECT_EQ(build.activeTouchMouseTool, 1);
+    EXPECT_EQ(pointer.GetX(), 320) << "the stored place is the hotspot's";
+    EXPECT_EQ(pointer.GetY(), 240);
+
+    elements_->runDestroyMode();
+    ASSERT_EQ(build.isVisible(), 1);
+    EXPECT_EQ(pointer.isVisible(), 1);
+    // "Abbrechen" switches it off; the build tool ends with it off.
+    pointer.cmdCancel->callGameFunc();
+    EXPECT_EQ(pointer.isVisible(), 0);
+    build.hideTool();
+    EXPECT_EQ(build.activeTouchMouseTool, 0);
+    EndGame();
+    EXPECT_NE(LayoutFolder::Layout().find("- touchmousetool visible\r\n0\r\n"), std::string::npos);
+
+    StartGame();
+    EXPECT_EQ(elements_->buildTool->activeTouchMouseTool, 0);
+    EXPECT_EQ(elements_->tmt->GetX(), 320);
+    elements_->runDestroyMode();
+    EXPECT_EQ(elements_->tmt->isVisible(), 0);
 }
 
 TEST_F(ToolsWiringTest, ANewBridgeLineReachesTheChooserAndItsDemolitionClosesIt)

@@ -346,6 +346,20 @@ void SetViewport(int x, int y, int width, int height)
     d.viewportHeight = height;
 }
 
+void SetDrawLimit(int x, int y, int width, int height)
+{
+    DrawState& d = G().draw;
+    d.limitX = x;
+    d.limitY = y;
+    d.limitWidth = std::max(width, 0);
+    d.limitHeight = std::max(height, 0);
+}
+
+void ClearDrawLimit()
+{
+    G().draw.limitWidth = G().draw.limitHeight = -1;
+}
+
 void GetViewport(int& x, int& y, int& width, int& height)
 {
     const DrawState& d = G().draw;

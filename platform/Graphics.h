@@ -67,6 +67,12 @@ void GetHandle(float& x, float& y);
 // Clip rectangle; a zero-size viewport clips everything.
 void SetViewport(int x, int y, int width, int height);
 void GetViewport(int& x, int& y, int& width, int& height);
+// A hint for drawing that something drawn later covers in part: pixels
+// outside the rectangle (screen pixels) may be left as they were. Unlike the
+// viewport it changes nothing inside the rectangle, not even how a scaled
+// picture is cut. The software path draws less; others may ignore it.
+void SetDrawLimit(int x, int y, int width, int height);
+void ClearDrawLimit();
 void SetBlend(BlendMode mode);
 BlendMode GetBlend();
 void SetClsColor(int r, int g, int b);

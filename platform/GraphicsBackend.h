@@ -25,6 +25,8 @@ struct DrawState {
     BlendMode blend = BlendMode::Alpha;
     int clsR = 0, clsG = 0, clsB = 0;
     float m00 = 1, m01 = 0, m10 = 0, m11 = 1;
+    // SetDrawLimit's rectangle; a negative width: no limit.
+    int limitX = 0, limitY = 0, limitWidth = -1, limitHeight = -1;
 
     // Transforms a local point (already relative to the handle) and adds the position.
     void Apply(float lx, float ly, float px, float py, float& sx, float& sy) const

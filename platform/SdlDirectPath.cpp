@@ -168,9 +168,9 @@ void FillDirect(const PixelTarget& target, const PixelRect& clip, float x, float
              op, r, g, b, a);
 }
 
-bool DrawImageDirect(const PixelTarget& target, const PixelRect& clip, const Pixmap& pm,
-                     DirectCopies& kept, Variant v, bool filtered, const PixelRect& dst,
-                     BlitPaint paint, std::vector<uint32_t>& scratch)
+bool DrawImageDirect(const PixelTarget& target, const PixelRect& clip, const PixelRect& limit,
+                     const Pixmap& pm, DirectCopies& kept, Variant v, bool filtered,
+                     const PixelRect& dst, BlitPaint paint, std::vector<uint32_t>& scratch)
 {
     const int w = pm.Width(), h = pm.Height();
     const uint32_t* pixels = pm.Data();
@@ -191,7 +191,7 @@ bool DrawImageDirect(const PixelTarget& target, const PixelRect& clip, const Pix
     // the screen it blends as it samples them, with other arithmetic.
     paint.shiftBlend = true;
     if (dst.w == w && dst.h == h) {
-        BlitNearest(target, clip, src, whole, dst, paint);
+        BlitNearest(target, Intersect(clip, limit), src, whole, dst, paint);
         return true;
     }
     // SDL scales a picture that reaches over the screen's edge whole and
@@ -201,7 +201,8 @@ bool DrawImageDirect(const PixelTarget& target, const PixelRect& clip, const Pix
         dst.x < 0 || dst.y < 0 || dst.x + dst.w > target.width || dst.y + dst.h > target.height;
     PixelRect part = whole, to = dst;
     if (!overEdge && !ClipScaled(w, h, dst, clip, part, to)) return true;
-    const PixelRect cut = overEdge ? clip : to;
+    // Sampling follows the rectangles alone: the limit only leaves pixels out.
+    const PixelRect cut = Intersect(overEdge ? clip : to, limit);
     // Scaled copies of a size seen before are kept: smooth ones always
     // (SDL makes them anew for every draw), sampled ones when they are
     // smaller than the picture (many copies of a bigger one would cost

@@ -74,9 +74,10 @@ void FillDirect(const PixelTarget& target, const PixelRect& clip, float x, float
 
 // Draws the picture pm of a frame into dst (whole pixels, cut to clip) in the
 // variant v, with paint's operation and colour; false leaves it to SDL.
-// scratch holds a one-off scaled copy.
-bool DrawImageDirect(const PixelTarget& target, const PixelRect& clip, const Pixmap& pm,
-                     DirectCopies& kept, Variant v, bool filtered, const PixelRect& dst,
-                     BlitPaint paint, std::vector<uint32_t>& scratch);
+// Only the pixels within limit are written; how the picture is cut and
+// scaled follows clip alone. scratch holds a one-off scaled copy.
+bool DrawImageDirect(const PixelTarget& target, const PixelRect& clip, const PixelRect& limit,
+                     const Pixmap& pm, DirectCopies& kept, Variant v, bool filtered,
+                     const PixelRect& dst, BlitPaint paint, std::vector<uint32_t>& scratch);
 
 }  // namespace platform::detail

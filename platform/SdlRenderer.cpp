@@ -573,6 +573,12 @@ private:
         if (!ToPixels(d.x, d.y, d.w, d.h, dst)) return false;
         const PixelRect clip = ClipOf(s);
         if (Intersect(dst, clip).w <= 0 || Intersect(dst, clip).h <= 0) return true;
+        PixelRect limit{0, 0, width_, height_};
+        if (s.limitWidth >= 0)
+            limit = Intersect(limit, PixelRect{s.limitX, s.limitY, s.limitWidth, s.limitHeight});
+        if (Intersect(Intersect(dst, clip), limit).w <= 0 ||
+            Intersect(Intersect(dst, clip), limit).h <= 0)
+            return true;
         // The pixels drawn: those shown while the frame is locked, whose size
         // may differ from the frame's own by then.
         const Pixmap& pm = f.shown ? *f.shown : *f.pixmap;
@@ -588,8 +594,8 @@ private:
         paint.g = c.g;
         paint.b = c.b;
         paint.a = c.a;
-        return DrawImageDirect(Pixels(), clip, pm, ft.direct, VariantFor(s.blend), filtered, dst,
-                               paint, scratch_);
+        return DrawImageDirect(Pixels(), clip, limit, pm, ft.direct, VariantFor(s.blend), filtered,
+                               dst, paint, scratch_);
     }
 
     // The untextured triangles in verts_, one call each: SDL's software

@@ -1,5 +1,6 @@
 #include "city/map/TOPPanel.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/Graphics.h"
@@ -13,6 +14,12 @@ int TOPPanel::panelRefused = 0;
 std::array<platform::Callback<void(platform::Pixmap&, int, int)>, TOPPanel::panelLayers>
     TOPPanel::cellBase;
 std::array<ImagePtr, TOPPanel::panelLayers> TOPPanel::emptyCell;
+std::array<
+    std::array<std::array<TOPPanel::KnownCover, TOPPanel::panelGridSize>, TOPPanel::panelGridSize>,
+    TOPPanel::panelLayers>
+    TOPPanel::covers;
+std::array<std::pair<const platform::Image*, TOPPanel::Cover>, TOPPanel::panelLayers>
+    TOPPanel::emptyCovers;
 
 namespace {
 
@@ -29,6 +36,57 @@ int cellIndex(float v)
 bool cellInGrid(int c)
 {
     return c >= 0 && c < TOPPanel::panelGridSize;
+}
+
+// The same pixels as the rectangles, in rectangles that do not overlap: a
+// picture drawn once within each is drawn once on every pixel. Slabs between
+// the rectangles' top and bottom edges, merged runs in each, and equal runs
+// of neighbouring slabs joined again.
+void MakeDisjoint(std::vector<TOPPanel::ScreenRect>& rects)
+{
+    using Rect = TOPPanel::ScreenRect;
+    std::vector<int> edges;
+    for (const Rect& r : rects) {
+        edges.push_back(r.y);
+        edges.push_back(r.y + r.h);
+    }
+    std::sort(edges.begin(), edges.end());
+    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+    std::vector<Rect> out;
+    std::vector<Rect> open;  // the previous slab's runs, still growing downwards
+    std::vector<std::pair<int, int>> runs;
+    for (size_t k = 0; k + 1 < edges.size(); ++k) {
+        const int top = edges[k], bottom = edges[k + 1];
+        runs.clear();
+        for (const Rect& r : rects)
+            if (r.y <= top && r.y + r.h >= bottom) runs.emplace_back(r.x, r.x + r.w);
+        std::sort(runs.begin(), runs.end());
+        std::vector<std::pair<int, int>> merged;
+        for (const auto& run : runs) {
+            if (!merged.empty() && run.first <= merged.back().second)
+                merged.back().second = std::max(merged.back().second, run.second);
+            else
+                merged.push_back(run);
+        }
+        std::vector<Rect> next;
+        for (const auto& [from, to] : merged) {
+            const auto same = std::find_if(open.begin(), open.end(), [&](const Rect& r) {
+                return r.x == from && r.x + r.w == to && r.y + r.h == top;
+            });
+            if (same != open.end()) {
+                Rect grown = *same;
+                grown.h = bottom - grown.y;
+                open.erase(same);
+                next.push_back(grown);
+            } else {
+                next.push_back({from, top, to - from, bottom - top});
+            }
+        }
+        out.insert(out.end(), open.begin(), open.end());
+        open = std::move(next);
+    }
+    out.insert(out.end(), open.begin(), open.end());
+    rects = std::move(out);
 }
 
 }  // namespace
@@ -54,6 +112,9 @@ void TOPPanel::Prepare()
         for (auto& column : grid) column.fill(nullptr);
     cellBase.fill({});
     emptyCell.fill(nullptr);
+    for (auto& grid : covers)
+        for (auto& column : grid) column.fill(KnownCover{});
+    emptyCovers.fill({nullptr, Cover{}});
 }
 
 void TOPPanel::DePrepare()
@@ -97,6 +158,8 @@ ImagePtr TOPPanel::getPixmapForPos(float x, float y, int layer)
     ImagePtr& cell =
         panelPixmaps[static_cast<size_t>(layer)][static_cast<size_t>(c)][static_cast<size_t>(r)];
     if (!cell) {
+        covers[static_cast<size_t>(layer)][static_cast<size_t>(c)][static_cast<size_t>(r)].known =
+            false;
         cell = platform::Image::Create(panelPixmapSize, panelPixmapSize, 1, 0);
         const auto& base = cellBase[static_cast<size_t>(layer)];
         if (cell && base) {
@@ -135,6 +198,10 @@ void TOPPanel::reallyDrawImage(const TOPData& d)
         platform::PixmapPtr target = cell->Lock(0);
         if (target) _drawOnPixmap(*source, *target, offsets[k][0], offsets[k][1]);
         cell->Unlock(0);
+        const int column = cellIndex(corners[k][0]);
+        const int row = cellIndex(corners[k][1]);
+        covers[static_cast<size_t>(d.layer)][static_cast<size_t>(column)][static_cast<size_t>(row)]
+            .known = false;
     }
 }
 
@@ -208,6 +275,119 @@ float TOPPanel::cellLeft(int column)
 int TOPPanel::cellOf(float v)
 {
     return cellIndex(v);
+}
+
+TOPPanel::Cover TOPPanel::coverOf(const platform::Image& cell)
+{
+    Cover cover{};
+    const platform::PixmapPtr pixels = cell.FramePixmap(0);
+    if (!pixels || pixels->Width() != panelPixmapSize || pixels->Height() != panelPixmapSize)
+        return cover;
+    for (int j = 0; j < coverBlocks; ++j) {
+        uint32_t opaque = (uint32_t{1} << coverBlocks) - 1;
+        for (int y = j * coverBlock; y < (j + 1) * coverBlock && opaque; ++y) {
+            const uint32_t* row = pixels->Row(y);
+            for (int i = 0; i < coverBlocks; ++i) {
+                if (!(opaque >> i & 1)) continue;
+                uint32_t all = 0xFF000000u;
+                for (int x = i * coverBlock; x < (i + 1) * coverBlock; ++x) all &= row[x];
+                if ((all & 0xFF000000u) != 0xFF000000u) opaque &= ~(uint32_t{1} << i);
+            }
+        }
+        cover[static_cast<size_t>(j)] = opaque;
+    }
+    return cover;
+}
+
+bool TOPPanel::seeThrough(float x, float y, int layer, std::vector<ScreenRect>& rects)
+{
+    rects.clear();
+    if (layer < 0 || layer >= panelLayers) return false;
+    float ox = 0, oy = 0;
+    platform::GetOrigin(ox, oy);
+    if (ox != 0 || oy != 0 || platform::GetRotation() != 0) return false;
+    float scaleX = 1, scaleY = 1;
+    platform::GetScale(scaleX, scaleY);
+    if (!(scaleX > 0) || !(scaleY > 0)) return false;
+    const float cellW = scaleX * panelPixmapSize;
+    const float cellH = scaleY * panelPixmapSize;
+    const int screenW = platform::GraphicsWidth();
+    const int screenH = platform::GraphicsHeight();
+    // Each cell's pixel edges as the drawing layer rounds them.
+    const auto snap = [](float v) { return static_cast<int>(std::floor(v + 0.5f)); };
+    struct Span {
+        int index, from, to;
+    };
+    const auto spans = [&](float origin, float size, float scale, int screen) {
+        std::vector<Span> list;
+        for (int c = 0; c < panelGridSize; ++c) {
+            const float at = origin + (c - kHalfGrid) * size;
+            if (at + size <= 0 || at >= static_cast<float>(screen)) continue;
+            list.push_back({c, snap(at), snap(at + scale * panelPixmapSize)});
+        }
+        return list;
+    };
+    const std::vector<Span> columns = spans(x, cellW, scaleX, screenW);
+    const std::vector<Span> rows = spans(y, cellH, scaleY, screenH);
+    if (columns.empty() || rows.empty() || columns.front().from > 0 || rows.front().from > 0 ||
+        columns.back().to < screenW || rows.back().to < screenH)
+        return false;
+    const auto add = [&](int x0, int y0, int x1, int y1) {
+        x0 = std::max(x0, 0);
+        y0 = std::max(y0, 0);
+        x1 = std::min(x1, screenW);
+        y1 = std::min(y1, screenH);
+        if (x1 > x0 && y1 > y0) rects.push_back({x0, y0, x1 - x0, y1 - y0});
+    };
+    // Seams between cells that their rounding leaves.
+    for (size_t k = 1; k < columns.size(); ++k)
+        if (columns[k - 1].to < columns[k].from)
+            add(columns[k - 1].to, 0, columns[k].from, screenH);
+    for (size_t k = 1; k < rows.size(); ++k)
+        if (rows[k - 1].to < rows[k].from) add(0, rows[k - 1].to, screenW, rows[k].from);
+    const Grid& grid = panelPixmaps[static_cast<size_t>(layer)];
+    const ImagePtr& empty = emptyCell[static_cast<size_t>(layer)];
+    auto& emptyCover = emptyCovers[static_cast<size_t>(layer)];
+    if (empty && emptyCover.first != empty.get()) emptyCover = {empty.get(), coverOf(*empty)};
+    const float blockW = scaleX * coverBlock;
+    const float blockH = scaleY * coverBlock;
+    for (const Span& col : columns) {
+        for (const Span& row : rows) {
+            const ImagePtr& made =
+                grid[static_cast<size_t>(col.index)][static_cast<size_t>(row.index)];
+            if (!made && !empty) {
+                add(col.from, row.from, col.to, row.to);
+                continue;
+            }
+            const Cover* cover = &emptyCover.second;
+            if (made) {
+                KnownCover& known =
+                    covers[static_cast<size_t>(layer)][static_cast<size_t>(col.index)]
+                          [static_cast<size_t>(row.index)];
+                if (!known.known) known = {true, coverOf(*made)};
+                cover = &known.blocks;
+            }
+            // Runs of see-through blocks, one rectangle per run and block row.
+            for (int j = 0; j < coverBlocks; ++j) {
+                const uint32_t opaque = (*cover)[static_cast<size_t>(j)];
+                const int y0 = row.from + static_cast<int>(std::floor(j * blockH)) - 1;
+                const int y1 = row.from + static_cast<int>(std::ceil((j + 1) * blockH)) + 1;
+                for (int i = 0; i < coverBlocks;) {
+                    if (opaque >> i & 1) {
+                        ++i;
+                        continue;
+                    }
+                    int end = i;
+                    while (end < coverBlocks && !(opaque >> end & 1)) ++end;
+                    add(col.from + static_cast<int>(std::floor(i * blockW)) - 1, y0,
+                        col.from + static_cast<int>(std::ceil(end * blockW)) + 1, y1);
+                    i = end;
+                }
+            }
+        }
+    }
+    MakeDisjoint(rects);
+    return true;
 }
 
 int TOPPanel::cellCount()

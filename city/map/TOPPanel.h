@@ -5,6 +5,7 @@
 #include <array>
 #include <deque>
 #include <memory>
+#include <vector>
 
 #include "platform/Callback.h"
 #include "platform/Image.h"
@@ -79,4 +80,32 @@ public:
     static float cellTop(int row) { return cellLeft(row); }
     // The cell holding unscaled map coordinate v (either axis); -1 beyond the grid.
     static int cellOf(float v);
+
+    // A rectangle of screen pixels.
+    struct ScreenRect {
+        int x = 0, y = 0, w = 0, h = 0;
+    };
+    // Where a layer drawn as Draw(x, y, layer) draws it, at the current
+    // scale, may let what was drawn before it show: the blocks of its cells
+    // that are not opaque throughout, and any seam between cells, each
+    // rectangle reaching a pixel beyond its block. False when the layer does
+    // not cover the whole view (it reaches beyond the grid, or the drawing is
+    // turned or shifted): then anything may show.
+    static bool seeThrough(float x, float y, int layer, std::vector<ScreenRect>& rects);
+    // Cells are told apart in blocks of this many pixels.
+    static constexpr int coverBlock = 32;
+    static constexpr int coverBlocks = panelPixmapSize / coverBlock;
+    // Per block row, one bit per block column: opaque throughout.
+    using Cover = std::array<uint32_t, coverBlocks>;
+    static Cover coverOf(const platform::Image& cell);
+
+private:
+    struct KnownCover {
+        bool known = false;
+        Cover blocks{};
+    };
+    // The covers of the cells as they were last drawn; a paste forgets one.
+    static std::array<std::array<std::array<KnownCover, panelGridSize>, panelGridSize>, panelLayers>
+        covers;
+    static std::array<std::pair<const platform::Image*, Cover>, panelLayers> emptyCovers;
 };

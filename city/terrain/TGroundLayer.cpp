@@ -452,11 +452,26 @@ void TGroundLayer::DrawBackground()
         platform::SetColor(r, g, b);
     }
     if (cfg.showWaterAnimation) {
+        // The caustics show only where the ground panel drawn over them lets
+        // them (water), so they are drawn only there. Each rectangle gets
+        // both layers; the rectangles do not overlap.
+        std::vector<TOPPanel::ScreenRect> within;
+        const bool limited = platform::GetBlend() == platform::BlendMode::Alpha &&
+                             TOPPanel::seeThrough(layer->iso->moveX + 0.5f * sx * layer->_width,
+                                                  layer->iso->moveY, 1, within);
         platform::SetScale(2 * sx, 2 * sy);
         const float x0 = layer->GetX() + 0.5f * (vw - sx * vw);
         const float y0 = layer->GetY() + 0.5f * (vh - sy * vh);
-        TileImage(causticsImage2, x0 + causticsOffset2 * sx, y0, 0);
-        TileImage(causticsImage1, x0 + causticsOffset1 * sy, y0, 0);
+        if (!limited) {
+            TileImage(causticsImage2, x0 + causticsOffset2 * sx, y0, 0);
+            TileImage(causticsImage1, x0 + causticsOffset1 * sy, y0, 0);
+        }
+        for (const TOPPanel::ScreenRect& r : within) {
+            platform::SetDrawLimit(r.x, r.y, r.w, r.h);
+            _TileImage(causticsImage2, x0 + causticsOffset2 * sx, y0, &r);
+            _TileImage(causticsImage1, x0 + causticsOffset1 * sy, y0, &r);
+        }
+        platform::ClearDrawLimit();
         platform::SetScale(sx, sy);
     }
     causticsOffset1 += cfg.waterTexture01Speed * layer->pr * sx;
@@ -464,6 +479,12 @@ void TGroundLayer::DrawBackground()
 }
 
 void TGroundLayer::TileImage(const ImagePtr& image, float x, float y, int /*frame*/)
+{
+    _TileImage(image, x, y, nullptr);
+}
+
+void TGroundLayer::_TileImage(const ImagePtr& image, float x, float y,
+                              const TOPPanel::ScreenRect* within)
 {
     if (!HasFrame(image, 0) || image->Width() <= 0 || image->Height() <= 0) return;
     int vx = 0, vy = 0, w = 0, h = 0;
@@ -478,8 +499,15 @@ void TGroundLayer::TileImage(const ImagePtr& image, float x, float y, int /*fram
     float oy = std::fmod(y, th);
     if (ox > 0) ox -= tw;
     if (oy > 0) oy -= th;
-    for (float px = ox; px < w; px += tw)
-        for (float py = oy; py < h; py += th) platform::DrawImage(*image, px, py, 0);
+    // The positions step as for the whole view, so a copy lands on the same
+    // pixels whether or not the rectangle leaves others out.
+    for (float px = ox; px < w; px += tw) {
+        if (within && (px + tw + 1 < within->x || px - 1 > within->x + within->w)) continue;
+        for (float py = oy; py < h; py += th) {
+            if (within && (py + th + 1 < within->y || py - 1 > within->y + within->h)) continue;
+            platform::DrawImage(*image, px, py, 0);
+        }
+    }
 }
 
 int drawImageAndQueue(const ImagePtr& image, float sx, float sy, int frame, int noQueue, float mx,

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "city/map/TOPPanel.h"
 #include "city/terrain/TGround.h"
 #include "platform/Image.h"
 #include "platform/Object.h"
@@ -94,6 +95,10 @@ public:
     TGroundPtr _GetTile(int x, int y) const;
     // Covers the viewport with copies of the image at the current scale.
     static void TileImage(const platform::ImagePtr& image, float x, float y, int frame);
+    // The same, drawing only the copies that reach into the rectangle (all
+    // without one).
+    static void _TileImage(const platform::ImagePtr& image, float x, float y,
+                           const TOPPanel::ScreenRect* within);
 
     // The unscaled map-pixel position of tile (x, y) for the pre-render panel;
     // independent of the zoom and the camera.

@@ -419,3 +419,62 @@ TEST_F(SoftwareDrawingTest, ScaledCopiesStayWithinTheirBudgetLeastRecentlyDrawnF
     }
     detail::SetScaledCopyBudget(int64_t{64} << 20);
 }
+
+// A draw limit leaves the pixels outside it as they were and changes nothing
+// inside it: not how a scaled picture is cut by the viewport, not its blend.
+TEST_F(SoftwareDrawingTest, ADrawLimitOnlyLeavesPixelsOut)
+{
+    struct Scale {
+        float x, y;
+    };
+    const Scale scales[] = {{1, 1}, {2, 2}, {0.5f, 0.5f}, {1.7f, 0.6f}, {1.37f, 1.37f}};
+    const float places[][2] = {{20, 14}, {-5, 10}, {40, -6}, {-30, -20}};
+    const int viewports[][4] = {{0, 0, kWidth, kHeight}, {12, 9, 30, 22}};
+    const int limits[][4] = {{0, 0, kWidth, kHeight},
+                             {7, 5, 21, 13},
+                             {30, 0, 3, kHeight},
+                             {-10, 20, 200, 1},
+                             {50, 40, 0, 0}};
+    ImagePtr img = Runs(27, 9, 3, 0);
+    img->SetHandle(2, 1);
+    int compared = 0;
+    for (BlendMode blend : {BlendMode::Alpha, BlendMode::Light, BlendMode::Solid})
+        for (const Scale& scale : scales)
+            for (const auto& place : places)
+                for (const auto& vp : viewports) {
+                    const auto draw = [&] {
+                        SetViewport(vp[0], vp[1], vp[2], vp[3]);
+                        SetBlend(blend);
+                        SetAlpha(0.8f);
+                        SetScale(scale.x, scale.y);
+                        DrawImage(*img, place[0], place[1]);
+                    };
+                    const PixmapPtr before = Drawn(detail::SoftwarePath::Widest, [] {});
+                    const PixmapPtr whole = Drawn(detail::SoftwarePath::Widest, draw);
+                    for (const auto& limit : limits) {
+                        const PixmapPtr limited = Drawn(detail::SoftwarePath::Widest, [&] {
+                            SetDrawLimit(limit[0], limit[1], limit[2], limit[3]);
+                            draw();
+                            ClearDrawLimit();
+                        });
+                        for (int y = 0; y < kHeight; ++y)
+                            for (int x = 0; x < kWidth; ++x) {
+                                const bool inside = x >= limit[0] && x < limit[0] + limit[2] &&
+                                                    y >= limit[1] && y < limit[1] + limit[3];
+                                const uint32_t want =
+                                    inside ? whole->ReadPixel(x, y) : before->ReadPixel(x, y);
+                                ASSERT_EQ(limited->ReadPixel(x, y), want)
+                                    << "at " << x << "," << y << " limit " << limit[0] << ","
+                                    << limit[1] << " scale " << scale.x << "x" << scale.y
+                                    << " place " << place[0] << "," << place[1] << " viewport "
+                                    << vp[0];
+                                compared +=
+                                    inside && whole->ReadPixel(x, y) != before->ReadPixel(x, y);
+                            }
+                    }
+                }
+    EXPECT_GT(compared, 10000) << "the limited pictures were drawn";
+    // Without a limit everything is drawn again.
+    ClearDrawLimit();
+    EXPECT_TRUE(ChangesTheScreen([&] { DrawImage(*img, 20, 14); }));
+}

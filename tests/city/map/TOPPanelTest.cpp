@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "city/CityState.h"
 #include "city/map/TOPPanel.h"
+#include "platform/Graphics.h"
 #include "platform/Image.h"
 #include "platform/Pixmap.h"
 
@@ -134,4 +137,79 @@ TEST_F(PanelFixture, PastingIsClippedToTheCell)
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x) set += target->ReadPixel(x, y) != 0;
     EXPECT_EQ(set, 4);
+}
+
+// What is drawn under the panel shows only through the rectangles seeThrough
+// names: drawn over two different backgrounds, a pixel that differs lies in
+// exactly one of them, at scales that round cells and blocks unevenly and
+// with cells that are opaque, see-through in places, and missing.
+TEST_F(PanelFixture, WhatShowsThroughThePanelLiesInTheSeeThroughRectangles)
+{
+    constexpr int w = 200, h = 150;
+    ASSERT_TRUE(platform::OpenGraphics(w, h)) << platform::GraphicsError();
+    const auto cellOf = [](uint32_t seed, bool holes) {
+        auto pm = platform::Pixmap::Create(TOPPanel::panelPixmapSize, TOPPanel::panelPixmapSize);
+        pm->Fill(0xFF336699u);
+        if (holes)
+            for (int k = 0; k < 40; ++k) {
+                seed = seed * 1103515245u + 12345u;
+                const int x = static_cast<int>(seed >> 8) % 500,
+                          y = static_cast<int>(seed >> 20) % 500;
+                const uint32_t alpha = k % 3 == 0 ? 0u : 0xA0u;  // clear or half see-through
+                for (int j = 0; j < 1 + k % 9; ++j)
+                    pm->WritePixel(x + j, y + k % 5, alpha << 24 | 0x804020u);
+            }
+        return platform::Image::FromPixmap(pm, 0);
+    };
+    TOPPanel::panelPixmaps[1][24][24] = cellOf(7, true);
+    TOPPanel::panelPixmaps[1][25][24] = cellOf(8, false);
+    TOPPanel::panelPixmaps[1][24][23] = cellOf(9, true);
+    TOPPanel::emptyCell[1] = cellOf(0, false);
+    const auto fill = [&](uint32_t background) {
+        platform::SetBlend(platform::BlendMode::Solid);
+        platform::SetScale(1, 1);
+        platform::SetColor(static_cast<int>(background >> 16 & 255),
+                           static_cast<int>(background >> 8 & 255),
+                           static_cast<int>(background & 255));
+        platform::DrawRect(0, 0, w, h);
+        platform::SetColor(255, 255, 255);
+        platform::SetBlend(platform::BlendMode::Alpha);
+    };
+    int seen = 0;
+    for (const float scale : {0.5f, 0.61f, 1.0f, 1.37f, 2.0f, 4.0f})
+        for (const float shift : {0.0f, 0.4f, 0.5f, 0.73f}) {
+            // The cells around the grid's origin reach into the view.
+            const float x = 60 + shift, y = 70 - shift;
+            platform::SetScale(scale, scale);
+            std::vector<TOPPanel::ScreenRect> rects;
+            ASSERT_TRUE(TOPPanel::seeThrough(x, y, 1, rects));
+            std::vector<int> count(w * h, 0);
+            for (const auto& r : rects)
+                for (int py = r.y; py < r.y + r.h; ++py)
+                    for (int px = r.x; px < r.x + r.w; ++px)
+                        count[static_cast<size_t>(py * w + px)] += 1;
+            fill(0xFF00FF);
+            platform::SetScale(scale, scale);
+            TOPPanel::Draw(x, y, 1);
+            const auto overMagenta = platform::GrabPixmap(0, 0, w, h);
+            fill(0x00FF00);
+            platform::SetScale(scale, scale);
+            TOPPanel::Draw(x, y, 1);
+            const auto overGreen = platform::GrabPixmap(0, 0, w, h);
+            for (int py = 0; py < h; ++py)
+                for (int px = 0; px < w; ++px) {
+                    const int n = count[static_cast<size_t>(py * w + px)];
+                    ASSERT_LE(n, 1) << "rectangles overlap at " << px << "," << py;
+                    if (overMagenta->ReadPixel(px, py) == overGreen->ReadPixel(px, py)) continue;
+                    ++seen;
+                    ASSERT_EQ(n, 1) << "shows through outside the rectangles at " << px << "," << py
+                                    << " scale " << scale << " shift " << shift;
+                }
+        }
+    EXPECT_GT(seen, 100) << "some of the panel is see-through";
+    // Beyond the grid anything may show.
+    platform::SetScale(1, 1);
+    std::vector<TOPPanel::ScreenRect> rects;
+    EXPECT_FALSE(TOPPanel::seeThrough(60 + 24 * 512.0f, 70, 1, rects));
+    platform::CloseGraphics();
 }

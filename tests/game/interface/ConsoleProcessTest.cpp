@@ -82,19 +82,24 @@ TEST(ConsoleProcess, TheCommandWordTypedIntoTheConsoleIsAnsweredAndTheGameEndsCl
     // few pixels, in the middle of the screen.
     const int fieldX = 320 + 20 + 12;
     const int fieldY = 240;
+    // Ticks come in real time and frames may be slow (sanitizers, a busy
+    // machine): the waits leave room for several frames, and the typed
+    // characters, which come out one per frame, all arrive before Return.
     std::vector<std::vector<Event>>& steps = Script();
-    for (int i = 0; i < 16; ++i) steps.push_back(Wait());  // the fade-in
+    const auto wait = [&steps](int ticks) {
+        for (int i = 0; i < ticks; ++i) steps.push_back(Wait());
+    };
+    wait(16);  // the fade-in
     steps.push_back({{EVENT_KEYDOWN, 112}, {EVENT_KEYUP, 112}});
-    for (int i = 0; i < 8; ++i) steps.push_back(Wait());  // the console's wobble
+    wait(16);  // the console's wobble
     steps.push_back(
         {{EVENT_MOUSEMOVE, 0, 0, fieldX, fieldY}, {EVENT_MOUSEDOWN, 1, 0, fieldX, fieldY}});
     steps.push_back({{EVENT_MOUSEUP, 1, 0, fieldX, fieldY}});
-    steps.push_back(Wait());
+    wait(8);
     for (char c : std::string("gildwander")) steps.push_back({{EVENT_KEYCHAR, c}});
-    steps.push_back(Wait());
+    wait(40);
     steps.push_back({{EVENT_KEYDOWN, 13}, {EVENT_KEYUP, 13}});
-    steps.push_back(Wait());
-    steps.push_back(Wait());
+    wait(16);
     steps.push_back({{EVENT_APPTERMINATE}});
 
     EXPECT_EQ(RunGameWithScript(120), 0) << ReadWholeFile("stderr.txt").value_or("");

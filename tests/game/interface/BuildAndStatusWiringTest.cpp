@@ -198,7 +198,7 @@ TEST_F(GameInterfaceTest, BuildToolKeysWorkOnlyWhileItIsShownAndNineClosesIt)
         for (const auto& b : tool.cmdTechlevel) selected += b->gadget->State != 0;
         EXPECT_EQ(selected, 1);
     }
-    // X and Y page through the homes of tech level 3.
+    // X and Y page through the homes of tech level 1.
     Key(kKeyR);
     ASSERT_GE(tool.currentBuildingList.size(), 2u);
     Key(kKeyX);

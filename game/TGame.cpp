@@ -38,15 +38,6 @@ using namespace platform;
 
 namespace {
 
-// Joins texts by appending to one string. A text literal + a temporary string
-// makes GCC 12 warn of overlapping copies (-Wrestrict) in Release builds,
-// wrongly, inside the standard library.
-std::string Join(std::initializer_list<std::string_view> parts)
-{
-    std::string text;
-    for (std::string_view part : parts) text += part;
-    return text;
-}
 constexpr int KEY_LEFT = 37;
 constexpr int KEY_UP = 38;
 constexpr int KEY_RIGHT = 39;

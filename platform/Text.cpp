@@ -224,4 +224,11 @@ int CompareText(std::string_view a, std::string_view b)
     return ua.size() < ub.size() ? -1 : 1;
 }
 
+std::string Join(std::initializer_list<std::string_view> parts)
+{
+    std::string text;
+    for (std::string_view part : parts) text += part;
+    return text;
+}
+
 }  // namespace platform

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +38,11 @@ std::string Trim(std::string_view text);
 
 // Splits on a separator, keeping empty items; an empty text gives one empty item.
 std::vector<std::string> Split(std::string_view text, std::string_view separator);
+
+// The texts one after another. (A text literal + a temporary string makes
+// GCC 12 warn, wrongly, of overlapping copies inside the standard library in
+// Release builds; appending to one string does not.)
+std::string Join(std::initializer_list<std::string_view> parts);
 
 // The lines of a text file's bytes, each byte kept as it is. A leading UTF-8
 // byte order mark is skipped. A line ends at a line feed, a zero byte or the

@@ -374,6 +374,8 @@ int TGameGUIElements::Update(const std::vector<TTouchPointPtr>& points,
                              const std::vector<std::string>& tooltipLines,
                              const std::string& tooltipId)
 {
+    // The map may have demolished the inspected building in this frame.
+    if (buildingTool) buildingTool->closeIfGone();
     if (gui) gui->drawAll(tooltipPosition, tooltipLines, tooltipId);
 
     if (textFieldTool) textFieldTool->Update();

@@ -12,6 +12,10 @@
 #include "game/tools/ToolText.h"
 #include "platform/Conv.h"
 #include "platform/Graphics.h"
+#include "platform/Text.h"
+
+using platform::IntToText;
+using platform::Join;
 
 namespace {
 
@@ -44,7 +48,7 @@ constexpr InfluenceEntry kInfluences[TBuildingTool::InfluenceCount] = {
 // precision (0.29f shows 28, as its single-precision value is below 0.29).
 std::string Percent(float share)
 {
-    return platform::IntToText(static_cast<int64_t>(std::trunc(static_cast<double>(share) * 100)));
+    return IntToText(static_cast<int64_t>(std::trunc(static_cast<double>(share) * 100)));
 }
 
 int Trunc(double value)
@@ -254,12 +258,7 @@ int TBuildingTool::redrawTool()
 
 int TBuildingTool::Update()
 {
-    if (!currentBuilding) return 0;
-    // Demolished: closed before anything of it is drawn again.
-    if (currentBuilding->IsValid() == 0) {
-        hideTool();
-        return 0;
-    }
+    if (!currentBuilding || closeIfGone()) return 0;
     if (currentBuilding->inBuildMode != 0) {
         tabInfluence->gadget->HIDE();
         tabPeople->gadget->HIDE();
@@ -274,6 +273,13 @@ int TBuildingTool::Update()
         layer->_markBuildingWays(currentBuilding, 1);
     }
     return 0;
+}
+
+int TBuildingTool::closeIfGone()
+{
+    if (!currentBuilding || currentBuilding->IsValid() != 0) return 0;
+    hideTool();
+    return 1;
 }
 
 int TBuildingTool::startBuildingTool(const std::shared_ptr<TBuilding>& building)
@@ -344,30 +350,29 @@ int TBuildingTool::_redrawInfoTab()
     if (b.inBuildMode != 0) {
         if (b.buildStartDay >= 0) {
             const float time = b.p ? b.p->constructionTime : 0;
-            add("Im Bau: " + Percent(b.buildingProgress) + "%", gui->textCol_yellow);
-            add("(" + platform::IntToText(Trunc((1 - b.buildingProgress) * time)) +
-                    " Tage verbleiben)",
+            add(Join({"Im Bau: ", Percent(b.buildingProgress), "%"}), gui->textCol_yellow);
+            add(Join({"(", IntToText(Trunc((1 - b.buildingProgress) * time)), " Tage verbleiben)"}),
                 gui->textCol_yellow);
         } else {
             add("Bau wird vorbereitet", gui->textCol_yellow);
         }
     } else {
-        add("Zufriedenheit: " + Percent(b.getSatisfaction()) + "%",
+        add(Join({"Zufriedenheit: ", Percent(b.getSatisfaction()), "%"}),
             _getSatisfactionColor(b.getSatisfaction()));
         if (b.isResidentalBuilding()) {
-            add("Einwohner: " + platform::IntToText(static_cast<int64_t>(b.habitants.size())) +
-                    "/" + platform::IntToText(b.maxHabitans),
+            add(Join({"Einwohner: ", IntToText(static_cast<int64_t>(b.habitants.size())), "/",
+                      IntToText(b.maxHabitans)}),
                 fullnessColor());
         } else {
-            add("Arbeiter: " + platform::IntToText(static_cast<int64_t>(b.workers.size())) + "/" +
-                    platform::IntToText(b.maxWorkers),
+            add(Join({"Arbeiter: ", IntToText(static_cast<int64_t>(b.workers.size())), "/",
+                      IntToText(b.maxWorkers)}),
                 fullnessColor());
         }
-        add("Fahrende Autos: " + platform::IntToText(static_cast<int64_t>(b.car.size())),
+        add(Join({"Fahrende Autos: ", IntToText(static_cast<int64_t>(b.car.size()))}),
             gui->textCol_default);
     }
     if (b.buildStartDay >= 0 && layer)
-        add("Bau: " + layer->getRealDateOfDay(static_cast<float>(b.buildStartDay)),
+        add(Join({"Bau: ", layer->getRealDateOfDay(static_cast<float>(b.buildStartDay))}),
             gui->textCol_default);
     return _setInfoText(lines, colours);
 }
@@ -394,11 +399,11 @@ int TBuildingTool::_redrawInfluenceTab()
     for (size_t i = 0; i < cmdInfluences.size(); ++i) {
         const float value = b.getInfluenceFor(static_cast<int>(i));
         arrInfluences[i] = value;
-        cmdInfluences[i]->SetTooltip(std::string(kInfluences[i].label) + ", " +
-                                     TGUIGadget::nextLine + "zu " + Percent(value) + "% erfüllt");
+        cmdInfluences[i]->SetTooltip(Join({kInfluences[i].label, ", ", TGUIGadget::nextLine, "zu ",
+                                           Percent(value), "% erfüllt"}));
     }
     prntInfluence->gadget->showChildren();
-    return _setInfoText({"Zufriedenheit:", Percent(b.satisfactionAverage) + "%"},
+    return _setInfoText({"Zufriedenheit:", Join({Percent(b.satisfactionAverage), "%"})},
                         {gui->textCol_default, _getSatisfactionColor(b.getSatisfaction())});
 }
 
@@ -441,18 +446,17 @@ int TBuildingTool::_redrawPeopleTab()
 
     for (size_t i = 0; i < cmdPeoples.size(); ++i) {
         const THabitant& person = *arrPeoples[i];
-        cmdPeoples[i]->SetTooltip(person.Name + "," + TGUIGadget::nextLine + person.getJobName() +
-                                  TGUIGadget::nextLine + "(" + Percent(person.satisfaction) +
-                                  "% Zufriedenheit)");
+        cmdPeoples[i]->SetTooltip(
+            Join({person.Name, ",", TGUIGadget::nextLine, person.getJobName(), TGUIGadget::nextLine,
+                  "(", Percent(person.satisfaction), "% Zufriedenheit)"}));
     }
     prntPeople->gadget->showChildren();
-    const std::string count = platform::IntToText(static_cast<int64_t>(people.size()));
+    const std::string count = IntToText(static_cast<int64_t>(people.size()));
     const std::shared_ptr<TCRGBA> colour = fullnessColor();
     if (b.isResidentalBuilding())
-        return _setInfoText(
-            {count + " von max.", platform::IntToText(b.maxHabitans) + " Einwohnern"},
-            {colour, colour});
-    return _setInfoText({count + " von max.", platform::IntToText(b.maxWorkers) + " Arbeitern"},
+        return _setInfoText({count + " von max.", IntToText(b.maxHabitans) + " Einwohnern"},
+                            {colour, colour});
+    return _setInfoText({count + " von max.", IntToText(b.maxWorkers) + " Arbeitern"},
                         {colour, colour});
 }
 

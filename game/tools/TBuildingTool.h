@@ -98,6 +98,10 @@ public:
     // Per frame: closes for a building that went, keeps a building under
     // construction on "Info", redraws and highlights.
     int Update();
+    // Closes the window when its building went; 1 when it did. The interface
+    // asks before it draws, so a demolished building's window is not drawn
+    // once more.
+    int closeIfGone();
     // Opens for a building (nothing when it is shown already).
     int startBuildingTool(const std::shared_ptr<TBuilding>& building);
     int endTool();

@@ -191,6 +191,49 @@ TEST_F(ToolsWiringTest, TheTouchPointerSwitchComesWithTheBuildToolAndGoesBackToT
     EXPECT_EQ(elements_->tmt->isVisible(), 0);
 }
 
+// A content that notes, whenever it is drawn, whether the inspector was shown.
+struct DrawProbe : platform::Object {
+    TBuildingTool* inspector = nullptr;
+    int drawnWhileShown = 0;
+    int drawn = 0;
+    static platform::ObjectPtr Draw(TCFunc* content, float, float)
+    {
+        if (auto* probe = dynamic_cast<DrawProbe*>(content->getContainer().get())) {
+            ++probe->drawn;
+            if (probe->inspector->isVisible() != 0) ++probe->drawnWhileShown;
+        }
+        return nullptr;
+    }
+};
+
+TEST_F(ToolsWiringTest, TheWindowOfABuildingDemolishedInTheFrameIsNotDrawnAgain)
+{
+    StartGame();
+    TLayer& map = *game_->layer;
+    map.BuildingLayer->_SetTile(8, 8, building_test::Home(10));
+    auto home = std::dynamic_pointer_cast<TBuilding>(map.BuildingLayer->_GetTile(8, 8, 1));
+    ASSERT_TRUE(home);
+    TBuildingTool& inspector = *elements_->buildingTool;
+    elements_->runBuildingInfoTool(home);
+    auto probe = std::make_shared<DrawProbe>();
+    probe->inspector = &inspector;
+    auto content = TCFunc::Load(&DrawProbe::Draw);
+    content->setContainer(probe);
+    std::dynamic_pointer_cast<TCGroup>(inspector.viewGadget->gadget->getCurrentContent())
+        ->addContent(content);
+    InterfaceFrame();
+    ASSERT_EQ(probe->drawnWhileShown, 1);
+
+    // The map demolishes it before the interface's frame: the window is
+    // closed before the drawing (only its flying copy is drawn).
+    map.ClearTile(8, 8);
+    InterfaceFrame();
+    InterfaceFrame();
+    EXPECT_EQ(probe->drawnWhileShown, 1);
+    EXPECT_GT(probe->drawn, 1) << "the copy flying off";
+    EXPECT_EQ(inspector.isVisible(), 0);
+}
+
 TEST_F(ToolsWiringTest, ANewBridgeLineReachesTheChooserAndItsDemolitionClosesIt)
 {
     StartGame();

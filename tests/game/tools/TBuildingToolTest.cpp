@@ -23,8 +23,7 @@ namespace {
 
 std::string Date(platform::Object*, int weekday, int day, int month, int year)
 {
-    return "W" + platform::IntToText(weekday) + " " + platform::IntToText(day) + "." +
-           platform::IntToText(month) + "." + platform::IntToText(year);
+    return platform::FormatC("W%d %d.%d.%d", weekday, day, month, year);
 }
 
 struct Line {

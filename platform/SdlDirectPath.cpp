@@ -209,8 +209,19 @@ bool DrawImageDirect(const PixelTarget& target, const PixelRect& clip, const Pix
     // more memory than sampling costs time).
     constexpr int64_t kMostCached = 1 << 20;  // pixels
     const int64_t area = int64_t{to.w} * to.h;
-    const bool cacheable =
+    bool cacheable =
         part.w == w && part.h == h && area <= kMostCached && (filtered || area < int64_t{w} * h);
+    // A sampled copy gives the pixels sampling from the picture gives, with
+    // the same blending; it pays once the size is drawn again. While the zoom
+    // glides every frame has sizes of its own, so a first size is sampled.
+    if (cacheable && !filtered) {
+        PixelCopy& cache = kept.scaled[v];
+        const bool made = !cache.stale && cache.width == to.w && cache.height == to.h;
+        const bool askedBefore = cache.askedWidth == to.w && cache.askedHeight == to.h;
+        cache.askedWidth = to.w;
+        cache.askedHeight = to.h;
+        if (!made && !askedBefore) cacheable = false;
+    }
     if (!filtered && !cacheable) {
         paint.shiftBlend = overEdge;
         BlitNearest(target, cut, src, part, to, paint);

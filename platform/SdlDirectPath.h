@@ -34,6 +34,9 @@ struct PixelCopy {
     int width = 0, height = 0;
     bool stale = true;
     bool listed = false;  // among the kept scaled copies
+    // A sampled copy: the size last asked for. A size is copied only when
+    // it is asked for again; once, it is sampled from the picture itself.
+    int askedWidth = 0, askedHeight = 0;
     std::list<PixelCopy*>::iterator place;
 
     PixelCopy() = default;

@@ -1,6 +1,8 @@
 # Assembles the program folder ${QV_BIN_DIR}: the executables sit next to data/,
 # cfg/ and screens/, and find their files relative to their own folder.
-set(QV_FONT_SOURCE /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)
+# The interface font: a condensed face, so the lines of the round info windows
+# fit inside them.
+set(QV_FONT_SOURCE /usr/share/fonts/truetype/dejavu/DejaVuSansCondensed.ttf)
 
 add_custom_target(program_folder ALL
   COMMAND ${CMAKE_COMMAND} -E make_directory ${QV_BIN_DIR}/data ${QV_BIN_DIR}/screens

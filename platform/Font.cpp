@@ -49,7 +49,14 @@ std::unique_ptr<ImageFont::Impl> MakeFont(std::string data, int size, bool smoot
                            static_cast<FT_Long>(impl->data.size()), 0, &face) != 0)
         return nullptr;
     impl->face = face;
-    if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(size)) != 0) return nullptr;
+    // The size is the height of a line (ascender plus descender), as the
+    // interface's layouts expect: lines of a 14-pixel font stacked 14 pixels
+    // apart. Asked as the em size instead, a typical face grows lines about a
+    // sixth taller and the text runs out of its windows and bars.
+    FT_Size_RequestRec request{};
+    request.type = FT_SIZE_REQUEST_TYPE_CELL;
+    request.height = static_cast<FT_Long>(size) << 6;
+    if (FT_Request_Size(face, &request) != 0) return nullptr;
     impl->size = size;
     impl->smooth = smooth;
     const FT_Size_Metrics& m = face->size->metrics;

@@ -4,7 +4,7 @@
 # What building and playing needs (run.sh).
 QV_PACKAGES=(
   build-essential cmake ninja-build pkg-config
-  libsdl2-dev libpng-dev libjpeg-dev zlib1g-dev libfreetype-dev fonts-dejavu-core
+  libsdl2-dev libpng-dev libjpeg-dev zlib1g-dev libfreetype-dev fonts-dejavu-core fonts-dejavu-extra
   qt6-base-dev
 )
 # What the tests and CI need on top (test.sh, .ci/run): the test and benchmark

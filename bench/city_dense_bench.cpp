@@ -3,7 +3,8 @@
 // on the roads and a hundred residents with homes and jobs. Measured headless
 // (SDL's dummy video driver, our software path) at 1280 x 720:
 // - dense_frame_128/zoom_Z: one frame of TLayer::Update (drawing and the
-//   per-frame simulation, cars moving) and its presentation through the
+//   per-frame simulation: cars, lights, traffic; the calendar stands still,
+//   so no daily updates fall into the frames) and its presentation through the
 //   window surface, on the content pack's 128 x 128 map with 1000 cars, at
 //   the zoom levels 0.5, 1, 2 and 4;
 // - dense_frame_256/zoom_Z: the same on a 256 x 256 map made of four copies
@@ -206,6 +207,10 @@ void DenseFrame(benchmark::State& state, const std::string& mapPath, size_t cars
         return;
     }
     TLayer& map = *c->map;
+    // The calendar stands still: the daily schedule would otherwise run in
+    // whichever frames real time lets a new part of the day begin (it is
+    // measured as a whole by simulation_day); cars and lights still move.
+    map.setGameSpeed(0);
     map.SetMapScale(zoom, zoom, 0);
     map.midPosition(0);
     map.Update(0, 0, 0, 0);  // settles the view and the panel at this zoom
@@ -224,6 +229,7 @@ void SimulationDay(benchmark::State& state, size_t cars)
         return;
     }
     TLayer& map = *c->map;
+    map.setGameSpeed(0);
     constexpr int framesPerDay = 300;
     for (auto _ : state) {
         ++c->day;

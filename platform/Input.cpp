@@ -516,6 +516,12 @@ int GetChar()
     return c;
 }
 
+int PendingChars()
+{
+    PollSystem();
+    return static_cast<int>(State().chars.size());
+}
+
 int AppTerminate()
 {
     PollSystem();

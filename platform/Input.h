@@ -25,6 +25,8 @@ int MouseZ();
 // The next typed character's code (control codes 8, 13, 27 included; Latin-1
 // letters as their codes), 0 when the queue is empty.
 int GetChar();
+// How many typed characters wait in the queue.
+int PendingChars();
 // 1 when a close request arrived since the last read.
 int AppTerminate();
 void FlushKeys();

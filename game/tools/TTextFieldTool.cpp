@@ -8,6 +8,7 @@
 #include "game/gui/TGUIGadget.h"
 #include "platform/Clock.h"
 #include "platform/Graphics.h"
+#include "platform/Input.h"
 #include "platform/Text.h"
 #include "touchkit/TContent.h"
 #include "touchkit/TEventReceiver.h"
@@ -350,8 +351,7 @@ int TTextFieldTool::updateKeys()
         onCmdCancel();
         changed = 1;
     } else if (event->KeyHit(KEY_RETURN) != 0) {
-        onCmdOk();
-        changed = 1;
+        confirmWaiting = 1;
     } else if (event->KeyHit(KEY_DELETE) != 0) {
         changed = _removeText(1);
     }
@@ -370,6 +370,14 @@ int TTextFieldTool::updateKeys()
         } else if (code == CHAR_BACKSPACE && currentCursor > 0) {
             changed = _removeText(-1);
         }
+    }
+
+    // Return's own code comes last in the queue, so an empty queue means every
+    // character typed before it is in.
+    if (confirmWaiting != 0 && platform::PendingChars() == 0) {
+        confirmWaiting = 0;
+        onCmdOk();
+        changed = 1;
     }
 
     // No later reader of this frame sees the keys: not the hotkeys, not the
@@ -439,6 +447,7 @@ int TTextFieldTool::SHOW()
 
 int TTextFieldTool::HIDE()
 {
+    confirmWaiting = 0;
     if (cmdKeyboard) cmdKeyboard->gadget->hideChildren();
     return TGUIElement::HIDE();
 }
@@ -577,6 +586,7 @@ int TTextFieldTool::onCmdOk()
 
 int TTextFieldTool::onCmdCancel()
 {
+    confirmWaiting = 0;
     _callCancelFunc();
     hideTool();
     return 0;

@@ -71,6 +71,9 @@ public:
     int startMS = 0;
     int IsActive = 0;
     int isPW = 0;
+    // A Return hit while characters typed before it still wait to come out
+    // one per frame: the entry confirms once they are in the text.
+    int confirmWaiting = 0;
     std::vector<std::shared_ptr<TKeyboardKey>> keyboardKeys;
     std::shared_ptr<TGUIGadget> cmdShift;
     std::shared_ptr<TGUIGadget> cmdShiftLock;

@@ -9,6 +9,7 @@
 #include "game/tools/TTextFieldTool.h"
 #include "platform/Clock.h"
 #include "platform/Graphics.h"
+#include "platform/Input.h"
 #include "platform/Text.h"
 #include "tests/game/tools/ToolFixture.h"
 #include "touchkit/TEventReceiver.h"
@@ -290,6 +291,32 @@ TEST_F(TextEntryTest, ATextWiderThanTheFieldLosesOneCharacterPerChangeUntilItFit
     }
     Key(KEY_RIGHT);
     EXPECT_EQ(Utf8Length(tool_->currentText), static_cast<size_t>(fits));
+}
+
+// A slow frame: "Neu" and Return typed before the next frame. The Return hit
+// shows in that frame together with the first character; the others still
+// wait in the platform's queue and come out one per frame.
+TEST_F(TextEntryTest, AReturnTypedBehindCharactersConfirmsOnceTheyAreAllIn)
+{
+    platform::ResetInput();
+    Start("");
+    ClickRightOfText();
+    for (char c : std::string("Neu")) platform::PostSystemEvent({EVENT_KEYCHAR, c});
+    platform::PostSystemEvent({EVENT_KEYDOWN, KEY_RETURN});
+    platform::PostSystemEvent({EVENT_KEYCHAR, KEY_RETURN});
+    event_->_kh[KEY_RETURN - 1] = 1;
+    int frames = 0;
+    while (caller_.confirms == 0 && frames < 10) {
+        const int c = platform::GetChar();
+        event_->_getChar = c > 0 ? CodePointToUtf8(static_cast<char32_t>(c)) : std::string();
+        ToolFrame();
+        ++frames;
+    }
+    EXPECT_EQ(caller_.confirms, 1);
+    EXPECT_EQ(caller_.confirmed, "Neu");
+    EXPECT_EQ(frames, 4);  // three characters, then Return's own code
+    EXPECT_EQ(tool_->isVisible(), 0);
+    platform::ResetInput();
 }
 
 TEST_F(TextEntryTest, StartShowsTheTextWithTooltipsAndDefaultsAndTakesNoKeysUntilClicked)

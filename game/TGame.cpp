@@ -30,6 +30,7 @@
 #include "platform/Conv.h"
 #include "platform/Files.h"
 #include "platform/Graphics.h"
+#include "platform/Input.h"
 #include "platform/Text.h"
 #include "touchkit/TCFormation.h"
 #include "touchkit/TEventReceiver.h"
@@ -37,13 +38,6 @@
 using namespace platform;
 
 namespace {
-
-constexpr int KEY_LEFT = 37;
-constexpr int KEY_UP = 38;
-constexpr int KEY_RIGHT = 39;
-constexpr int KEY_DOWN = 40;
-constexpr int KEY_ESCAPE = 27;
-constexpr int KEY_F1 = 112;
 
 // A text unique to an object, so the interface can tell a new thing from the same one.
 std::string IdentityOf(const Object* thing)

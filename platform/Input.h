@@ -9,6 +9,16 @@
 // Backspace 8). Out-of-range codes and buttons read 0.
 namespace platform {
 
+// Codes of the keys the programs name.
+constexpr int KEY_RETURN = 13;
+constexpr int KEY_ESCAPE = 27;
+constexpr int KEY_LEFT = 37;
+constexpr int KEY_UP = 38;
+constexpr int KEY_RIGHT = 39;
+constexpr int KEY_DOWN = 40;
+constexpr int KEY_DELETE = 46;
+constexpr int KEY_F1 = 112;
+
 // Pumps the system's pending events and posted timer ticks on the main
 // thread: updates the polled state and runs the hook chain for each. Every
 // read below pumps first, as do Flip and Timer::Wait. Called from inside a

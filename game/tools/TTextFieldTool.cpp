@@ -19,11 +19,6 @@ using namespace platform;
 
 namespace {
 
-constexpr int KEY_RETURN = 13;
-constexpr int KEY_ESCAPE = 27;
-constexpr int KEY_LEFT = 37;
-constexpr int KEY_RIGHT = 39;
-constexpr int KEY_DELETE = 46;
 constexpr int CHAR_BACKSPACE = 8;
 constexpr int CHAR_DELETE = 127;
 

@@ -12,6 +12,7 @@
 #include "game/gui/TGUIGadget.h"
 #include "game/tools/TMultiFunctionalTool.h"
 #include "platform/Conv.h"
+#include "platform/Input.h"
 #include "tests/game/interface/InterfaceFixture.h"
 
 using namespace platform;
@@ -19,10 +20,6 @@ using interface_test::InterfaceTest;
 using interface_test::LayoutFolder;
 
 namespace {
-
-constexpr int KEY_RETURN = 13;
-constexpr int KEY_ESCAPE = 27;
-constexpr int KEY_F1 = 112;
 
 class ConsoleTest : public InterfaceTest {
 protected:

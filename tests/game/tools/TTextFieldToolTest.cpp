@@ -20,12 +20,6 @@ using tools_test::PanelTest;
 
 namespace {
 
-constexpr int KEY_RETURN = 13;
-constexpr int KEY_ESCAPE = 27;
-constexpr int KEY_LEFT = 37;
-constexpr int KEY_RIGHT = 39;
-constexpr int KEY_DELETE = 46;
-
 // Counts the calls of the entry's callbacks and gives the confirm result.
 class Caller : public Object {
 public:

@@ -5,6 +5,8 @@
 // the generator writes the same bytes on every run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -481,6 +483,36 @@ TEST(ContentPack, MapIsPlayable)
                 }
             }
         }
+}
+
+// Relative luminance of a pixel's colour, 0 (black) to 1 (white).
+double Luminance(uint32_t p)
+{
+    const auto channel = [](int v) {
+        const double c = v / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(platform::RedOf(p)) + 0.7152 * channel(platform::GreenOf(p)) +
+           0.0722 * channel(platform::BlueOf(p));
+}
+
+TEST(ContentPack, TheTextEntryFieldShowsItsWhiteTextAndCursor)
+{
+    // The entry writes its text in white over a dark shadow and blinks a white
+    // cursor: where they stand, the field must be dark enough to read them.
+    auto field = platform::Pixmap::Load(kBin + "/data/gfx/gui/textfield.png");
+    ASSERT_TRUE(field);
+    ASSERT_EQ(field->Width(), 240);
+    ASSERT_EQ(field->Height(), 40);
+    double worst = 21;
+    for (int y = 10; y < 30; ++y) {
+        for (int x = 20; x < 220; ++x) {
+            const uint32_t p = field->ReadPixel(x, y);
+            ASSERT_EQ(platform::AlphaOf(p), 255) << x << ", " << y;
+            worst = std::min(worst, 1.05 / (Luminance(p) + 0.05));
+        }
+    }
+    EXPECT_GE(worst, 4.5) << "contrast of white text against the field";
 }
 
 TEST(ContentPack, GeneratorWritesTheSameBytesEveryRun)

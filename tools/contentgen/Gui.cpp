@@ -307,10 +307,12 @@ void MakeGui(const std::string& data)
                      return Mix(rgb(242, 245, 249), rgb(190, 200, 214), y / 40.0);
                  });
          }));
+    // A dark inset field: the text entry writes white text over a dark
+    // shadow and blinks a white cursor.
     save("textfield.png", Make(240, 40, [](Pixmap& p) {
              RoundRect(p, 0, 0, 240, 40, 20, rgb(96, 108, 124), SS);
-             RoundRect(p, 2, 2, 236, 36, 18, rgb(252, 252, 250), SS);
-             RoundRect(p, 2, 2, 236, 5, 2, rgb(226, 230, 236), SS);
+             RoundRect(p, 2, 2, 236, 36, 18, rgb(44, 52, 64), SS);
+             RoundRect(p, 16, 2, 208, 5, 2, rgb(30, 36, 46), SS);
          }));
     save("preview.png", Make(140, 140, [](Pixmap& p) {
              Disc(p, 70, 70, 69.5, rgb(236, 244, 250), rgb(196, 214, 226), rgb(96, 108, 124));

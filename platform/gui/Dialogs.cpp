@@ -44,8 +44,12 @@ public:
         dialog.setOption(QFileDialog::DontUseNativeDialog);
         dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-        if (!extension.empty())
+        if (!extension.empty()) {
             dialog.setNameFilters({QStringLiteral("*.") + ToQ(extension), QStringLiteral("*")});
+            // The dialog itself adds the extension to a name without one, so
+            // it asks before replacing the file that name really saves to.
+            if (save) dialog.setDefaultSuffix(ToQ(extension));
+        }
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return "";
         return FromQ(dialog.selectedFiles().first());
     }

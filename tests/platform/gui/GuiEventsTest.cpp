@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDropEvent>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
@@ -279,6 +280,35 @@ TEST(GuiDialogs, EscapeOrClosingTheRealQuestionCancels)
         box->button(QMessageBox::No)->click();
     });
     EXPECT_EQ(Question("Frage", "Wirklich?", false), 0);
+}
+
+TEST(GuiDialogs, SavingOverAFileTypedWithoutItsExtensionAsksFirst)
+{
+    // "alt" is saved as "alt.ini": the toolkit's dialog must ask about
+    // replacing that file, as it does when "alt.ini" is typed.
+    const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "save-over";
+    std::filesystem::create_directories(dir);
+    const std::string existing = (dir / "alt.ini").string();
+    for (bool replace : {false, true}) {
+        std::ofstream(existing) << "- title\r\nAlt\r\n";
+        bool asked = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            dialog->selectFile(QString::fromStdString((dir / "alt").string()));
+            QTimer::singleShot(0, dialog, [&] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                if (!box) return;
+                asked = box->text().contains("alt.ini");
+                box->button(replace ? QMessageBox::Yes : QMessageBox::No)->click();
+            });
+            QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
+            if (dialog->isVisible()) dialog->reject();
+        });
+        const std::string chosen = RequestFile("Speichern", "ini", true);
+        EXPECT_TRUE(asked) << replace;
+        EXPECT_EQ(chosen, replace ? existing : "") << replace;
+    }
 }
 
 TEST(GuiDialogs, SavingAddsTheExtensionToANameWithoutOne)

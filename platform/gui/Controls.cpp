@@ -12,6 +12,7 @@
 #include <QUrl>
 #include <QVariant>
 #include <algorithm>
+#include <limits>
 
 #include "platform/gui/GuiInternal.h"
 
@@ -69,7 +70,11 @@ std::shared_ptr<LineEdit> LineEdit::Create(Gadget* parent, int x, int y, int wid
                                            const std::string& text)
 {
     std::shared_ptr<LineEdit> edit(new LineEdit);
-    auto* widget = new QLineEdit(ToQ(text), ParentWidget(parent));
+    auto* widget = new QLineEdit(ParentWidget(parent));
+    // Without a limit: the toolkit's default of 32767 characters would cut a
+    // longer value read from a file, and the next save would lose its tail.
+    widget->setMaxLength(std::numeric_limits<int>::max());
+    widget->setText(ToQ(text));
     // textEdited comes from the user only, setText gives none.
     QObject::connect(widget, &QLineEdit::textEdited,
                      [raw = edit.get()] { raw->Post(EVENT_GUI_ACTION); });

@@ -183,6 +183,23 @@ TEST(TTextField, FilePickersStoreTheChosenFileNameOnly)
     }
 }
 
+TEST(TTextField, AValueLongerThanALineEditHoldsByDefaultIsKeptWhole)
+{
+    // A line edit keeps 32767 characters unless told otherwise; a longer
+    // value read from a file must not lose its tail on the next save.
+    std::string images;
+    while (images.size() <= 40000) images += "auto_" + std::to_string(images.size()) + ".png;";
+    auto reader = TPluginReader::Create();
+    reader->line = {">", "- images", images, "<"};
+    RowOnPanel r("images", "%get files%");
+    r.row->fromReader(*reader, 1);
+    std::vector<std::string> lines;
+    r.row->WriteToStream(lines);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1].size(), images.size());
+    EXPECT_EQ(lines[1], images);
+}
+
 TEST(TTextField, MissingKeyGivesTheDefaultAndAnEmptyValueStaysEmpty)
 {
     auto reader = TPluginReader::Create();

@@ -429,6 +429,16 @@ int TGUIGadget::addAnimator(int durationMs, float turns, float strength)
     return _addAnimator(TGadgetAnimator::Create(durationMs, turns, strength));
 }
 
+int TGUIGadget::finishAllAnimations()
+{
+    for (const auto& wrapper : classState.gadgetList) {
+        if (!wrapper || wrapper->gadgetAnimatorList.empty()) continue;
+        wrapper->gadgetAnimatorList.clear();
+        wrapper->applyAnimationOffset(0, 0);
+    }
+    return 0;
+}
+
 int TGUIGadget::addAsEscapingGadget()
 {
     if (auto copy = TEscapingGadget::Create(gadget, 200, 1500, 500))

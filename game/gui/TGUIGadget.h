@@ -148,6 +148,10 @@ public:
     static int _drawEscapingGadgets();
     int _addAnimator(const std::shared_ptr<TGadgetAnimator>& animator);
     int addAnimator(int durationMs, float turns, float strength);
+    // Ends every animation of every listed wrapper at once: each gadget stands
+    // at its rest place, so positions read now (the layout saved at the end)
+    // carry no wobble of a panel shown a moment ago.
+    static int finishAllAnimations();
     // A copy of the gadget and its shown children flies up and fades out.
     int addAsEscapingGadget();
     // The formation of the face under the icon at a state, or none when the

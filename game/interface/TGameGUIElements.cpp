@@ -335,6 +335,8 @@ int TGameGUIElements::_setConfigs()
 int TGameGUIElements::_getConfigs()
 {
     if (!gui || gui->xmax <= 0 || gui->ymax <= 0) return 0;
+    // A panel shown less than half a second ago still wobbles: read where it rests.
+    TGUIGadget::finishAllAnimations();
     for (const LayoutRow& row : layoutRows()) {
         if (!row.tool || !row.config) continue;
         // Starting from the record's own place: a tool that does not say

@@ -10,6 +10,7 @@
 #include "city/map/TCheat.h"
 #include "city/map/TLayer.h"
 #include "game/gui/TGUIGadget.h"
+#include "game/tools/TBuildTool.h"
 #include "game/tools/TMultiFunctionalTool.h"
 #include "platform/Conv.h"
 #include "platform/Input.h"
@@ -257,6 +258,27 @@ TEST_F(LayoutTest, TenStartsAndExitsLeaveTheLayoutAndEveryPanelWhereTheyWere)
             if (start == 0) first = LayoutFolder::Layout();
             EXPECT_EQ(LayoutFolder::Layout(), first) << start;
         }
+    }
+}
+
+TEST_F(LayoutTest, AnExitWhilePanelsStillWobbleWritesWhereTheyRest)
+{
+    // Every panel shown wobbles for half a second: those the layout shows at
+    // the start (the status panel among them), then the console and the
+    // build tool opened. A player who quits within it moved nothing.
+    LayoutFolder::WriteLayout({{"textfieldtool xpos", "0.3"}, {"textfieldtool ypos", "0.131251"}});
+    std::string calm;
+    for (int frames : {40, 1, 3, 10}) {
+        SCOPED_TRACE(frames);
+        StartGame();
+        for (int i = 0; i < frames; ++i) InterfaceFrame();
+        elements_->textFieldTool->startTool("", "Konsole", "", "", {}, {}, 0, 0);
+        elements_->runBuildRoad();
+        ASSERT_EQ(elements_->buildTool->isVisible(), 1);
+        for (int i = 0; i < frames; ++i) InterfaceFrame();
+        EndGame();
+        if (calm.empty()) calm = LayoutFolder::Layout();
+        EXPECT_EQ(LayoutFolder::Layout(), calm);
     }
 }
 

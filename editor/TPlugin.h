@@ -10,6 +10,8 @@
 // parameters every plugin file has, and per plugin type ("group") which
 // parameters a scope of that type has, each with its label, the key read, the
 // key written and a default. The editor knows the game's keys only from here.
+// The family: TPlugin (the whole definition), TPluginGroup (one plugin type)
+// and TPluginParameter (one parameter).
 namespace orvendel {
 
 // One parameter. A default of "%generate id%", "%get file%" or "%get files%"

@@ -1,5 +1,8 @@
 #pragma once
 
+// The pages of the editor's main tab strip: TTab, the base of every page, and
+// the help page THelpTab.
+
 #include <array>
 #include <memory>
 #include <string>

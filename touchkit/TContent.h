@@ -1,7 +1,7 @@
 #pragma once
 
 // Drawable content: TContent and its kinds (TCText, TCPicture, TCAnimation,
-// TCGroup, TCFunc).
+// TC2DObject, TCGroup, TCFunc).
 
 #include <memory>
 #include <string>

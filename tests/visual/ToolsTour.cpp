@@ -17,11 +17,13 @@
 //
 // The clock is the program's own and moves 16 ms a frame; the game clock is
 // driven by hand, a game day every frame while the city grows. With --verify
-// it checks that every picture was written and is not blank.
+// it checks that every picture was written and is not blank, and that the
+// layout the game saves in the program folder at its end is the one it found.
 #include <cstdio>
 #include <cstring>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -46,6 +48,7 @@
 #include "game/tools/TBuildingTool.h"
 #include "game/tools/THideTool.h"
 #include "game/tools/TMiniMapTool.h"
+#include "game/tools/TTouchMouseTool.h"
 #include "platform/Clock.h"
 #include "platform/Events.h"
 #include "platform/Files.h"
@@ -56,6 +59,8 @@
 using namespace platform;
 
 namespace {
+
+constexpr const char* kLayoutFile = "cfg/gadgets.cfg";
 
 int64_t gNow = 0;
 std::string gPrefix;
@@ -205,6 +210,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the program folder %s is missing\n", QV_BIN_DIR);
         return 1;
     }
+    // The game writes its layout into the program folder when it ends; the
+    // tour must leave it as it found it.
+    const std::optional<std::string> layout = ReadWholeFile(kLayoutFile);
     gNow = 100000;
     SetClockSource([] { return gNow; });
     Timer::SetManualMode(true);
@@ -317,7 +325,12 @@ int main(int argc, char** argv)
     });
     tour->Idle(40);
     tour->Shot(*app, "touchpointer");
-    tour->Add([&ui] { ui.buildTool->hideTool(); });
+    // "Abbrechen" switches the pointer off before the build tool ends, so the
+    // layout the game writes at the end keeps it off, as the tour found it.
+    tour->Add([&ui] {
+        ui.tmt->cmdCancel->callGameFunc();
+        ui.buildTool->hideTool();
+    });
     tour->Idle(5);
 
     app->addFilter(tour);
@@ -329,6 +342,11 @@ int main(int argc, char** argv)
     Timer::SetManualMode(false);
     SetClockSource(nullptr);
     for (const std::string& path : gSaved) std::printf("saved %s\n", path.c_str());
-    if (verify && !Verify()) return 1;
+    const bool layoutKept = !layout || ReadWholeFile(kLayoutFile) == layout;
+    if (!layoutKept) {
+        std::fprintf(stderr, "the tour changed %s/%s (restored)\n", QV_BIN_DIR, kLayoutFile);
+        WriteFileAtomic(kLayoutFile, *layout);
+    }
+    if (verify && (!Verify() || !layoutKept)) return 1;
     return 0;
 }

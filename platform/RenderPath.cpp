@@ -21,6 +21,21 @@ bool NamesSoftwareRasteriser(const std::string& glRenderer)
     return false;
 }
 
+RenderChoice ChooseUnforced(const OfferedRenderer& offered)
+{
+    if (!offered.exists)
+        return {RenderPath::Software, "software path: SDL offers no accelerated renderer"};
+    if (offered.softwareFlag)
+        return {RenderPath::Software,
+                "software path: SDL's renderer " + offered.name + " draws in software"};
+    if (NamesSoftwareRasteriser(offered.glRenderer))
+        return {RenderPath::Software, "software path: OpenGL renderer \"" + offered.glRenderer +
+                                          "\" rasterises on the processor"};
+    std::string what = "accelerated renderer " + offered.name;
+    if (!offered.glRenderer.empty()) what += " on \"" + offered.glRenderer + "\"";
+    return {RenderPath::Accelerated, what + ": a graphics processor draws"};
+}
+
 }  // namespace
 
 bool ForcedRenderPath(const char* value, RenderPath& path)
@@ -52,17 +67,12 @@ RenderChoice ChooseRenderPath(const OfferedRenderer& offered, const char* forced
                                           " asks for the accelerated renderer, but SDL "
                                           "offers none"};
     }
-    if (!offered.exists)
-        return {RenderPath::Software, "software path: SDL offers no accelerated renderer"};
-    if (offered.softwareFlag)
-        return {RenderPath::Software,
-                "software path: SDL's renderer " + offered.name + " draws in software"};
-    if (NamesSoftwareRasteriser(offered.glRenderer))
-        return {RenderPath::Software, "software path: OpenGL renderer \"" + offered.glRenderer +
-                                          "\" rasterises on the processor"};
-    std::string what = "accelerated renderer " + offered.name;
-    if (!offered.glRenderer.empty()) what += " on \"" + offered.glRenderer + "\"";
-    return {RenderPath::Accelerated, what + ": a graphics processor draws"};
+    RenderChoice choice = ChooseUnforced(offered);
+    // A mistyped value would otherwise leave a player wondering why nothing changed.
+    if (forcedValue && *forcedValue)
+        choice.reason += "; " + variable + "=\"" + forcedValue +
+                         "\" ignored (use \"software\" or \"accelerated\")";
+    return choice;
 }
 
 }  // namespace platform

@@ -56,7 +56,8 @@ TEST(RenderPathTest, SoftwareRasterisersAndSoftwareRenderersGetTheSoftwarePath)
          "accelerated",
          RenderPath::Software,
          "offers none"},
-        {"unknown value is no force", OpenGl("llvmpipe"), "gpu", RenderPath::Software, "llvmpipe"},
+        {"unknown value is no force, and said so", OpenGl("llvmpipe"), "gpu", RenderPath::Software,
+         "llvmpipe\" rasterises on the processor; QUARVALE_RENDERER=\"gpu\" ignored"},
         {"empty value is no force", OpenGl("Radeon RX 580"), "", RenderPath::Accelerated, "Radeon"},
     };
     for (const Case& c : cases) {

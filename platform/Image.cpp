@@ -1,5 +1,6 @@
 #include "platform/Image.h"
 
+#include <algorithm>
 #include <string>
 
 #include "platform/Files.h"
@@ -170,6 +171,36 @@ std::shared_ptr<Image> Image::FromFrame(const std::shared_ptr<Image>& source, in
     image->handleY_ = source->handleY_;
     image->frames_.push_back(source->frames_[static_cast<size_t>(frame)]);
     return image;
+}
+
+std::shared_ptr<Image> Image::RepeatedToAtLeast(const std::shared_ptr<Image>& image, int minSize)
+{
+    if (!image || image->Frames() == 0) return image;
+    const int w = image->width_;
+    const int h = image->height_;
+    if (w >= minSize && h >= minSize) return image;
+    const int across = (minSize + w - 1) / w;
+    const int down = (minSize + h - 1) / h;
+    const PixmapPtr source = image->FramePixmap(0);
+    auto tiled = Pixmap::Create(w * across, h * down);
+    if (!source || !tiled) return image;
+    for (int y = 0; y < tiled->Height(); ++y) {
+        const uint32_t* from = source->Row(y % h);
+        uint32_t* to = tiled->Row(y);
+        for (int i = 0; i < across; ++i)
+            std::copy(from, from + w, to + static_cast<ptrdiff_t>(i) * w);
+    }
+    // The source pixels are masked already: the copy keeps them as they are.
+    std::shared_ptr<Image> repeated(new Image());
+    repeated->width_ = tiled->Width();
+    repeated->height_ = tiled->Height();
+    repeated->flags_ = image->flags_;
+    repeated->handleX_ = image->handleX_;
+    repeated->handleY_ = image->handleY_;
+    auto frame = std::make_shared<Frame>();
+    frame->pixmap = std::move(tiled);
+    repeated->frames_.push_back(std::move(frame));
+    return repeated;
 }
 
 PixmapPtr Image::Lock(int frame)

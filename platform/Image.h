@@ -45,6 +45,12 @@ public:
     static std::shared_ptr<Image> Create(int width, int height, int frames = 1, int flags = -1);
     // An image that shares one frame of another (a change to either shows in both).
     static std::shared_ptr<Image> FromFrame(const std::shared_ptr<Image>& image, int frame);
+    // A texture tiled over the view is drawn once per copy: an image smaller
+    // than minSize either way comes back as its first frame repeated side by
+    // side until it is at least that large (the same pixels on screen, far
+    // fewer draws); a large enough image comes back as it is.
+    static std::shared_ptr<Image> RepeatedToAtLeast(const std::shared_ptr<Image>& image,
+                                                    int minSize);
 
     int Width() const { return width_; }
     int Height() const { return height_; }
@@ -95,5 +101,8 @@ private:
 };
 
 using ImagePtr = std::shared_ptr<Image>;
+
+// The size below which a texture tiled over the view is repeated first.
+constexpr int kTiledTextureMinSize = 64;
 
 }  // namespace platform

@@ -84,10 +84,13 @@ void TGroundLayer::Prepare()
         if (picture->kind == StructureKind::Ground) _AddGround(picture);
     }
     platform::SetMaskColor(0, 0, 0);
-    causticsImage1 =
-        platform::Image::LoadOwn("data/gfx/natur/tex_caustics_001.png", platform::MASKEDIMAGE);
-    causticsImage2 =
-        platform::Image::LoadOwn("data/gfx/natur/tex_caustics_002.png", platform::MASKEDIMAGE);
+    // Tiled over the water: a tiny texture is repeated so it takes few draws.
+    causticsImage1 = platform::Image::RepeatedToAtLeast(
+        platform::Image::LoadOwn("data/gfx/natur/tex_caustics_001.png", platform::MASKEDIMAGE),
+        platform::kTiledTextureMinSize);
+    causticsImage2 = platform::Image::RepeatedToAtLeast(
+        platform::Image::LoadOwn("data/gfx/natur/tex_caustics_002.png", platform::MASKEDIMAGE),
+        platform::kTiledTextureMinSize);
     platform::SetMaskColor(255, 0, 255);
     blackTileImage = loadWithHandle("data/gfx/felder/black.png", 0, halfTile);
     deleteMarkImage = platform::Image::LoadOwn("data/gfx/felder/delete.png");

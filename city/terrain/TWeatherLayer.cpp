@@ -8,7 +8,10 @@ platform::ImagePtr TWeatherLayer::cloudsImage;
 
 int TWeatherLayer::Prepare()
 {
-    rainImage = platform::Image::LoadOwn("data/gfx/wetter/rain.png", platform::FILTEREDIMAGE);
+    // Tiled over the whole view: a tiny texture is repeated so it takes few draws.
+    rainImage = platform::Image::RepeatedToAtLeast(
+        platform::Image::LoadOwn("data/gfx/wetter/rain.png", platform::FILTEREDIMAGE),
+        platform::kTiledTextureMinSize);
     cloudsImage = platform::Image::LoadOwnAnim("data/gfx/wetter/clouds.png", 512, 512, 0, 8, 0);
     return 0;
 }

@@ -654,3 +654,48 @@ TEST_F(ImageTest, CreateLockFromFrameAndHandles)
     EXPECT_FALSE(Image::FromFrame(img, 2));
     EXPECT_FALSE(Image::FromFrame(nullptr, 0));
 }
+
+TEST_F(ImageTest, SmallTexturesAreRepeatedUntilTheyAreLargeEnough)
+{
+    struct Case {
+        int w, h;
+        int wantW, wantH;
+    };
+    const Case cases[] = {
+        {1, 1, 64, 64},     // a single pixel
+        {3, 5, 66, 65},     // whole copies only, so the pattern wraps seamlessly
+        {100, 2, 100, 64},  // wide enough already: only the height grows
+        {64, 64, 64, 64},   // large enough: the image itself
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
+        auto pm = std::make_shared<Pixmap>(c.w, c.h);
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x)
+                pm->WritePixel(x, y, 0xFF000000u | static_cast<uint32_t>(y * 256 + x + 1));
+        // Black is the mask colour: the masked pixel stays transparent in the copy.
+        pm->WritePixel(0, 0, 0xFF000000u);
+        auto image = Image::FromPixmap(pm, MASKEDIMAGE);
+        ASSERT_TRUE(image);
+        image->SetHandle(1, 2);
+        auto repeated = Image::RepeatedToAtLeast(image, kTiledTextureMinSize);
+        ASSERT_TRUE(repeated);
+        EXPECT_EQ(repeated->Width(), c.wantW);
+        EXPECT_EQ(repeated->Height(), c.wantH);
+        EXPECT_EQ(repeated->Flags(), MASKEDIMAGE);
+        EXPECT_FLOAT_EQ(repeated->HandleX(), 1);
+        EXPECT_FLOAT_EQ(repeated->HandleY(), 2);
+        if (c.w >= kTiledTextureMinSize && c.h >= kTiledTextureMinSize) {
+            EXPECT_EQ(repeated, image);
+        }
+        const PixmapPtr source = image->FramePixmap(0);
+        const PixmapPtr copy = repeated->FramePixmap(0);
+        int wrong = 0;
+        for (int y = 0; y < c.wantH; ++y)
+            for (int x = 0; x < c.wantW; ++x)
+                wrong += copy->ReadPixel(x, y) != source->ReadPixel(x % c.w, y % c.h);
+        EXPECT_EQ(wrong, 0);
+        EXPECT_EQ(copy->ReadPixel(c.wantW - c.w, 0), 0u);
+    }
+    EXPECT_FALSE(Image::RepeatedToAtLeast(nullptr, kTiledTextureMinSize));
+}

@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <memory>
 #include <ostream>
 #include <set>
@@ -12,9 +13,11 @@
 #include "city/terrain/TWeatherLayer.h"
 #include "datautil/TFastRandom.h"
 #include "platform/Clock.h"
+#include "platform/Files.h"
 #include "platform/Graphics.h"
 #include "platform/Image.h"
 #include "platform/Random.h"
+#include "tests/city/TempDir.h"
 
 namespace {
 
@@ -376,4 +379,29 @@ TEST_F(WeatherDrawing, WithoutARainImageOnlyTheTintIsDrawn)
     EXPECT_TRUE(rain(records).empty());
     EXPECT_EQ(rects(records).size(), 2u);
     EXPECT_EQ(platform::GetAlpha(), 1.0f);
+}
+
+TEST_F(WeatherDrawing, ATinyRainImageCoversTheViewInFewDraws)
+{
+    // A one-pixel rain file would otherwise be drawn once per pixel of the
+    // view and sheet, which brings a running game to a crawl.
+    TempDir folder;
+    std::filesystem::create_directories(folder / "data/gfx/wetter");
+    auto pixel = std::make_shared<platform::Pixmap>(1, 1);
+    pixel->WritePixel(0, 0, 0x80C0D0FFu);
+    ASSERT_TRUE(pixel->SavePNG(folder / "data/gfx/wetter/rain.png"));
+    const std::string previous = platform::CurrentDir();
+    ASSERT_TRUE(platform::ChangeDir(folder.path()));
+    TWeatherLayer::Prepare();
+    platform::ChangeDir(previous);
+    ASSERT_TRUE(TWeatherLayer::rainImage);
+    EXPECT_EQ(TWeatherLayer::rainImage->FramePixmap(0)->ReadPixel(17, 33), 0x80C0D0FFu);
+
+    hold(5);
+    weather->Draw();
+    const std::vector<DrawRecord> tiles = rain(platform::TakeRecords());
+    constexpr int side = platform::kTiledTextureMinSize;
+    constexpr size_t perSheet = (kViewW / side + 2) * (kViewH / side + 2);
+    EXPECT_FALSE(tiles.empty());
+    EXPECT_LE(tiles.size(), 2 * perSheet);
 }

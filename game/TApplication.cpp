@@ -378,7 +378,12 @@ int TApplication::_LoadGUIImages()
                           ? Image::LoadAnim(path, slot.cellWidth, slot.cellHeight, 0, slot.frames)
                           : Image::Load(path);
         if (!*slot.field) {
-            std::cerr << "Quarvale: the interface image " << path << " could not be loaded\n";
+            const std::string tooSmall = "holds fewer than " + std::to_string(slot.frames) +
+                                         " frames of " + std::to_string(slot.cellWidth) + " x " +
+                                         std::to_string(slot.cellHeight) + " pixels";
+            std::cerr << "Quarvale: the interface image " << path << " could not be loaded: it "
+                      << Image::WhyUnusable(path, slot.frames > 0 ? tooSmall : "cannot be used")
+                      << "\n";
             ++missing;
         }
     }
@@ -402,7 +407,9 @@ int TApplication::_PrepareTooltips()
 {
     const std::string box = std::string(TGUI::ImageFolder) + "tooltip.png";
     const int loaded = TGUIGadget::LoadToopTipImg(box);
-    if (!loaded) std::cerr << "Quarvale: the interface image " << box << " could not be loaded\n";
+    if (!loaded)
+        std::cerr << "Quarvale: the interface image " << box << " could not be loaded: it "
+                  << Image::WhyUnusable(box, "is smaller than 3 x 3 pixels") << "\n";
     TGUIGadget::setToolTipAlpha(0.75f);
     TGUIGadget::SetToolTipAnimSpeed(1000);
     const ConfigValues& cfg = Config();

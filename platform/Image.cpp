@@ -94,18 +94,19 @@ std::shared_ptr<Image> Image::LoadAnim(const std::string& path, int cellWidth, i
     return image;
 }
 
+std::string Image::WhyUnusable(const std::string& path, const std::string& otherwise)
+{
+    if (FileType(path) != FILETYPE_FILE) return "is missing";
+    if (!Pixmap::Load(path)) return "cannot be decoded";
+    return otherwise;
+}
+
 namespace {
 
 void ReportUnusable(const std::string& path, const std::string& unusable)
 {
-    std::string reason;
-    if (FileType(path) != FILETYPE_FILE)
-        reason = "is missing";
-    else if (!Pixmap::Load(path))
-        reason = "cannot be decoded";
-    else
-        reason = unusable;
-    LogWarning("Image " + path + " " + reason + "; the game goes on without it");
+    LogWarning("Image " + path + " " + Image::WhyUnusable(path, unusable) +
+               "; the game goes on without it");
 }
 
 }  // namespace

@@ -40,6 +40,9 @@ public:
     static std::shared_ptr<Image> LoadOwn(const std::string& path, int flags = -1);
     static std::shared_ptr<Image> LoadOwnAnim(const std::string& path, int cellWidth,
                                               int cellHeight, int first, int count, int flags = -1);
+    // Why a file gave no image: "is missing", "cannot be decoded", or, for a
+    // file that decodes, the reason given.
+    static std::string WhyUnusable(const std::string& path, const std::string& otherwise);
     static std::shared_ptr<Image> FromPixmap(const PixmapPtr& pixmap, int flags = -1);
     // Empty (transparent black) frames.
     static std::shared_ptr<Image> Create(int width, int height, int frames = 1, int flags = -1);

@@ -21,6 +21,7 @@
 #include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/Graphics.h"
+#include "platform/Image.h"
 #include "platform/Input.h"
 #include "platform/Timer.h"
 #include "touchkit/TCFormation.h"
@@ -275,13 +276,26 @@ TEST_F(ApplicationTest, AMissingFontIsNamedAndTheBuiltInFontUsed)
     const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("data/gfx/gui/font.ttf"), std::string::npos) << err;
     EXPECT_EQ(app->gui->DefaultFont, nullptr);
+    // Each image is named with what is wrong with it: missing, not an image,
+    // too small for its frames.
+    ASSERT_EQ(std::system("mkdir -p data/gfx/gui && echo broken > data/gfx/gui/arc.png"), 0);
+    auto tiny = std::make_shared<Pixmap>(2, 2);
+    ASSERT_TRUE(tiny->SavePNG("data/gfx/gui/tooltip.png"));
+    ASSERT_TRUE(tiny->SavePNG("data/gfx/gui/smileys.png"));
     ::testing::internal::CaptureStderr();
     EXPECT_GT(app->_LoadGUIImages(), 80);
     EXPECT_EQ(app->_PrepareTooltips(), 0);
     const std::string missing = ::testing::internal::GetCapturedStderr();
-    EXPECT_NE(missing.find("data/gfx/gui/arc.png"), std::string::npos);
-    EXPECT_NE(missing.find("data/gfx/gui/tooltip.png"), std::string::npos);
-    rmdir(tmpl);
+    for (const char* line : {"interface image data/gfx/gui/arc.png could not be loaded: it cannot "
+                             "be decoded\n",
+                             "interface image data/gfx/gui/button.png could not be loaded: it is "
+                             "missing\n",
+                             "interface image data/gfx/gui/tooltip.png could not be loaded: it is "
+                             "smaller than 3 x 3 pixels\n",
+                             "interface image data/gfx/gui/smileys.png could not be loaded: it "
+                             "holds fewer than"})
+        EXPECT_NE(missing.find(line), std::string::npos) << line << "\n" << missing;
+    std::system((std::string("rm -rf ") + tmpl).c_str());
 }
 
 TEST(TMainTest, MissingInterfaceImagesAreNamedAndTheGameEndsWithCodeOne)

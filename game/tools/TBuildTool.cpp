@@ -9,6 +9,7 @@
 #include "city/roads/TStreet.h"
 #include "game/gui/TGUI.h"
 #include "game/tools/TStartBuildTool.h"
+#include "game/tools/ToolButton.h"
 #include "platform/Conv.h"
 #include "platform/Graphics.h"
 #include "touchkit/TContent.h"
@@ -73,25 +74,22 @@ int TBuildTool::generate(const std::shared_ptr<TGUI>& hub, float buttonRadius,
                                        viewGadgetImageLayer);
     if (!viewGadget) return 0;
 
-    cmdNext = hub->AddRoundButton(0, 0, b, viewGadget, 0, 0, 0, nullptr);
-    cmdPrv = hub->AddRoundButton(0, 0, b, viewGadget, 0, 0, 0, nullptr);
+    cmdNext = AddToolButton(*hub, 0, 0, b, viewGadget, 0, hub->buttonRightImg, "Nächstes",
+                            &TBuildTool::_nextBuilding, self);
+    cmdPrv = AddToolButton(*hub, 0, 0, b, viewGadget, 0, hub->buttonLeftImg, "Vorheriges",
+                           &TBuildTool::_prevBuilding, self);
     if (!cmdNext || !cmdPrv) return 0;
-    cmdNext->setIcon(hub->buttonRightImg, "Nächstes");
-    cmdNext->setGameFunc(&TBuildTool::_nextBuilding, self);
-    cmdPrv->setIcon(hub->buttonLeftImg, "Vorheriges");
-    cmdPrv->setGameFunc(&TBuildTool::_prevBuilding, self);
     sortChildrenAsCircle(viewGadget, R, b, 90, 0.5f, 1);
 
-    techLevelParent =
-        TGUIGadget::Create(TTGUIGadget::Create(0, 0, viewGadget->gadget, nullptr, nullptr), "", {});
+    techLevelParent = AddHolder(viewGadget);
     for (int i = 0; i < Techlevels; ++i) {
-        TGUIGadgetPtr button = hub->AddRoundButton(0, 0, b, techLevelParent, 0, 0, 0, nullptr);
+        const size_t k = static_cast<size_t>(i);
+        TGUIGadgetPtr button =
+            AddToolButton(*hub, 0, 0, b, techLevelParent, 0,
+                          k < hub->techlevelImg.size() ? hub->techlevelImg[k] : nullptr,
+                          "Techlevel " + IntToText(i + 1), &TBuildTool::_techlevelEvent, self);
         if (!button) return 0;
         button->gadget->EventFunc = &TBuildTool::_cmdTechlevelAction;
-        const size_t k = static_cast<size_t>(i);
-        button->setIcon(k < hub->techlevelImg.size() ? hub->techlevelImg[k] : nullptr,
-                        "Techlevel " + IntToText(i + 1));
-        button->setGameFunc(&TBuildTool::_techlevelEvent, self);
         cmdTechlevel[k] = button;
     }
     sortChildrenAsCircle(techLevelParent, R, b, 225, 0.5f, 1);
@@ -100,14 +98,12 @@ int TBuildTool::generate(const std::shared_ptr<TGUI>& hub, float buttonRadius,
     std::shared_ptr<TCGroup> infoContent;
     infoGadget = hub->addInfoWindow(2 * R, 0, viewGadget, infoGadgetRadius, infoContent);
     if (!infoGadget) return 0;
-    cmdClose = hub->AddRoundButton(0, 0, b, infoGadget, 0, 0, 0, nullptr);
-    cmdBuild = hub->AddRoundButton(0, 0, b, infoGadget, 0, 0, 0, nullptr);
-    if (!cmdClose || !cmdBuild) return 0;
-    cmdClose->setIcon(hub->buttonCloseImg, "Gebäudeauswahl schließen");
-    cmdClose->setGameFunc(&TGUIElement::_hideTool, self);
-    cmdBuild->setIcon(hub->buttonBuildImg, "Bautool starten");
+    cmdClose = AddToolButton(*hub, 0, 0, b, infoGadget, 0, hub->buttonCloseImg,
+                             "Gebäudeauswahl schließen", &TGUIElement::_hideTool, self);
     // No touch pointer tool yet: the button calls nothing.
-    cmdBuild->setGameFunc(&TGUIElement::_showTool, touchMouseTool);
+    cmdBuild = AddToolButton(*hub, 0, 0, b, infoGadget, 0, hub->buttonBuildImg, "Bautool starten",
+                             &TGUIElement::_showTool, touchMouseTool);
+    if (!cmdClose || !cmdBuild) return 0;
     sortChildrenAsCircle(infoGadget, infoGadgetRadius, b, 90, 0.5f, 1);
 
     infoTextLines.clear();

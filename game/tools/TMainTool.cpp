@@ -7,6 +7,7 @@
 #include "game/gui/TCOutlinedText.h"
 #include "game/gui/TGUI.h"
 #include "game/tools/TTextFieldTool.h"
+#include "game/tools/ToolButton.h"
 #include "platform/Conv.h"
 #include "platform/Graphics.h"
 #include "touchkit/TContent.h"
@@ -72,9 +73,8 @@ int TMainTool::generate(const std::shared_ptr<TGUI>& hub, float radius,
     const platform::ObjectPtr self = shared_from_this();
     const float r = radius;
 
-    cmdMove = hub->AddRoundButton(0, 0, r, nullptr, 1, 0, 0, nullptr);
+    cmdMove = AddToolButton(*hub, 0, 0, r, nullptr, 1, hub->moveImg, "Verschieben");
     if (!cmdMove) return 0;
-    cmdMove->setIcon(hub->moveImg, "Verschieben");
     _mainGadget = cmdMove;
 
     // A bar reports its size when made (its width comes from the bar
@@ -107,19 +107,18 @@ int TMainTool::generate(const std::shared_ptr<TGUI>& hub, float radius,
     layerMoney = _createLayerForGadget(cmdMoney);
     layerWidth = static_cast<int>(w);
     layerHeight = static_cast<int>(h);
-    cmdMFT = hub->AddRoundButton(w + 2 * r, 0, r, cmdMove, 0, 0, 0, nullptr);
+    cmdMFT =
+        AddToolButton(*hub, w + 2 * r, 0, r, cmdMove, 0, hub->infFireDepartmentImg, "Nonsense");
     if (!cmdMFT) return 0;
-    cmdMFT->setIcon(hub->infFireDepartmentImg, "Nonsense");
     cmdHabitants = bar("Einwohner und Co", &TMainTool::_onCmdHabitants);
     if (!cmdHabitants) return 0;
     place(cmdHabitants, 2 * r + w / 2, 0.866f * h);
     layerHabitants = _createLayerForGadget(cmdHabitants);
 
     for (const SpeedButton& s : kSpeedButtons) {
-        TGUIGadgetPtr b = hub->AddRoundButton(s.x * r, s.y * r, r, cmdMove, 0, 0, 0, nullptr);
+        TGUIGadgetPtr b = AddToolButton(*hub, s.x * r, s.y * r, r, cmdMove, 0, (*hub).*(s.icon),
+                                        s.tooltip, &TMainTool::_SpeedEvent, self);
         if (!b) return 0;
-        b->setIcon((*hub).*(s.icon), s.tooltip);
-        b->setGameFunc(&TMainTool::_SpeedEvent, self);
         b->gadget->EventFunc = &TMainTool::_cmdSpeedAction;
         this->*(s.field) = b;
     }

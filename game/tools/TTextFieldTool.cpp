@@ -6,6 +6,7 @@
 #include "game/gui/TCOutlinedText.h"
 #include "game/gui/TGUI.h"
 #include "game/gui/TGUIGadget.h"
+#include "game/tools/ToolButton.h"
 #include "platform/Clock.h"
 #include "platform/Graphics.h"
 #include "platform/Input.h"
@@ -156,9 +157,8 @@ int TTextFieldTool::generate(const std::shared_ptr<TGUI>& hub, float radius, flo
     const float r = buttonRadius;
     const ObjectPtr self = shared_from_this();
 
-    cmdMove = gui->AddRoundButton(0, 0, r, nullptr, 1, 0, 0, nullptr);
+    cmdMove = AddToolButton(*gui, 0, 0, r, nullptr, 1, gui->moveImg, "Verschieben");
     if (!cmdMove) return 0;
-    cmdMove->setIcon(gui->moveImg, "Verschieben");
     _mainGadget = cmdMove;
 
     cmdTextField = gui->AddBarButton(0, 0, r, cmdMove, 0, 0, 0, gui->textfieldImg, textfield_Width,
@@ -169,17 +169,13 @@ int TTextFieldTool::generate(const std::shared_ptr<TGUI>& hub, float radius, flo
     text->setContainer(self);
     AddOnTopOfFaces(cmdTextField->gadget, text);
 
-    cmdOK = gui->AddRoundButton(2 * r + textfield_Width, 0, r, cmdMove, 0, 0, 0, nullptr);
-    cmdCancel =
-        gui->AddRoundButton(-r, static_cast<float>(-kSqrt3 * r), r, cmdMove, 0, 0, 0, nullptr);
-    cmdKeyboard =
-        gui->AddRoundButton(r, static_cast<float>(-kSqrt3 * r), r, cmdMove, 0, 0, 0, nullptr);
+    const float above = static_cast<float>(-kSqrt3 * r);
+    cmdOK = AddToolButton(*gui, 2 * r + textfield_Width, 0, r, cmdMove, 0, gui->buttonOkImg,
+                          "Anwenden", &TTextFieldTool::_onCmdOk, self);
+    cmdCancel = AddToolButton(*gui, -r, above, r, cmdMove, 0, gui->buttonCloseImg, "Abbrechen",
+                              &TTextFieldTool::_onCmdCancel, self);
+    cmdKeyboard = AddToolButton(*gui, r, above, r, cmdMove, 0, gui->buttonKeyboardImg, "Keyboard");
     if (!cmdOK || !cmdCancel || !cmdKeyboard) return 0;
-    cmdOK->setIcon(gui->buttonOkImg, "Anwenden");
-    cmdOK->setGameFunc(&TTextFieldTool::_onCmdOk, self);
-    cmdCancel->setIcon(gui->buttonCloseImg, "Abbrechen");
-    cmdCancel->setGameFunc(&TTextFieldTool::_onCmdCancel, self);
-    cmdKeyboard->setIcon(gui->buttonKeyboardImg, "Keyboard");
     cmdKeyboard->gadget->EventFunc = &TTextFieldTool::_shiftFunc;
     updateKey_ = TKeyboardKey::Create(this, "update", 0, nullptr);
     cmdKeyboard->setGameFunc(&TTextFieldTool::_onKeyHit, updateKey_);

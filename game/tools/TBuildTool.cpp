@@ -116,12 +116,8 @@ int TBuildTool::generate(const std::shared_ptr<TGUI>& hub, float buttonRadius,
     _mainGadget = viewGadget;
     SetViewGadgetColor(0);
     selectTechlevel(1);
-    // Hidden until a launcher starts it; hidden here directly, so no copy of
-    // it flies off.
-    viewGadget->gadget->HIDE();
-    viewGadget->gadget->hideChildren();
-    showGrandChildren(techLevelParent, false);
-    showGrandChildren(infoGadget, false);
+    // Hidden until a launcher starts it.
+    hideAtOnce();
     return 1;
 }
 

@@ -182,10 +182,8 @@ int TTextFieldTool::generate(const std::shared_ptr<TGUI>& hub, float radius, flo
 
     if (_generateKeyboard() == 0) return 0;
 
-    // Hidden between entries; hidden here directly, so no copy of it flies off.
-    const TTGUIGadgetPtr g = cmdMove->gadget;
-    g->HIDE();
-    g->hideChildren();
+    // Hidden between entries.
+    hideAtOnce();
     return 1;
 }
 

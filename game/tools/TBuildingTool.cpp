@@ -287,10 +287,9 @@ int TBuildingTool::startBuildingTool(const std::shared_ptr<TBuilding>& building)
     if (!building || building == currentBuilding) return 0;
     currentBuilding = building;
     // Shown first: showing shows every tab's buttons, which the update then
-    // sorts out, so no other tab's buttons show for a frame.
+    // sorts out (and redraws), so no other tab's buttons show for a frame.
     showTool();
-    Update();
-    return redrawTool();
+    return Update();
 }
 
 int TBuildingTool::endTool()

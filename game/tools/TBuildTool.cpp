@@ -591,17 +591,5 @@ int TBuildTool::_startDestroyTool(platform::Object* object)
 
 int TBuildTool::_cmdTechlevelAction(TTGUIGadget* gadget)
 {
-    if (!gadget) return 0;
-    if (gadget->mode == 0 && gadget->hit != 0) {
-        if (const TTGUIGadgetPtr parent = gadget->getParent()) {
-            if (parent->children) {
-                for (const TTGUIGadgetPtr& sibling : parent->children->children) {
-                    if (sibling) sibling->State = 0;
-                }
-            }
-        }
-        gadget->State = 1;
-    }
-    gadget->SetInFront(1);
-    return 0;
+    return SelectOneOfSiblings(gadget);
 }

@@ -528,16 +528,7 @@ int TBuildingTool::_onTabEvent(platform::Object* object)
 
 int TBuildingTool::_cmdTabAction(TTGUIGadget* gadget)
 {
-    if (!gadget) return 0;
-    if (gadget->mode == 0 && gadget->hit != 0) {
-        if (const TTGUIGadgetPtr parent = gadget->getParent()) {
-            for (const TTGUIGadgetPtr& tab : parent->children->children)
-                if (tab) tab->State = 0;
-        }
-        gadget->State = 1;
-    }
-    gadget->SetInFront(1);
-    return 0;
+    return SelectOneOfSiblings(gadget);
 }
 
 platform::ObjectPtr TBuildingTool::_drawInfluence(TCFunc* content, float x, float y)

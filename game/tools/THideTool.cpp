@@ -63,8 +63,5 @@ int THideTool::Update()
 
 int THideTool::_cmdAction(TTGUIGadget* gadget)
 {
-    if (!gadget) return 0;
-    if (gadget->mode == 0 && gadget->hit != 0) gadget->State = 1 - gadget->State;
-    gadget->SetInFront(1);
-    return 0;
+    return ToggleOnHit(gadget);
 }

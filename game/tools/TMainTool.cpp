@@ -320,19 +320,8 @@ int TMainTool::_SpeedEvent(platform::Object* object)
 
 int TMainTool::_cmdSpeedAction(TTGUIGadget* gadget)
 {
-    if (!gadget) return 0;
-    if (gadget->mode == 0 && gadget->hit != 0) {
-        const TTGUIGadgetPtr parent = gadget->getParent();
-        if (parent && parent->children) {
-            for (const TTGUIGadgetPtr& other : parent->children->children) {
-                if (other && other.get() != gadget && other->EventFunc == gadget->EventFunc)
-                    other->State = 0;
-            }
-        }
-        gadget->State = 1;
-    }
-    gadget->SetInFront(1);
-    return 0;
+    // The speed buttons share their parent with the bars and the menu button.
+    return SelectOneOfSiblings(gadget);
 }
 
 int TMainTool::onCmdName()

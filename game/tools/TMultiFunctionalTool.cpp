@@ -1,6 +1,7 @@
 #include "game/tools/TMultiFunctionalTool.h"
 
 #include "game/gui/TGUI.h"
+#include "game/tools/ToolButton.h"
 #include "platform/Error.h"
 #include "touchkit/TTGUIGadget.h"
 
@@ -162,10 +163,7 @@ int TMultiFunctionalTool::Update()
 
 int TMultiFunctionalTool::_cmdStateAction(TTGUIGadget* gadget)
 {
-    if (!gadget) return 0;
-    if (gadget->mode == 0 && gadget->hit != 0) gadget->State = 1 - gadget->State;
-    gadget->SetInFront(1);
-    return 0;
+    return ToggleOnHit(gadget);
 }
 
 std::shared_ptr<TMultiFunctionalTool> oldTMultiFunctionalTool::Create(

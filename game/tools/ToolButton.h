@@ -6,6 +6,7 @@
 #include "game/gui/TGUIGadget.h"
 #include "platform/Image.h"
 #include "platform/Object.h"
+#include "touchkit/TTGUIGadget.h"
 
 // The round button every tool panel is made of: the hub's standard face with
 // an icon (none: no icon), a tooltip and a game callback on the tool (none:
@@ -30,4 +31,34 @@ inline TGUIGadgetPtr AddHolder(const TGUIGadgetPtr& parent)
 {
     if (!parent || !parent->gadget) return nullptr;
     return TGUIGadget::Create(TTGUIGadget::Create(0, 0, parent->gadget, nullptr, nullptr), "", {});
+}
+
+// The event action of one button of a set whose one chosen member is on (a
+// tech level, a tab, a speed): a hit turns it on and the others off. The set
+// is its siblings with the same event action, so other buttons under the same
+// parent keep their state.
+inline int SelectOneOfSiblings(TTGUIGadget* gadget)
+{
+    if (!gadget) return 0;
+    if (gadget->mode == 0 && gadget->hit != 0) {
+        const TTGUIGadgetPtr parent = gadget->getParent();
+        if (parent && parent->children) {
+            for (const TTGUIGadgetPtr& other : parent->children->children) {
+                if (other && other.get() != gadget && other->EventFunc == gadget->EventFunc)
+                    other->State = 0;
+            }
+        }
+        gadget->State = 1;
+    }
+    gadget->SetInFront(1);
+    return 0;
+}
+
+// The event action of an on/off button: a hit flips it.
+inline int ToggleOnHit(TTGUIGadget* gadget)
+{
+    if (!gadget) return 0;
+    if (gadget->mode == 0 && gadget->hit != 0) gadget->State = 1 - gadget->State;
+    gadget->SetInFront(1);
+    return 0;
 }

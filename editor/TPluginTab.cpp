@@ -197,24 +197,24 @@ std::shared_ptr<TPluginTabGroup> TPluginTab::addTab()
     return scope;
 }
 
-std::shared_ptr<TPluginTabGroup> TPluginTab::CurrentTabGroup() const
+std::shared_ptr<TPluginTabGroup> TPluginTab::ScopeAt(int index) const
 {
-    platform::Object* attached = tabber->ItemObject(currentItem);
+    platform::Object* attached = tabber->ItemObject(index);
     if (!attached) return nullptr;
     for (const TPluginTabGroupPtr& scope : groups_)
         if (scope.get() == attached) return scope;
     return nullptr;
 }
 
+std::shared_ptr<TPluginTabGroup> TPluginTab::CurrentTabGroup() const
+{
+    return ScopeAt(currentItem);
+}
+
 std::vector<std::shared_ptr<TPluginTabGroup>> TPluginTab::getTabGroups() const
 {
     std::vector<TPluginTabGroupPtr> scopes;
-    for (int i = 0; i < tabber->Count(); ++i) {
-        TPluginTabGroupPtr found;
-        for (const TPluginTabGroupPtr& scope : groups_)
-            if (scope.get() == tabber->ItemObject(i)) found = scope;
-        scopes.push_back(found);
-    }
+    for (int i = 0; i < tabber->Count(); ++i) scopes.push_back(ScopeAt(i));
     return scopes;
 }
 
@@ -237,9 +237,7 @@ int TPluginTab::updateTabber()
     if (!current) current = addTab();
     const bool removable = tabber->Count() > 2;
     for (int i = 0; i < tabber->Count(); ++i) {
-        TPluginTabGroupPtr scope;
-        for (const TPluginTabGroupPtr& g : groups_)
-            if (g.get() == tabber->ItemObject(i)) scope = g;
+        TPluginTabGroupPtr scope = ScopeAt(i);
         if (!scope) continue;
         if (scope != current) scope->HIDE();
         removable ? scope->enableRemove() : scope->disableRemove();

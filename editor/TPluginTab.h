@@ -70,6 +70,8 @@ public:
 private:
     // Why the page cannot be saved as the game reads it, or "".
     std::string Unsaveable() const;
+    // The scope of the strip's item at the index; none for "Hinzufügen".
+    std::shared_ptr<TPluginTabGroup> ScopeAt(int index) const;
 
     std::vector<std::shared_ptr<TPluginTabGroup>> groups_;
     std::vector<std::string> savedLines_;

@@ -28,6 +28,16 @@ void StartError(const std::string& text)
     platform::gui::ErrorBox(TApplet::appName, text);
 }
 
+// A failed save: the page's reason for refusing, or that the file could not be written.
+int ReportSaveFailure(TApplet& app, const TPluginTab& page, const std::string& path)
+{
+    if (!page.refusal.empty())
+        platform::gui::ErrorBox(TApplet::appName, page.refusal);
+    else
+        app._saveError(path);
+    return 0;
+}
+
 }  // namespace
 
 void SeedRandomSource()
@@ -168,11 +178,7 @@ int TApplet::saveFile(const std::shared_ptr<TPluginTab>& page)
 {
     if (page->fileName.empty()) return saveFileAs(page);
     if (page->saveIn("")) return 1;
-    if (!page->refusal.empty())
-        platform::gui::ErrorBox(appName, page->refusal);
-    else
-        _saveError(page->fileName);
-    return 0;
+    return ReportSaveFailure(*this, *page, page->fileName);
 }
 
 int TApplet::saveFileAs(const std::shared_ptr<TPluginTab>& page)
@@ -181,11 +187,7 @@ int TApplet::saveFileAs(const std::shared_ptr<TPluginTab>& page)
         platform::gui::RequestFile("Wählen Sie bitte einen Speicherort aus", "ini", true);
     if (path.empty()) return 0;
     if (page->saveIn(path)) return 1;
-    if (!page->refusal.empty())
-        platform::gui::ErrorBox(appName, page->refusal);
-    else
-        _saveError(path);
-    return 0;
+    return ReportSaveFailure(*this, *page, path);
 }
 
 int TApplet::CloseFile(const std::shared_ptr<TPluginTab>& page)

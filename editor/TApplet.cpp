@@ -372,7 +372,6 @@ int TApplet::OnEvent(const platform::Event& event)
             if (source == tabber.get()) {
                 currentItem = event.data;
                 updateTabber();
-                updateToolbar();
                 return 0;
             }
             break;

@@ -260,11 +260,8 @@ int TApplet::removeTab(const TTabPtr& page)
     if (index < 0) return 0;
     page->Close();
     tabber->RemoveItem(index);
-    std::vector<TTabPtr> remaining;
-    for (int i = 0; i < tabber->Count(); ++i)
-        for (const TTabPtr& tab : tabs)
-            if (tab.get() == tabber->ItemObject(i)) remaining.push_back(tab);
-    tabs = remaining;
+    const TTab* gone = page.get();
+    std::erase_if(tabs, [gone](const TTabPtr& tab) { return tab.get() == gone; });
     SelectItem(std::max(index - 1, 0));
     rebuildTabber();
     updateTabber();

@@ -53,6 +53,13 @@ TabParts Parts(QWidget* outer)
             outer ? outer->findChild<QFrame*>(QString(), Qt::FindDirectChildrenOnly) : nullptr};
 }
 
+// What the item at the index carries; the defaults for an index outside the strip.
+ItemData ItemAt(QTabBar* bar, int index)
+{
+    if (!bar || index < 0 || index >= bar->count()) return {};
+    return FromVariant(bar->tabData(index));
+}
+
 }  // namespace
 
 std::shared_ptr<TabStrip> TabStrip::Create(Gadget* parent, int x, int y, int width, int height,
@@ -154,22 +161,17 @@ std::string TabStrip::ItemText(int index) const
 
 std::string TabStrip::ItemTooltip(int index) const
 {
-    QTabBar* bar = Parts(widget()).bar;
-    return bar && index >= 0 && index < bar->count() ? FromVariant(bar->tabData(index)).tooltip
-                                                     : "";
+    return ItemAt(Parts(widget()).bar, index).tooltip;
 }
 
 int TabStrip::ItemIcon(int index) const
 {
-    QTabBar* bar = Parts(widget()).bar;
-    return bar && index >= 0 && index < bar->count() ? FromVariant(bar->tabData(index)).icon : -1;
+    return ItemAt(Parts(widget()).bar, index).icon;
 }
 
 Object* TabStrip::ItemObject(int index) const
 {
-    QTabBar* bar = Parts(widget()).bar;
-    return bar && index >= 0 && index < bar->count() ? FromVariant(bar->tabData(index)).object
-                                                     : nullptr;
+    return ItemAt(Parts(widget()).bar, index).object;
 }
 
 int TabStrip::FindItem(const Object* object) const

@@ -141,17 +141,16 @@ protected:
                    ? std::dynamic_pointer_cast<orvendel::TPluginTab>(app->tabs[index])
                    : nullptr;
     }
-    std::vector<std::string> TabTexts() const
+    static std::vector<std::string> ItemTexts(const platform::gui::TabStrip& strip)
     {
         std::vector<std::string> texts;
-        for (int i = 0; i < app->tabber->Count(); ++i) texts.push_back(app->tabber->ItemText(i));
+        for (int i = 0; i < strip.Count(); ++i) texts.push_back(strip.ItemText(i));
         return texts;
     }
+    std::vector<std::string> TabTexts() const { return ItemTexts(*app->tabber); }
     static std::vector<std::string> ScopeTexts(const orvendel::TPluginTab& page)
     {
-        std::vector<std::string> texts;
-        for (int i = 0; i < page.tabber->Count(); ++i) texts.push_back(page.tabber->ItemText(i));
-        return texts;
+        return ItemTexts(*page.tabber);
     }
     // The row of the key in the scope's selected type.
     static orvendel::TTextFieldPtr Row(const orvendel::TPluginTabGroup& scope,

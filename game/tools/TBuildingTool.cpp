@@ -65,11 +65,7 @@ TGUIGadgetPtr CallbackButton(TGUI& gui, float x, float y, float radius, const TG
     if (!button) return nullptr;
     std::shared_ptr<TCFunc> callback = TCFunc::Load(draw);
     callback->setContainer(record, true);
-    const TTGUIGadgetPtr& node = button->gadget;
-    for (int state = 0; state < 2; ++state) {
-        if (const TContentPtr face = node->_getContentAtIndex(state))
-            node->_addcontent(face->SumToGroup(callback), state);
-    }
+    AddOnTopOfFaces(button->gadget, callback);
     return button;
 }
 

@@ -7,6 +7,7 @@
 #include "city/config/TConfig.h"
 #include "city/map/TLayer.h"
 #include "city/map/TMiniMap.h"
+#include "game/tools/ToolButton.h"
 #include "touchkit/TTouchObject.h"
 #include "touchkit/TTouchPoint.h"
 #include "touchkit/TVector.h"
@@ -179,11 +180,7 @@ std::shared_ptr<TMiniMapTool> TMiniMapTool::_create(TLayer* map, const TGUIGadge
     if (!frame) return nullptr;
     std::shared_ptr<TMiniMapTool> tool = _add(map, size);
     if (!tool) return nullptr;
-    const TTGUIGadgetPtr& node = frame->gadget;
-    for (int state = 0; state < 2; ++state) {
-        if (const TContentPtr face = node->_getContentAtIndex(state))
-            node->_addcontent(face->SumToGroup(tool->cf), state);
-    }
+    AddOnTopOfFaces(frame->gadget, tool->cf);
     tool->ttgg = frame;
     return tool;
 }

@@ -55,11 +55,7 @@ int TTaxTool::generate(const TGUIPtr& hub, float radius, TLayer* map,
     // The level picture and the rate drawn over the bar's face.
     std::shared_ptr<TCFunc> panel = TCFunc::Load(&TTaxTool::_drawPanel);
     panel->setContainer(self);
-    const TTGUIGadgetPtr& bar = cmdEdit->gadget;
-    for (int state = 0; state < 2; ++state) {
-        if (const TContentPtr face = bar->_getContentAtIndex(state))
-            bar->_addcontent(face->SumToGroup(panel), state);
-    }
+    AddOnTopOfFaces(cmdEdit->gadget, panel);
 
     const float w = panelWidth;
     cmdUp = AddToolButton(*gui, 6 * r + w, 0, r, cmdMove, 0, gui->buttonTaxesUp, "Vergrößern",

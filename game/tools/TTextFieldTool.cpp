@@ -25,19 +25,6 @@ constexpr int CHAR_DELETE = 127;
 
 const double kSqrt3 = std::sqrt(3.0);
 
-// Puts the content on top of both faces of the gadget: each face becomes a
-// group of the old face and the content.
-void AddOnTopOfFaces(const TTGUIGadgetPtr& gadget, const TContentPtr& content)
-{
-    for (int state = 0; state < 2; ++state) {
-        const TContentPtr face = gadget->_getContentAtIndex(state);
-        if (!face) continue;
-        std::shared_ptr<TCGroup> group = face->ToGroup();
-        group->addContent(content);
-        gadget->_addcontent(group, state);
-    }
-}
-
 void SetFormationColour(const TCFormationPtr& formation, const std::shared_ptr<TCRGBA>& colour)
 {
     if (!formation || !colour || !colour->vec) return;

@@ -6,6 +6,7 @@
 #include "game/gui/TGUIGadget.h"
 #include "platform/Image.h"
 #include "platform/Object.h"
+#include "touchkit/TContent.h"
 #include "touchkit/TTGUIGadget.h"
 
 // The round button every tool panel is made of: the hub's standard face with
@@ -23,6 +24,16 @@ inline TGUIGadgetPtr AddToolButton(TGUI& gui, float x, float y, float radius,
     button->setIcon(icon, tooltip);
     if (callback) button->setGameFunc(callback, object);
     return button;
+}
+
+// Puts the content on top of both faces of the gadget (a text, a drawing
+// callback): each face becomes a group of the old face and the content.
+inline void AddOnTopOfFaces(const TTGUIGadgetPtr& gadget, const TContentPtr& content)
+{
+    for (int state = 0; state < 2; ++state) {
+        if (const TContentPtr face = gadget->_getContentAtIndex(state))
+            gadget->_addcontent(face->SumToGroup(content), state);
+    }
 }
 
 // An invisible holder under a parent: a gadget with no face and no touch

@@ -572,13 +572,12 @@ private:
         PixelRect dst;
         if (!ToPixels(d.x, d.y, d.w, d.h, dst)) return false;
         const PixelRect clip = ClipOf(s);
-        if (Intersect(dst, clip).w <= 0 || Intersect(dst, clip).h <= 0) return true;
         PixelRect limit{0, 0, width_, height_};
         if (s.limitWidth >= 0)
             limit = Intersect(limit, PixelRect{s.limitX, s.limitY, s.limitWidth, s.limitHeight});
-        if (Intersect(Intersect(dst, clip), limit).w <= 0 ||
-            Intersect(Intersect(dst, clip), limit).h <= 0)
-            return true;
+        // Nothing to write: off the clip rectangle or outside the limit.
+        const PixelRect written = Intersect(Intersect(dst, clip), limit);
+        if (written.w <= 0 || written.h <= 0) return true;
         // The pixels drawn: those shown while the frame is locked, whose size
         // may differ from the frame's own by then.
         const Pixmap& pm = f.shown ? *f.shown : *f.pixmap;

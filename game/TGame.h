@@ -50,7 +50,6 @@ public:
     int infoMode = 0;
     std::list<std::shared_ptr<TBuildingMoneyInfo>> listLayerInfos;
 
-    // None when the map image cannot be loaded.
     // None when the map cannot be loaded; why (when given) then says why.
     static std::shared_ptr<TGame> CreateFromImage(TApplication* app, const std::string& path,
                                                   std::string* why = nullptr);

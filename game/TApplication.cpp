@@ -378,11 +378,10 @@ int TApplication::_LoadGUIImages()
                           ? Image::LoadAnim(path, slot.cellWidth, slot.cellHeight, 0, slot.frames)
                           : Image::Load(path);
         if (!*slot.field) {
-            const std::string tooSmall = "holds fewer than " + std::to_string(slot.frames) +
-                                         " frames of " + std::to_string(slot.cellWidth) + " x " +
-                                         std::to_string(slot.cellHeight) + " pixels";
             std::cerr << "Quarvale: the interface image " << path << " could not be loaded: it "
-                      << Image::WhyUnusable(path, slot.frames > 0 ? tooSmall : "cannot be used")
+                      << (slot.frames > 0 ? Image::WhyAnimUnusable(path, slot.cellWidth,
+                                                                   slot.cellHeight, slot.frames)
+                                          : Image::WhyUnusable(path, "cannot be used"))
                       << "\n";
             ++missing;
         }

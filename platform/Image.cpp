@@ -101,12 +101,19 @@ std::string Image::WhyUnusable(const std::string& path, const std::string& other
     return otherwise;
 }
 
+std::string Image::WhyAnimUnusable(const std::string& path, int cellWidth, int cellHeight,
+                                   int frames)
+{
+    return WhyUnusable(path, "holds fewer than " + std::to_string(frames) + " frames of " +
+                                 std::to_string(cellWidth) + " x " + std::to_string(cellHeight) +
+                                 " pixels");
+}
+
 namespace {
 
-void ReportUnusable(const std::string& path, const std::string& unusable)
+void ReportUnusable(const std::string& path, const std::string& why)
 {
-    LogWarning("Image " + path + " " + Image::WhyUnusable(path, unusable) +
-               "; the game goes on without it");
+    LogWarning("Image " + path + " " + why + "; the game goes on without it");
 }
 
 }  // namespace
@@ -114,7 +121,7 @@ void ReportUnusable(const std::string& path, const std::string& unusable)
 std::shared_ptr<Image> Image::LoadOwn(const std::string& path, int flags)
 {
     auto image = Load(path, flags);
-    if (!image) ReportUnusable(path, "cannot be used");
+    if (!image) ReportUnusable(path, WhyUnusable(path, "cannot be used"));
     return image;
 }
 
@@ -122,10 +129,7 @@ std::shared_ptr<Image> Image::LoadOwnAnim(const std::string& path, int cellWidth
                                           int first, int count, int flags)
 {
     auto image = LoadAnim(path, cellWidth, cellHeight, first, count, flags);
-    if (!image)
-        ReportUnusable(path, "holds fewer than " + std::to_string(first + count) + " frames of " +
-                                 std::to_string(cellWidth) + " x " + std::to_string(cellHeight) +
-                                 " pixels");
+    if (!image) ReportUnusable(path, WhyAnimUnusable(path, cellWidth, cellHeight, first + count));
     return image;
 }
 

@@ -43,6 +43,9 @@ public:
     // Why a file gave no image: "is missing", "cannot be decoded", or, for a
     // file that decodes, the reason given.
     static std::string WhyUnusable(const std::string& path, const std::string& otherwise);
+    // The same for LoadAnim, whose file that decodes is too small for the frames.
+    static std::string WhyAnimUnusable(const std::string& path, int cellWidth, int cellHeight,
+                                       int frames);
     static std::shared_ptr<Image> FromPixmap(const PixmapPtr& pixmap, int flags = -1);
     // Empty (transparent black) frames.
     static std::shared_ptr<Image> Create(int width, int height, int frames = 1, int flags = -1);

@@ -21,8 +21,6 @@
 // layout the game saves in the program folder at its end is the one it found.
 #include <cstdio>
 #include <cstring>
-#include <deque>
-#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -41,7 +39,6 @@
 #include "game/GameState.h"
 #include "game/TApplication.h"
 #include "game/TGame.h"
-#include "game/TRenderFilter.h"
 #include "game/interface/TGameGUIElements.h"
 #include "game/tools/TBridgeTool.h"
 #include "game/tools/TBuildTool.h"
@@ -55,6 +52,7 @@
 #include "platform/Graphics.h"
 #include "platform/Input.h"
 #include "platform/Timer.h"
+#include "tests/game/interface/InputPlayer.h"
 
 using namespace platform;
 
@@ -62,46 +60,18 @@ namespace {
 
 constexpr const char* kLayoutFile = "cfg/gadgets.cfg";
 
-int64_t gNow = 0;
 std::string gPrefix;
 std::vector<std::string> gSaved;
 
-// Runs one step per frame at the end of the frame (after the interface is
-// drawn), then ends the game.
-class Tour : public TRenderFilter {
-public:
-    using Step = std::function<void()>;
-    void Add(Step step) { steps_.push_back(std::move(step)); }
-    void Idle(int frames)
-    {
-        for (int i = 0; i < frames; ++i) Add([] {});
-    }
-    // A picture of the frame just drawn.
-    void Shot(TApplication& app, const std::string& name)
-    {
-        Add([&app, name] {
-            const std::string path = gPrefix + "-" + name + ".png";
-            PixmapPtr picture = app.getPixmap();
-            if (picture && picture->SavePNG(path, 5)) gSaved.push_back(path);
-        });
-    }
-    int Draw() override
-    {
-        gNow += 16;
-        if (steps_.empty()) {
-            PostSystemEvent(Event{EVENT_APPTERMINATE});
-            return 0;
-        }
-        Step step = std::move(steps_.front());
-        steps_.pop_front();
-        step();
-        return 0;
-    }
-    int IsValid() override { return 1; }
-
-private:
-    std::deque<Step> steps_;
-};
+// A picture of the frame just drawn, as the tour's next step.
+void Shot(InputPlayer& tour, TApplication& app, const std::string& name)
+{
+    tour.Add([&app, name] {
+        const std::string path = gPrefix + "-" + name + ".png";
+        PixmapPtr picture = app.getPixmap();
+        if (picture && picture->SavePNG(path, 5)) gSaved.push_back(path);
+    });
+}
 
 std::shared_ptr<TStreet> StreetWithBridges(int level)
 {
@@ -213,8 +183,7 @@ int main(int argc, char** argv)
     // The game writes its layout into the program folder when it ends; the
     // tour must leave it as it found it.
     const std::optional<std::string> layout = ReadWholeFile(kLayoutFile);
-    gNow = 100000;
-    SetClockSource([] { return gNow; });
+    ManualClock clock(100000);
     Timer::SetManualMode(true);
 
     auto app = TApplication::Create();
@@ -250,7 +219,7 @@ int main(int argc, char** argv)
         home->poolCallbackFuncRegHabitant(person);
     }
 
-    auto tour = std::make_shared<Tour>();
+    auto tour = std::make_shared<InputPlayer>(clock);
     // The city grows: a game day each frame (4.8 hours a second, 8 steps a second).
     for (int day = 0; day < 40; ++day)
         tour->Add([&map] {
@@ -258,7 +227,7 @@ int main(int argc, char** argv)
         });
     tour->Add([&map, home] { map.focusOnThis(home, 0); });
     tour->Idle(40);
-    tour->Shot(*app, "minimap-small");
+    Shot(*tour, *app, "minimap-small");
 
     // The scale button dragged far out along its diagonal, then let go.
     tour->Add([&ui] {
@@ -268,7 +237,7 @@ int main(int argc, char** argv)
                                          my + 3 * (mm.cmdScale->gadget->GetY(1) - my), 1);
     });
     tour->Idle(10);
-    tour->Shot(*app, "minimap-large");
+    Shot(*tour, *app, "minimap-large");
     tour->Add([&ui] { ui.mmt->setWidth(ui.mmt->width); });
 
     // Trees and homes switched off.
@@ -278,7 +247,7 @@ int main(int argc, char** argv)
         ui.hideTool->cmdResidental->gadget->State = 1;
     });
     tour->Idle(40);
-    tour->Shot(*app, "hidden");
+    Shot(*tour, *app, "hidden");
     tour->Add([&ui] {
         ui.hideTool->cmdTree->gadget->State = 0;
         ui.hideTool->cmdResidental->gadget->State = 0;
@@ -296,10 +265,10 @@ int main(int argc, char** argv)
             }
     });
     tour->Idle(40);
-    tour->Shot(*app, "bridge-1");
+    Shot(*tour, *app, "bridge-1");
     tour->Add([&ui] { ui.bridgeTool->callNext(); });
     tour->Idle(3);
-    tour->Shot(*app, "bridge-2");
+    Shot(*tour, *app, "bridge-2");
     tour->Add([&ui] { ui.bridgeTool->callOk(); });
 
     // The inspector on the first home, tab by tab.
@@ -308,13 +277,13 @@ int main(int argc, char** argv)
         ui.runBuildingInfoTool(home);
     });
     tour->Idle(40);
-    tour->Shot(*app, "inspector-info");
+    Shot(*tour, *app, "inspector-info");
     tour->Add([&ui] { ui.buildingTool->selectTab(ui.buildingTool->tabInfluence); });
     tour->Idle(3);
-    tour->Shot(*app, "inspector-influences");
+    Shot(*tour, *app, "inspector-influences");
     tour->Add([&ui] { ui.buildingTool->selectTab(ui.buildingTool->tabPeople); });
     tour->Idle(3);
-    tour->Shot(*app, "inspector-people");
+    Shot(*tour, *app, "inspector-people");
     tour->Add([&ui] { ui.buildingTool->Close(); });
     tour->Idle(5);
 
@@ -324,7 +293,7 @@ int main(int argc, char** argv)
         ui.runBuildRoad();
     });
     tour->Idle(40);
-    tour->Shot(*app, "touchpointer");
+    Shot(*tour, *app, "touchpointer");
     // "Abbrechen" switches the pointer off before the build tool ends, so the
     // layout the game writes at the end keeps it off, as the tour found it.
     tour->Add([&ui] {
@@ -340,7 +309,6 @@ int main(int argc, char** argv)
     app.reset();
     ResetGameState();
     Timer::SetManualMode(false);
-    SetClockSource(nullptr);
     for (const std::string& path : gSaved) std::printf("saved %s\n", path.c_str());
     const bool layoutKept = !layout || ReadWholeFile(kLayoutFile) == layout;
     if (!layoutKept) {

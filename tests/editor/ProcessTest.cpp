@@ -3,24 +3,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <fstream>
 #include <string>
 
 #include "platform/Files.h"
 #include "tests/city/PluginFixture.h"
+#include "tests/platform/ProcessSignals.h"
 
 namespace {
-
-// True once the process handles the signal itself.
-bool CatchesSignal(pid_t pid, int signal)
-{
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("SigCgt:", 0) == 0)
-            return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1ULL;
-    return false;
-}
 
 // Waits up to the seconds for the child; its status, or -1 when it still runs.
 int WaitFor(pid_t pid, int seconds)

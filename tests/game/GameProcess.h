@@ -6,13 +6,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <fstream>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/Files.h"
+#include "tests/platform/ProcessSignals.h"
 
 // A program folder of its own under /tmp: a copy of the built program with
 // its "cfg" and "data", removed with everything in it when the test ends.
@@ -110,7 +110,7 @@ public:
                 ended_ = true;
                 return false;
             }
-            if (Catches(signal)) return true;
+            if (CatchesSignal(pid_, signal)) return true;
             usleep(50000);
         }
         return false;
@@ -125,19 +125,6 @@ public:
     std::string Stderr() const { return platform::ReadWholeFile(err_).value_or(""); }
 
 private:
-    bool Catches(int signal) const
-    {
-        std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
-        std::string line;
-        while (std::getline(status, line)) {
-            if (line.rfind("SigCgt:", 0) == 0) {
-                unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
-                return (mask >> (signal - 1)) & 1ULL;
-            }
-        }
-        return false;
-    }
-
     std::string out_;
     std::string err_;
     pid_t pid_ = -1;

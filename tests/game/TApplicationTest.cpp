@@ -4,7 +4,6 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <new>
 #include <string>
 
@@ -24,6 +23,7 @@
 #include "platform/Image.h"
 #include "platform/Input.h"
 #include "platform/Timer.h"
+#include "tests/platform/ProcessSignals.h"
 #include "touchkit/TCFormation.h"
 #include "touchkit/TEventReceiver.h"
 #include "touchkit/TMultiTouch.h"
@@ -342,25 +342,6 @@ TEST(TMainTest, MissingMapEndsWithTheMessageAndCodeZero)
     EXPECT_EQ(code, 0);
     std::system(("rm -rf " + dir).c_str());
 }
-
-namespace {
-
-// True once the process has a handler for the signal (SDL installs its own
-// for SIGTERM when it starts, turning it into a close request).
-bool CatchesSignal(pid_t pid, int signal)
-{
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("SigCgt:", 0) == 0) {
-            unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
-            return (mask >> (signal - 1)) & 1ULL;
-        }
-    }
-    return false;
-}
-
-}  // namespace
 
 TEST(TMainTest, CloseRequestEndsTheGameWritesTheLayoutAndExitsZero)
 {

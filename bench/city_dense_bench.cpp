@@ -78,9 +78,10 @@ void Build(TLayer& map)
 {
     std::vector<std::shared_ptr<TPicturePlugin>> large, small;
     for (const auto* list :
-         {&TBuildingLayer::residentialPlugins, &TBuildingLayer::commercialPlugins,
-          &TBuildingLayer::industrialPlugins, &TBuildingLayer::publicBuildingPlugins,
-          &TBuildingLayer::publicParkPlugins, &TBuildingLayer::awardPlugins}) {
+         {&TBuildingLayer::State().residentialPlugins, &TBuildingLayer::State().commercialPlugins,
+          &TBuildingLayer::State().industrialPlugins,
+          &TBuildingLayer::State().publicBuildingPlugins,
+          &TBuildingLayer::State().publicParkPlugins, &TBuildingLayer::State().awardPlugins}) {
         for (const auto& p : *list) {
             if (p->SizeX[0] == 2 && p->SizeY[0] == 2) large.push_back(p);
             if (p->SizeX[0] == 1 && p->SizeY[0] == 1) small.push_back(p);

@@ -106,8 +106,8 @@ std::shared_ptr<TBuilding> TBuilding::Create(const std::shared_ptr<TPicturePlugi
     b->inBuildMode = 1;
     b->buildingProgress = 0;
     // With no scaffolding strip or crane loaded there is nothing to choose from.
-    const int stages = static_cast<int>(TBuildingLayer::progressImages.size());
-    const int cranes = static_cast<int>(TBuildingLayer::craneImages.size());
+    const int stages = static_cast<int>(TBuildingLayer::State().progressImages.size());
+    const int cranes = static_cast<int>(TBuildingLayer::State().craneImages.size());
     if (random && stages > 0) b->buildingKind = random->GetIntIn(0, stages - 1);
     if (random && cranes > 0) b->buildingCraneKind = random->GetIntIn(0, cranes - 1);
     if (random) b->updatePart = random->GetFloatIn(0.0f, 1.0f);
@@ -165,7 +165,7 @@ float TBuilding::getPeopleFullness() const
 platform::ImagePtr TBuilding::getWorkerPic() const
 {
     if (p && p->workerpic) return p->workerpic;
-    return TBuildingLayer::defaultWorkerImage;
+    return TBuildingLayer::State().defaultWorkerImage;
 }
 
 std::string TBuilding::getWorkerName() const

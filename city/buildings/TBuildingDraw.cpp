@@ -53,7 +53,7 @@ void TBuilding::Draw(float px, float py, uint8_t showZone, float scaleX, float s
         platform::SetAlpha(a);
 
         const float extra =
-            static_cast<float>(std::max(TBuildingLayer::progressImageExtraHeight, 1));
+            static_cast<float>(std::max(TBuildingLayer::State().progressImageExtraHeight, 1));
         const float full =
             std::clamp(static_cast<float>(p->Height) * 32.0f / extra, 0.0f, maxStageSteps);
         float stage = buildingProgress * full;
@@ -107,7 +107,7 @@ void TBuilding::_GetSymbolPos(float& px, float& py, float sx, float sy) const
 void TBuilding::_DrawNoWorkSymbol(float px, float py, float sx, float sy) const
 {
     _GetSymbolPos(px, py, sx, sy);
-    DrawFrameIfLoaded(TBuildingLayer::noJobImage, px, py, 0);
+    DrawFrameIfLoaded(TBuildingLayer::State().noJobImage, px, py, 0);
     if (Config().showJobSymbolCounts) {
         platform::DrawText(
             "No Work!(" + platform::IntToText(maxHabitans - static_cast<int>(habitants.size())) +
@@ -119,13 +119,13 @@ void TBuilding::_DrawNoWorkSymbol(float px, float py, float sx, float sy) const
 void TBuilding::_DrawIsUnhappy(float px, float py, float sx, float sy) const
 {
     _GetSymbolPos(px, py, sx, sy);
-    DrawFrameIfLoaded(TBuildingLayer::unhappyImage, px, py, 0);
+    DrawFrameIfLoaded(TBuildingLayer::State().unhappyImage, px, py, 0);
 }
 
 void TBuilding::_DrawNoRoadSymbol(float px, float py, float sx, float sy) const
 {
     _GetSymbolPos(px, py, sx, sy);
-    DrawFrameIfLoaded(TBuildingLayer::noRoadImage, px, py, 0);
+    DrawFrameIfLoaded(TBuildingLayer::State().noRoadImage, px, py, 0);
 }
 
 void TBuilding::_DrawNoWorkersSymbol(float px, float py, float sx, float sy) const

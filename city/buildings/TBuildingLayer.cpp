@@ -23,24 +23,6 @@
 using platform::ImagePtr;
 using platform::ObjectPtr;
 
-std::vector<std::shared_ptr<TPicturePlugin>> TBuildingLayer::awardPlugins;
-std::vector<std::shared_ptr<TPicturePlugin>> TBuildingLayer::commercialPlugins;
-std::vector<std::shared_ptr<TPicturePlugin>> TBuildingLayer::industrialPlugins;
-std::vector<std::shared_ptr<TPicturePlugin>> TBuildingLayer::publicBuildingPlugins;
-std::vector<std::shared_ptr<TPicturePlugin>> TBuildingLayer::publicParkPlugins;
-std::vector<std::shared_ptr<TPicturePlugin>> TBuildingLayer::residentialPlugins;
-ImagePtr TBuildingLayer::treeImage;
-std::vector<ImagePtr> TBuildingLayer::zoneImages;
-ImagePtr TBuildingLayer::noRoadImage;
-ImagePtr TBuildingLayer::unhappyImage;
-ImagePtr TBuildingLayer::noJobImage;
-std::vector<ImagePtr> TBuildingLayer::buildStageImages;
-int TBuildingLayer::progressImageExtraHeight = 0;
-int TBuildingLayer::progressImageFrames = 0;
-std::vector<ImagePtr> TBuildingLayer::progressImages;
-std::vector<ImagePtr> TBuildingLayer::craneImages;
-ImagePtr TBuildingLayer::defaultWorkerImage;
-
 namespace {
 
 ImagePtr loadCentred(const std::string& path)
@@ -82,45 +64,46 @@ void TBuildingLayer::Prepare()
     }
     const ConfigValues& cfg = Config();
     const float th = static_cast<float>(cfg.tileHeight);
-    treeImage = platform::Image::LoadOwnAnim("data/gfx/natur/trees.png", cfg.tileWidth,
-                                             2 * cfg.tileHeight, 0, 16);
-    if (treeImage) treeImage->SetHandle(0, treeImage->Height() - 0.5f * th);
-    zoneImages.clear();
+    State().treeImage = platform::Image::LoadOwnAnim("data/gfx/natur/trees.png", cfg.tileWidth,
+                                                     2 * cfg.tileHeight, 0, 16);
+    if (State().treeImage) State().treeImage->SetHandle(0, State().treeImage->Height() - 0.5f * th);
+    State().zoneImages.clear();
     for (const char* name : {"Res", "Com", "Ind", "Def"}) {
         ImagePtr image = platform::Image::LoadOwn(std::string("data/gfx/felder/") + name + ".png");
         if (image) image->SetHandle(0, 0.5f * image->Height());
-        zoneImages.push_back(image);
+        State().zoneImages.push_back(image);
     }
-    noRoadImage = loadCentred("data/gfx/felder/no_road.png");
-    unhappyImage = loadCentred("data/gfx/felder/unhappy.png");
-    noJobImage = loadCentred("data/gfx/felder/nojob.png");
-    buildStageImages.clear();
+    State().noRoadImage = loadCentred("data/gfx/felder/no_road.png");
+    State().unhappyImage = loadCentred("data/gfx/felder/unhappy.png");
+    State().noJobImage = loadCentred("data/gfx/felder/nojob.png");
+    State().buildStageImages.clear();
     for (const char* name : {"build_res", "build_com", "build_ind", "build_def"}) {
         ImagePtr image =
             platform::Image::LoadOwn(std::string("data/gfx/felder/building/") + name + ".png");
         if (image) image->SetHandle(0, image->Height() - 0.5f * th);
-        buildStageImages.push_back(image);
+        State().buildStageImages.push_back(image);
     }
-    progressImageExtraHeight = 8;
-    progressImageFrames = 6;
-    progressImages.clear();
+    State().progressImageExtraHeight = 8;
+    State().progressImageFrames = 6;
+    State().progressImages.clear();
     for (const char* name :
          {"progress", "progress_blue", "progress_yellow", "progress_red", "progress_grey"})
         _addBuildingProcessImg(std::string("data/gfx/felder/building/") + name + ".png");
-    craneImages.clear();
+    State().craneImages.clear();
     for (const char* name : {"crane", "crane_blue", "crane_yellow", "crane_green", "crane_gray"})
         _addBuildingTowerCraneImg(std::string("data/gfx/felder/building/") + name + ".png");
-    defaultWorkerImage = loadCentred("data/gfx/felder/defaultworkerpic.png");
+    State().defaultWorkerImage = loadCentred("data/gfx/felder/defaultworkerpic.png");
 }
 
 int TBuildingLayer::_addBuildingProcessImg(const std::string& path)
 {
     const ConfigValues& cfg = Config();
-    ImagePtr image = platform::Image::LoadOwnAnim(
-        path, cfg.tileWidth, cfg.tileHeight + progressImageExtraHeight, 0, progressImageFrames);
+    ImagePtr image = platform::Image::LoadOwnAnim(path, cfg.tileWidth,
+                                                  cfg.tileHeight + State().progressImageExtraHeight,
+                                                  0, State().progressImageFrames);
     if (!image) return 0;
     image->SetHandle(0, image->Height() - 0.5f * static_cast<float>(cfg.tileHeight));
-    progressImages.push_back(image);
+    State().progressImages.push_back(image);
     return 1;
 }
 
@@ -133,7 +116,7 @@ int TBuildingLayer::_addBuildingTowerCraneImg(const std::string& path)
     ImagePtr image = platform::Image::LoadOwnAnim(path, 2 * cfg.tileWidth, height, 0, 4);
     if (!image) return 0;
     image->SetHandle(0, static_cast<float>(height - cfg.tileHeight));
-    craneImages.push_back(image);
+    State().craneImages.push_back(image);
     return 1;
 }
 
@@ -357,10 +340,10 @@ void TBuildingLayer::Draw(int blockedByGui)
     iso.FromIso(0, 0, fxf, fyf);
     const int fx = static_cast<int>(fxf);
     const int fy = static_cast<int>(fyf);
-    const int nRows = static_cast<int>(2.0f * static_cast<float>(TLayer::viewHeight) /
+    const int nRows = static_cast<int>(2.0f * static_cast<float>(TLayer::State().viewHeight) /
                                        (static_cast<float>(cfg.tileHeight) * iso.ScaleY));
-    const float rowLen =
-        static_cast<float>(TLayer::viewWidth) / (static_cast<float>(cfg.tileWidth) * iso.ScaleX);
+    const float rowLen = static_cast<float>(TLayer::State().viewWidth) /
+                         (static_cast<float>(cfg.tileWidth) * iso.ScaleX);
     TGroundLayer& ground = *map.GroundLayer;
     BeginDraw();
     TInfluenceLayer* influences = map.InfluenceLayer.get();
@@ -447,7 +430,8 @@ void TBuildingLayer::_drawPreviewAt(int x, int y, int blockedByGui)
         float px = 0, py = 0;
         layer->iso->ToIso(static_cast<float>(x), static_cast<float>(y), px, py, 0);
         if (_bm_t[k]) {
-            if (layer->_InView(px, py, 32)) DrawFrameIfLoaded(treeImage, px, py, _bm_frame[k]);
+            if (layer->_InView(px, py, 32))
+                DrawFrameIfLoaded(State().treeImage, px, py, _bm_frame[k]);
         } else if (_bm_p[k]) {
             _drawYNPicture(*_bm_p[k], px, py, _bm_frame[k],
                            blockedByGui && !_bm_ignVirtual[k] ? 1 : 0, _bm_animFrame[k]);

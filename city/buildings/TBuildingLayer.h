@@ -51,23 +51,28 @@ public:
     int hidetrees = 0;
 
     // Class-level plugin lists and images (Prepare).
-    static std::vector<std::shared_ptr<TPicturePlugin>> awardPlugins;
-    static std::vector<std::shared_ptr<TPicturePlugin>> commercialPlugins;
-    static std::vector<std::shared_ptr<TPicturePlugin>> industrialPlugins;
-    static std::vector<std::shared_ptr<TPicturePlugin>> publicBuildingPlugins;
-    static std::vector<std::shared_ptr<TPicturePlugin>> publicParkPlugins;
-    static std::vector<std::shared_ptr<TPicturePlugin>> residentialPlugins;
-    static platform::ImagePtr treeImage;
-    static std::vector<platform::ImagePtr> zoneImages;  // home, commercial, industrial, other
-    static platform::ImagePtr noRoadImage;
-    static platform::ImagePtr unhappyImage;
-    static platform::ImagePtr noJobImage;
-    static std::vector<platform::ImagePtr> buildStageImages;
-    static int progressImageExtraHeight;
-    static int progressImageFrames;
-    static std::vector<platform::ImagePtr> progressImages;
-    static std::vector<platform::ImagePtr> craneImages;
-    static platform::ImagePtr defaultWorkerImage;
+    struct ClassState {
+        std::vector<std::shared_ptr<TPicturePlugin>> awardPlugins;
+        std::vector<std::shared_ptr<TPicturePlugin>> commercialPlugins;
+        std::vector<std::shared_ptr<TPicturePlugin>> industrialPlugins;
+        std::vector<std::shared_ptr<TPicturePlugin>> publicBuildingPlugins;
+        std::vector<std::shared_ptr<TPicturePlugin>> publicParkPlugins;
+        std::vector<std::shared_ptr<TPicturePlugin>> residentialPlugins;
+        platform::ImagePtr treeImage;
+        std::vector<platform::ImagePtr> zoneImages;  // home, commercial, industrial, other
+        platform::ImagePtr noRoadImage;
+        platform::ImagePtr unhappyImage;
+        platform::ImagePtr noJobImage;
+        std::vector<platform::ImagePtr> buildStageImages;
+        int progressImageExtraHeight = 0;
+        int progressImageFrames = 0;
+        std::vector<platform::ImagePtr> progressImages;
+        std::vector<platform::ImagePtr> craneImages;
+        platform::ImagePtr defaultWorkerImage;
+
+        bool operator==(const ClassState&) const = default;
+    };
+    static ClassState& State();
 
     // Loads the images and sorts the building plugins by kind.
     static void Prepare();
@@ -222,5 +227,11 @@ private:
     int _cellWidth = 0;
     int _cellHeight = 0;
 };
+
+inline TBuildingLayer::ClassState& TBuildingLayer::State()
+{
+    static ClassState state;
+    return state;
+}
 
 using TBuildingLayerPtr = std::shared_ptr<TBuildingLayer>;

@@ -40,32 +40,32 @@ void DrawFrame(const std::vector<platform::ImagePtr>& images, int index, float x
 
 void TBuildingLayer::_addAward(const std::shared_ptr<TPicturePlugin>& plugin)
 {
-    awardPlugins.push_back(plugin);
+    State().awardPlugins.push_back(plugin);
 }
 
 void TBuildingLayer::_addComercialBuilding(const std::shared_ptr<TPicturePlugin>& plugin)
 {
-    commercialPlugins.push_back(plugin);
+    State().commercialPlugins.push_back(plugin);
 }
 
 void TBuildingLayer::_addIndustrialBuilding(const std::shared_ptr<TPicturePlugin>& plugin)
 {
-    industrialPlugins.push_back(plugin);
+    State().industrialPlugins.push_back(plugin);
 }
 
 void TBuildingLayer::_addPublicBuilding(const std::shared_ptr<TPicturePlugin>& plugin)
 {
-    publicBuildingPlugins.push_back(plugin);
+    State().publicBuildingPlugins.push_back(plugin);
 }
 
 void TBuildingLayer::_addPublicPark(const std::shared_ptr<TPicturePlugin>& plugin)
 {
-    publicParkPlugins.push_back(plugin);
+    State().publicParkPlugins.push_back(plugin);
 }
 
 void TBuildingLayer::_addResidentalBuilding(const std::shared_ptr<TPicturePlugin>& plugin)
 {
-    residentialPlugins.push_back(plugin);
+    State().residentialPlugins.push_back(plugin);
 }
 
 // Placing and removing.
@@ -265,7 +265,7 @@ void TBuildingLayer::drawBuildingGround(int frame, float x, float y, int w, int 
     const float th = static_cast<float>(Config().tileHeight);
     for (int i = 0; i < h; ++i) {
         for (int j = 0; j < w; ++j) {
-            DrawFrame(zoneImages, frame, x + 0.5f * static_cast<float>(j + i) * tw * scale,
+            DrawFrame(State().zoneImages, frame, x + 0.5f * static_cast<float>(j + i) * tw * scale,
                       y + 0.5f * static_cast<float>(j - i) * th * scale, 0);
         }
     }
@@ -295,7 +295,7 @@ void TBuildingLayer::_drawBuildingGround(float x, float y, int w, int h, int fra
 
 void TBuildingLayer::_drawBuildingGroundTile(float x, float y, int frame)
 {
-    DrawFrame(buildStageImages, frame, x, y, 0);
+    DrawFrame(State().buildStageImages, frame, x, y, 0);
 }
 
 void TBuildingLayer::_drawBuildingStage(float x, float y, float height, int kind)
@@ -311,9 +311,9 @@ void TBuildingLayer::_drawBuildingStage(float x, float y, float height, int kind
 
 void TBuildingLayer::_drawBuildingStageSegment(float x, float y, float height, int kind)
 {
-    const int frames = std::max(progressImageFrames, 1);
+    const int frames = std::max(State().progressImageFrames, 1);
     const int frame = TruncateToInt(std::min(height, 1.0f) * static_cast<float>(frames) - 1.0f);
-    DrawFrame(progressImages, kind, x, y, std::clamp(frame, 0, frames - 1));
+    DrawFrame(State().progressImages, kind, x, y, std::clamp(frame, 0, frames - 1));
 }
 
 void TBuildingLayer::_DrawTowerCrane(float x, float y, int frame, float height, int kind)
@@ -335,13 +335,14 @@ void TBuildingLayer::_drawTowerCraneTower(float x, float y, int frame, float hei
 
 void TBuildingLayer::_drawTowerCraneSegment(float x, float y, int frame, int kind)
 {
-    DrawFrame(craneImages, kind, x, y, frame);
+    DrawFrame(State().craneImages, kind, x, y, frame);
 }
 
 void TBuildingLayer::_DrawTowerCraneTop(float x, float y, int frame, float height, int kind)
 {
     const float sy = layer && layer->iso ? layer->iso->ScaleY : 1.0f;
-    DrawFrame(craneImages, kind, x, y - std::min(height, MaxSegments) * 8.0f * sy, frame + 2);
+    DrawFrame(State().craneImages, kind, x, y - std::min(height, MaxSegments) * 8.0f * sy,
+              frame + 2);
 }
 
 // Cars.

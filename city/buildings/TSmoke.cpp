@@ -12,8 +12,6 @@
 #include "platform/Graphics.h"
 #include "platform/Truncate.h"
 
-std::vector<platform::ImagePtr> TSmoke::smokeImages(TSmoke::ImageCount);
-
 namespace {
 
 // The frame count every puff runs through. Fewer than one frame would leave
@@ -36,12 +34,12 @@ std::shared_ptr<TSmokeCloud> TSmokeCloud::Create(float x, float y, int frame)
 
 int TSmoke::Init(const std::string& prefix)
 {
-    smokeImages.assign(ImageCount, nullptr);
+    State().smokeImages.assign(ImageCount, nullptr);
     for (int i = 0; i < ImageCount; ++i) {
         std::string path = prefix + platform::FormatC("%02d", i) + ".png";
         platform::ImagePtr image = platform::Image::LoadAnim(path, 32, 32, 0, MaxFrames(), -1);
         if (image) image->MidHandle();
-        smokeImages[static_cast<size_t>(i)] = image;
+        State().smokeImages[static_cast<size_t>(i)] = image;
     }
     // Most of the numbers have no image; one a building's smoke asks for
     // must have one, or that smoke is silently never drawn.
@@ -50,7 +48,8 @@ int TSmoke::Init(const std::string& prefix)
         auto picture = std::dynamic_pointer_cast<TPicturePlugin>(plugin);
         if (!picture) continue;
         for (int id : picture->smokehandlerid) {
-            if (id < 0 || id >= ImageCount || smokeImages[static_cast<size_t>(id)]) continue;
+            if (id < 0 || id >= ImageCount || State().smokeImages[static_cast<size_t>(id)])
+                continue;
             if (!reported.insert(id).second) continue;
             // Loading it as one of the game's own images names the file and the reason.
             platform::Image::LoadOwnAnim(prefix + platform::FormatC("%02d", id) + ".png", 32, 32, 0,
@@ -62,7 +61,7 @@ int TSmoke::Init(const std::string& prefix)
 
 std::shared_ptr<TSmoke> TSmoke::Create(float x, float y, int id, float speed, TFastRandom* random)
 {
-    if (id < 0 || id >= ImageCount || !smokeImages[static_cast<size_t>(id)] || !random)
+    if (id < 0 || id >= ImageCount || !State().smokeImages[static_cast<size_t>(id)] || !random)
         return nullptr;
     auto smoke = std::make_shared<TSmoke>();
     smoke->X = x;
@@ -79,7 +78,7 @@ int TSmoke::Draw(float x, float y, float scaleX, float scaleY, float alpha, floa
 {
     const ConfigValues& config = Config();
     const int maxFrames = MaxFrames();
-    const platform::ImagePtr& image = smokeImages[static_cast<size_t>(id)];
+    const platform::ImagePtr& image = State().smokeImages[static_cast<size_t>(id)];
     float t = ticker->GetF(0);
 
     // A puff may be removed on the way: walk the list as it was.

@@ -47,7 +47,12 @@ public:
 
     // The smoke images, entry i from prefix + two-digit i + ".png" as a strip
     // of 32 x 32 frames, handle at the centre; empty where none loaded.
-    static std::vector<platform::ImagePtr> smokeImages;
+    struct ClassState {
+        std::vector<platform::ImagePtr> smokeImages = std::vector<platform::ImagePtr>(ImageCount);
+
+        bool operator==(const ClassState&) const = default;
+    };
+    static ClassState& State();
 
     // Loads the 100 smoke images with the current default image flags. A
     // configured frame count below 1 is taken as 1. 0.
@@ -67,5 +72,11 @@ public:
     // Removes the puff, keeping the order of the others. 0.
     int RemoveCloud(const TSmokeCloudPtr& cloud);
 };
+
+inline TSmoke::ClassState& TSmoke::State()
+{
+    static ClassState state;
+    return state;
+}
 
 using TSmokePtr = std::shared_ptr<TSmoke>;

@@ -16,7 +16,7 @@ std::shared_ptr<TTree> TTree::Create(int x, int y, int frame, TFastRandom& rando
 
 void TTree::Draw(float sx, float sy) const
 {
-    const platform::ImagePtr& image = TBuildingLayer::treeImage;
+    const platform::ImagePtr& image = TBuildingLayer::State().treeImage;
     if (image && Frame >= 0 && Frame < image->Frames()) platform::DrawImage(*image, sx, sy, Frame);
 }
 

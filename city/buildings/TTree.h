@@ -11,7 +11,7 @@ class TTree : public platform::Object {
 public:
     int x = 0;
     int y = 0;
-    int Frame = 0;  // frame of TBuildingLayer::treeImage
+    int Frame = 0;  // frame of the class-level tree image of TBuildingLayer
     int _col = 0;   // cached minimap colour
 
     // A tree with the given frame, or a random frame 0..14 when frame < 0.

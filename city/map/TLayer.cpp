@@ -27,9 +27,6 @@
 #include "platform/Image.h"
 #include "platform/Pixmap.h"
 
-int TLayer::viewWidth = 0;
-int TLayer::viewHeight = 0;
-
 int TLayer::setCityName(const std::string& name)
 {
     cityName = name;
@@ -95,19 +92,19 @@ int TLayer::Prepare(const ProgressFunc& progress)
 
 TLayer::~TLayer()
 {
-    if (TGroundLayer::groundDrawMap == this) TGroundLayer::groundDrawMap = nullptr;
+    if (TGroundLayer::State().groundDrawMap == this) TGroundLayer::State().groundDrawMap = nullptr;
 }
 
 int TLayer::Init(int width, int height)
 {
-    viewWidth = width;
-    viewHeight = height;
+    State().viewWidth = width;
+    State().viewHeight = height;
     return 0;
 }
 
 int TLayer::_init()
 {
-    if (viewWidth <= 0 && viewHeight <= 0)
+    if (State().viewWidth <= 0 && State().viewHeight <= 0)
         Init(platform::GraphicsWidth(), platform::GraphicsHeight());
     return 0;
 }

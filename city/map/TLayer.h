@@ -138,8 +138,13 @@ public:
 
     // The screen area the map draws into; set once (Init, or the display size
     // on first use).
-    static int viewWidth;
-    static int viewHeight;
+    struct ClassState {
+        int viewWidth = 0;
+        int viewHeight = 0;
+
+        bool operator==(const ClassState&) const = default;
+    };
+    static ClassState& State();
 
     // Names.
     int setCityName(const std::string& name);
@@ -353,5 +358,11 @@ public:
     int _updateNewMonth();
     int _updateNewYear();
 };
+
+inline TLayer::ClassState& TLayer::State()
+{
+    static ClassState state;
+    return state;
+}
 
 using TLayerPtr = std::shared_ptr<TLayer>;

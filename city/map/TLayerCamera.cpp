@@ -48,19 +48,19 @@ float TLayer::getHeight(int mode) const
 
 float TLayer::GetX() const
 {
-    return iso->moveX + 0.5f * getWidth(1) - 0.5f * static_cast<float>(viewWidth);
+    return iso->moveX + 0.5f * getWidth(1) - 0.5f * static_cast<float>(State().viewWidth);
 }
 
 float TLayer::GetY() const
 {
-    return iso->moveY - 0.5f * static_cast<float>(viewHeight);
+    return iso->moveY - 0.5f * static_cast<float>(State().viewHeight);
 }
 
 int TLayer::SetPosition(float x, float y, int check, int glide)
 {
     _init();
-    const float nx = x - 0.5f * getWidth(1) + 0.5f * static_cast<float>(viewWidth);
-    const float ny = y + 0.5f * static_cast<float>(viewHeight);
+    const float nx = x - 0.5f * getWidth(1) + 0.5f * static_cast<float>(State().viewWidth);
+    const float ny = y + 0.5f * static_cast<float>(State().viewHeight);
     if (check && !_MoveInView(nx, ny)) return 0;
     if (glide) {
         startMovementX = iso->moveX;
@@ -91,8 +91,8 @@ int TLayer::_MoveInView(float nx, float ny) const
     probe->moveX = nx;
     probe->moveY = ny;
     float tx = 0, ty = 0;
-    probe->FromIso(0.5f * static_cast<float>(viewWidth), 0.5f * static_cast<float>(viewHeight), tx,
-                   ty);
+    probe->FromIso(0.5f * static_cast<float>(State().viewWidth),
+                   0.5f * static_cast<float>(State().viewHeight), tx, ty);
     return _InField(static_cast<int>(tx), static_cast<int>(ty));
 }
 
@@ -239,8 +239,8 @@ int TLayer::_InView(float sx, float sy, float extra) const
     const float tw = static_cast<float>(Config().tileWidth);
     const float th = static_cast<float>(Config().tileHeight);
     return sx + tw * iso->ScaleX >= 0 && sy + 0.5f * th * iso->ScaleY >= 0 &&
-                   sx <= static_cast<float>(viewWidth) &&
-                   sy <= static_cast<float>(viewHeight) + (0.5f * th + extra) * iso->ScaleY
+                   sx <= static_cast<float>(State().viewWidth) &&
+                   sy <= static_cast<float>(State().viewHeight) + (0.5f * th + extra) * iso->ScaleY
                ? 1
                : 0;
 }
@@ -324,8 +324,8 @@ int TLayer::_UpdateMiniMap(float x, float y, float w, float h, int px, int py, f
     const float v = -iso->moveY / (th * iso->ScaleY);
     const float fx = x + 2 * u * sx;
     const float fy = y + (v + 0.5f * static_cast<float>(Height)) * sy;
-    const float fw = 2.0f * static_cast<float>(viewWidth) / (tw * iso->ScaleX) * sx;
-    const float fh = static_cast<float>(viewHeight) / (th * iso->ScaleY) * sy;
+    const float fw = 2.0f * static_cast<float>(State().viewWidth) / (tw * iso->ScaleX) * sx;
+    const float fh = static_cast<float>(State().viewHeight) / (th * iso->ScaleY) * sy;
     platform::DrawLine(fx, fy, fx + fw, fy);
     platform::DrawLine(fx + fw, fy, fx + fw, fy + fh);
     platform::DrawLine(fx + fw, fy + fh, fx, fy + fh);

@@ -7,20 +7,6 @@
 
 using platform::ImagePtr;
 
-std::deque<std::shared_ptr<TOPData>> TOPPanel::panelQueue;
-int TOPPanel::panelQueueCount = 0;
-std::array<TOPPanel::Grid, TOPPanel::panelLayers> TOPPanel::panelPixmaps;
-int TOPPanel::panelRefused = 0;
-std::array<platform::Callback<void(platform::Pixmap&, int, int)>, TOPPanel::panelLayers>
-    TOPPanel::cellBase;
-std::array<ImagePtr, TOPPanel::panelLayers> TOPPanel::emptyCell;
-std::array<
-    std::array<std::array<TOPPanel::KnownCover, TOPPanel::panelGridSize>, TOPPanel::panelGridSize>,
-    TOPPanel::panelLayers>
-    TOPPanel::covers;
-std::array<std::pair<const platform::Image*, TOPPanel::Cover>, TOPPanel::panelLayers>
-    TOPPanel::emptyCovers;
-
 namespace {
 
 constexpr float kHalfGrid = 0.5f * TOPPanel::panelGridSize;
@@ -105,16 +91,7 @@ std::shared_ptr<TOPData> TOPData::Create(const ImagePtr& img, float x, float y, 
 
 void TOPPanel::Prepare()
 {
-    panelQueue.clear();
-    panelQueueCount = 0;
-    panelRefused = 0;
-    for (Grid& grid : panelPixmaps)
-        for (auto& column : grid) column.fill(nullptr);
-    cellBase.fill({});
-    emptyCell.fill(nullptr);
-    for (auto& grid : covers)
-        for (auto& column : grid) column.fill(KnownCover{});
-    emptyCovers.fill({nullptr, Cover{}});
+    State() = ClassState();
 }
 
 void TOPPanel::DePrepare()
@@ -131,20 +108,20 @@ int TOPPanel::addImage(const ImagePtr& image, float x, float y, int frame, int l
     const float left = x - image->HandleX();
     const float top = y - image->HandleY();
     if (!holds(left, top, image->Width(), image->Height())) {
-        ++panelRefused;
+        ++State().panelRefused;
         return 0;
     }
-    panelQueue.push_back(TOPData::Create(image, left, top, frame, layer));
-    ++panelQueueCount;
+    State().panelQueue.push_back(TOPData::Create(image, left, top, frame, layer));
+    ++State().panelQueueCount;
     return 1;
 }
 
 void TOPPanel::performRendering()
 {
-    while (!panelQueue.empty()) {
-        std::shared_ptr<TOPData> d = panelQueue.front();
-        panelQueue.pop_front();
-        --panelQueueCount;
+    while (!State().panelQueue.empty()) {
+        std::shared_ptr<TOPData> d = State().panelQueue.front();
+        State().panelQueue.pop_front();
+        --State().panelQueueCount;
         reallyDrawImage(*d);
     }
 }
@@ -155,13 +132,14 @@ ImagePtr TOPPanel::getPixmapForPos(float x, float y, int layer)
     const int c = cellIndex(x);
     const int r = cellIndex(y);
     if (!cellInGrid(c) || !cellInGrid(r)) return nullptr;
-    ImagePtr& cell =
-        panelPixmaps[static_cast<size_t>(layer)][static_cast<size_t>(c)][static_cast<size_t>(r)];
+    ImagePtr& cell = State().panelPixmaps[static_cast<size_t>(layer)][static_cast<size_t>(c)]
+                                         [static_cast<size_t>(r)];
     if (!cell) {
-        covers[static_cast<size_t>(layer)][static_cast<size_t>(c)][static_cast<size_t>(r)].known =
-            false;
+        State()
+            .covers[static_cast<size_t>(layer)][static_cast<size_t>(c)][static_cast<size_t>(r)]
+            .known = false;
         cell = platform::Image::Create(panelPixmapSize, panelPixmapSize, 1, 0);
-        const auto& base = cellBase[static_cast<size_t>(layer)];
+        const auto& base = State().cellBase[static_cast<size_t>(layer)];
         if (cell && base) {
             if (platform::PixmapPtr pixels = cell->Lock(0)) base(*pixels, c, r);
             cell->Unlock(0);
@@ -200,7 +178,9 @@ void TOPPanel::reallyDrawImage(const TOPData& d)
         cell->Unlock(0);
         const int column = cellIndex(corners[k][0]);
         const int row = cellIndex(corners[k][1]);
-        covers[static_cast<size_t>(d.layer)][static_cast<size_t>(column)][static_cast<size_t>(row)]
+        State()
+            .covers[static_cast<size_t>(d.layer)][static_cast<size_t>(column)]
+                   [static_cast<size_t>(row)]
             .known = false;
     }
 }
@@ -237,8 +217,8 @@ void TOPPanel::Draw(float x, float y, int layer)
     const float cellH = scaleY * panelPixmapSize;
     const float screenW = static_cast<float>(platform::GraphicsWidth());
     const float screenH = static_cast<float>(platform::GraphicsHeight());
-    const Grid& grid = panelPixmaps[static_cast<size_t>(layer)];
-    const ImagePtr& empty = emptyCell[static_cast<size_t>(layer)];
+    const Grid& grid = State().panelPixmaps[static_cast<size_t>(layer)];
+    const ImagePtr& empty = State().emptyCell[static_cast<size_t>(layer)];
     for (int c = 0; c < panelGridSize; ++c) {
         const float sx = x + (c - kHalfGrid) * cellW;
         if (sx + cellW <= 0 || sx >= screenW) continue;
@@ -256,8 +236,8 @@ ImagePtr TOPPanel::cellImage(int layer, int column, int row)
 {
     if (layer < 0 || layer >= panelLayers || !cellInGrid(column) || !cellInGrid(row))
         return nullptr;
-    return panelPixmaps[static_cast<size_t>(layer)][static_cast<size_t>(column)]
-                       [static_cast<size_t>(row)];
+    return State().panelPixmaps[static_cast<size_t>(layer)][static_cast<size_t>(column)]
+                               [static_cast<size_t>(row)];
 }
 
 bool TOPPanel::holds(float left, float top, int width, int height)
@@ -345,9 +325,9 @@ bool TOPPanel::seeThrough(float x, float y, int layer, std::vector<ScreenRect>& 
             add(columns[k - 1].to, 0, columns[k].from, screenH);
     for (size_t k = 1; k < rows.size(); ++k)
         if (rows[k - 1].to < rows[k].from) add(0, rows[k - 1].to, screenW, rows[k].from);
-    const Grid& grid = panelPixmaps[static_cast<size_t>(layer)];
-    const ImagePtr& empty = emptyCell[static_cast<size_t>(layer)];
-    auto& emptyCover = emptyCovers[static_cast<size_t>(layer)];
+    const Grid& grid = State().panelPixmaps[static_cast<size_t>(layer)];
+    const ImagePtr& empty = State().emptyCell[static_cast<size_t>(layer)];
+    auto& emptyCover = State().emptyCovers[static_cast<size_t>(layer)];
     if (empty && emptyCover.first != empty.get()) emptyCover = {empty.get(), coverOf(*empty)};
     const float blockW = scaleX * coverBlock;
     const float blockH = scaleY * coverBlock;
@@ -362,8 +342,8 @@ bool TOPPanel::seeThrough(float x, float y, int layer, std::vector<ScreenRect>& 
             const Cover* cover = &emptyCover.second;
             if (made) {
                 KnownCover& known =
-                    covers[static_cast<size_t>(layer)][static_cast<size_t>(col.index)]
-                          [static_cast<size_t>(row.index)];
+                    State().covers[static_cast<size_t>(layer)][static_cast<size_t>(col.index)]
+                                  [static_cast<size_t>(row.index)];
                 if (!known.known) known = {true, coverOf(*made)};
                 cover = &known.blocks;
             }
@@ -393,7 +373,7 @@ bool TOPPanel::seeThrough(float x, float y, int layer, std::vector<ScreenRect>& 
 int TOPPanel::cellCount()
 {
     int n = 0;
-    for (const Grid& grid : panelPixmaps)
+    for (const Grid& grid : State().panelPixmaps)
         for (const auto& column : grid)
             for (const ImagePtr& cell : column) n += cell ? 1 : 0;
     return n;

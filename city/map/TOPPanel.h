@@ -40,16 +40,37 @@ public:
     static constexpr int panelLayers = 2;
     using Grid = std::array<std::array<platform::ImagePtr, panelGridSize>, panelGridSize>;
 
-    static std::deque<std::shared_ptr<TOPData>> panelQueue;
-    static int panelQueueCount;
-    // [layer][column][row]; a cell's image is made when first pasted into.
-    static std::array<Grid, panelLayers> panelPixmaps;
-    // Images that addImage refused because they reach outside the grid.
-    static int panelRefused;
-    // Per layer: the painter of a new cell's first pixels (cell, column,
-    // row), and the image drawn where no cell is; both may be unset.
-    static std::array<platform::Callback<void(platform::Pixmap&, int, int)>, panelLayers> cellBase;
-    static std::array<platform::ImagePtr, panelLayers> emptyCell;
+    // Cells are told apart in blocks of this many pixels.
+    static constexpr int coverBlock = 32;
+    static constexpr int coverBlocks = panelPixmapSize / coverBlock;
+    // Per block row, one bit per block column: opaque throughout.
+    using Cover = std::array<uint32_t, coverBlocks>;
+    struct KnownCover {
+        bool known = false;
+        Cover blocks{};
+        bool operator==(const KnownCover&) const = default;
+    };
+
+    // The panel's class-level state; Prepare puts all of it back to this.
+    struct ClassState {
+        std::deque<std::shared_ptr<TOPData>> panelQueue;
+        int panelQueueCount = 0;
+        // [layer][column][row]; a cell's image is made when first pasted into.
+        std::array<Grid, panelLayers> panelPixmaps;
+        // Images that addImage refused because they reach outside the grid.
+        int panelRefused = 0;
+        // Per layer: the painter of a new cell's first pixels (cell, column,
+        // row), and the image drawn where no cell is; both may be unset.
+        std::array<platform::Callback<void(platform::Pixmap&, int, int)>, panelLayers> cellBase;
+        std::array<platform::ImagePtr, panelLayers> emptyCell;
+        // The covers of the cells as they were last drawn; a paste forgets one.
+        std::array<std::array<std::array<KnownCover, panelGridSize>, panelGridSize>, panelLayers>
+            covers;
+        std::array<std::pair<const platform::Image*, Cover>, panelLayers> emptyCovers;
+
+        bool operator==(const ClassState&) const = default;
+    };
+    static ClassState& State();
 
     // Pastes what is queued, then draws every cell of the layer that is on
     // screen, with the cell grid's origin at screen (x, y) and the current scale.
@@ -92,20 +113,11 @@ public:
     // not cover the whole view (it reaches beyond the grid, or the drawing is
     // turned or shifted): then anything may show.
     static bool seeThrough(float x, float y, int layer, std::vector<ScreenRect>& rects);
-    // Cells are told apart in blocks of this many pixels.
-    static constexpr int coverBlock = 32;
-    static constexpr int coverBlocks = panelPixmapSize / coverBlock;
-    // Per block row, one bit per block column: opaque throughout.
-    using Cover = std::array<uint32_t, coverBlocks>;
     static Cover coverOf(const platform::Image& cell);
-
-private:
-    struct KnownCover {
-        bool known = false;
-        Cover blocks{};
-    };
-    // The covers of the cells as they were last drawn; a paste forgets one.
-    static std::array<std::array<std::array<KnownCover, panelGridSize>, panelGridSize>, panelLayers>
-        covers;
-    static std::array<std::pair<const platform::Image*, Cover>, panelLayers> emptyCovers;
 };
+
+inline TOPPanel::ClassState& TOPPanel::State()
+{
+    static ClassState state;
+    return state;
+}

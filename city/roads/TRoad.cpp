@@ -224,7 +224,7 @@ void TRoad::drawPath(float sx, float sy)
     for (size_t i = 0; i < way_path_frame.size(); ++i) {
         const int c = way_path_col[i];
         platform::SetColor((c >> 16) & 255, (c >> 8) & 255, c & 255);
-        DrawFrameIfLoaded(TRoadLayer::wayPathImage, sx, sy, way_path_frame[i]);
+        DrawFrameIfLoaded(TRoadLayer::State().wayPathImage, sx, sy, way_path_frame[i]);
     }
     way_path_frame.clear();
     way_path_col.clear();

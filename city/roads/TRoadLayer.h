@@ -41,8 +41,13 @@ public:
 
     // Class-level: the route overlay strip and the overlay frame of each pair
     // of steps (to the previous and to the next route tile), indexed +1.
-    static platform::ImagePtr wayPathImage;
-    static int wayPathFrames[3][3][3][3];
+    struct ClassState {
+        platform::ImagePtr wayPathImage;
+        int wayPathFrames[3][3][3][3] = {};
+
+        bool operator==(const ClassState&) const = default;
+    };
+    static ClassState& State();
 
     static void Prepare();
     void Destroy();
@@ -145,6 +150,12 @@ private:
     void _clearRendered(int x, int y) const;
     float _waterShare(int x, int y) const;
 };
+
+inline TRoadLayer::ClassState& TRoadLayer::State()
+{
+    static ClassState state;
+    return state;
+}
 
 // The route overlay table, stored under both orders of the two steps.
 void setWayPathFrame(int dx1, int dy1, int dx2, int dy2, int frame);

@@ -14,9 +14,6 @@
 #include "city/roads/TWay.h"
 #include "platform/Image.h"
 
-platform::ImagePtr TRoadLayer::wayPathImage;
-int TRoadLayer::wayPathFrames[3][3][3][3] = {};
-
 namespace {
 
 bool inTable(int dx1, int dy1, int dx2, int dy2)
@@ -88,23 +85,24 @@ private:
 void setWayPathFrame(int dx1, int dy1, int dx2, int dy2, int frame)
 {
     if (!inTable(dx1, dy1, dx2, dy2)) return;
-    TRoadLayer::wayPathFrames[dx1 + 1][dy1 + 1][dx2 + 1][dy2 + 1] = frame;
-    TRoadLayer::wayPathFrames[dx2 + 1][dy2 + 1][dx1 + 1][dy1 + 1] = frame;
+    TRoadLayer::State().wayPathFrames[dx1 + 1][dy1 + 1][dx2 + 1][dy2 + 1] = frame;
+    TRoadLayer::State().wayPathFrames[dx2 + 1][dy2 + 1][dx1 + 1][dy1 + 1] = frame;
 }
 
 int getWayPathFrame(int dx1, int dy1, int dx2, int dy2)
 {
     // Steps between tiles that are not neighbours have no overlay shape.
     if (!inTable(dx1, dy1, dx2, dy2)) return 0;
-    return TRoadLayer::wayPathFrames[dx1 + 1][dy1 + 1][dx2 + 1][dy2 + 1];
+    return TRoadLayer::State().wayPathFrames[dx1 + 1][dy1 + 1][dx2 + 1][dy2 + 1];
 }
 
 void TRoadLayer::Prepare()
 {
     const int tw = Config().tileWidth;
     const int th = Config().tileHeight;
-    wayPathImage = platform::Image::LoadOwnAnim("data/gfx/felder/way_path.png", tw, th, 0, 12);
-    if (wayPathImage) wayPathImage->SetHandle(0, 0.5f * static_cast<float>(th));
+    State().wayPathImage =
+        platform::Image::LoadOwnAnim("data/gfx/felder/way_path.png", tw, th, 0, 12);
+    if (State().wayPathImage) State().wayPathImage->SetHandle(0, 0.5f * static_cast<float>(th));
 
     // The overlay frames follow the road frames: straight, single, dead ends,
     // curves.

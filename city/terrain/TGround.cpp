@@ -50,7 +50,7 @@ void TGround::_UpdateWater()
 
 void TGround::_ChangeWaterTile()
 {
-    const auto& plugins = TGroundLayer::waterPlugins;
+    const auto& plugins = TGroundLayer::State().waterPlugins;
     TFastRandom* random = groundLayer && groundLayer->layer ? groundLayer->layer->random : nullptr;
     if (plugins.empty() || !random) return;
     p = plugins[static_cast<size_t>(random->GetIntIn(0, static_cast<int>(plugins.size()) - 1))];
@@ -84,15 +84,15 @@ int TGround::Draw(float sx, float sy, int leftFrontEdge, int rightFrontEdge, int
         queue(p->picture[0], sx, sy, 0, noQueue || wateranim, mx);
     }
     if (waterframe >= 0) {
-        queue(TGroundLayer::riverBankImage, sx, sy, waterframe, noQueue, mx);
+        queue(TGroundLayer::State().riverBankImage, sx, sy, waterframe, noQueue, mx);
         if (leftFrontEdge)
-            queue(TGroundLayer::riverBankEarthImage, sx, sy, 2 * waterframe, noQueue, mx);
+            queue(TGroundLayer::State().riverBankEarthImage, sx, sy, 2 * waterframe, noQueue, mx);
         if (rightFrontEdge) {
             float scaleX = 1, scaleY = 1;
             platform::GetScale(scaleX, scaleY);
             const float half = 0.5f * static_cast<float>(Config().tileWidth);
-            queue(TGroundLayer::riverBankEarthImage, sx + half * scaleX, sy, 2 * waterframe + 1,
-                  noQueue, mx + half);
+            queue(TGroundLayer::State().riverBankEarthImage, sx + half * scaleX, sy,
+                  2 * waterframe + 1, noQueue, mx + half);
         }
     }
     if (wateranim) _UpdateWater();

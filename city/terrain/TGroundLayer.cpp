@@ -20,18 +20,6 @@
 
 using platform::ImagePtr;
 
-ImagePtr TGroundLayer::riverBankImage;
-ImagePtr TGroundLayer::riverBankEarthImage;
-ImagePtr TGroundLayer::causticsImage1;
-ImagePtr TGroundLayer::causticsImage2;
-ImagePtr TGroundLayer::blackTileImage;
-ImagePtr TGroundLayer::deleteMarkImage;
-float TGroundLayer::causticsOffset1 = 0;
-float TGroundLayer::causticsOffset2 = 0;
-std::vector<std::shared_ptr<TPicturePlugin>> TGroundLayer::waterPlugins;
-std::vector<std::shared_ptr<TPicturePlugin>> TGroundLayer::groundPlugins;
-TLayer* TGroundLayer::groundDrawMap = nullptr;
-
 namespace {
 
 // Bank frame by water on the north, east, south and west neighbours
@@ -71,12 +59,12 @@ void TGroundLayer::Prepare()
     const ConfigValues& cfg = Config();
     const float halfTile = 0.5f * static_cast<float>(cfg.tileHeight);
     platform::SetMaskColor(255, 0, 255);
-    riverBankImage = platform::Image::LoadOwnAnim("data/gfx/natur/flussufer.png", cfg.tileWidth,
-                                                  cfg.tileHeight, 0, 30);
-    if (riverBankImage) riverBankImage->SetHandle(0, halfTile);
-    riverBankEarthImage = platform::Image::LoadOwnAnim(
+    State().riverBankImage = platform::Image::LoadOwnAnim("data/gfx/natur/flussufer.png",
+                                                          cfg.tileWidth, cfg.tileHeight, 0, 30);
+    if (State().riverBankImage) State().riverBankImage->SetHandle(0, halfTile);
+    State().riverBankEarthImage = platform::Image::LoadOwnAnim(
         "data/gfx/natur/flussufer_earth.png", cfg.tileWidth / 2, 3 * cfg.tileHeight, 0, 60);
-    if (riverBankEarthImage) riverBankEarthImage->SetHandle(0, halfTile);
+    if (State().riverBankEarthImage) State().riverBankEarthImage->SetHandle(0, halfTile);
     for (const auto& plugin : TPlugin::Registry().plugins) {
         auto picture = std::dynamic_pointer_cast<TPicturePlugin>(plugin);
         if (!picture) continue;
@@ -85,16 +73,17 @@ void TGroundLayer::Prepare()
     }
     platform::SetMaskColor(0, 0, 0);
     // Tiled over the water: a tiny texture is repeated so it takes few draws.
-    causticsImage1 = platform::Image::RepeatedToAtLeast(
+    State().causticsImage1 = platform::Image::RepeatedToAtLeast(
         platform::Image::LoadOwn("data/gfx/natur/tex_caustics_001.png", platform::MASKEDIMAGE),
         platform::kTiledTextureMinSize);
-    causticsImage2 = platform::Image::RepeatedToAtLeast(
+    State().causticsImage2 = platform::Image::RepeatedToAtLeast(
         platform::Image::LoadOwn("data/gfx/natur/tex_caustics_002.png", platform::MASKEDIMAGE),
         platform::kTiledTextureMinSize);
     platform::SetMaskColor(255, 0, 255);
-    blackTileImage = loadWithHandle("data/gfx/felder/black.png", 0, halfTile);
-    deleteMarkImage = platform::Image::LoadOwn("data/gfx/felder/delete.png");
-    if (deleteMarkImage) deleteMarkImage->SetHandle(0, 0.5f * deleteMarkImage->Height());
+    State().blackTileImage = loadWithHandle("data/gfx/felder/black.png", 0, halfTile);
+    State().deleteMarkImage = platform::Image::LoadOwn("data/gfx/felder/delete.png");
+    if (State().deleteMarkImage)
+        State().deleteMarkImage->SetHandle(0, 0.5f * State().deleteMarkImage->Height());
 }
 
 std::shared_ptr<TGroundLayer> TGroundLayer::_create(TLayer* map)
@@ -113,12 +102,12 @@ std::shared_ptr<TGroundLayer> TGroundLayer::_create(TLayer* map)
 
 void TGroundLayer::_AddWater(const std::shared_ptr<TPicturePlugin>& p)
 {
-    waterPlugins.push_back(p);
+    State().waterPlugins.push_back(p);
 }
 
 void TGroundLayer::_AddGround(const std::shared_ptr<TPicturePlugin>& p)
 {
-    groundPlugins.push_back(p);
+    State().groundPlugins.push_back(p);
 }
 
 void TGroundLayer::Destroy()
@@ -212,12 +201,12 @@ void TGroundLayer::_SetTile(int x, int y, int water, const std::shared_ptr<TPict
     if (!_InMap(x, y)) return;
     std::shared_ptr<TPicturePlugin> plugin = p;
     if (!plugin && layer && layer->random) {
-        if (water && !waterPlugins.empty())
-            plugin = waterPlugins[static_cast<size_t>(
-                layer->random->GetIntIn(0, static_cast<int>(waterPlugins.size()) - 1))];
-        else if (!groundPlugins.empty())
-            plugin = groundPlugins[static_cast<size_t>(
-                layer->random->GetIntIn(0, static_cast<int>(groundPlugins.size()) - 1))];
+        if (water && !State().waterPlugins.empty())
+            plugin = State().waterPlugins[static_cast<size_t>(
+                layer->random->GetIntIn(0, static_cast<int>(State().waterPlugins.size()) - 1))];
+        else if (!State().groundPlugins.empty())
+            plugin = State().groundPlugins[static_cast<size_t>(
+                layer->random->GetIntIn(0, static_cast<int>(State().groundPlugins.size()) - 1))];
     }
     if (!plugin) return;
     arr[static_cast<size_t>(x)][static_cast<size_t>(y)] = TGround::Create(plugin, x, y, this);
@@ -264,7 +253,7 @@ void TGroundLayer::_PanelPos(int x, int y, float& mx, float& my) const
 
 void TGroundLayer::Draw(int x, int y, const std::shared_ptr<BColor>& color, int blockedByGui)
 {
-    groundDrawMap = layer;
+    State().groundDrawMap = layer;
     float sx = 0, sy = 0;
     layer->iso->ToIso(static_cast<float>(x), static_cast<float>(y), sx, sy, 0);
     const int visible = layer->_InView(sx, sy, 0);
@@ -276,7 +265,7 @@ void TGroundLayer::Draw(int x, int y, const std::shared_ptr<BColor>& color, int 
         _PanelPos(x, y, mx, my);
         platform::SetAlpha(1.0f);
         TGroundPtr g = _GetTile(x, y);
-        const int refusedBefore = TOPPanel::panelRefused;
+        const int refusedBefore = TOPPanel::State().panelRefused;
         if (g) {
             if (tinted) color->Use();
             g->Draw(sx, sy, y == 0 ? 1 : 0, x == layer->Width - 1 ? 1 : 0, tinted, mx, my);
@@ -287,7 +276,7 @@ void TGroundLayer::Draw(int x, int y, const std::shared_ptr<BColor>& color, int 
         if (layer->RoadLayer) layer->RoadLayer->Draw(x, y, sx, sy, blockedByGui, tinted, mx, my);
         // A tile whose images reach outside the panel grid stays unrendered
         // and is drawn singly every frame.
-        if (g && !tinted && !g->wateranim && TOPPanel::panelRefused == refusedBefore)
+        if (g && !tinted && !g->wateranim && TOPPanel::State().panelRefused == refusedBefore)
             arrRendered[static_cast<size_t>(x)][static_cast<size_t>(y)] = 1;
     }
     if (!visible) return;
@@ -300,7 +289,7 @@ void TGroundLayer::Draw(int x, int y, const std::shared_ptr<BColor>& color, int 
         for (size_t i = 0; i < delX.size(); ++i) {
             if (delX[i] != x || delY[i] != y) continue;
             if (blockedByGui) platform::SetAlpha(0.2f);
-            DrawFrameIfLoaded(deleteMarkImage, sx, sy, 0);
+            DrawFrameIfLoaded(State().deleteMarkImage, sx, sy, 0);
             platform::SetAlpha(1.0f);
             break;
         }
@@ -316,25 +305,27 @@ void TGroundLayer::drawBlackTile(int x, int y, int force)
     layer->iso->ToIso(static_cast<float>(x), static_cast<float>(y), sx, sy, 0);
     if (!force && !layer->_InView(sx, sy, 0)) return;
     platform::SetAlpha(1.0f);
-    if (!HasFrame(blackTileImage, 0)) return;
+    if (!HasFrame(State().blackTileImage, 0)) return;
     // Within the panel grid the surround is drawn with the panel; only tiles
     // reaching beyond it are drawn singly.
     float mx = 0, my = 0;
     _PanelPos(x, y, mx, my);
-    if (TOPPanel::holds(mx - blackTileImage->HandleX(), my - blackTileImage->HandleY(),
-                        blackTileImage->Width(), blackTileImage->Height()))
+    if (TOPPanel::holds(mx - State().blackTileImage->HandleX(),
+                        my - State().blackTileImage->HandleY(), State().blackTileImage->Width(),
+                        State().blackTileImage->Height()))
         return;
-    DrawFrameIfLoaded(blackTileImage, sx, sy, 0);
+    DrawFrameIfLoaded(State().blackTileImage, sx, sy, 0);
 }
 
 void TGroundLayer::_paintSurround(platform::Pixmap& cell, int column, int row, bool withMap) const
 {
-    const platform::PixmapPtr tile = blackTileImage ? blackTileImage->FramePixmap(0) : nullptr;
+    const platform::PixmapPtr tile =
+        State().blackTileImage ? State().blackTileImage->FramePixmap(0) : nullptr;
     if (!tile) return;
     const float left = TOPPanel::cellLeft(column);
     const float top = TOPPanel::cellTop(row);
-    const float hx = blackTileImage->HandleX();
-    const float hy = blackTileImage->HandleY();
+    const float hx = State().blackTileImage->HandleX();
+    const float hy = State().blackTileImage->HandleY();
     const float bw = static_cast<float>(tile->Width());
     const float bh = static_cast<float>(tile->Height());
     const float size = static_cast<float>(TOPPanel::panelPixmapSize);
@@ -372,9 +363,9 @@ void TGroundLayer::_paintSurroundCell(platform::Object* self, platform::Pixmap& 
 
 void TGroundLayer::_prepareSurround()
 {
-    if (!HasFrame(blackTileImage, 0)) return;
+    if (!HasFrame(State().blackTileImage, 0)) return;
     const int panel = 1;
-    TOPPanel::cellBase[panel] = {&TGroundLayer::_paintSurroundCell, this};
+    TOPPanel::State().cellBase[panel] = {&TGroundLayer::_paintSurroundCell, this};
     // Every cell away from the map shows the same surround: one image of it.
     const int size = TOPPanel::panelPixmapSize;
     platform::ImagePtr empty = platform::Image::Create(size, size, 1, 0);
@@ -382,14 +373,14 @@ void TGroundLayer::_prepareSurround()
         if (platform::PixmapPtr pixels = empty->Lock(0)) _paintSurround(*pixels, 0, 0, false);
         empty->Unlock(0);
     }
-    TOPPanel::emptyCell[panel] = empty;
+    TOPPanel::State().emptyCell[panel] = empty;
     // The cells the map's tiles reach into are made now, with the surround
     // around the map, so that the map shows through where nothing is pasted
     // (animated water).
-    const float hx = blackTileImage->HandleX();
-    const float hy = blackTileImage->HandleY();
-    const float bw = static_cast<float>(blackTileImage->Width());
-    const float bh = static_cast<float>(blackTileImage->Height());
+    const float hx = State().blackTileImage->HandleX();
+    const float hy = State().blackTileImage->HandleY();
+    const float bw = static_cast<float>(State().blackTileImage->Width());
+    const float bh = static_cast<float>(State().blackTileImage->Height());
     for (int x = 0; x < layer->Width; ++x)
         for (int y = 0; y < layer->Height; ++y) {
             float mx = 0, my = 0;
@@ -410,7 +401,7 @@ void TGroundLayer::preRender()
     // last tile was drawn with.
     platform::SetAlpha(1.0f);
     // The surround tiles the panel shows.
-    if (!HasFrame(blackTileImage, 0)) return;
+    if (!HasFrame(State().blackTileImage, 0)) return;
     for (int a = 0; a < 2 * layer->Width; ++a)
         for (int b = 0; b < 2 * layer->Height; ++b) {
             const int x = a - layer->Width / 2;
@@ -419,8 +410,9 @@ void TGroundLayer::preRender()
             float mx = 0, my = 0;
             _PanelPos(x, y, mx, my);
             arrBlackTileRendered[static_cast<size_t>(a)][static_cast<size_t>(b)] =
-                TOPPanel::holds(mx - blackTileImage->HandleX(), my - blackTileImage->HandleY(),
-                                blackTileImage->Width(), blackTileImage->Height())
+                TOPPanel::holds(mx - State().blackTileImage->HandleX(),
+                                my - State().blackTileImage->HandleY(),
+                                State().blackTileImage->Width(), State().blackTileImage->Height())
                     ? 1
                     : 0;
         }
@@ -432,12 +424,12 @@ void TGroundLayer::DrawBackground()
     const ConfigValues& cfg = Config();
     float sx = 1, sy = 1;
     platform::GetScale(sx, sy);
-    const float vw = static_cast<float>(TLayer::viewWidth);
-    const float vh = static_cast<float>(TLayer::viewHeight);
+    const float vw = static_cast<float>(TLayer::State().viewWidth);
+    const float vh = static_cast<float>(TLayer::State().viewHeight);
     // Nothing but the caustics covers the view behind the transparent water,
     // and the screen is never cleared: without both textures (switched off,
     // or not loaded) fill it with the water colour first.
-    if (!cfg.showWaterAnimation || !causticsImage1 || !causticsImage2) {
+    if (!cfg.showWaterAnimation || !State().causticsImage1 || !State().causticsImage2) {
         int r = 0, g = 0, b = 0;
         platform::GetColor(r, g, b);
         const int water = TGround::waterColour;
@@ -466,19 +458,19 @@ void TGroundLayer::DrawBackground()
         const float x0 = layer->GetX() + 0.5f * (vw - sx * vw);
         const float y0 = layer->GetY() + 0.5f * (vh - sy * vh);
         if (!limited) {
-            TileImage(causticsImage2, x0 + causticsOffset2 * sx, y0, 0);
-            TileImage(causticsImage1, x0 + causticsOffset1 * sy, y0, 0);
+            TileImage(State().causticsImage2, x0 + State().causticsOffset2 * sx, y0, 0);
+            TileImage(State().causticsImage1, x0 + State().causticsOffset1 * sy, y0, 0);
         }
         for (const TOPPanel::ScreenRect& r : within) {
             platform::SetDrawLimit(r.x, r.y, r.w, r.h);
-            _TileImage(causticsImage2, x0 + causticsOffset2 * sx, y0, &r);
-            _TileImage(causticsImage1, x0 + causticsOffset1 * sy, y0, &r);
+            _TileImage(State().causticsImage2, x0 + State().causticsOffset2 * sx, y0, &r);
+            _TileImage(State().causticsImage1, x0 + State().causticsOffset1 * sy, y0, &r);
         }
         platform::ClearDrawLimit();
         platform::SetScale(sx, sy);
     }
-    causticsOffset1 += cfg.waterTexture01Speed * layer->pr * sx;
-    causticsOffset2 -= cfg.waterTexture02Speed * layer->pr * sy;
+    State().causticsOffset1 += cfg.waterTexture01Speed * layer->pr * sx;
+    State().causticsOffset2 -= cfg.waterTexture02Speed * layer->pr * sy;
 }
 
 void TGroundLayer::TileImage(const ImagePtr& image, float x, float y, int /*frame*/)

@@ -37,17 +37,22 @@ public:
     int preRendered = 0;                      // the whole map has been queued once
 
     // Class-level images, plugin lists and caustics offsets (Prepare).
-    static platform::ImagePtr riverBankImage;
-    static platform::ImagePtr riverBankEarthImage;
-    static platform::ImagePtr causticsImage1;
-    static platform::ImagePtr causticsImage2;
-    static platform::ImagePtr blackTileImage;
-    static platform::ImagePtr deleteMarkImage;
-    static float causticsOffset1;
-    static float causticsOffset2;
-    static std::vector<std::shared_ptr<TPicturePlugin>> waterPlugins;
-    static std::vector<std::shared_ptr<TPicturePlugin>> groundPlugins;
-    static TLayer* groundDrawMap;  // the map of the last tile drawn
+    struct ClassState {
+        platform::ImagePtr riverBankImage;
+        platform::ImagePtr riverBankEarthImage;
+        platform::ImagePtr causticsImage1;
+        platform::ImagePtr causticsImage2;
+        platform::ImagePtr blackTileImage;
+        platform::ImagePtr deleteMarkImage;
+        float causticsOffset1 = 0;
+        float causticsOffset2 = 0;
+        std::vector<std::shared_ptr<TPicturePlugin>> waterPlugins;
+        std::vector<std::shared_ptr<TPicturePlugin>> groundPlugins;
+        TLayer* groundDrawMap = nullptr;  // the map of the last tile drawn
+
+        bool operator==(const ClassState&) const = default;
+    };
+    static ClassState& State();
 
     // Loads the images and sorts the "water" and "ground" plugins.
     static void Prepare();
@@ -105,6 +110,12 @@ public:
     void _PanelPos(int x, int y, float& mx, float& my) const;
     int _InMap(int x, int y) const;
 };
+
+inline TGroundLayer::ClassState& TGroundLayer::State()
+{
+    static ClassState state;
+    return state;
+}
 
 using TGroundLayerPtr = std::shared_ptr<TGroundLayer>;
 

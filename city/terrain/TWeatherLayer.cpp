@@ -3,16 +3,14 @@
 #include "city/map/TLayer.h"
 #include "datautil/TFastRandom.h"
 
-platform::ImagePtr TWeatherLayer::rainImage;
-platform::ImagePtr TWeatherLayer::cloudsImage;
-
 int TWeatherLayer::Prepare()
 {
     // Tiled over the whole view: a tiny texture is repeated so it takes few draws.
-    rainImage = platform::Image::RepeatedToAtLeast(
+    State().rainImage = platform::Image::RepeatedToAtLeast(
         platform::Image::LoadOwn("data/gfx/wetter/rain.png", platform::FILTEREDIMAGE),
         platform::kTiledTextureMinSize);
-    cloudsImage = platform::Image::LoadOwnAnim("data/gfx/wetter/clouds.png", 512, 512, 0, 8, 0);
+    State().cloudsImage =
+        platform::Image::LoadOwnAnim("data/gfx/wetter/clouds.png", 512, 512, 0, 8, 0);
     return 0;
 }
 

@@ -21,8 +21,13 @@ public:
     TLayer* layer = nullptr;  // the map (not owned)
 
     // Loaded by Prepare; the clouds are kept but not drawn.
-    static platform::ImagePtr rainImage;
-    static platform::ImagePtr cloudsImage;
+    struct ClassState {
+        platform::ImagePtr rainImage;
+        platform::ImagePtr cloudsImage;
+
+        bool operator==(const ClassState&) const = default;
+    };
+    static ClassState& State();
 
     // Loads the rain and cloud images. 0.
     static int Prepare();
@@ -41,5 +46,11 @@ private:
     // runs, else currentMode.
     float drawnMode() const;
 };
+
+inline TWeatherLayer::ClassState& TWeatherLayer::State()
+{
+    static ClassState state;
+    return state;
+}
 
 using TWeatherLayerPtr = std::shared_ptr<TWeatherLayer>;

@@ -19,15 +19,15 @@ void TileOverView(const platform::Image& image, double offsetX, double offsetY)
     if (startX > 0) startX -= w;
     double startY = std::fmod(offsetY, h);
     if (startY > 0) startY -= h;
-    for (double y = startY; y < TLayer::viewHeight; y += h)
-        for (double x = startX; x < TLayer::viewWidth; x += w)
+    for (double y = startY; y < TLayer::State().viewHeight; y += h)
+        for (double x = startX; x < TLayer::State().viewWidth; x += w)
             platform::DrawImage(image, static_cast<float>(x), static_cast<float>(y), 0);
 }
 
 void FillView()
 {
-    platform::DrawRect(0, 0, static_cast<float>(TLayer::viewWidth),
-                       static_cast<float>(TLayer::viewHeight));
+    platform::DrawRect(0, 0, static_cast<float>(TLayer::State().viewWidth),
+                       static_cast<float>(TLayer::State().viewHeight));
 }
 
 }  // namespace
@@ -80,12 +80,12 @@ int TWeatherLayer::Draw()
         platform::SetAlpha(r1);
         platform::SetScale(1, 1);
         platform::SetColor(255, 255, 255);
-        if (rainImage) {
+        if (State().rainImage) {
             const double ms = platform::Millisecs();
             const double camX = layer->GetX();
             const double camY = layer->GetY();
-            TileOverView(*rainImage, camX + ms / 200, camY + ms / 20);
-            TileOverView(*rainImage, camX + ms / 100, camY + ms / 10);
+            TileOverView(*State().rainImage, camX + ms / 200, camY + ms / 20);
+            TileOverView(*State().rainImage, camX + ms / 100, camY + ms / 10);
         }
         platform::SetAlpha(1);
     }

@@ -129,12 +129,16 @@ int TGameGUIElements::_createBuildTool()
 int TGameGUIElements::_prepareBuildObjects()
 {
     startRoad = TStartRoadTool::Create(buildTool, TStreet::State().streets);
-    startResidental = TStartBuildTool::Create(buildTool, TBuildingLayer::residentialPlugins, 0);
-    startComercial = TStartBuildTool::Create(buildTool, TBuildingLayer::commercialPlugins, 1);
-    startIndustrial = TStartBuildTool::Create(buildTool, TBuildingLayer::industrialPlugins, 2);
-    startPark = TStartBuildTool::Create(buildTool, TBuildingLayer::publicParkPlugins, 4);
-    startPublic = TStartBuildTool::Create(buildTool, TBuildingLayer::publicBuildingPlugins, 3);
-    startAward = TStartBuildTool::Create(buildTool, TBuildingLayer::awardPlugins, 5);
+    startResidental =
+        TStartBuildTool::Create(buildTool, TBuildingLayer::State().residentialPlugins, 0);
+    startComercial =
+        TStartBuildTool::Create(buildTool, TBuildingLayer::State().commercialPlugins, 1);
+    startIndustrial =
+        TStartBuildTool::Create(buildTool, TBuildingLayer::State().industrialPlugins, 2);
+    startPark = TStartBuildTool::Create(buildTool, TBuildingLayer::State().publicParkPlugins, 4);
+    startPublic =
+        TStartBuildTool::Create(buildTool, TBuildingLayer::State().publicBuildingPlugins, 3);
+    startAward = TStartBuildTool::Create(buildTool, TBuildingLayer::State().awardPlugins, 5);
     return 0;
 }
 

@@ -112,10 +112,13 @@ protected:
     int PlaceBuildings(int wanted)
     {
         const std::vector<std::shared_ptr<TPicturePlugin>>* lists[] = {
-            &TBuildingLayer::residentialPlugins,    &TBuildingLayer::commercialPlugins,
-            &TBuildingLayer::residentialPlugins,    &TBuildingLayer::industrialPlugins,
-            &TBuildingLayer::publicBuildingPlugins, &TBuildingLayer::publicParkPlugins,
-            &TBuildingLayer::awardPlugins};
+            &TBuildingLayer::State().residentialPlugins,
+            &TBuildingLayer::State().commercialPlugins,
+            &TBuildingLayer::State().residentialPlugins,
+            &TBuildingLayer::State().industrialPlugins,
+            &TBuildingLayer::State().publicBuildingPlugins,
+            &TBuildingLayer::State().publicParkPlugins,
+            &TBuildingLayer::State().awardPlugins};
         int placed = 0;
         size_t turn = 0;
         for (int tries = 0; tries < 20 * wanted && placed < wanted; ++tries) {

@@ -25,7 +25,7 @@ namespace {
 
 bool AnyWayPathFrame()
 {
-    for (const auto& a : TRoadLayer::wayPathFrames)
+    for (const auto& a : TRoadLayer::State().wayPathFrames)
         for (const auto& b : a)
             for (const auto& c : b)
                 for (int frame : c)
@@ -35,7 +35,7 @@ bool AnyWayPathFrame()
 
 bool AnyPanelCell()
 {
-    for (const auto& grid : TOPPanel::panelPixmaps)
+    for (const auto& grid : TOPPanel::State().panelPixmaps)
         for (const auto& column : grid)
             for (const auto& cell : column)
                 if (cell) return true;
@@ -44,7 +44,7 @@ bool AnyPanelCell()
 
 bool AnySmokeImage()
 {
-    for (const auto& image : TSmoke::smokeImages)
+    for (const auto& image : TSmoke::State().smokeImages)
         if (image) return true;
     return false;
 }
@@ -80,27 +80,28 @@ TEST(CityState, TheResetLeavesNothingOfALoadedAndDrawnCity)
         {"street mask", [] { return TStreet::State().streetMaskImage != nullptr; }},
         {"vehicles", [] { return !TVehicle::Registry().vehicles.empty(); }},
         {"cars by level", [] { return !TVehicle::Registry().carsByLevel[0].empty(); }},
-        {"view size", [] { return TLayer::viewWidth != 0 || TLayer::viewHeight != 0; }},
+        {"view size",
+         [] { return TLayer::State().viewWidth != 0 || TLayer::State().viewHeight != 0; }},
         {"panel cells", [] { return AnyPanelCell(); }},
-        {"ground plugins", [] { return !TGroundLayer::groundPlugins.empty(); }},
-        {"water plugins", [] { return !TGroundLayer::waterPlugins.empty(); }},
-        {"ground images", [] { return TGroundLayer::blackTileImage != nullptr; }},
-        {"caustics", [] { return TGroundLayer::causticsImage1 != nullptr; }},
-        {"weather images", [] { return TWeatherLayer::rainImage != nullptr; }},
-        {"home plugins", [] { return !TBuildingLayer::residentialPlugins.empty(); }},
-        {"tree image", [] { return TBuildingLayer::treeImage != nullptr; }},
-        {"zone images", [] { return !TBuildingLayer::zoneImages.empty(); }},
-        {"crane images", [] { return !TBuildingLayer::craneImages.empty(); }},
+        {"ground plugins", [] { return !TGroundLayer::State().groundPlugins.empty(); }},
+        {"water plugins", [] { return !TGroundLayer::State().waterPlugins.empty(); }},
+        {"ground images", [] { return TGroundLayer::State().blackTileImage != nullptr; }},
+        {"caustics", [] { return TGroundLayer::State().causticsImage1 != nullptr; }},
+        {"weather images", [] { return TWeatherLayer::State().rainImage != nullptr; }},
+        {"home plugins", [] { return !TBuildingLayer::State().residentialPlugins.empty(); }},
+        {"tree image", [] { return TBuildingLayer::State().treeImage != nullptr; }},
+        {"zone images", [] { return !TBuildingLayer::State().zoneImages.empty(); }},
+        {"crane images", [] { return !TBuildingLayer::State().craneImages.empty(); }},
         {"smoke images", [] { return AnySmokeImage(); }},
-        {"way path image", [] { return TRoadLayer::wayPathImage != nullptr; }},
+        {"way path image", [] { return TRoadLayer::State().wayPathImage != nullptr; }},
         {"way path frames", [] { return AnyWayPathFrame(); }},
     };
     for (const auto& [what, holds] : held) ASSERT_TRUE(holds()) << what << " was never set";
-    ASSERT_EQ(TGroundLayer::groundDrawMap, map.get());
+    ASSERT_EQ(TGroundLayer::State().groundDrawMap, map.get());
 
     ResetCityState();
     for (const auto& [what, holds] : held) EXPECT_FALSE(holds()) << what << " survived the reset";
-    EXPECT_EQ(TGroundLayer::groundDrawMap, nullptr);
+    EXPECT_EQ(TGroundLayer::State().groundDrawMap, nullptr);
     map->Destroy();
     platform::CloseGraphics();
 }

@@ -202,11 +202,11 @@ TEST_F(GoldenRun, SixtyDaysOfAPlannedCityMatchTheRecordedSummary)
     const auto& streets = TStreet::State().streetsByLevel[0];
     ASSERT_FALSE(streets.empty());
     const auto& street = streets.front();
-    ASSERT_FALSE(TBuildingLayer::residentialPlugins.empty());
-    ASSERT_FALSE(TBuildingLayer::commercialPlugins.empty());
-    ASSERT_FALSE(TBuildingLayer::industrialPlugins.empty());
-    ASSERT_FALSE(TBuildingLayer::publicBuildingPlugins.empty());
-    ASSERT_FALSE(TBuildingLayer::publicParkPlugins.empty());
+    ASSERT_FALSE(TBuildingLayer::State().residentialPlugins.empty());
+    ASSERT_FALSE(TBuildingLayer::State().commercialPlugins.empty());
+    ASSERT_FALSE(TBuildingLayer::State().industrialPlugins.empty());
+    ASSERT_FALSE(TBuildingLayer::State().publicBuildingPlugins.empty());
+    ASSERT_FALSE(TBuildingLayer::State().publicParkPlugins.empty());
 
     Clear();
     for (int y = y0 + 2; y < y0 + kAreaHeight; y += 7) Road(street, x0, y, x0 + kAreaWidth - 1, y);
@@ -214,11 +214,11 @@ TEST_F(GoldenRun, SixtyDaysOfAPlannedCityMatchTheRecordedSummary)
     Road(street, x0 + kAreaWidth - 2, y0, x0 + kAreaWidth - 2, y0 + kAreaHeight - 1);
     ASSERT_GT(map->RoadLayer->arrRoad.size(), 60u);
 
-    EXPECT_GT(Build(TBuildingLayer::residentialPlugins.front(), 12), 6);
-    EXPECT_GT(Build(TBuildingLayer::commercialPlugins.front(), 3), 0);
-    EXPECT_GT(Build(TBuildingLayer::industrialPlugins.front(), 2), 0);
-    EXPECT_GT(Build(TBuildingLayer::publicBuildingPlugins.front(), 2), 0);
-    EXPECT_GT(Build(TBuildingLayer::publicParkPlugins.front(), 1), 0);
+    EXPECT_GT(Build(TBuildingLayer::State().residentialPlugins.front(), 12), 6);
+    EXPECT_GT(Build(TBuildingLayer::State().commercialPlugins.front(), 3), 0);
+    EXPECT_GT(Build(TBuildingLayer::State().industrialPlugins.front(), 2), 0);
+    EXPECT_GT(Build(TBuildingLayer::State().publicBuildingPlugins.front(), 2), 0);
+    EXPECT_GT(Build(TBuildingLayer::State().publicParkPlugins.front(), 1), 0);
 
     map->setGameSpeed(4);
     for (int frames = 0; map->currentDay < kDays && frames < 3000; ++frames) Frame(frames);

@@ -114,7 +114,7 @@ bool FindCrossing(TLayer& map, std::vector<int>& line)
 // A row of road with homes on both sides, in the first dry place found.
 std::shared_ptr<TBuilding> BuildNeighbourhood(TLayer& map, const std::shared_ptr<TStreet>& street)
 {
-    const auto& homes = TBuildingLayer::residentialPlugins;
+    const auto& homes = TBuildingLayer::State().residentialPlugins;
     if (homes.empty() || !street) return nullptr;
     for (int y = 10; y + 6 < map.Height; y += 3) {
         for (int x = 10; x + 16 < map.Width; x += 3) {
@@ -124,7 +124,7 @@ std::shared_ptr<TBuilding> BuildNeighbourhood(TLayer& map, const std::shared_ptr
             map.ClearField(x, y - 3, 16, 7);
             map.RoadLayer->BuildRoad(street, row, 0, 0);
             std::shared_ptr<TBuilding> first;
-            const auto& shops = TBuildingLayer::commercialPlugins;
+            const auto& shops = TBuildingLayer::State().commercialPlugins;
             for (int t = x; t < x + 16; ++t) {
                 for (int side : {-1, 1}) {
                     // Homes, and across the road now and then a shop with jobs.

@@ -24,15 +24,15 @@ struct DrawFixture : CityFixture {
     void SetUp() override
     {
         CityFixture::SetUp();
-        TBuildingLayer::progressImageExtraHeight = 8;
-        TBuildingLayer::progressImageFrames = 6;
-        TBuildingLayer::progressImages = {stage};
-        TBuildingLayer::craneImages = {crane};
-        TBuildingLayer::buildStageImages = {ground, ground, ground, ground};
-        TBuildingLayer::zoneImages = {zone, zone, zone, zone};
-        TBuildingLayer::unhappyImage = unhappy;
-        TBuildingLayer::noRoadImage = noRoad;
-        TBuildingLayer::noJobImage = noJob;
+        TBuildingLayer::State().progressImageExtraHeight = 8;
+        TBuildingLayer::State().progressImageFrames = 6;
+        TBuildingLayer::State().progressImages = {stage};
+        TBuildingLayer::State().craneImages = {crane};
+        TBuildingLayer::State().buildStageImages = {ground, ground, ground, ground};
+        TBuildingLayer::State().zoneImages = {zone, zone, zone, zone};
+        TBuildingLayer::State().unhappyImage = unhappy;
+        TBuildingLayer::State().noRoadImage = noRoad;
+        TBuildingLayer::State().noJobImage = noJob;
         platform::StartRecording(640, 480);
         platform::SetAlpha(1);
     }
@@ -149,8 +149,8 @@ TEST_F(DrawFixture, HugeHeightDrawsABoundedScaffold)
 
 TEST_F(DrawFixture, WithoutScaffoldOrCraneImagesOnlyTheBuildingShows)
 {
-    TBuildingLayer::progressImages.clear();
-    TBuildingLayer::craneImages.clear();
+    TBuildingLayer::State().progressImages.clear();
+    TBuildingLayer::State().craneImages.clear();
     auto p = Home(8, 1, 3, 3);
     const auto b = Place(p, 4, 4);
     EXPECT_EQ(b->buildingKind, 0);

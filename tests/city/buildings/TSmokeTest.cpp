@@ -75,10 +75,10 @@ struct TSmokeTest : ::testing::Test {
 
 TEST_F(TSmokeTest, InitLoadsTheStripsThatExist)
 {
-    ASSERT_EQ(TSmoke::smokeImages.size(), 100u);
+    ASSERT_EQ(TSmoke::State().smokeImages.size(), 100u);
     for (int i = 0; i < 100; ++i) {
         SCOPED_TRACE(i);
-        const platform::ImagePtr& image = TSmoke::smokeImages[static_cast<size_t>(i)];
+        const platform::ImagePtr& image = TSmoke::State().smokeImages[static_cast<size_t>(i)];
         if (i == 0 || i == 7) {
             ASSERT_NE(image, nullptr);
             EXPECT_EQ(image->Frames(), 8);
@@ -112,14 +112,14 @@ TEST_F(TSmokeTest, ASmokeABuildingAsksForWithoutItsImageIsNamedOnce)
         << log;
     EXPECT_EQ(log.find("smoke_07"), std::string::npos) << log;
     EXPECT_EQ(log.find("smoke_01"), std::string::npos) << log;
-    EXPECT_EQ(TSmoke::smokeImages[5], nullptr);
+    EXPECT_EQ(TSmoke::State().smokeImages[5], nullptr);
 }
 
 TEST_F(TSmokeTest, TheShippedSmokeImagesLoad)
 {
     TSmoke::Init(std::string(QV_BIN_DIR) + "/data/gfx/felder/smoke_");
-    ASSERT_NE(TSmoke::smokeImages[0], nullptr);
-    EXPECT_EQ(TSmoke::smokeImages[0]->Frames(), Config().smokeMaxFrames);
+    ASSERT_NE(TSmoke::State().smokeImages[0], nullptr);
+    EXPECT_EQ(TSmoke::State().smokeImages[0]->Frames(), Config().smokeMaxFrames);
 }
 
 TEST_F(TSmokeTest, EmittersNeedAnImageAndAGenerator)
@@ -159,7 +159,7 @@ TEST_F(TSmokeTest, PuffsFadeOverTheirFramesAndArePlacedFromTheEmitter)
         const DrawRecord& r = images[static_cast<size_t>(frame)];
         float f = static_cast<float>(frame) / 7.0f;
         EXPECT_FLOAT_EQ(r.alpha, 0.8f * 0.75f * (1.0f - f * f));
-        EXPECT_EQ(r.image, TSmoke::smokeImages[0].get());
+        EXPECT_EQ(r.image, TSmoke::State().smokeImages[0].get());
         EXPECT_EQ(r.frame, frame);
         EXPECT_FLOAT_EQ(r.x, 100 + 5 * 2 + static_cast<float>(frame) * 2);
         EXPECT_FLOAT_EQ(r.y, 200 - 30 * 0.5f + -2.0f * frame * 0.5f);
@@ -332,8 +332,8 @@ TEST_F(TSmokeTest, AFrameCountBelowTwoNeitherDividesByZeroNorDrawsNothing)
         SCOPED_TRACE(frames);
         Config().smokeMaxFrames = frames;
         TSmoke::Init(dir / "smoke_");
-        ASSERT_NE(TSmoke::smokeImages[0], nullptr);
-        EXPECT_EQ(TSmoke::smokeImages[0]->Frames(), 1);
+        ASSERT_NE(TSmoke::State().smokeImages[0], nullptr);
+        EXPECT_EQ(TSmoke::State().smokeImages[0]->Frames(), 1);
 
         ConfigValues& c = Config();
         c.smokeChangeFrameSpeedMin = c.smokeChangeFrameSpeedMax = 0.6f;

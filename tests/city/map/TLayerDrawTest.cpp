@@ -39,13 +39,13 @@ ImagePtr MarkStrip(int w, int h, int frames, int x0, int y0, int mw, int mh)
 // all hard-edged so pasting and blending give the same pixels.
 void HandMadeGroundImages()
 {
-    TGroundLayer::blackTileImage = DiamondImage(0xFF000000u);
-    TGroundLayer::riverBankImage = MarkStrip(32, 16, 30, 12, 6, 8, 4);
-    TGroundLayer::riverBankImage->SetHandle(0, 8);
-    TGroundLayer::riverBankEarthImage = MarkStrip(16, 48, 60, 2, 14, 12, 3);
-    TGroundLayer::riverBankEarthImage->SetHandle(0, 8);
-    TGroundLayer::deleteMarkImage = DiamondImage(0xFFFF0000u, 16, 8);
-    TGroundLayer::deleteMarkImage->SetHandle(0, 4);
+    TGroundLayer::State().blackTileImage = DiamondImage(0xFF000000u);
+    TGroundLayer::State().riverBankImage = MarkStrip(32, 16, 30, 12, 6, 8, 4);
+    TGroundLayer::State().riverBankImage->SetHandle(0, 8);
+    TGroundLayer::State().riverBankEarthImage = MarkStrip(16, 48, 60, 2, 14, 12, 3);
+    TGroundLayer::State().riverBankEarthImage->SetHandle(0, 8);
+    TGroundLayer::State().deleteMarkImage = DiamondImage(0xFFFF0000u, 16, 8);
+    TGroundLayer::State().deleteMarkImage->SetHandle(0, 4);
     TGroundLayer::_AddGround(TilePlugin("ground", 0xFF50A030u, true));
     TGroundLayer::_AddGround(TilePlugin("ground", 0xFF60B040u, true));
     TGroundLayer::_AddWater(TilePlugin("water", 0xFF2050C0u, true));
@@ -99,7 +99,8 @@ platform::PixmapPtr DrawSingly(TLayer& map)
             if (map._InField(x, y)) continue;
             float sx = 0, sy = 0;
             map.iso->ToIso(static_cast<float>(x), static_cast<float>(y), sx, sy);
-            if (map._InView(sx, sy, 0)) platform::DrawImage(*TGroundLayer::blackTileImage, sx, sy);
+            if (map._InView(sx, sy, 0))
+                platform::DrawImage(*TGroundLayer::State().blackTileImage, sx, sy);
         }
     for (int x = 0; x < map.Width; ++x)
         for (int y = 0; y < map.Height; ++y) {
@@ -148,7 +149,7 @@ struct RecordFixture : ::testing::Test {
     static int countGround(const std::vector<DrawRecord>& records)
     {
         int n = 0;
-        for (const auto& p : TGroundLayer::groundPlugins)
+        for (const auto& p : TGroundLayer::State().groundPlugins)
             n += countImage(records, p->picture[0].get());
         return n;
     }
@@ -252,10 +253,10 @@ TEST_F(DisplayFixture, WithoutWaterAnimationTheViewIsFilledFirst)
     // Transparent water over a never-cleared screen must not show old pixels:
     // only the see-through water, with no ground image (caustics, black
     // surround) that would cover the screen.
-    TGroundLayer::waterPlugins.clear();
-    TGroundLayer::groundPlugins.clear();
-    TGroundLayer::causticsImage1 = TGroundLayer::causticsImage2 = nullptr;
-    TGroundLayer::blackTileImage = nullptr;
+    TGroundLayer::State().waterPlugins.clear();
+    TGroundLayer::State().groundPlugins.clear();
+    TGroundLayer::State().causticsImage1 = TGroundLayer::State().causticsImage2 = nullptr;
+    TGroundLayer::State().blackTileImage = nullptr;
     auto see = std::make_shared<TPicturePlugin>();
     see->setStructureTyp("water");
     see->picture[0] = DiamondImage(0x40FFFFFFu);  // mostly see-through
@@ -297,7 +298,7 @@ TEST_F(RecordFixture, AfterTheFirstFrameStaticGroundComesFromThePanel)
     EXPECT_EQ(countGround(first), groundTiles);
     EXPECT_EQ(countGround(second), 0);
     // Only animated water is drawn singly every frame.
-    const platform::Image* water = TGroundLayer::waterPlugins[0]->picture[0].get();
+    const platform::Image* water = TGroundLayer::State().waterPlugins[0]->picture[0].get();
     EXPECT_EQ(countImage(second, water), animated);
     for (int x = 0; x < map->Width; ++x)
         for (int y = 0; y < map->Height; ++y)
@@ -310,9 +311,10 @@ TEST_F(RecordFixture, AfterTheFirstFrameStaticGroundComesFromThePanel)
     EXPECT_GT(cells, 0);
 
     // A changed tile is drawn (and queued) once more.
-    map->_SetGround(0, 0, 0, TGroundLayer::groundPlugins[1]);
+    map->_SetGround(0, 0, 0, TGroundLayer::State().groundPlugins[1]);
     map->Update(0, 0, 0, 0);
-    EXPECT_GE(countImage(platform::TakeRecords(), TGroundLayer::groundPlugins[1]->picture[0].get()),
+    EXPECT_GE(countImage(platform::TakeRecords(),
+                         TGroundLayer::State().groundPlugins[1]->picture[0].get()),
               1);
 }
 
@@ -326,12 +328,12 @@ TEST_F(RecordFixture, DeleteMarksShowOnGroundAlreadyInThePanel)
     map->GroundLayer->markTileForDelete(2, 1);
     map->Update(0, 0, 0, 0);
     auto records = platform::TakeRecords();
-    EXPECT_EQ(countImage(records, TGroundLayer::deleteMarkImage.get()), 2);
+    EXPECT_EQ(countImage(records, TGroundLayer::State().deleteMarkImage.get()), 2);
     float sx = 0, sy = 0;
     map->iso->ToIso(1, 1, sx, sy);
     bool found = false;
     for (const DrawRecord& r : records)
-        if (r.image == TGroundLayer::deleteMarkImage.get() && r.x == sx && r.y == sy)
+        if (r.image == TGroundLayer::State().deleteMarkImage.get() && r.x == sx && r.y == sy)
             found = r.alpha == 1.0f;
     EXPECT_TRUE(found);
     // Over the interface the marks are faint; after the frame they are gone.
@@ -339,41 +341,41 @@ TEST_F(RecordFixture, DeleteMarksShowOnGroundAlreadyInThePanel)
     map->Update(0, 0, 0, 1);
     records = platform::TakeRecords();
     for (const DrawRecord& r : records)
-        if (r.image == TGroundLayer::deleteMarkImage.get()) {
+        if (r.image == TGroundLayer::State().deleteMarkImage.get()) {
             EXPECT_FLOAT_EQ(r.alpha, 0.2f);
         }
     map->Update(0, 0, 0, 0);
-    EXPECT_EQ(countImage(platform::TakeRecords(), TGroundLayer::deleteMarkImage.get()), 0);
+    EXPECT_EQ(countImage(platform::TakeRecords(), TGroundLayer::State().deleteMarkImage.get()), 0);
 }
 
 TEST_F(RecordFixture, CausticsScrollBehindTheMapOrTheViewIsFilled)
 {
-    TGroundLayer::causticsImage1 = platform::Image::Create(64, 64, 1, 0);
-    TGroundLayer::causticsImage2 = platform::Image::Create(64, 64, 1, 0);
+    TGroundLayer::State().causticsImage1 = platform::Image::Create(64, 64, 1, 0);
+    TGroundLayer::State().causticsImage2 = platform::Image::Create(64, 64, 1, 0);
     auto map = SmallMap(random);
     clock.Advance(1000 / 60);
     map->Update(0, 0, 0, 0);
     auto records = platform::TakeRecords();
     // At scale 1 the textures are drawn at twice the size, 128 x 128 each,
     // covering the 320 x 240 view: 3 or 4 columns of 2 or 3 rows each.
-    const int second = countImage(records, TGroundLayer::causticsImage2.get());
-    const int first = countImage(records, TGroundLayer::causticsImage1.get());
+    const int second = countImage(records, TGroundLayer::State().causticsImage2.get());
+    const int first = countImage(records, TGroundLayer::State().causticsImage1.get());
     EXPECT_GE(second, 6);
     EXPECT_GE(first, 6);
     for (const DrawRecord& r : records)
-        if (r.image == TGroundLayer::causticsImage1.get()) {
+        if (r.image == TGroundLayer::State().causticsImage1.get()) {
             EXPECT_FLOAT_EQ(r.scaleX, 2);
         }
-    EXPECT_NEAR(TGroundLayer::causticsOffset1, 0.4f * map->pr, 1e-4);
-    EXPECT_NEAR(TGroundLayer::causticsOffset2, -0.26f * map->pr, 1e-4);
+    EXPECT_NEAR(TGroundLayer::State().causticsOffset1, 0.4f * map->pr, 1e-4);
+    EXPECT_NEAR(TGroundLayer::State().causticsOffset2, -0.26f * map->pr, 1e-4);
 
     // Off: no caustics, a fill in the water colour first, the offsets still move.
     Config().showWaterAnimation = 0;
-    const float before = TGroundLayer::causticsOffset1;
+    const float before = TGroundLayer::State().causticsOffset1;
     clock.Advance(1000 / 60);
     map->Update(0, 0, 0, 0);
     records = platform::TakeRecords();
-    EXPECT_EQ(countImage(records, TGroundLayer::causticsImage1.get()), 0);
+    EXPECT_EQ(countImage(records, TGroundLayer::State().causticsImage1.get()), 0);
     ASSERT_FALSE(records.empty());
     EXPECT_EQ(records[0].call, DrawCall::Rect);
     EXPECT_EQ(records[0].r, 0x40);
@@ -381,14 +383,14 @@ TEST_F(RecordFixture, CausticsScrollBehindTheMapOrTheViewIsFilled)
     EXPECT_EQ(records[0].b, 0x79);
     EXPECT_FLOAT_EQ(records[0].width, kViewW);
     EXPECT_FLOAT_EQ(records[0].height, kViewH);
-    EXPECT_GT(TGroundLayer::causticsOffset1, before);
+    EXPECT_GT(TGroundLayer::State().causticsOffset1, before);
 }
 
 TEST_F(RecordFixture, WithoutTheCausticsTexturesTheViewIsFilledFirst)
 {
     // The textures failed to load: what is left of them is drawn over a fill,
     // so nothing of an earlier frame shows behind the water.
-    TGroundLayer::causticsImage1 = platform::Image::Create(64, 64, 1, 0);
+    TGroundLayer::State().causticsImage1 = platform::Image::Create(64, 64, 1, 0);
     auto map = SmallMap(random);
     Config().showWaterAnimation = 1;
     map->Update(0, 0, 0, 0);  // the first frame pastes the map into the panel first
@@ -399,21 +401,21 @@ TEST_F(RecordFixture, WithoutTheCausticsTexturesTheViewIsFilledFirst)
     EXPECT_EQ(records[0].call, DrawCall::Rect);
     EXPECT_FLOAT_EQ(records[0].width, kViewW);
     EXPECT_FLOAT_EQ(records[0].height, kViewH);
-    EXPECT_GE(countImage(records, TGroundLayer::causticsImage1.get()), 6);
+    EXPECT_GE(countImage(records, TGroundLayer::State().causticsImage1.get()), 6);
 
     // With both textures the view is theirs alone.
-    TGroundLayer::causticsImage2 = platform::Image::Create(64, 64, 1, 0);
+    TGroundLayer::State().causticsImage2 = platform::Image::Create(64, 64, 1, 0);
     map->Update(0, 0, 0, 0);
     records = platform::TakeRecords();
     ASSERT_FALSE(records.empty());
     EXPECT_EQ(records[0].call, DrawCall::Image);
-    EXPECT_EQ(records[0].image, TGroundLayer::causticsImage2.get());
+    EXPECT_EQ(records[0].image, TGroundLayer::State().causticsImage2.get());
 }
 
 TEST_F(RecordFixture, TreesAndPreviewsAreDrawnOnTheirTilesForOnePass)
 {
-    TBuildingLayer::treeImage = platform::Image::Create(32, 32, 16, 0);
-    const platform::Image* trees = TBuildingLayer::treeImage.get();
+    TBuildingLayer::State().treeImage = platform::Image::Create(32, 32, 16, 0);
+    const platform::Image* trees = TBuildingLayer::State().treeImage.get();
     auto map = SmallMap(random);
     TBuildingLayer& layer = *map->BuildingLayer;
     map->_PlantTree(1, 1, 3);
@@ -530,7 +532,7 @@ TEST_F(RecordFixture, TilesBeyondThePanelGridAreDrawnSinglyEveryFrame)
     EXPECT_EQ(map->GroundLayer->arrRendered[0][0], 0);
     EXPECT_EQ(map->GroundLayer->arrRendered[1599][0], 0);
     EXPECT_EQ(map->GroundLayer->arrRendered[800][0], 1);
-    EXPECT_GT(TOPPanel::panelRefused, 0);
+    EXPECT_GT(TOPPanel::State().panelRefused, 0);
     // Look at the left corner: tile (0, 0) is drawn again in every frame.
     map->iso->moveX = 100;
     map->iso->moveY = 120;

@@ -100,14 +100,14 @@ TEST_F(MapWeather, PrepareLoadsTheWeatherAndSmokeImagesOfTheContentPack)
 {
     InProgramFolder folder;
     TLayer::Prepare(TLayer::ProgressFunc());
-    ASSERT_NE(TWeatherLayer::rainImage, nullptr);
-    EXPECT_EQ(TWeatherLayer::rainImage->Flags() & platform::MASKEDIMAGE, 0);
-    ASSERT_NE(TWeatherLayer::cloudsImage, nullptr);
-    EXPECT_EQ(TWeatherLayer::cloudsImage->Frames(), 8);
-    EXPECT_EQ(TWeatherLayer::cloudsImage->Width(), 512);
-    ASSERT_NE(TSmoke::smokeImages[0], nullptr);
-    EXPECT_EQ(TSmoke::smokeImages[0]->Frames(), 8);
+    ASSERT_NE(TWeatherLayer::State().rainImage, nullptr);
+    EXPECT_EQ(TWeatherLayer::State().rainImage->Flags() & platform::MASKEDIMAGE, 0);
+    ASSERT_NE(TWeatherLayer::State().cloudsImage, nullptr);
+    EXPECT_EQ(TWeatherLayer::State().cloudsImage->Frames(), 8);
+    EXPECT_EQ(TWeatherLayer::State().cloudsImage->Width(), 512);
+    ASSERT_NE(TSmoke::State().smokeImages[0], nullptr);
+    EXPECT_EQ(TSmoke::State().smokeImages[0]->Frames(), 8);
     // Loaded while the map's images are masked and unfiltered.
-    EXPECT_EQ(TSmoke::smokeImages[0]->Flags(), platform::MASKEDIMAGE);
-    EXPECT_EQ(TSmoke::smokeImages[99], nullptr);
+    EXPECT_EQ(TSmoke::State().smokeImages[0]->Flags(), platform::MASKEDIMAGE);
+    EXPECT_EQ(TSmoke::State().smokeImages[99], nullptr);
 }

@@ -40,10 +40,10 @@ TEST_F(PanelFixture, AnImageAcrossACellBorderGoesIntoBothCells)
     // x = 500: columns 500..511 of cell 24 and 0..19 of cell 25; y = -4: rows
     // 508..511 of cell 23 and 0..11 of cell 24.
     ASSERT_EQ(TOPPanel::addImage(numbered(32, 16), 500, -4, 0, 1), 1);
-    EXPECT_EQ(TOPPanel::panelQueueCount, 1);
+    EXPECT_EQ(TOPPanel::State().panelQueueCount, 1);
     TOPPanel::performRendering();
-    EXPECT_EQ(TOPPanel::panelQueueCount, 0);
-    EXPECT_TRUE(TOPPanel::panelQueue.empty());
+    EXPECT_EQ(TOPPanel::State().panelQueueCount, 0);
+    EXPECT_TRUE(TOPPanel::State().panelQueue.empty());
     EXPECT_EQ(TOPPanel::cellCount(), 4);
     EXPECT_EQ(cellPixel(1, 24, 23, 500, 508), 0xFF000000u);  // source (0, 0)
     EXPECT_EQ(cellPixel(1, 24, 23, 511, 511), 0xFF00030Bu);  // source (11, 3)
@@ -108,10 +108,10 @@ TEST_F(PanelFixture, ImagesReachingBeyondTheGridAreRefused)
         {-edge - 1, 0, 0},         {0, -edge - 0.5f, 0}, {1e9f, 0, 0}, {-1e9f, -1e9f, 0},
     };
     for (const Case& c : cases) {
-        const int refused = TOPPanel::panelRefused;
+        const int refused = TOPPanel::State().panelRefused;
         EXPECT_EQ(TOPPanel::addImage(numbered(32, 16), c.x, c.y, 0, 1), c.taken)
             << c.x << "," << c.y;
-        EXPECT_EQ(TOPPanel::panelRefused, refused + (c.taken ? 0 : 1));
+        EXPECT_EQ(TOPPanel::State().panelRefused, refused + (c.taken ? 0 : 1));
     }
     EXPECT_EQ(TOPPanel::addImage(numbered(4, 4), 0, 0, 0, 2), 0);  // no such layer
     EXPECT_EQ(TOPPanel::addImage(nullptr, 0, 0, 0, 1), 0);
@@ -161,10 +161,10 @@ TEST_F(PanelFixture, WhatShowsThroughThePanelLiesInTheSeeThroughRectangles)
             }
         return platform::Image::FromPixmap(pm, 0);
     };
-    TOPPanel::panelPixmaps[1][24][24] = cellOf(7, true);
-    TOPPanel::panelPixmaps[1][25][24] = cellOf(8, false);
-    TOPPanel::panelPixmaps[1][24][23] = cellOf(9, true);
-    TOPPanel::emptyCell[1] = cellOf(0, false);
+    TOPPanel::State().panelPixmaps[1][24][24] = cellOf(7, true);
+    TOPPanel::State().panelPixmaps[1][25][24] = cellOf(8, false);
+    TOPPanel::State().panelPixmaps[1][24][23] = cellOf(9, true);
+    TOPPanel::State().emptyCell[1] = cellOf(0, false);
     const auto fill = [&](uint32_t background) {
         platform::SetBlend(platform::BlendMode::Solid);
         platform::SetScale(1, 1);

@@ -102,13 +102,13 @@ TEST_F(TRoadMapTest, TheGroundPassPastesRoadSurfacesOnceAndDrawsMarksEveryFrame)
     MakeMap(6, 6);
     const auto street = Street(0);
     Roads(street, Line(1, 2, 3, 2));
-    const int queued = TOPPanel::panelQueueCount;
+    const int queued = TOPPanel::State().panelQueueCount;
 
     platform::StartRecording(640, 480);
     map->GroundLayer->Draw(2, 2, nullptr, 0);
     auto records = platform::TakeRecords();
     EXPECT_TRUE(drewImage(records, street->image, 1));
-    EXPECT_EQ(TOPPanel::panelQueueCount, queued + 1);
+    EXPECT_EQ(TOPPanel::State().panelQueueCount, queued + 1);
 
     // From the panel now: not drawn again until the road changes.
     map->GroundLayer->Draw(2, 2, nullptr, 0);
@@ -203,7 +203,7 @@ TEST_F(TRoadMapTest, OverlaysShowAtFullStrengthNextToSeeThroughObjects)
     MakeMap(16, 12);
     map->midPosition(0);
     TStreet::State().streetMaskImage = platform::Image::Create(32, 16, 40);
-    TGroundLayer::deleteMarkImage = platform::Image::Create(16, 8, 1);
+    TGroundLayer::State().deleteMarkImage = platform::Image::Create(16, 8, 1);
     const auto street = Street(0);
     Roads(street, {8, 2, 8, 3});
     for (int x = 0; x < 16; ++x)
@@ -227,7 +227,7 @@ TEST_F(TRoadMapTest, OverlaysShowAtFullStrengthNextToSeeThroughObjects)
         int overlays = 0;
         for (const auto& r : records) {
             if (r.call != platform::DrawCall::Image) continue;
-            const bool mark = r.image == TGroundLayer::deleteMarkImage.get();
+            const bool mark = r.image == TGroundLayer::State().deleteMarkImage.get();
             const bool mask = r.image == TStreet::State().streetMaskImage.get();
             if (!mark && !mask) continue;
             ++overlays;

@@ -186,7 +186,7 @@ TEST_F(TRoadRouteTest, RouteOverlayShowsTheShapeOfTheRoadUnderIt)
 {
     MakeMap(8, 8);
     TRoadLayer::Prepare();
-    TRoadLayer::wayPathImage = platform::Image::Create(32, 16, 12);
+    TRoadLayer::State().wayPathImage = platform::Image::Create(32, 16, 12);
     Roads(Street(0), {2, 6, 2, 5, 2, 4, 3, 4, 4, 4, 4, 3});
     const TRoadList route = {At(2, 6), At(2, 5), At(2, 4), At(3, 4), At(4, 4), At(4, 3)};
     roads->_useWay(route, 0x123456);

@@ -290,7 +290,7 @@ TEST_F(TRoadTest, DrawingTintsByTrafficAndQueuesOnlyUntintedSurfaces)
     const auto tile = At(1, 1);
     tile->traffic = 0.25f;
 
-    const int queued = TOPPanel::panelQueueCount;
+    const int queued = TOPPanel::State().panelQueueCount;
     platform::StartRecording();
     EXPECT_EQ(tile->Draw(40, 30, 0, 0, 16, 8), 1);
     tile->Draw(41, 31, 1, 0, 16, 8);
@@ -303,7 +303,7 @@ TEST_F(TRoadTest, DrawingTintsByTrafficAndQueuesOnlyUntintedSurfaces)
     EXPECT_EQ(records[1].r, 63);
     EXPECT_EQ(records[1].g, 191);
     EXPECT_EQ(records[1].b, 10);
-    EXPECT_EQ(TOPPanel::panelQueueCount, queued + 1) << "the tinted drawing is not pasted";
+    EXPECT_EQ(TOPPanel::State().panelQueueCount, queued + 1) << "the tinted drawing is not pasted";
     int r = 0, g = 0, b = 0;
     platform::GetColor(r, g, b);
     EXPECT_EQ(r + g + b, 3 * 255) << "white again afterwards";

@@ -215,14 +215,14 @@ TEST_F(GroundFixture, TheRecordOfTheMapLastDrawnForgetsADestroyedMap)
     second->_SetGround(0, 0, 0, nullptr);
 
     first.Draw(0, 0, nullptr, 0);
-    EXPECT_EQ(TGroundLayer::groundDrawMap, map.get());
+    EXPECT_EQ(TGroundLayer::State().groundDrawMap, map.get());
     second->GroundLayer->Draw(0, 0, nullptr, 0);
-    EXPECT_EQ(TGroundLayer::groundDrawMap, second.get());
+    EXPECT_EQ(TGroundLayer::State().groundDrawMap, second.get());
 
     // Destroying a map that was not drawn last leaves the record alone.
     map = nullptr;
-    EXPECT_EQ(TGroundLayer::groundDrawMap, second.get());
+    EXPECT_EQ(TGroundLayer::State().groundDrawMap, second.get());
     second = nullptr;
-    EXPECT_EQ(TGroundLayer::groundDrawMap, nullptr);
+    EXPECT_EQ(TGroundLayer::State().groundDrawMap, nullptr);
     platform::StopRecording();
 }

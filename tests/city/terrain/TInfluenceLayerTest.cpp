@@ -459,7 +459,7 @@ struct InfluenceOnMap : ::testing::Test {
         const std::vector<platform::DrawRecord> records = platform::TakeRecords();
         std::vector<std::vector<int64_t>> colours(static_cast<size_t>(map.Width),
                                                   std::vector<int64_t>(map.Height, -1));
-        const platform::Image* ground = TGroundLayer::groundPlugins[0]->picture[0].get();
+        const platform::Image* ground = TGroundLayer::State().groundPlugins[0]->picture[0].get();
         for (const platform::DrawRecord& r : records) {
             if (r.call != platform::DrawCall::Image || r.image != ground) continue;
             for (int x = 0; x < map.Width; ++x)

@@ -138,7 +138,7 @@ struct WeatherDrawing : ::testing::Test {
         map->iso->ScaleX = map->iso->ScaleY = 2;  // the weather draws unscaled
         map->iso->moveX = 0.5f * kViewW + 10;
         map->iso->moveY = 0.5f * kViewH + 20;
-        TWeatherLayer::rainImage = platform::Image::Create(256, 256);
+        TWeatherLayer::State().rainImage = platform::Image::Create(256, 256);
         weather = TWeatherLayer::_create(map.get());
         platform::StartRecording(kViewW, kViewH);
     }
@@ -253,7 +253,7 @@ TEST_F(WeatherDrawing, EachHeldModeDrawsItsTintRainAndFlashes)
             EXPECT_EQ(rects(records), expected);
             EXPECT_EQ(rain(records).size(), c.rains ? 28u : 0u);
             for (const DrawRecord& rec : rain(records)) {
-                EXPECT_EQ(rec.image, TWeatherLayer::rainImage.get());
+                EXPECT_EQ(rec.image, TWeatherLayer::State().rainImage.get());
                 EXPECT_EQ(rec.alpha, 1.0f);
                 EXPECT_EQ(rec.blend, BlendMode::Alpha);
                 EXPECT_EQ((std::vector<int>{rec.r, rec.g, rec.b}),
@@ -372,7 +372,7 @@ TEST_F(WeatherDrawing, FlashesComeAboutOnceIn41FramesOfAFullStorm)
 
 TEST_F(WeatherDrawing, WithoutARainImageOnlyTheTintIsDrawn)
 {
-    TWeatherLayer::rainImage = nullptr;
+    TWeatherLayer::State().rainImage = nullptr;
     hold(5);
     weather->Draw();
     std::vector<DrawRecord> records = platform::TakeRecords();
@@ -394,8 +394,8 @@ TEST_F(WeatherDrawing, ATinyRainImageCoversTheViewInFewDraws)
     ASSERT_TRUE(platform::ChangeDir(folder.path()));
     TWeatherLayer::Prepare();
     platform::ChangeDir(previous);
-    ASSERT_TRUE(TWeatherLayer::rainImage);
-    EXPECT_EQ(TWeatherLayer::rainImage->FramePixmap(0)->ReadPixel(17, 33), 0x80C0D0FFu);
+    ASSERT_TRUE(TWeatherLayer::State().rainImage);
+    EXPECT_EQ(TWeatherLayer::State().rainImage->FramePixmap(0)->ReadPixel(17, 33), 0x80C0D0FFu);
 
     hold(5);
     weather->Draw();

@@ -5,6 +5,7 @@
 
 #include "city/config/TGadgetConfig.h"
 #include "platform/Object.h"
+#include "platform/SharedValue.h"
 
 // Every process-wide configuration value of the game in one place: the tuning
 // values of "quarvale.cfg", the options of "/options.cfg", the fixed values and
@@ -97,22 +98,28 @@ struct ConfigValues {
     int showMouseShadow = 1;
 
     // Panel placements, "gadgets.cfg", in the order the file holds them.
-    TGadgetConfigPtr textFieldToolConfig =
+    platform::SharedValue<TGadgetConfig> textFieldToolConfig =
         TGadgetConfig::Create("textfieldtool", 0.5f, 0.5f, 1, 1, 0);
-    TGadgetConfigPtr multiFunctionalToolConfig =
+    platform::SharedValue<TGadgetConfig> multiFunctionalToolConfig =
         TGadgetConfig::Create("multifunctionaltool", 0.15f, 0.2f, 1, 1, 1);
-    TGadgetConfigPtr miniMapToolConfig =
+    platform::SharedValue<TGadgetConfig> miniMapToolConfig =
         TGadgetConfig::Create("minimaptool", 0.05f, 0.95f, 1, 1, 1);
-    TGadgetConfigPtr buildToolConfig = TGadgetConfig::Create("buildtool", 0.72f, 0.22f, 1, 1, 1);
-    TGadgetConfigPtr buildToolInfoConfig =
+    platform::SharedValue<TGadgetConfig> buildToolConfig =
+        TGadgetConfig::Create("buildtool", 0.72f, 0.22f, 1, 1, 1);
+    platform::SharedValue<TGadgetConfig> buildToolInfoConfig =
         TGadgetConfig::Create("buildtoolinfo", 0.19f, -0.05f, 1, 1, 1);
-    TGadgetConfigPtr touchMouseToolConfig =
+    platform::SharedValue<TGadgetConfig> touchMouseToolConfig =
         TGadgetConfig::Create("touchmousetool", 0.8f, 0.8f, 1, 1, 0);
-    TGadgetConfigPtr mainToolConfig = TGadgetConfig::Create("maintool", 0.5f, 0.8f, 1, 1, 1);
-    TGadgetConfigPtr hideToolConfig = TGadgetConfig::Create("hidetool", 0.5f, 0.2f, 1, 1, 0);
-    TGadgetConfigPtr bridgeToolConfig = TGadgetConfig::Create("bridgetool", 0.5f, 0.5f, 1, 1, 1);
-    TGadgetConfigPtr buildingToolConfig =
+    platform::SharedValue<TGadgetConfig> mainToolConfig =
+        TGadgetConfig::Create("maintool", 0.5f, 0.8f, 1, 1, 1);
+    platform::SharedValue<TGadgetConfig> hideToolConfig =
+        TGadgetConfig::Create("hidetool", 0.5f, 0.2f, 1, 1, 0);
+    platform::SharedValue<TGadgetConfig> bridgeToolConfig =
+        TGadgetConfig::Create("bridgetool", 0.5f, 0.5f, 1, 1, 1);
+    platform::SharedValue<TGadgetConfig> buildingToolConfig =
         TGadgetConfig::Create("buildingtool", 0.5f, 0.22f, 1, 1, 1);
+
+    bool operator==(const ConfigValues&) const = default;
 };
 
 // The configuration values of the running program.

@@ -41,6 +41,12 @@ public:
     void reLoadFromPluginReader(const TPluginReader& reader, int scope);
     // Writes the panel's three keys into the scope: x, y ("%#.9g") and visibility.
     void writeToPluginReader(TPluginReader& reader, int scope) const;
+
+    bool operator==(const TGadgetConfig& other) const
+    {
+        return _fieldname == other._fieldname && _x == other._x && _y == other._y &&
+               _vis == other._vis;
+    }
 };
 
 using TGadgetConfigPtr = std::shared_ptr<TGadgetConfig>;

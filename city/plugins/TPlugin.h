@@ -18,6 +18,8 @@ struct TPluginRegistry {
     std::map<std::string, std::shared_ptr<TPlugin>> pluginMap;
     // The reason the last failed scope gave; printed with the failure message.
     std::string pluginLastError;
+
+    bool operator==(const TPluginRegistry&) const = default;
 };
 
 // Base of the content definitions (picture, sound, street and car plugins),

@@ -9,6 +9,7 @@
 #include "city/roads/TStreetTables.h"
 #include "platform/Image.h"
 #include "platform/Object.h"
+#include "platform/SharedValue.h"
 
 class TStreet;
 class TStreetPlugin;
@@ -17,12 +18,12 @@ class TStreetPlugin;
 struct TStreetState {
     static constexpr int levels = 100;
 
-    std::shared_ptr<TStreetFrame> sharedStreetFrames;
-    std::shared_ptr<TStreetAlign> sharedStreetAlign;
+    platform::SharedValue<TStreetFrame> sharedStreetFrames;
+    platform::SharedValue<TStreetAlign> sharedStreetAlign;
     // Road frame to frame of the direction mask strip.
     std::array<int, 40> streetMaskFrames{};
     platform::ImagePtr streetMaskImage;  // none until TStreet::Init loads it
-    std::shared_ptr<TBridgeAlign> sharedBridgeAlign;
+    platform::SharedValue<TBridgeAlign> sharedBridgeAlign;
 
     // Every street type in load order, and per street level in load order
     // (the map image names its roads by level and position in the level).
@@ -31,6 +32,8 @@ struct TStreetState {
 
     // Builds the tables (without the mask image).
     TStreetState();
+
+    bool operator==(const TStreetState&) const = default;
 };
 
 // One street type, shared by every road tile of its kind.

@@ -29,6 +29,10 @@ public:
     std::array<int, 64> Frameai{};
 
     static std::shared_ptr<TStreetFrame> Create();
+    bool operator==(const TStreetFrame& other) const
+    {
+        return data == other.data && Frameai == other.Frameai;
+    }
     // Sets the frame for the four flags and the variant (-1: all ten), and
     // its car count.
     void add(int n0, int n1, int n2, int n3, int variant, int frame, int cars);
@@ -50,6 +54,7 @@ public:
     std::array<std::array<std::vector<int>, 4>, frames> tree;
 
     static std::shared_ptr<TStreetAlign> Create();
+    bool operator==(const TStreetAlign& other) const { return tree == other.tree; }
     void AddAlign(int frame, const std::vector<int>& lane0, const std::vector<int>& lane1,
                   const std::vector<int>& lane2, const std::vector<int>& lane3);
     // Empty for a frame without an entry or outside the table.
@@ -66,6 +71,7 @@ public:
     // Every entry starts as (-1, -1).
     TBridgeAlign();
     static std::shared_ptr<TBridgeAlign> Create();
+    bool operator==(const TBridgeAlign& other) const { return arr == other.arr; }
     void AddFrame(int direction, int piece, int frame, int secondFrame);
     // The two frames; (-1, -1) outside the table.
     const std::vector<int>& getFrame(int direction, int piece) const;

@@ -47,6 +47,8 @@ struct TVehicleRegistry {
     std::vector<std::shared_ptr<TVehicle>> awardVehicles;
     std::vector<std::shared_ptr<TVehicle>> waterVehicles;
     std::vector<std::shared_ptr<TVehicle>> otherVehicles;
+
+    bool operator==(const TVehicleRegistry&) const = default;
 };
 
 // A kind of vehicle.

@@ -23,41 +23,39 @@
 
 namespace {
 
-bool AnyWayPathFrame()
+template <class State>
+bool IsFresh(const State& state)
 {
-    for (const auto& a : TRoadLayer::State().wayPathFrames)
-        for (const auto& b : a)
-            for (const auto& c : b)
-                for (int frame : c)
-                    if (frame != 0) return true;
-    return false;
+    return state == State();
 }
 
-bool AnyPanelCell()
-{
-    for (const auto& grid : TOPPanel::State().panelPixmaps)
-        for (const auto& column : grid)
-            for (const auto& cell : column)
-                if (cell) return true;
-    return false;
-}
-
-bool AnySmokeImage()
-{
-    for (const auto& image : TSmoke::State().smokeImages)
-        if (image) return true;
-    return false;
-}
+// Every class-level state of the city library, each whole: a field added to
+// one of them is compared without being named here.
+const std::vector<std::pair<std::string, std::function<bool()>>> kStates = {
+    {"configuration", [] { return IsFresh(Config()); }},
+    {"plugin registry", [] { return IsFresh(TPlugin::Registry()); }},
+    {"streets", [] { return IsFresh(TStreet::State()); }},
+    {"vehicles", [] { return IsFresh(TVehicle::Registry()); }},
+    {"map view", [] { return IsFresh(TLayer::State()); }},
+    {"pre-render panel", [] { return IsFresh(TOPPanel::State()); }},
+    {"ground layer", [] { return IsFresh(TGroundLayer::State()); }},
+    {"weather layer", [] { return IsFresh(TWeatherLayer::State()); }},
+    {"building layer", [] { return IsFresh(TBuildingLayer::State()); }},
+    {"smoke", [] { return IsFresh(TSmoke::State()); }},
+    {"road layer", [] { return IsFresh(TRoadLayer::State()); }},
+};
 
 }  // namespace
 
-// A whole city is loaded from the content pack and drawn once: every piece of
-// class-level state that holds something afterwards is empty again after the
-// one reset, as in a program that has just started.
+// A whole city is loaded from the content pack and drawn once, which leaves
+// something in every class-level state; after the one reset each equals a
+// freshly made one, as in a program that has just started.
 TEST(CityState, TheResetLeavesNothingOfALoadedAndDrawnCity)
 {
     citymap_test::InProgramFolder folder;
     citymap_test::CityState state;
+    for (const auto& [what, fresh] : kStates) ASSERT_TRUE(fresh()) << what << " at the start";
+
     platform::ManualClock clock{1000};
     ASSERT_TRUE(platform::OpenGraphics(320, 240)) << platform::GraphicsError();
     TLayer::LoadSettings();
@@ -71,37 +69,29 @@ TEST(CityState, TheResetLeavesNothingOfALoadedAndDrawnCity)
     citymap_test::UseMoneyRule(*map);
     map->midPosition(0);
     map->Update(0, 0, 0, 0);
-
-    const std::vector<std::pair<std::string, std::function<bool()>>> held = {
-        {"configuration", [] { return Config().hideAllCars != 0; }},
-        {"plugins", [] { return !TPlugin::Registry().plugins.empty(); }},
-        {"plugin ids", [] { return !TPlugin::Registry().pluginMap.empty(); }},
-        {"streets", [] { return !TStreet::State().streets.empty(); }},
-        {"street mask", [] { return TStreet::State().streetMaskImage != nullptr; }},
-        {"vehicles", [] { return !TVehicle::Registry().vehicles.empty(); }},
-        {"cars by level", [] { return !TVehicle::Registry().carsByLevel[0].empty(); }},
-        {"view size",
-         [] { return TLayer::State().viewWidth != 0 || TLayer::State().viewHeight != 0; }},
-        {"panel cells", [] { return AnyPanelCell(); }},
-        {"ground plugins", [] { return !TGroundLayer::State().groundPlugins.empty(); }},
-        {"water plugins", [] { return !TGroundLayer::State().waterPlugins.empty(); }},
-        {"ground images", [] { return TGroundLayer::State().blackTileImage != nullptr; }},
-        {"caustics", [] { return TGroundLayer::State().causticsImage1 != nullptr; }},
-        {"weather images", [] { return TWeatherLayer::State().rainImage != nullptr; }},
-        {"home plugins", [] { return !TBuildingLayer::State().residentialPlugins.empty(); }},
-        {"tree image", [] { return TBuildingLayer::State().treeImage != nullptr; }},
-        {"zone images", [] { return !TBuildingLayer::State().zoneImages.empty(); }},
-        {"crane images", [] { return !TBuildingLayer::State().craneImages.empty(); }},
-        {"smoke images", [] { return AnySmokeImage(); }},
-        {"way path image", [] { return TRoadLayer::State().wayPathImage != nullptr; }},
-        {"way path frames", [] { return AnyWayPathFrame(); }},
-    };
-    for (const auto& [what, holds] : held) ASSERT_TRUE(holds()) << what << " was never set";
-    ASSERT_EQ(TGroundLayer::State().groundDrawMap, map.get());
+    for (const auto& [what, fresh] : kStates) ASSERT_FALSE(fresh()) << what << " was never set";
 
     ResetCityState();
-    for (const auto& [what, holds] : held) EXPECT_FALSE(holds()) << what << " survived the reset";
-    EXPECT_EQ(TGroundLayer::State().groundDrawMap, nullptr);
+    for (const auto& [what, fresh] : kStates) EXPECT_TRUE(fresh()) << what << " survived the reset";
     map->Destroy();
     platform::CloseGraphics();
+}
+
+// The comparison the test above relies on sees a single field: a reset that
+// missed one would fail it.
+TEST(CityState, OneChangedFieldMakesAStateDiffer)
+{
+    citymap_test::CityState state;
+    TLayer::State().viewHeight = 1;
+    EXPECT_FALSE(IsFresh(TLayer::State()));
+    TOPPanel::State().covers[1][47][47].blocks[15] = 1;
+    EXPECT_FALSE(IsFresh(TOPPanel::State()));
+    TRoadLayer::State().wayPathFrames[2][2][2][2] = 1;
+    EXPECT_FALSE(IsFresh(TRoadLayer::State()));
+    TStreet::State().sharedStreetAlign->tree[39][3].push_back(1);
+    EXPECT_FALSE(IsFresh(TStreet::State()));
+    Config().buildingToolConfig->_vis = 0;
+    EXPECT_FALSE(IsFresh(Config()));
+    ResetCityState();
+    for (const auto& [what, fresh] : kStates) EXPECT_TRUE(fresh()) << what;
 }

@@ -80,7 +80,7 @@ const std::vector<std::pair<const char*, float ConfigValues::*>> kFloatValues = 
     {"miniMapAlpha", &ConfigValues::miniMapAlpha},
     {"targetFPS", &ConfigValues::targetFPS},
 };
-const std::vector<TGadgetConfigPtr ConfigValues::*> kPlacements = {
+const std::vector<platform::SharedValue<TGadgetConfig> ConfigValues::*> kPlacements = {
     &ConfigValues::textFieldToolConfig, &ConfigValues::multiFunctionalToolConfig,
     &ConfigValues::miniMapToolConfig,   &ConfigValues::buildToolConfig,
     &ConfigValues::buildToolInfoConfig, &ConfigValues::touchMouseToolConfig,
@@ -285,7 +285,7 @@ TEST_F(ConfigFiles, BuiltInValuesByTable)
     EXPECT_EQ(c.graphicsDriver, "dx9");
 
     struct Placement {
-        TGadgetConfigPtr ConfigValues::*member;
+        platform::SharedValue<TGadgetConfig> ConfigValues::*member;
         const char* name;
         float x, y;
         int visible;

@@ -264,9 +264,8 @@ int TGame::_updateInfoMode()
                 alternateTooltipp.push_back(
                     Join({"(", IntToText(static_cast<int64_t>(b->workers.size())), "/",
                           IntToText(b->maxWorkers), " Arbeiter)"}));
-            alternateTooltipp.push_back(
-                "Gebäudezufriedenheit: " +
-                IntToText(static_cast<int64_t>(b->satisfactionAverage * 100)) + "%");
+            alternateTooltipp.push_back("Gebäudezufriedenheit: " +
+                                        TGUI::SatisfactionText(b->satisfactionAverage));
         }
         layer->_markBuildingWays(b, 0);
         alternateTooltippId = IdentityOf(b.get());

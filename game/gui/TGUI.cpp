@@ -27,6 +27,12 @@ int TGUI::getSmileyImgFrame(float satisfaction)
     return 4;
 }
 
+std::string TGUI::SatisfactionText(float satisfaction)
+{
+    const float percent = satisfaction * 100.0f;
+    return platform::IntToText(static_cast<int64_t>(std::trunc(percent))) + "%";
+}
+
 namespace {
 
 // Nearest-neighbour copy into a new image of exactly width x height pixels:

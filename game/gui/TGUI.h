@@ -96,6 +96,10 @@ public:
     // Frame of smileysImg for a satisfaction: 0 below 0.5, 1 below 0.7, 2
     // below 0.9, 3 below 1.2, else 4.
     static int getSmileyImgFrame(float satisfaction);
+    // A satisfaction as every panel shows it: the whole-number part of
+    // satisfaction x 100 and "%", the product taken in single precision, so
+    // that 0.29 reads "29%" wherever it appears.
+    static std::string SatisfactionText(float satisfaction);
     // Exactly width x height pixels.
     static ImagePtr resizeImage(const ImagePtr& image, int width, int height);
     // Nearest-neighbour copy of every frame, sizes truncated; none when a

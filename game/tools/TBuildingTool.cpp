@@ -44,8 +44,9 @@ constexpr InfluenceEntry kInfluences[TBuildingTool::InfluenceCount] = {
     {"Lärm", &TGUI::infNoiseImg},
 };
 
-// The whole-number percentage of a share, the product taken in double
-// precision (0.29f shows 28, as its single-precision value is below 0.29).
+// The whole-number percentage of a construction progress or a need's
+// fulfilment, the product taken in double precision (0.29f shows 28, as its
+// single-precision value is below 0.29). Satisfactions use TGUI's rule.
 std::string Percent(float share)
 {
     return IntToText(static_cast<int64_t>(std::trunc(static_cast<double>(share) * 100)));
@@ -352,7 +353,7 @@ int TBuildingTool::_redrawInfoTab()
             add("Bau wird vorbereitet", gui->textCol_yellow);
         }
     } else {
-        add(Join({"Zufriedenheit: ", Percent(b.getSatisfaction()), "%"}),
+        add("Zufriedenheit: " + TGUI::SatisfactionText(b.getSatisfaction()),
             _getSatisfactionColor(b.getSatisfaction()));
         if (b.isResidentalBuilding()) {
             add(Join({"Einwohner: ", IntToText(static_cast<int64_t>(b.habitants.size())), "/",
@@ -398,7 +399,7 @@ int TBuildingTool::_redrawInfluenceTab()
                                            Percent(value), "% erfüllt"}));
     }
     prntInfluence->gadget->showChildren();
-    return _setInfoText({"Zufriedenheit:", Join({Percent(b.satisfactionAverage), "%"})},
+    return _setInfoText({"Zufriedenheit:", TGUI::SatisfactionText(b.satisfactionAverage)},
                         {gui->textCol_default, _getSatisfactionColor(b.getSatisfaction())});
 }
 
@@ -443,7 +444,7 @@ int TBuildingTool::_redrawPeopleTab()
         const THabitant& person = *arrPeoples[i];
         cmdPeoples[i]->SetTooltip(
             Join({person.Name, ",", TGUIGadget::nextLine, person.getJobName(), TGUIGadget::nextLine,
-                  "(", Percent(person.satisfaction), "% Zufriedenheit)"}));
+                  "(", TGUI::SatisfactionText(person.satisfaction), " Zufriedenheit)"}));
     }
     prntPeople->gadget->showChildren();
     const std::string count = IntToText(static_cast<int64_t>(people.size()));

@@ -202,9 +202,8 @@ int TMainTool::setLayerHabitantsText(int residents, float satisfaction)
     layerHabitants->Clear();
     auto count = Text("Einwohner: " + IntToText(residents), hub->DefaultFont, hub->textCol_default);
     PlaceBy(*count, 0.4f * LW, count->Height * 0.5f + 0.15f * LH);
-    auto happy = Text(
-        "Zufriedenheit: " + IntToText(static_cast<int64_t>(std::trunc(satisfaction * 100))) + "%",
-        hub->DefaultFont, hub->textCol_default);
+    auto happy = Text("Zufriedenheit: " + TGUI::SatisfactionText(satisfaction), hub->DefaultFont,
+                      hub->textCol_default);
     PlaceBy(*happy, 0.4f * LW, happy->Height * 0.5f - 0.15f * LH);
     layerHabitants->addContent(count);
     layerHabitants->addContent(happy);

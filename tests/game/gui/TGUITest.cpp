@@ -25,6 +25,21 @@ TEST(GUIClassTest, SmileyFrameBySatisfaction)
         EXPECT_EQ(TGUI::getSmileyImgFrame(c.satisfaction), c.frame) << c.satisfaction;
 }
 
+TEST(GUIClassTest, SatisfactionTextTruncatesTheSinglePrecisionPercent)
+{
+    struct Case {
+        float satisfaction;
+        const char* text;
+    };
+    // 0.29f and the others lie just below their decimal value: in double
+    // precision they would show one less (28%, 56%, 94%, 0%).
+    const Case cases[] = {{0, "0%"},        {0.29f, "29%"}, {0.57f, "57%"},  {0.95f, "95%"},
+                          {0.01f, "1%"},    {0.5f, "50%"},  {1, "100%"},     {0.999f, "99%"},
+                          {0.2999f, "29%"}, {1.2f, "120%"}, {-0.25f, "-25%"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(TGUI::SatisfactionText(c.satisfaction), c.text) << c.satisfaction;
+}
+
 namespace {
 
 // A strip whose every pixel tells its frame, column and row.

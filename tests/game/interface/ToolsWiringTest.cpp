@@ -14,6 +14,7 @@
 #include "game/tools/TBuildTool.h"
 #include "game/tools/TBuildingTool.h"
 #include "game/tools/THideTool.h"
+#include "game/tools/TMainTool.h"
 #include "game/tools/TMiniMapTool.h"
 #include "game/tools/TTaxTool.h"
 #include "game/tools/TTouchMouseTool.h"
@@ -105,6 +106,23 @@ TEST_F(ToolsWiringTest, PlusAndMinusZoomAlsoWhileTheMinimapIsHidden)
     EXPECT_EQ(Play(), 0u);
 }
 
+namespace {
+
+// A screen point the map picks the thing at, away from the panels; (-1, -1)
+// when there is none.
+std::pair<int, int> PointOn(TGame& game, const platform::ObjectPtr& thing)
+{
+    TLayer& map = *game.layer;
+    for (int y = 150; y < 330; y += 2)
+        for (int x = 200; x < 460; x += 2)
+            if (map.getThingAtPos(static_cast<float>(x), static_cast<float>(y)) == thing &&
+                game.gameArea->atPos(x, y))
+                return {x, y};
+    return {-1, -1};
+}
+
+}  // namespace
+
 TEST_F(ToolsWiringTest, AClickOnABuildingInInfoModeOpensTheInspector)
 {
     StartGame();
@@ -112,15 +130,7 @@ TEST_F(ToolsWiringTest, AClickOnABuildingInInfoModeOpensTheInspector)
     map.BuildingLayer->_SetTile(8, 8, building_test::Home(10));
     auto home = std::dynamic_pointer_cast<TBuilding>(map.BuildingLayer->_GetTile(8, 8, 1));
     ASSERT_TRUE(home);
-    // A screen point the map picks the building at, away from the panels.
-    int px = -1, py = -1;
-    for (int y = 150; y < 330 && px < 0; y += 2)
-        for (int x = 200; x < 460 && px < 0; x += 2)
-            if (map.getThingAtPos(static_cast<float>(x), static_cast<float>(y)) == home &&
-                game_->gameArea->atPos(x, y)) {
-                px = x;
-                py = y;
-            }
+    const auto [px, py] = PointOn(*game_, home);
     ASSERT_GE(px, 0) << "no point of the building on the screen";
     game_->infoMode = 1;
     player_->Click(px, py);
@@ -128,6 +138,45 @@ TEST_F(ToolsWiringTest, AClickOnABuildingInInfoModeOpensTheInspector)
     player_->Add([&] {
         EXPECT_EQ(elements_->buildingTool->currentBuilding, home);
         EXPECT_EQ(elements_->buildingTool->isVisible(), 1);
+    });
+    EXPECT_EQ(Play(), 0u);
+}
+
+// The tooltip and the inspector of one building, and the status panel, show
+// a satisfaction of 0.29 (just below 0.29 in single precision) alike.
+TEST_F(ToolsWiringTest, TheInfoTooltipTheInspectorAndTheStatusPanelShowOneSatisfaction)
+{
+    StartGame();
+    TLayer& map = *game_->layer;
+    map.BuildingLayer->_SetTile(8, 8, building_test::Home(10));
+    auto home = std::dynamic_pointer_cast<TBuilding>(map.BuildingLayer->_GetTile(8, 8, 1));
+    ASSERT_TRUE(home);
+    home->inBuildMode = 0;
+    home->buildStartDay = 0;
+    const auto [px, py] = PointOn(*game_, home);
+    ASSERT_GE(px, 0) << "no point of the building on the screen";
+    game_->infoMode = 1;
+    player_->Add([&, x = px, y = py] {
+        home->satisfactionAverage = 0.29f;
+        map.habitantPool->satisfaction = 0.29f;
+        platform::PostSystemEvent({platform::EVENT_MOUSEMOVE, 0, 0, x, y});
+    });
+    player_->Idle(1);
+    player_->Add([&] {
+        ASSERT_FALSE(game_->alternateTooltipp.empty());
+        EXPECT_EQ(game_->alternateTooltipp.back(), "Gebäudezufriedenheit: 29%");
+    });
+    player_->Click(px, py);
+    player_->Idle(2);
+    player_->Add([&] {
+        auto line = std::dynamic_pointer_cast<TCText>(
+            elements_->buildingTool->viewGadgetContentLayer->getContent(1));
+        ASSERT_TRUE(line);
+        EXPECT_EQ(line->str, "Zufriedenheit: 29%");
+        auto panel =
+            std::dynamic_pointer_cast<TCText>(elements_->mainTool->layerHabitants->getContent(1));
+        ASSERT_TRUE(panel);
+        EXPECT_EQ(panel->str, "Zufriedenheit: 29%");
     });
     EXPECT_EQ(Play(), 0u);
 }

@@ -208,6 +208,25 @@ TEST_F(InspectorTest, InfoLinesAndTheirColours)
     }
 }
 
+// 0.29 in single precision lies just below 0.29: every line shows 29, as the
+// status panel and the info-mode tooltip do.
+TEST_F(InspectorTest, EverySatisfactionReadsAsTheStatusPanelShowsIt)
+{
+    auto home = Finished(building_test::Home(10), 4, 4);
+    MoveIn(home, 1);
+    home->satisfactionAverage = 0.29f;
+    home->habitants[0]->satisfaction = 0.57f;
+    tool_->startBuildingTool(home);
+    EXPECT_EQ(Lines()[1], L("Zufriedenheit: 29%", kRed));
+
+    Press(tool_->tabInfluence);
+    EXPECT_EQ(Lines(), (std::vector<Line>{L("Zufriedenheit:", kDefault), L("29%", kRed)}));
+
+    Press(tool_->tabPeople);
+    ASSERT_EQ(tool_->cmdPeoples.size(), 1u);
+    EXPECT_EQ(tool_->cmdPeoples[0]->tooltip.back(), "(57% Zufriedenheit)");
+}
+
 TEST_F(InspectorTest, TheLinesAreCentredOneTextHeightApart)
 {
     auto b = Finished(building_test::Home(10), 4, 4);

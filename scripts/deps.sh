@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project needs that are not installed yet.
 # Sourced by run.sh and test.sh; downloads nothing but Debian packages.
-# What building and playing needs (run.sh).
+# What building and playing needs (run.sh); the editor loads Qt's German texts
+# for its file dialogs and message boxes from qt6-translations-l10n.
 QV_PACKAGES=(
   build-essential cmake ninja-build pkg-config
   libsdl2-dev libpng-dev libjpeg-dev zlib1g-dev libfreetype-dev fonts-dejavu-core fonts-dejavu-extra
-  qt6-base-dev
+  qt6-base-dev qt6-translations-l10n
 )
 # What the tests and CI need on top (test.sh, .ci/run): the test and benchmark
 # libraries, a virtual display with tools to drive and photograph a real

@@ -11,6 +11,7 @@
 
 #include "platform/Error.h"
 #include "platform/gui/GuiInternal.h"
+#include "platform/gui/Translation.h"
 
 namespace platform::gui {
 namespace {
@@ -64,6 +65,7 @@ struct Application::Native {
 Application::Application(int& argc, char** argv) : native_(std::make_unique<Native>())
 {
     native_->app = std::make_unique<QApplication>(argc, argv);
+    LoadToolkitTranslation(ToolkitTranslationDir());
 }
 
 Application::~Application()

@@ -8,6 +8,7 @@
 #include "editor/TPluginType.h"
 #include "platform/Conv.h"
 #include "platform/Files.h"
+#include "platform/Log.h"
 #include "platform/Text.h"
 
 namespace orvendel {
@@ -171,7 +172,14 @@ int TPluginTab::saveIn(const std::string& path)
     std::string bytes;
     for (const std::string& line : lines) bytes += platform::Utf8ToLatin1(line) + "\r\n";
     // Written beside the old file and renamed over it: a failed save keeps it.
-    if (!platform::WriteFileAtomic(target, bytes)) return 0;
+    // The rename would replace a file the user may not write, so that is
+    // asked first.
+    std::string reason;
+    if (!platform::MayReplace(target, &reason) ||
+        !platform::WriteFileAtomic(target, bytes, &reason)) {
+        platform::LogError("cannot save " + target + ": " + reason);
+        return 0;
+    }
     fileName = target;
     savedLines_ = lines;
     app->rebuildTabber();

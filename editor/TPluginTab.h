@@ -43,8 +43,8 @@ public:
     // whose values the page cannot hold are named in lostScopes.
     int useFile(const std::string& path);
     // Saves into the path ("" the page's own); 0 when nothing was written:
-    // the file could not be written (the old one stays) or a value cannot be
-    // stored (refusal says which).
+    // the file may not or could not be written (the old one stays; standard
+    // error says why) or a value cannot be stored (refusal says which).
     int saveIn(const std::string& path);
     int addAddTab();
     std::shared_ptr<TPluginTabGroup> addTab();

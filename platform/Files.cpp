@@ -12,6 +12,8 @@
 #include <ctime>
 #include <iostream>
 
+#include "platform/Conv.h"
+
 namespace platform {
 
 int FileType(const std::string& path)
@@ -160,8 +162,12 @@ bool WriteFileAtomic(const std::string& path, std::string_view bytes, std::strin
     const std::string target = FollowLinks(path);
     size_t slash = target.rfind('/');
     std::string folder = slash == std::string::npos ? std::string(".") : target.substr(0, slash);
-    if (FileType(folder) != FILETYPE_DIR)
-        return Fail(why, "the folder " + folder + " does not exist");
+    struct stat place;
+    if (stat(folder.c_str(), &place) != 0)
+        return Fail(why, "the folder " + folder +
+                             (errno == ENOENT ? " does not exist"
+                                              : " cannot be used: " + ErrnoText(errno)));
+    if (!S_ISDIR(place.st_mode)) return Fail(why, folder + " is not a folder");
     struct stat old;
     bool replacing = stat(target.c_str(), &old) == 0;
     if (replacing && S_ISDIR(old.st_mode)) return Fail(why, target + " is a folder");
@@ -197,6 +203,21 @@ bool WriteFileAtomic(const std::string& path, std::string_view bytes, std::strin
         error = errno;
         unlink(tmp.c_str());
         return Fail(why, target + " cannot be replaced: " + ErrnoText(error));
+    }
+    return true;
+}
+
+bool MayReplace(const std::string& path, std::string* why)
+{
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) return true;
+    if (access(path.c_str(), W_OK) != 0)
+        return Fail(why, "this user may not write it: " + ErrnoText(errno));
+    // The superuser may write any file, but one that nobody may write was
+    // protected on purpose.
+    if (S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0) {
+        return Fail(why, "it is write-protected (mode " +
+                             FormatC("%04o", static_cast<unsigned>(st.st_mode & 07777)) + ")");
     }
     return true;
 }

@@ -45,6 +45,10 @@ std::optional<std::string> ReadWholeFile(const std::string& path);
 // is followed and the file it names replaced, with that file's permissions.
 // Temporaries left by killed processes are removed on the way.
 bool WriteFileAtomic(const std::string& path, std::string_view bytes, std::string* why = nullptr);
+// Whether a file that is there may be replaced: the user has the right to
+// write it (links followed) and it is not write-protected for everyone; true
+// when nothing is there yet. Otherwise false, and why (when given) says why.
+bool MayReplace(const std::string& path, std::string* why = nullptr);
 
 // A byte stream opened for reading.
 class InStream {

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QUrl>
+
+#include <algorithm>
 #include <filesystem>
 
 #include "platform/gui/Dialogs.h"
@@ -199,12 +202,24 @@ TEST_F(Shell, FailedSavesSayWhichFileAndKeepTheName)
     ASSERT_TRUE(Start(SmallDefinition()));
     Press(kNew);
     std::filesystem::create_directories(dir / "folder.ini");
-    for (const std::string& path : {dir / "missing/x.ini", dir / "folder.ini"}) {
-        dialogs->ChooseFile(path);
+    const struct {
+        std::string path, reason;
+    } failures[] = {
+        {dir / "missing/x.ini", "the folder " + (dir / "missing") + " does not exist"},
+        {dir / "folder.ini", dir / "folder.ini is a folder"},
+    };
+    for (const auto& failure : failures) {
+        dialogs->ChooseFile(failure.path);
+        ::testing::internal::CaptureStderr();
         Press(kSaveAs);
+        const std::string said = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(dialogs->Errors().back(),
-                  "Die Datei " + path + " konnte nicht abgespeichert werden!");
+                  "Die Datei " + failure.path + " konnte nicht abgespeichert werden!");
         EXPECT_EQ(Page(1)->fileName, "");
+        // One line for whoever started the editor: the file and the system's reason.
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        EXPECT_NE(said.find("cannot save " + failure.path + ": "), std::string::npos) << said;
+        EXPECT_NE(said.find(failure.reason), std::string::npos) << said;
     }
     // A value the file cannot hold gets its own message instead.
     Row(*Page(1)->CurrentTabGroup(), "name")->SetValue("€-Weg");
@@ -216,6 +231,39 @@ TEST_F(Shell, FailedSavesSayWhichFileAndKeepTheName)
               0u)
         << dialogs->Errors().back();
     EXPECT_FALSE(std::filesystem::exists(dir / "euro.ini"));
+}
+
+// The superuser could write it too, but a file nobody may write was protected
+// on purpose: neither "Speichern" nor "Speichern unter..." replaces it.
+TEST_F(Shell, AWriteProtectedFileIsNotReplaced)
+{
+    const std::string file = Plugin("fest.ini");
+    const auto before = platform::ReadWholeFile(file);
+    ASSERT_TRUE(before);
+    ASSERT_EQ(chmod(file.c_str(), 0444), 0);
+    ASSERT_TRUE(Start(SmallDefinition(), {file}));
+    Row(*Page(1)->CurrentTabGroup(), "price")->SetValue("99");
+    for (int button : {kSave, kSaveAs}) {
+        SCOPED_TRACE(button);
+        if (button == kSaveAs) dialogs->ChooseFile(file);
+        ::testing::internal::CaptureStderr();
+        Press(button);
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(dialogs->Errors().back(),
+                  "Die Datei " + file + " konnte nicht abgespeichert werden!");
+        EXPECT_NE(said.find("cannot save " + file + ": it is write-protected (mode 0444)"),
+                  std::string::npos)
+            << said;
+        EXPECT_EQ(platform::ReadWholeFile(file), before);
+        struct stat st {};
+        ASSERT_EQ(stat(file.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0444u);
+    }
+    // Once the user allows it, the same page saves.
+    ASSERT_EQ(chmod(file.c_str(), 0644), 0);
+    Press(kSave);
+    EXPECT_NE(platform::ReadWholeFile(file)->find("- price\r\n99\r\n"), std::string::npos);
+    EXPECT_EQ(dialogs->Errors().size(), 2u);
 }
 
 TEST_F(Shell, ClosingAnUnsavedPageAsksAndKeepsItWhenTheSaveDoesNotHappen)

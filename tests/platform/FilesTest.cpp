@@ -116,6 +116,59 @@ TEST(Files, AtomicWriteSaysWhyItFailed)
     std::system(("rm -rf " + dir).c_str());
 }
 
+TEST(Files, MayReplaceWhatThisUserMayWriteAndNothingWriteProtected)
+{
+    std::string dir = MakeTempDir();
+    Touch(dir + "/open.ini");
+    Touch(dir + "/locked.ini");
+    ASSERT_EQ(chmod((dir + "/locked.ini").c_str(), 0444), 0);
+    ASSERT_EQ(symlink("locked.ini", (dir + "/link.ini").c_str()), 0);
+    const struct {
+        std::string name;
+        bool may;
+        std::string why;
+    } cases[] = {
+        {"open.ini", true, ""},
+        {"new.ini", true, ""},
+        {"locked.ini", false, "it is write-protected (mode 0444)"},
+        {"link.ini", false, "it is write-protected (mode 0444)"},
+    };
+    for (const auto& c : cases) {
+        std::string why;
+        EXPECT_EQ(MayReplace(dir + "/" + c.name, &why), c.may) << c.name;
+        EXPECT_EQ(why, c.why) << c.name;
+    }
+    std::system(("rm -rf " + dir).c_str());
+}
+
+// A file of someone else that only its owner may write, seen by a user
+// without the superuser's rights (a child that gives them up when the test
+// runs as the superuser).
+TEST(Files, MayNotReplaceAnotherUsersFile)
+{
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        close(fds[0]);
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
+        std::string why;
+        const bool may = MayReplace("/etc/passwd", &why);
+        [[maybe_unused]] ssize_t n = write(fds[1], why.data(), why.size());
+        _exit(may ? 1 : 0);
+    }
+    close(fds[1]);
+    std::string why;
+    char buffer[256];
+    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) why.append(buffer, n);
+    close(fds[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << why;
+    EXPECT_EQ(why, "this user may not write it: Permission denied");
+}
+
 TEST(Files, AtomicWriteRemovesTemporariesOfEndedProcessesOnly)
 {
     std::string dir = MakeTempDir();

@@ -154,6 +154,11 @@ int TApplet::LoadFile(const std::string& path)
     }
     rebuildTabber();
     updateTabber();
+    if (page->noPluginData)
+        platform::gui::ErrorBox(appName, "Die Datei " + file +
+                                             " enthält keine Plugindaten. Orvendel öffnet sie als "
+                                             "neues, ungespeichertes Plugin, damit sie nicht "
+                                             "versehentlich überschrieben wird.");
     if (!page->lostScopes.empty()) {
         std::string text = "Die Datei " + file +
                            " enthält Bereiche, die der Editor nicht darstellen kann. Beim "

@@ -21,6 +21,19 @@ std::string ScopeText(int number, const std::string& name)
     return "Bereich " + platform::IntToText(number) + " (" + name + ")";
 }
 
+// True for a file with text but neither a key line nor a scope marker: no
+// plugin at all (a picture opened by mistake, say).
+bool HoldsNoPluginData(const TPluginReader& reader)
+{
+    bool text = false;
+    for (const std::string& line : reader.line) {
+        if (line.empty()) continue;
+        if (line[0] == '-' || line == ">" || line == "<") return false;
+        text = true;
+    }
+    return text;
+}
+
 }  // namespace
 
 std::string TPluginTab::GetName() const
@@ -113,7 +126,10 @@ int TPluginTab::useFile(const std::string& path)
     }
     // The page's own empty scope goes unless the file has none.
     if (first) first->remove();
-    fileName = path;
+    // A file that is no plugin is not the page's file: saving asks for a
+    // place, so the first save does not replace it unasked.
+    noPluginData = HoldsNoPluginData(*reader);
+    fileName = noPluginData ? "" : path;
     savedLines_ = FileLines();
     return 1;
 }

@@ -40,7 +40,8 @@ public:
     static std::shared_ptr<TPluginTab> Create(TApplet* application);
     int generate();
     // Fills the page from a plugin file; 0 when it cannot be read. Scopes
-    // whose values the page cannot hold are named in lostScopes.
+    // whose values the page cannot hold are named in lostScopes; a file
+    // without plugin data leaves the page unnamed (noPluginData).
     int useFile(const std::string& path);
     // Saves into the path ("" the page's own); 0 when nothing was written:
     // the file may not or could not be written (the old one stays; standard
@@ -64,6 +65,9 @@ public:
 
     // Set by useFile: the scopes whose values saving would lose.
     std::vector<std::string> lostScopes;
+    // Set by useFile: the file holds no plugin data, and the page took no
+    // file name from it.
+    bool noPluginData = false;
     // Set by saveIn when it refused a value: the message for the user.
     std::string refusal;
 

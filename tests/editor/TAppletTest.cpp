@@ -266,6 +266,40 @@ TEST_F(Shell, AWriteProtectedFileIsNotReplaced)
     EXPECT_EQ(dialogs->Errors().size(), 2u);
 }
 
+// A file that holds no plugin (here 64 KB of binary) opens as a new, unsaved
+// plugin after a box that says so, and no save replaces it unasked; an empty
+// file is a plugin without values and keeps its name.
+TEST_F(Shell, AFileWithoutPluginDataOpensAsANewPluginAndIsKept)
+{
+    std::string binary;
+    for (int i = 0; i < 65536; ++i) {
+        char c = static_cast<char>((i * 37 + i / 256) & 0xFF);
+        if (c == '-' || c == '<' || c == '>') c = 'x';
+        binary += c;
+    }
+    WriteBytes(dir / "bild.ini", binary);
+    WriteBytes(dir / "leer.ini", "");
+    const std::string file = dir / "bild.ini";
+    ASSERT_TRUE(Start(SmallDefinition(), {file, dir / "leer.ini"}));
+    ASSERT_EQ(dialogs->Errors().size(), 1u);
+    EXPECT_EQ(dialogs->Errors()[0],
+              "Die Datei " + file +
+                  " enthält keine Plugindaten. Orvendel öffnet sie als neues, ungespeichertes "
+                  "Plugin, damit sie nicht versehentlich überschrieben wird.");
+    EXPECT_EQ(TabTexts(), (std::vector<std::string>{"Hilfe", "<unknown>", "leer.ini"}));
+    EXPECT_EQ(Page(1)->fileName, "");
+    EXPECT_EQ(Page(2)->fileName, dir / "leer.ini");
+
+    ClickTab(*app->tabber, 1);
+    EXPECT_EQ(ToolbarState(), (std::vector<bool>{true, true, false, true, true, true}));
+    Press(kSave);
+    dialogs->ChooseFile(dir / "neu.ini");
+    Press(kSaveAs);
+    EXPECT_TRUE(std::filesystem::exists(dir / "neu.ini"));
+    EXPECT_EQ(platform::ReadWholeFile(file), binary);
+    EXPECT_EQ(Page(1)->fileName, dir / "neu.ini");
+}
+
 TEST_F(Shell, ClosingAnUnsavedPageAsksAndKeepsItWhenTheSaveDoesNotHappen)
 {
     ASSERT_TRUE(Start(SmallDefinition()));

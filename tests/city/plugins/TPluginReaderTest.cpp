@@ -1,4 +1,5 @@
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -125,6 +126,180 @@ TEST(TPluginReader, LookupEdgeCases)
     auto padded = ReaderOf({" >", "- k", "v"});
     EXPECT_EQ(padded->CountScopes(), 0);
     EXPECT_EQ(padded->GetField("k", 0, "d"), "v");
+}
+
+TEST(TPluginReader, LookupRulesTable)
+{
+    // Each case: the lines, the key, the scope and what GetField gives with
+    // the default "d". The rules a lookup follows, one or two cases each.
+    struct Case {
+        Lines lines;
+        std::string key;
+        int scope;
+        std::string found;
+    };
+    // clang-format off
+    const Case cases[] = {
+        // A key that is the first word of a longer key finds the longer key's
+        // line; the longer key does not find the shorter one.
+        {{"- smoke handler id", "7"}, "smoke handler", 0, "7"},
+        {{"- smoke handler id", "7"}, "smoke", 0, "7"},
+        {{"- smoke handler", "7"}, "smoke handler id", 0, "d"},
+        {{"- anim frames", "4"}, "frames", 0, "d"},
+        {{"- deco anim frames", "4"}, "anim frames", 0, "d"},
+        // A key that is a prefix of a longer word does not find it.
+        {{"- id10", "x"}, "id1", 0, "d"},
+        {{"- id1", "x"}, "id10", 0, "d"},
+        {{"- picture10", "x", "- picture1", "y"}, "picture1", 0, "y"},
+        // The first matching line wins, also when it is a longer key's.
+        {{"- anim speed", "s", "- anim", "a"}, "anim", 0, "s"},
+        {{"- anim", "a", "- anim speed", "s"}, "anim speed", 0, "s"},
+        {{"- k", "1", "-k", "2", "--k", "3"}, "k", 0, "1"},
+        {{"- kk", "1", "-k", "2"}, "k", 0, "2"},
+        // Only the first occurrence of key and blank counts.
+        {{"- yx x", "v"}, "x", 0, "d"},
+        {{"-ab ab", "v"}, "ab", 0, "v"},
+        {{"-abab", "v"}, "ab", 0, "d"},
+        {{"-ab", "v"}, "b", 0, "v"},
+        {{"-abb", "v"}, "b", 0, "d"},
+        // Keys with marks and blanks of their own.
+        {{"-title", "v"}, "-title", 0, "v"},
+        {{"--title", "v"}, "-title", 0, "v"},
+        {{"- title", "v"}, "-title", 0, "d"},
+        {{"- title", "v"}, " title", 0, "v"},
+        {{"- title  x", "v"}, "title ", 0, "v"},
+        {{"- title x", "v"}, "title ", 0, "d"},
+        {{"- max. cars", "3"}, "MAX. CARS", 0, "3"},
+        {{"- max.  cars", "3"}, "max. cars", 0, "d"},
+        // The empty key matches a line with a blank at character 2 or 3.
+        {{"- x", "v"}, "", 0, "v"},
+        {{"-", "v"}, "", 0, "v"},
+        {{"-x y", "v"}, "", 0, "v"},
+        {{"-xy z", "v"}, "", 0, "d"},
+        {{"-xyz", "v"}, "", 0, "d"},
+        {{"-", "v"}, "-", 0, "v"},
+        // Lowering: Latin-1 letters, nothing above; a stray byte is read as
+        // the Latin-1 letter of its code.
+        {{"- ÄRGER", "v"}, "ärger", 0, "v"},
+        {{"- Ω", "v"}, "ω", 0, "d"},
+        {{"- Ω", "v"}, "Ω", 0, "v"},
+        {{"- \xC4", "v"}, "ä", 0, "v"},
+        // The value is the next line whatever it holds; a key line without a
+        // next line is skipped, a later matching line is not.
+        {{"- a", "- a", "v"}, "a", 0, "- a"},
+        {{"- a", ""}, "a", 0, ""},
+        {{"- b", "1", "- a"}, "a", 0, "d"},
+        {{"-a", "-a"}, "a", 0, "-a"},
+        {{">", "- a"}, "a", 1, "d"},
+        {{">", "- a", ">", "<"}, "a", 1, ">"},
+        // Scopes: lines after a "<" still belong to its scope, up to the next ">".
+        {{">", "<", "- a", "1", ">", "- a", "2", "<"}, "a", 1, "1"},
+        {{">", "<", "- a", "1", ">", "- a", "2", "<"}, "a", 2, "2"},
+        {{">", "<", "- a", "1", ">", "<"}, "a", 2, "d"},
+        {{"- a", "0", ">", "- a", "1", "<"}, "a", 0, "0"},
+        {{">", "- a", "1", "<"}, "a", 0, "d"},
+        {{">", "- a", "1"}, "a", 1, "1"},
+        {{">", "- a", "1", "<"}, "a", 2, "d"},
+        {{">", "- a", "1", "<"}, "a", -1, "d"},
+        {{"- a", "1"}, "a", -1, "d"},
+        // A broken marker ends every search that reaches it.
+        {{"<", "- a", "1"}, "a", 0, "d"},
+        {{"- a", "1", "<", "- a", "2"}, "a", 0, "1"},
+        {{"- b", "1", "<", "- a", "2"}, "a", 0, "d"},
+        {{">", "- a", "1", ">", "- b", "2"}, "b", 1, "d"},
+        {{">", "- a", "1", "<", "<", "- b", "2"}, "b", 1, "d"},
+        {{">", "- a", "1", "<", "<", ">", "- a", "2", "<"}, "a", 2, "d"},
+        {{">", "<", ">", "- a", "1", "<", ">", ">"}, "a", 2, "1"},
+        {{">", "<", ">", "- a", "1", "<", ">", ">"}, "a", 4, "d"},
+        // Markers are whole lines.
+        {{" >", "- a", "1"}, "a", 0, "1"},
+        {{">", "- a", "1", "< ", ">>", "- b", "2"}, "b", 1, "2"},
+    };
+    // clang-format on
+    for (const Case& c : cases)
+        EXPECT_EQ(ReaderOf(c.lines)->GetField(c.key, c.scope, "d"), c.found)
+            << "key \"" << c.key << "\" scope " << c.scope << " in "
+            << testing::PrintToString(c.lines);
+}
+
+namespace {
+
+// The lookup as a plain walk over the lines, the rule the reader's answers
+// are held to: the first matching key line of the scope's range with a line
+// after it, none past a broken marker.
+std::string WalkLookup(const Lines& lines, const std::string& key, int scope,
+                       const std::string& def)
+{
+    auto lower = [](const std::string& text) {
+        std::u32string codes = platform::DecodeUtf8(text);
+        for (char32_t& c : codes) c = platform::Latin1Lower(c);
+        return codes;
+    };
+    const std::u32string wanted = lower(key) + U' ';
+    int opened = 0;
+    bool open = false;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::string& text = lines[i];
+        if (opened > scope) return def;
+        if (opened == scope && i + 1 < lines.size() && !text.empty() && text[0] == '-') {
+            const size_t at = (lower(text) + U' ').find(wanted);
+            if (at != std::u32string::npos && at <= 2) return lines[i + 1];
+        }
+        if (text == ">") {
+            if (open) return def;
+            open = true;
+            ++opened;
+        } else if (text == "<") {
+            if (!open) return def;
+            open = false;
+        }
+    }
+    return def;
+}
+
+}  // namespace
+
+TEST(TPluginReader, LookupAgreesWithTheWalkAfterEveryEdit)
+{
+    // Random files of lines that the rules tell apart, edited line by line
+    // and field by field; every lookup after every edit must give what the
+    // walk over the lines gives.
+    const std::vector<std::string> pieces = {
+        ">",       "<",     "- a",   "-a",    "--a",  "- A", "-xa",   "- a b", "- a  b",
+        "- ab",    "-ab a", "- b",   "- b a", "-",    "- ",  "x",     "",      " >",
+        "- a b c", "- ä",   "- Ä b", "-ba",   "- aa", "v",   "- b b", "-- a",  "<<"};
+    const std::vector<std::string> keys = {"a",  "A",  "b", "a b", "ab",    "",  " a",
+                                           "a ", "-a", "ä", "b a", "a b c", "x", "aa"};
+    std::mt19937 random(2024);
+    auto pick = [&random](const std::vector<std::string>& from) {
+        return from[std::uniform_int_distribution<size_t>(0, from.size() - 1)(random)];
+    };
+    for (int file = 0; file < 200; ++file) {
+        auto reader = TPluginReader::Create();
+        Lines lines;
+        const int length = std::uniform_int_distribution<int>(0, 24)(random);
+        for (int i = 0; i < length; ++i) lines.push_back(pick(pieces));
+        reader->line = lines;
+        for (int edit = 0; edit < 6; ++edit) {
+            for (const std::string& key : keys)
+                for (int scope = -1; scope <= 5; ++scope)
+                    ASSERT_EQ(reader->GetField(key, scope, "d"), WalkLookup(lines, key, scope, "d"))
+                        << "key \"" << key << "\" scope " << scope << " in "
+                        << testing::PrintToString(lines);
+            switch (edit % 3) {
+                case 0:
+                    reader->line.push_back(pick(pieces));
+                    break;
+                case 1:
+                    reader->WriteField(pick(keys), edit % 4, pick(pieces));
+                    break;
+                default:
+                    reader->AddScope(1);
+                    break;
+            }
+            lines = Lines(reader->line.begin(), reader->line.end());
+        }
+    }
 }
 
 TEST(TPluginReader, CountScopes)

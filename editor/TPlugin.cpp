@@ -36,7 +36,7 @@ std::shared_ptr<TPlugin> TPlugin::Load(const std::string& path)
 {
     auto reader = TPluginReader::read(path);
     if (!reader) return nullptr;
-    const std::vector<std::string>& lines = reader->line;
+    const std::vector<std::string>& lines = reader->line.Text();
     auto next = [&lines](size_t& i) { return i < lines.size() ? lines[i++] : std::string(); };
 
     auto plugin = std::make_shared<TPlugin>();

@@ -8,24 +8,6 @@
 
 namespace {
 
-std::u32string LowerCodes(const std::string& utf8)
-{
-    std::u32string codes = platform::DecodeUtf8(utf8);
-    for (char32_t& c : codes) c = platform::Latin1Lower(c);
-    return codes;
-}
-
-bool KeyMatches(const std::string& lineText, const std::u32string& lowerKeyBlank)
-{
-    if (lineText.empty() || lineText[0] != '-') return false;
-    std::u32string lowerLine = LowerCodes(lineText);
-    lowerLine += U' ';
-    // Character positions 1 to 3 counted from 1: the marker itself, or one or
-    // two characters after it, so "-title", "- title" and "--title" all match.
-    size_t at = lowerLine.find(lowerKeyBlank);
-    return at != std::u32string::npos && at <= 2;
-}
-
 bool ValidRotation(int k)
 {
     return k >= 0 && k <= 3;
@@ -61,26 +43,8 @@ int TPluginReader::Write(const std::string& path, std::string* why) const
 std::string TPluginReader::GetField(const std::string& key, int scope,
                                     const std::string& defaultValue) const
 {
-    std::u32string lowerKeyBlank = LowerCodes(key) + U' ';
-    int opened = 0;
-    bool open = false;
-    for (size_t i = 0; i < line.size(); ++i) {
-        const std::string& text = line[i];
-        if (opened == scope) {
-            if (i + 1 < line.size() && KeyMatches(text, lowerKeyBlank)) return line[i + 1];
-        } else if (opened > scope) {
-            return defaultValue;
-        }
-        if (text == ">") {
-            if (open) return defaultValue;
-            open = true;
-            ++opened;
-        } else if (text == "<") {
-            if (!open) return defaultValue;
-            open = false;
-        }
-    }
-    return defaultValue;
+    const std::ptrdiff_t at = line.FindKeyLine(key, scope);
+    return at < 0 ? defaultValue : line[static_cast<size_t>(at) + 1];
 }
 
 int TPluginReader::WriteField(const std::string& key, int scope, const std::string& value)
@@ -110,7 +74,7 @@ int TPluginReader::WriteField(const std::string& key, int scope, const std::stri
             break;
         }
     }
-    line.insert(line.begin() + static_cast<std::ptrdiff_t>(at), {keyLine, value});
+    line.insert(at, {keyLine, value});
     return 1;
 }
 
@@ -124,19 +88,7 @@ void TPluginReader::AddScope(int count)
 
 int TPluginReader::CountScopes() const
 {
-    int count = 0;
-    bool open = false;
-    for (const std::string& text : line) {
-        if (text == ">") {
-            if (open) return -1;
-            open = true;
-            ++count;
-        } else if (text == "<") {
-            if (!open) return -1;
-            open = false;
-        }
-    }
-    return count;
+    return line.CountScopes();
 }
 
 std::string TPluginReader::getID(int scope, int k) const

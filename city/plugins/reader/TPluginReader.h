@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "city/plugins/reader/TPluginLines.h"
 #include "platform/Object.h"
 
 // The line-oriented text format of plugin files (".ini") and configuration
@@ -16,8 +17,8 @@
 // this) to read plugin files exactly as the game does.
 class TPluginReader : public platform::Object {
 public:
-    // The lines of the file, without line breaks.
-    std::vector<std::string> line;
+    // The lines of the file, without line breaks, indexed for the lookups.
+    TPluginLines line;
 
     // Reads a whole file; none when it cannot be opened. A line ends at a line
     // feed, a zero byte or the end of the file; carriage returns are dropped.

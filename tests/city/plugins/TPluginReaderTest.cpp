@@ -302,6 +302,39 @@ TEST(TPluginReader, LookupAgreesWithTheWalkAfterEveryEdit)
     }
 }
 
+TEST(TPluginReader, LookupsCostNoMoreThanTheirScope)
+{
+    // A plugin of many scopes read as the game reads it: every key of every
+    // scope, and a few keys no scope has. Each lookup compares the key with
+    // the lines of its own scope that start with the key's first word, never
+    // with the lines of the scopes before it.
+    const char* const keys[] = {"plugintyp", "id1",    "picture1",    "Size-x1",    "name",
+                                "price",     "height", "anim frames", "population", "max. cars"};
+    const int scopes = 2000;
+    auto reader = TPluginReader::Create();
+    reader->WriteField("title", 0, "Many");
+    for (int k = 1; k <= scopes; ++k) {
+        reader->line.push_back(">");
+        for (const char* key : keys) {
+            reader->line.push_back(std::string("- ") + key);
+            reader->line.push_back(std::string(key) + " of " + std::to_string(k));
+        }
+        reader->line.push_back("<");
+    }
+    size_t lookups = 0;
+    for (int k = 1; k <= scopes; ++k) {
+        for (const char* key : keys) {
+            ASSERT_EQ(reader->GetField(key, k, "d"), std::string(key) + " of " + std::to_string(k));
+            ++lookups;
+        }
+        EXPECT_EQ(reader->GetField("anim speed", k, "d"), "d");
+        EXPECT_EQ(reader->GetField("techlevel", k, "d"), "d");
+        lookups += 2;
+    }
+    EXPECT_EQ(reader->GetTitle(), "Many");
+    EXPECT_LE(reader->line.ComparedKeyLines(), lookups + 1);
+}
+
 TEST(TPluginReader, CountScopes)
 {
     struct Case {

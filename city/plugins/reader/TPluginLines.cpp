@@ -1,0 +1,136 @@
+#include "city/plugins/reader/TPluginLines.h"
+
+#include <algorithm>
+
+#include "platform/Text.h"
+
+namespace {
+
+// The text's code points lowered as keys compare, with a blank appended.
+std::u32string LowerCodesBlank(const std::string& utf8)
+{
+    std::u32string codes = platform::DecodeUtf8(utf8);
+    for (char32_t& c : codes) c = platform::Latin1Lower(c);
+    codes += U' ';
+    return codes;
+}
+
+// The word that starts at the position: up to the next blank (there is one
+// at the end).
+std::u32string WordAt(const std::u32string& lowerBlank, size_t at)
+{
+    return lowerBlank.substr(at, lowerBlank.find(U' ', at) - at);
+}
+
+bool IsKeyLine(const std::string& text)
+{
+    return !text.empty() && text[0] == '-';
+}
+
+// The key with its blank, both lowered, first occurs at character 1, 2 or 3
+// of the lowered line and a blank: "-title", "- title" and "--title" match
+// "title", "-  title" does not.
+bool KeyMatches(const std::string& text, const std::u32string& lowerKeyBlank)
+{
+    if (!IsKeyLine(text)) return false;
+    const size_t at = LowerCodesBlank(text).find(lowerKeyBlank);
+    return at != std::u32string::npos && at <= 2;
+}
+
+}  // namespace
+
+TPluginLines& TPluginLines::operator=(std::vector<std::string> lines)
+{
+    text_ = std::move(lines);
+    Reindex();
+    return *this;
+}
+
+void TPluginLines::push_back(std::string text)
+{
+    text_.push_back(std::move(text));
+    IndexLine(text_.size() - 1);
+}
+
+void TPluginLines::insert(size_t at, std::initializer_list<std::string> lines)
+{
+    if (at >= text_.size()) {
+        for (const std::string& text : lines) push_back(text);
+        return;
+    }
+    text_.insert(text_.begin() + static_cast<std::ptrdiff_t>(at), lines);
+    Reindex();
+}
+
+void TPluginLines::clear()
+{
+    text_.clear();
+    Reindex();
+}
+
+void TPluginLines::Reindex()
+{
+    opens_.clear();
+    brokenAt_ = none;
+    open_ = false;
+    keyLines_.clear();
+    for (size_t i = 0; i < text_.size(); ++i) IndexLine(i);
+}
+
+void TPluginLines::IndexLine(size_t i)
+{
+    // Nothing past a broken marker is ever found.
+    if (brokenAt_ != none) return;
+    const std::string& text = text_[i];
+    if (text == ">") {
+        if (open_)
+            brokenAt_ = i;
+        else
+            opens_.push_back(i);
+        open_ = true;
+        return;
+    }
+    if (text == "<") {
+        if (!open_) brokenAt_ = i;
+        open_ = false;
+        return;
+    }
+    if (!IsKeyLine(text)) return;
+    // A key matches where its first word stands at character 1, 2 or 3,
+    // followed by a blank or the end of the line; the line goes under each
+    // of those (up to three) words once.
+    const std::u32string lowerBlank = LowerCodesBlank(text);
+    std::u32string words[3];
+    for (size_t at = 0; at < 3 && at < lowerBlank.size(); ++at) {
+        words[at] = WordAt(lowerBlank, at);
+        if (std::find(words, words + at, words[at]) == words + at)
+            keyLines_[words[at]].push_back(i);
+    }
+}
+
+std::ptrdiff_t TPluginLines::FindKeyLine(const std::string& key, int scope) const
+{
+    if (scope < 0) return -1;
+    const size_t nth = static_cast<size_t>(scope);
+    if (nth > opens_.size()) return -1;
+    // The scope runs from its ">" to the next ">", lines after its "<"
+    // included; the head ends at the first ">".
+    const size_t from = nth == 0 ? 0 : opens_[nth - 1] + 1;
+    const size_t to = std::min(nth < opens_.size() ? opens_[nth] : text_.size(), brokenAt_);
+    const std::u32string lowerKeyBlank = LowerCodesBlank(key);
+    const auto found = keyLines_.find(WordAt(lowerKeyBlank, 0));
+    if (found == keyLines_.end()) return -1;
+    const std::vector<size_t>& lines = found->second;
+    for (auto at = std::lower_bound(lines.begin(), lines.end(), from);
+         at != lines.end() && *at < to; ++at) {
+        ++compared_;
+        if (*at + 1 < text_.size() && KeyMatches(text_[*at], lowerKeyBlank))
+            return static_cast<std::ptrdiff_t>(*at);
+    }
+    return -1;
+}
+
+int TPluginLines::CountScopes() const
+{
+    return brokenAt_ != none ? -1 : static_cast<int>(opens_.size());
+}

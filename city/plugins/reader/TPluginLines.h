@@ -1,0 +1,72 @@
+#pragma once
+
+#include <cstddef>
+#include <initializer_list>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+// The lines of a plugin text file with an index by scope and key: a lookup
+// looks at the key lines of its own scope that may match, not at every line
+// before them, so reading a file takes time in proportion to its length.
+// Every change goes through this class and keeps the index in step with the
+// lines; reading gives the lines as a constant vector does.
+class TPluginLines {
+public:
+    using const_iterator = std::vector<std::string>::const_iterator;
+    using iterator = const_iterator;
+    using value_type = std::string;
+
+    TPluginLines() = default;
+    TPluginLines& operator=(std::vector<std::string> lines);
+
+    size_t size() const { return text_.size(); }
+    bool empty() const { return text_.empty(); }
+    const std::string& operator[](size_t i) const { return text_[i]; }
+    const_iterator begin() const { return text_.begin(); }
+    const_iterator end() const { return text_.end(); }
+    const std::vector<std::string>& Text() const { return text_; }
+
+    void push_back(std::string text);
+    // Inserts the lines before the line at the index (at the end when past it).
+    void insert(size_t at, std::initializer_list<std::string> lines);
+    void clear();
+
+    // The index of the first key line of the scope matching the key (see
+    // TPluginReader::GetField) that has a line after it; -1 when there is
+    // none or the search meets a broken marker first.
+    std::ptrdiff_t FindKeyLine(const std::string& key, int scope) const;
+    // The number of ">" lines, or -1 when the markers are broken.
+    int CountScopes() const;
+
+    // How many key lines the lookups have compared with a key so far; the
+    // lookups of a file cost in proportion to its length, not its square.
+    size_t ComparedKeyLines() const { return compared_; }
+
+    friend bool operator==(const TPluginLines& a, const TPluginLines& b)
+    {
+        return a.text_ == b.text_;
+    }
+    friend bool operator==(const TPluginLines& a, const std::vector<std::string>& b)
+    {
+        return a.text_ == b;
+    }
+
+private:
+    // Adds the line at the index to the index; the lines before it are in.
+    void IndexLine(size_t i);
+    void Reindex();
+
+    std::vector<std::string> text_;
+    // The lines of ">" that open the scopes 1, 2, ... up to a broken marker.
+    std::vector<size_t> opens_;
+    // The first line whose marker breaks the nesting; none when no marker does.
+    static constexpr size_t none = static_cast<size_t>(-1);
+    size_t brokenAt_ = none;
+    bool open_ = false;
+    // For each lowered word that stands at character 1, 2 or 3 of a key line
+    // (up to the next blank), the key lines that hold it there, in order. A
+    // key can only match a line that holds the key's first word there.
+    std::unordered_map<std::u32string, std::vector<size_t>> keyLines_;
+    mutable size_t compared_ = 0;
+};

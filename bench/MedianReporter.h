@@ -15,3 +15,14 @@ public:
         if (!shown.empty()) ConsoleReporter::ReportRuns(shown);
     }
 };
+
+// The main function of a benchmark program that shows the medians only.
+inline int RunMedianBenchmarks(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    MedianReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,5 +1,5 @@
 // Reading a plugin file as the game reads it: the file read into lines, then
-// every key the picture loader asks for looked up in every scope. Files of
+// every key the loaders ask for looked up in every scope. Files of
 // 4,000 (a large real plugin), 40,000 and 400,000 entries (key and value);
 // the time per entry is to stay about the same across the three.
 
@@ -12,53 +12,11 @@
 #include "bench/MedianReporter.h"
 #include "city/plugins/reader/TPluginReader.h"
 #include "platform/Files.h"
+#include "tests/city/plugins/LoaderKeys.h"
 
 namespace {
 
 constexpr int kEntriesPerScope = 10;
-
-// The keys a picture scope is read with, present or not.
-const char* const kLoaderKeys[] = {"id1",
-                                   "plugintyp",
-                                   "structuretyp",
-                                   "name",
-                                   "techlevel",
-                                   "price",
-                                   "alimony",
-                                   "height",
-                                   "population",
-                                   "worker name",
-                                   "worker pic",
-                                   "max. cars",
-                                   "anim frames",
-                                   "anim speed",
-                                   "deco anim frames",
-                                   "deco anim speed",
-                                   "deco frames",
-                                   "airpollution",
-                                   "waterpollution",
-                                   "radius pollution",
-                                   "smoke handler id",
-                                   "smoke handler x",
-                                   "smoke handler y",
-                                   "smoke handler geschw",
-                                   "no road needed",
-                                   "cars",
-                                   "id2",
-                                   "id3",
-                                   "id4",
-                                   "picture1",
-                                   "picture2",
-                                   "picture3",
-                                   "picture4",
-                                   "Size-x1",
-                                   "Size-y1",
-                                   "Size-x2",
-                                   "Size-y2",
-                                   "Size-x3",
-                                   "Size-y3",
-                                   "Size-x4",
-                                   "Size-y4"};
 
 // The keys each scope of the file holds.
 const char* const kScopeKeys[kEntriesPerScope] = {
@@ -117,10 +75,5 @@ BENCHMARK(BM_ReadPlugin)
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    MedianReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return RunMedianBenchmarks(argc, argv);
 }

@@ -15,76 +15,9 @@
 #include "city/roads/TStreet.h"
 #include "city/roads/TVehicle.h"
 #include "tests/city/PluginFixture.h"
+#include "tests/city/plugins/LoaderKeys.h"
 
 namespace {
-
-// Every key the loaders read, so mutations hit real fields.
-const char* const kKeys[] = {"title",
-                             "author",
-                             "homepage",
-                             "plugintyp",
-                             "structuretyp",
-                             "id",
-                             "id1",
-                             "id2",
-                             "id3",
-                             "id4",
-                             "picture1",
-                             "picture2",
-                             "picture3",
-                             "picture4",
-                             "Size-x1",
-                             "Size-y1",
-                             "Size-x2",
-                             "Size-y2",
-                             "Size-x3",
-                             "Size-y3",
-                             "Size-x4",
-                             "Size-y4",
-                             "name",
-                             "techlevel",
-                             "price",
-                             "alimony",
-                             "height",
-                             "population",
-                             "worker name",
-                             "worker pic",
-                             "max. cars",
-                             "anim frames",
-                             "anim speed",
-                             "deco anim frames",
-                             "deco anim speed",
-                             "airpollution",
-                             "waterpollution",
-                             "radius pollution",
-                             "smoke handler id",
-                             "smoke handler x",
-                             "smoke handler y",
-                             "smoke handler geschw",
-                             "no road needed",
-                             "deco frames",
-                             "construction time",
-                             "car ids",
-                             "water value",
-                             "noise needed",
-                             "airpollution radius",
-                             "level",
-                             "image",
-                             "trafficlights",
-                             "bridge images",
-                             "bridge names",
-                             "bridge heights",
-                             "max bridge length",
-                             "bridge price",
-                             "car speed",
-                             "near water",
-                             "air pollution value",
-                             "air pollution radius",
-                             "noise value",
-                             "noise radius",
-                             "images",
-                             "levels",
-                             "kinds"};
 
 const char* const kValues[] = {"",
                                "0",
@@ -202,7 +135,7 @@ std::string Mutate(std::mt19937& rng, std::string text)
                 text.insert(pos, rng() % 2 ? "\n>\n" : "\n<\n");
                 break;
             case 3:  // a key with a value
-                text.insert(pos, "\n- " + Pick(rng, kKeys, std::size(kKeys)) + "\n" +
+                text.insert(pos, "\n- " + Pick(rng, kLoaderKeys, std::size(kLoaderKeys)) + "\n" +
                                      Pick(rng, kValues, std::size(kValues)) + "\n");
                 break;
             case 4:  // a line break or zero byte
@@ -218,7 +151,7 @@ std::string Mutate(std::mt19937& rng, std::string text)
                 text.insert(pos, "\r");
                 break;
             case 7:  // a long value
-                text.insert(pos, "\n- " + Pick(rng, kKeys, std::size(kKeys)) + "\n" +
+                text.insert(pos, "\n- " + Pick(rng, kLoaderKeys, std::size(kLoaderKeys)) + "\n" +
                                      std::string(rng() % 3000, rng() % 2 ? ';' : 'x') + "\n");
                 break;
             default:  // truncate

@@ -54,9 +54,10 @@ void TFrameTimeLog::MapFrameShown()
 {
     if (mapShown_) return;
     mapShown_ = true;
-    platform::Log(
-        platform::LogLevel::Info,
-        "first map frame " + std::to_string(platform::MillisecsLong()) + " ms after the start");
+    platform::Log(platform::LogLevel::Info,
+                  "first map frame " + std::to_string(platform::MillisecsLong()) +
+                      " ms after the start (processor " +
+                      std::to_string(platform::ProcessorMillis()) + " ms)");
 }
 
 void TFrameTimeLog::Report()

@@ -20,7 +20,7 @@ public:
     // The frame has been flipped at this zoom.
     void FrameFlipped(float zoom);
     // Logs, the first time only, how long after the program's start the
-    // first frame of the map was flipped.
+    // first frame of the map was flipped, and the processor time used until then.
     void MapFrameShown();
 
 private:

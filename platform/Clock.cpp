@@ -1,5 +1,7 @@
 #include "platform/Clock.h"
 
+#include <time.h>
+
 #include <chrono>
 
 namespace platform {
@@ -29,6 +31,13 @@ int64_t MillisecsLong()
     if (Source()) return Source()();
     return std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - StartTime())
         .count();
+}
+
+int64_t ProcessorMillis()
+{
+    timespec used{};
+    if (clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &used) != 0) return 0;
+    return int64_t{used.tv_sec} * 1000 + used.tv_nsec / 1'000'000;
 }
 
 int Millisecs()

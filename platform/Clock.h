@@ -17,6 +17,10 @@ inline int MillisecsDiff(int later, int earlier)
     return static_cast<int>(static_cast<uint32_t>(later) - static_cast<uint32_t>(earlier));
 }
 
+// Processor time the whole process (every thread) has used since it
+// started, in milliseconds: for measuring, never for driving the game.
+int64_t ProcessorMillis();
+
 // Replaces the clock's source (nullptr restores the real clock).
 void SetClockSource(std::function<int64_t()> source);
 

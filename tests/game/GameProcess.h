@@ -100,6 +100,21 @@ public:
         return ended_;
     }
 
+    // True once the game has written the text to standard error; false when
+    // it ended first or did not get there within about the given seconds.
+    bool WaitForStderr(const std::string& text, double seconds)
+    {
+        for (int i = 0; i <= seconds * 20; ++i) {
+            if (Stderr().find(text) != std::string::npos) return true;
+            if (waitpid(pid_, &status_, WNOHANG) == pid_) {
+                ended_ = true;
+                return Stderr().find(text) != std::string::npos;
+            }
+            usleep(50000);
+        }
+        return false;
+    }
+
     // True once the game handles the signal itself (SDL installs its handler
     // for SIGTERM when it starts, after the settings are read); false when it
     // ended first or did not get there within about the given seconds.

@@ -1,7 +1,9 @@
 // The game program as a player runs it: started as a process from a program
 // folder of its own, ended by signals, with what it leaves behind checked.
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -132,6 +134,28 @@ TEST(GameProcess, LinkedAndReadOnlyLayoutsStayWhatTheyAre)
     ASSERT_EQ(lines.size(), 60u);
     EXPECT_EQ(lines[46], "- hidetool visible");
     EXPECT_EQ(lines[47], "1");
+}
+
+TEST(GameProcess, TheFrameTimeLogGivesTheStartsWallAndProcessorTime)
+{
+    ProgramCopy folder;
+    ASSERT_TRUE(folder.ok());
+    GameProcess game(folder, {{"SDL_VIDEODRIVER", "dummy"}, {"QUARVALE_FRAME_TIMES", "1"}});
+    ASSERT_TRUE(game.started());
+    ASSERT_TRUE(game.WaitForStderr("ms after the start", kStartSeconds)) << game.Stderr();
+    const std::string err = game.Stderr();
+    const size_t at = err.find("first map frame ");
+    ASSERT_NE(at, std::string::npos) << err;
+    long wall = -1, processor = -1;
+    ASSERT_EQ(
+        std::sscanf(err.c_str() + at, "first map frame %ld ms after the start (processor %ld ms)",
+                    &wall, &processor),
+        2)
+        << err.substr(at);
+    // Loading the content takes the processor a while, and one process
+    // cannot use more than every core of the machine all the time.
+    EXPECT_GT(processor, 0);
+    EXPECT_LE(processor, (wall + 10) * static_cast<long>(sysconf(_SC_NPROCESSORS_ONLN)));
 }
 
 TEST(GameProcess, AHugeMapIsRefusedWithTheReasonUnderAMemoryCap)

@@ -1,6 +1,8 @@
 #include "touchkit/TBody.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 
 TBodyPtr TBody::Create(int dimension)
 {
@@ -95,6 +97,52 @@ std::vector<TPolygon::Triangle> TBody::getTriangles(int transformed) const
         }
     }
     return result;
+}
+
+template <typename Visit>
+bool TBody::visitShape(Visit&& visit) const
+{
+    // Counts come before what they count and -1 stands for a missing
+    // object, so two different bodies never give the same numbers.
+    const auto vector = [&visit](const TVectorPtr& v) {
+        if (!v || !v->coords) return visit(-1.0);
+        if (!visit(static_cast<double>(v->coords->size()))) return false;
+        for (const double c : *v->coords)
+            if (!visit(c)) return false;
+        return true;
+    };
+    if (!visit(static_cast<double>(_dim)) || !visit(static_cast<double>(coords.size())))
+        return false;
+    for (const TPolygonPtr& p : coords) {
+        if (!p) {
+            if (!visit(-1.0)) return false;
+            continue;
+        }
+        if (!visit(static_cast<double>(p->v.size()))) return false;
+        for (const TVectorPtr& vertex : p->v)
+            if (!vector(vertex)) return false;
+    }
+    return vector(move) && vector(Scale) && vector(Rotation);
+}
+
+void TBody::appendShape(std::vector<double>& out) const
+{
+    visitShape([&out](double d) {
+        out.push_back(d);
+        return true;
+    });
+}
+
+bool TBody::hasShape(const std::vector<double>& shape) const
+{
+    size_t at = 0;
+    const bool same = visitShape([&](double d) {
+        if (at == shape.size() || std::bit_cast<uint64_t>(d) != std::bit_cast<uint64_t>(shape[at]))
+            return false;
+        ++at;
+        return true;
+    });
+    return same && at == shape.size();
 }
 
 TBodyPtr TBody::Copy() const

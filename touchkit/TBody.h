@@ -51,11 +51,23 @@ public:
     int _SetRotation(const TVectorPtr& v, int inverse) const;
     int _SetPosition(const TVectorPtr& v, int inverse) const;
 
+    // Appends every number its triangles are made of (the dimension, the
+    // polygons' vertices, the position, the scale and the rotation, with
+    // their counts): bodies that append the same numbers have the same
+    // triangles, so a shape standing still can keep the ones it has.
+    void appendShape(std::vector<double>& out) const;
+    // Whether appendShape would append exactly these numbers (bit for bit,
+    // so a coordinate that is no number matches itself); builds nothing.
+    bool hasShape(const std::vector<double>& shape) const;
+
     // Local to world: the three steps in order.
     void Transform(const TVectorPtr& v) const;
 
 private:
     int adopt(TVectorPtr& field, const TVectorPtr& v);
+    // Hands every number of the shape to visit in order, while it returns true.
+    template <typename Visit>
+    bool visitShape(Visit&& visit) const;
 };
 
 using TBodyPtr = std::shared_ptr<TBody>;

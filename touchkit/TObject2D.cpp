@@ -145,7 +145,16 @@ int TObject2D::SetY(double y)
 
 std::vector<TObject2D::XYTriangle> TObject2D::getXYTriangles(int transformed) const
 {
-    std::vector<XYTriangle> result;
+    return keptTriangles(transformed).triangles;
+}
+
+const TObject2D::KeptTriangles& TObject2D::keptTriangles(int transformed) const
+{
+    KeptTriangles& kept = kept_[transformed != 0 ? 1 : 0];
+    if (kept.made && (body ? body->hasShape(kept.shape) : kept.shape.empty())) return kept;
+    kept.shape.clear();
+    if (body) body->appendShape(kept.shape);
+    kept.triangles.clear();
     for (const TPolygon::Triangle& t : getTriangles(transformed)) {
         XYTriangle xy;
         xy.reserve(6);
@@ -153,15 +162,37 @@ std::vector<TObject2D::XYTriangle> TObject2D::getXYTriangles(int transformed) co
             xy.push_back(vertex ? vertex->GetX() : 0.0);
             xy.push_back(vertex ? vertex->GetY() : 0.0);
         }
-        result.push_back(std::move(xy));
+        kept.triangles.push_back(std::move(xy));
     }
-    return result;
+    // The box every corner lies in, as the hit test sees the corners (in
+    // single precision), widened well beyond the tolerance with which it
+    // finds a point on an edge; none when a corner is no finite number.
+    float minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
+    bool finite = true;
+    for (const XYTriangle& t : kept.triangles) {
+        for (size_t i = 0; i + 1 < t.size(); i += 2) {
+            const float x = static_cast<float>(t[i]);
+            const float y = static_cast<float>(t[i + 1]);
+            finite = finite && std::isfinite(x) && std::isfinite(y);
+            minX = std::min(minX, x);
+            maxX = std::max(maxX, x);
+            minY = std::min(minY, y);
+            maxY = std::max(maxY, y);
+        }
+    }
+    kept.boxed = finite && minX <= maxX;
+    if (kept.boxed) {
+        const float margin = 0.01f * ((maxX - minX) + (maxY - minY)) + 1.0f;
+        kept.box = {minX - margin, minY - margin, maxX + margin, maxY + margin};
+    }
+    kept.made = true;
+    return kept;
 }
 
 std::vector<TObject2D::XYTriangleF> TObject2D::getXYTrianglesF(int transformed) const
 {
     std::vector<XYTriangleF> result;
-    for (const XYTriangle& t : getXYTriangles(transformed)) {
+    for (const XYTriangle& t : keptTriangles(transformed).triangles) {
         result.emplace_back(t.begin(), t.end());
     }
     return result;
@@ -182,7 +213,7 @@ int TObject2D::getExtentF(float& minX, float& minY, float& maxX, float& maxY, in
 int TObject2D::getExtent(double& minX, double& minY, double& maxX, double& maxY,
                          int transformed) const
 {
-    const std::vector<XYTriangle> triangles = getXYTriangles(transformed);
+    const std::vector<XYTriangle>& triangles = keptTriangles(transformed).triangles;
     bool any = false;
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     for (const XYTriangle& t : triangles) {
@@ -215,7 +246,7 @@ int TObject2D::CountTriangles() const
 int TObject2D::getTriangle(int index, double& x1, double& y1, double& x2, double& y2, double& x3,
                            double& y3, int transformed) const
 {
-    const std::vector<XYTriangle> triangles = getXYTriangles(transformed);
+    const std::vector<XYTriangle>& triangles = keptTriangles(transformed).triangles;
     if (index < 0 || index >= static_cast<int>(triangles.size())) return 0;
     const XYTriangle& t = triangles[static_cast<size_t>(index)];
     if (t.size() < 6) return 0;
@@ -444,8 +475,13 @@ int TObject2D::InBody(double x, double y, int transformed) const
     const float py = static_cast<float>(y);
     // Edges with the point on them, one entry per triangle: an edge seen
     // twice lies inside the shape, between two of its triangles.
+    const KeptTriangles& kept = keptTriangles(transformed);
+    // Nothing inside a triangle or on an edge lies outside the box.
+    if (kept.boxed &&
+        !(px >= kept.box[0] && py >= kept.box[1] && px <= kept.box[2] && py <= kept.box[3]))
+        return 0;
     std::vector<EdgeKey> edgesUnderPoint;
-    for (const XYTriangle& t : getXYTriangles(transformed)) {
+    for (const XYTriangle& t : kept.triangles) {
         if (t.size() < 6) continue;
         if (_InTriangle(x, y, t[0], t[1], t[2], t[3], t[4], t[5]) != 0) return 1;
         float v[6];

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -11,7 +12,11 @@
 // coordinates, with a position, a scale, a rotation and a movable local origin.
 // Local to world: scale about the local origin, turn about it, add the
 // position. Arguments called `transformed` select world (not 0) or local (0)
-// coordinates. Nothing is cached: every query rebuilds its triangles.
+// coordinates. The triangles of the last query in either kind of
+// coordinates are kept with the numbers they were made of, and made anew only
+// when the shape, the position, the scale or the rotation has changed since:
+// a shape standing still is hit-tested every frame without being
+// triangulated again.
 class TObject2D : public platform::Object {
 public:
     using XYTriangle = std::vector<double>;  // x1, y1, x2, y2, x3, y3
@@ -102,6 +107,19 @@ public:
 private:
     // 1 when a corner of one of other's triangles lies in this shape.
     int dotsInside(const TObject2D& other, int transformed) const;
+    struct KeptTriangles {
+        bool made = false;
+        std::vector<double> shape;  // what TBody::appendShape gave for them
+        std::vector<XYTriangle> triangles;
+        bool boxed = false;          // box holds every point InBody may find inside
+        std::array<float, 4> box{};  // min x, min y, max x, max y
+    };
+    // getXYTriangles as it stands, made anew only when the body's numbers
+    // differ from those the kept triangles were made of.
+    const KeptTriangles& keptTriangles(int transformed) const;
+
+    // [0] local, [1] world coordinates.
+    mutable std::array<KeptTriangles, 2> kept_;
 };
 
 using TObject2DPtr = std::shared_ptr<TObject2D>;

@@ -3,7 +3,9 @@
 #include <cmath>
 #include <vector>
 
+#include "touchkit/TBody.h"
 #include "touchkit/TObject2D.h"
+#include "touchkit/TVector.h"
 
 namespace {
 
@@ -153,6 +155,78 @@ TEST(TObject2DTest, InBodyKeepsTheOutlineOutAndTheSharedDiagonalIn)
     double x1, y1, x2, y2;
     ASSERT_EQ(o->getExtent(x1, y1, x2, y2, 1), 1);
     EXPECT_EQ((std::vector<double>{x1, y1, x2, y2}), (std::vector<double>{90, 90, 110, 110}));
+}
+
+// A shape keeps its triangles between hit tests; every way of changing it,
+// through the shape, the body or the live vectors and arrays they hand out,
+// must show in the next test. A square of side 10 at (100, 100) is tested
+// first (so its triangles are kept), then changed, then tested again.
+TEST(TObject2DTest, HitTestsFollowEveryChangeOfTheShape)
+{
+    struct Case {
+        const char* change;
+        void (*apply)(TObject2D&);
+        double x, y;                    // a point inside after the change, outside before
+        double minX, minY, maxX, maxY;  // the world extent after the change
+    };
+    const Case cases[] = {
+        {"SetPosition", [](TObject2D& o) { o.SetPosition(200, 100); }, 200, 100, 195, 95, 205, 105},
+        {"move", [](TObject2D& o) { o.move(0, 20); }, 100, 120, 95, 115, 105, 125},
+        {"live position vector", [](TObject2D& o) { o.body->GetPosition()->SetOnePosition(0, 50); },
+         50, 100, 45, 95, 55, 105},
+        {"live position array", [](TObject2D& o) { (*o.body->GetPosition()->Get())[1] = 60; }, 100,
+         60, 95, 55, 105, 65},
+        {"new position vector", [](TObject2D& o) { o.body->SetPosition(TVector::Create2v(0, 0)); },
+         0, 0, -5, -5, 5, 5},
+        {"SetScale", [](TObject2D& o) { o.SetScale(3, 1); }, 114, 100, 85, 95, 115, 105},
+        {"live scale array", [](TObject2D& o) { (*o.body->GetScale()->Get())[1] = 4; }, 100, 119,
+         95, 80, 105, 120},
+        {"SetRotation 45", [](TObject2D& o) { o.SetRotation(45); }, 106.5, 100,
+         100 - 50 / std::sqrt(50.0), 100 - 50 / std::sqrt(50.0), 100 + 50 / std::sqrt(50.0),
+         100 + 50 / std::sqrt(50.0)},
+        {"Turn 45", [](TObject2D& o) { o.Turn(45); }, 100, 106.5, 100 - 50 / std::sqrt(50.0),
+         100 - 50 / std::sqrt(50.0), 100 + 50 / std::sqrt(50.0), 100 + 50 / std::sqrt(50.0)},
+        {"vertex moved through its vector",
+         [](TObject2D& o) {
+             for (const TVectorPtr& v : o.body->coords[0]->v) v->MoveOnePosition(0, 30);
+         },
+         130, 100, 125, 95, 135, 105},
+        {"vertex array swapped",
+         [](TObject2D& o) {
+             o.body->coords[0]->v[1]->SetPosition(TVector::Array{25, -5});
+         },
+         115, 97, 95, 95, 125, 105},
+        {"vertex replaced",
+         [](TObject2D& o) { o.body->coords[0]->v[2] = TVector::Create2v(5, 25); }, 103, 115, 95, 95,
+         105, 125},
+        {"polygon added", [](TObject2D& o) { o.AddTriangle(20, -5, 30, -5, 20, 5); }, 122, 99, 95,
+         95, 130, 105},
+        {"SetOrigin", [](TObject2D& o) { o.SetOrigin(-20, 0); }, 122, 100, 115, 95, 125, 105},
+        {"body replaced",
+         [](TObject2D& o) {
+             o.body = TBody::Create(2);
+             o.AddTriangle(0, 0, 10, 0, 0, 10);
+         },
+         1, 1, 0, 0, 10, 10},
+    };
+    for (const Case& c : cases) {
+        TObject2DPtr o = TObject2D::Create();
+        o->addRect(10, 10);
+        o->SetPosition(100, 100);
+        ASSERT_EQ(o->InBody(c.x, c.y, 1), 0) << c.change << ": the point lies inside before";
+        double x1, y1, x2, y2;
+        ASSERT_EQ(o->getExtent(x1, y1, x2, y2, 1), 1);
+        c.apply(*o);
+        EXPECT_EQ(o->InBody(c.x, c.y, 1), 1) << c.change;
+        ASSERT_EQ(o->getExtent(x1, y1, x2, y2, 1), 1) << c.change;
+        EXPECT_NEAR(x1, c.minX, 1e-9) << c.change;
+        EXPECT_NEAR(y1, c.minY, 1e-9) << c.change;
+        EXPECT_NEAR(x2, c.maxX, 1e-9) << c.change;
+        EXPECT_NEAR(y2, c.maxY, 1e-9) << c.change;
+        // A copy has never been asked: it works its triangles out afresh.
+        EXPECT_EQ(o->getXYTriangles(1), o->Copy()->getXYTriangles(1)) << c.change;
+        EXPECT_EQ(o->getXYTriangles(0), o->Copy()->getXYTriangles(0)) << c.change;
+    }
 }
 
 TEST(TObject2DTest, TheCentreOfAnEvenCircleLiesInside)

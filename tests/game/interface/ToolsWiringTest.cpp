@@ -108,17 +108,25 @@ TEST_F(ToolsWiringTest, PlusAndMinusZoomAlsoWhileTheMinimapIsHidden)
 
 namespace {
 
-// A screen point the map picks the thing at, away from the panels; (-1, -1)
-// when there is none.
-std::pair<int, int> PointOn(TGame& game, const platform::ObjectPtr& thing)
+// A home at (8, 8) of the map and a screen point the map picks it at, away
+// from the panels (x is -1 when there is none).
+struct PlacedHome {
+    std::shared_ptr<TBuilding> home;
+    int x = -1, y = -1;
+};
+PlacedHome HomeOnScreen(TGame& game)
 {
     TLayer& map = *game.layer;
-    for (int y = 150; y < 330; y += 2)
-        for (int x = 200; x < 460; x += 2)
-            if (map.getThingAtPos(static_cast<float>(x), static_cast<float>(y)) == thing &&
-                game.gameArea->atPos(x, y))
-                return {x, y};
-    return {-1, -1};
+    map.BuildingLayer->_SetTile(8, 8, building_test::Home(10));
+    PlacedHome placed{std::dynamic_pointer_cast<TBuilding>(map.BuildingLayer->_GetTile(8, 8, 1))};
+    for (int y = 150; y < 330 && placed.home && placed.x < 0; y += 2)
+        for (int x = 200; x < 460 && placed.x < 0; x += 2)
+            if (map.getThingAtPos(static_cast<float>(x), static_cast<float>(y)) == placed.home &&
+                game.gameArea->atPos(x, y)) {
+                placed.x = x;
+                placed.y = y;
+            }
+    return placed;
 }
 
 }  // namespace
@@ -126,17 +134,14 @@ std::pair<int, int> PointOn(TGame& game, const platform::ObjectPtr& thing)
 TEST_F(ToolsWiringTest, AClickOnABuildingInInfoModeOpensTheInspector)
 {
     StartGame();
-    TLayer& map = *game_->layer;
-    map.BuildingLayer->_SetTile(8, 8, building_test::Home(10));
-    auto home = std::dynamic_pointer_cast<TBuilding>(map.BuildingLayer->_GetTile(8, 8, 1));
-    ASSERT_TRUE(home);
-    const auto [px, py] = PointOn(*game_, home);
-    ASSERT_GE(px, 0) << "no point of the building on the screen";
+    const PlacedHome placed = HomeOnScreen(*game_);
+    ASSERT_TRUE(placed.home);
+    ASSERT_GE(placed.x, 0) << "no point of the building on the screen";
     game_->infoMode = 1;
-    player_->Click(px, py);
+    player_->Click(placed.x, placed.y);
     player_->Idle(2);
     player_->Add([&] {
-        EXPECT_EQ(elements_->buildingTool->currentBuilding, home);
+        EXPECT_EQ(elements_->buildingTool->currentBuilding, placed.home);
         EXPECT_EQ(elements_->buildingTool->isVisible(), 1);
     });
     EXPECT_EQ(Play(), 0u);
@@ -147,26 +152,23 @@ TEST_F(ToolsWiringTest, AClickOnABuildingInInfoModeOpensTheInspector)
 TEST_F(ToolsWiringTest, TheInfoTooltipTheInspectorAndTheStatusPanelShowOneSatisfaction)
 {
     StartGame();
-    TLayer& map = *game_->layer;
-    map.BuildingLayer->_SetTile(8, 8, building_test::Home(10));
-    auto home = std::dynamic_pointer_cast<TBuilding>(map.BuildingLayer->_GetTile(8, 8, 1));
-    ASSERT_TRUE(home);
-    home->inBuildMode = 0;
-    home->buildStartDay = 0;
-    const auto [px, py] = PointOn(*game_, home);
-    ASSERT_GE(px, 0) << "no point of the building on the screen";
+    const PlacedHome placed = HomeOnScreen(*game_);
+    ASSERT_TRUE(placed.home);
+    ASSERT_GE(placed.x, 0) << "no point of the building on the screen";
+    placed.home->inBuildMode = 0;
+    placed.home->buildStartDay = 0;
     game_->infoMode = 1;
-    player_->Add([&, x = px, y = py] {
-        home->satisfactionAverage = 0.29f;
-        map.habitantPool->satisfaction = 0.29f;
-        platform::PostSystemEvent({platform::EVENT_MOUSEMOVE, 0, 0, x, y});
+    player_->Add([&] {
+        placed.home->satisfactionAverage = 0.29f;
+        game_->layer->habitantPool->satisfaction = 0.29f;
+        platform::PostSystemEvent({platform::EVENT_MOUSEMOVE, 0, 0, placed.x, placed.y});
     });
     player_->Idle(1);
     player_->Add([&] {
         ASSERT_FALSE(game_->alternateTooltipp.empty());
         EXPECT_EQ(game_->alternateTooltipp.back(), "Gebäudezufriedenheit: 29%");
     });
-    player_->Click(px, py);
+    player_->Click(placed.x, placed.y);
     player_->Idle(2);
     player_->Add([&] {
         auto line = std::dynamic_pointer_cast<TCText>(

@@ -1,6 +1,7 @@
 // PNG (libpng) and JPEG (libjpeg) reading and writing for Pixmap.
 #include <algorithm>
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -69,7 +70,9 @@ uint32_t BigEndian32(std::string_view b, size_t i)
     return (at(i) << 24) | (at(i + 1) << 16) | (at(i + 2) << 8) | at(i + 3);
 }
 
-// The bytes of a PNG's image data chunks, walking the chunks from the signature.
+// The bytes of a PNG's image data chunks that the file really holds, walking
+// the chunks from the signature. A chunk may claim more than follows it; only
+// what is there can be inflated into rows.
 uint64_t PngImageDataBytes(std::string_view bytes)
 {
     uint64_t total = 0;
@@ -77,11 +80,32 @@ uint64_t PngImageDataBytes(std::string_view bytes)
     while (at + 8 <= bytes.size()) {
         const uint64_t length = BigEndian32(bytes, at);
         const std::string_view type = bytes.substr(at + 4, 4);
-        if (type == "IDAT") total += length;
-        if (type == "IEND") break;
+        if (type == "IDAT") total += std::min<uint64_t>(length, bytes.size() - (at + 8));
+        if (type == "IEND" || length > bytes.size() - (at + 8)) break;
         at += 12 + length;
     }
     return total;
+}
+
+// Whether the coded data a JPEG holds after its first scan header can be an
+// image of the declared size. Every 8 x 8 block of every component costs
+// coded bits: with Huffman coding at least one code of one bit or more for its
+// DC value in the first scan that holds it (a sequential file adds a second for
+// its AC values); with arithmetic coding at least one decision, and a decision
+// costs at least 1/32768 bit: the coder's interval (2^15 to 2^16 units) loses
+// at least one unit per decision and gives out one bit each time it falls
+// below 2^15. The bounds below allow twice (Huffman) and four times
+// (arithmetic) as many blocks per bit, so no valid file comes near them.
+bool JpegDataCanHoldImage(const jpeg_decompress_struct& cinfo)
+{
+    uint64_t blocks = 0;
+    for (int c = 0; c < cinfo.num_components; ++c) {
+        blocks += static_cast<uint64_t>(cinfo.comp_info[c].width_in_blocks) *
+                  cinfo.comp_info[c].height_in_blocks;
+    }
+    const uint64_t blocksPerBit = cinfo.arith_code ? uint64_t{1} << 17 : 2;
+    const uint64_t bits = static_cast<uint64_t>(cinfo.src->bytes_in_buffer) * 8;
+    return bits * blocksPerBit >= blocks;
 }
 
 }  // namespace
@@ -239,9 +263,11 @@ std::shared_ptr<Pixmap> DecodeJPEG(std::string_view bytes)
         return nullptr;
     }
     // The size is checked before starting: for a progressive file the start
-    // already decodes every scan into buffers of the whole image.
+    // already decodes every scan into buffers of the whole image, and a
+    // sequential one would be read to its end with the missing data made up.
     int w = static_cast<int>(cinfo.image_width), h = static_cast<int>(cinfo.image_height);
-    if (w <= 0 || h <= 0 || static_cast<long long>(w) * h > kMaxPixels) {
+    if (w <= 0 || h <= 0 || static_cast<long long>(w) * h > kMaxPixels ||
+        !JpegDataCanHoldImage(cinfo)) {
         jpeg_destroy_decompress(&cinfo);
         return nullptr;
     }

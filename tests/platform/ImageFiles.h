@@ -89,10 +89,12 @@ inline void JpegFail(j_common_ptr cinfo)
 
 // A JPEG written by libjpeg from samples of the given colour space and
 // component count, stored as `stored` (for CMYK input: JCS_CMYK or JCS_YCCK),
-// with or without the Adobe marker, optionally progressive. Empty on failure.
+// with or without the Adobe marker, optionally progressive, with Huffman
+// tables made for the image or arithmetic coding. Empty on failure.
 inline std::string MakeJpeg(int width, int height, J_COLOR_SPACE input, int components,
                             J_COLOR_SPACE stored, bool adobe, bool progressive,
-                            const std::vector<unsigned char>& samples)
+                            const std::vector<unsigned char>& samples, bool optimize = false,
+                            bool arithmetic = false)
 {
     jpeg_compress_struct cinfo;
     JpegErrorJump err;
@@ -116,6 +118,8 @@ inline std::string MakeJpeg(int width, int height, J_COLOR_SPACE input, int comp
     cinfo.write_Adobe_marker = adobe ? TRUE : FALSE;
     jpeg_set_quality(&cinfo, 100, TRUE);
     if (progressive) jpeg_simple_progression(&cinfo);
+    cinfo.optimize_coding = optimize ? TRUE : FALSE;
+    cinfo.arith_code = arithmetic ? TRUE : FALSE;
     jpeg_start_compress(&cinfo, TRUE);
     while (cinfo.next_scanline < cinfo.image_height) {
         JSAMPROW row = const_cast<unsigned char*>(samples.data()) +
@@ -129,18 +133,34 @@ inline std::string MakeJpeg(int width, int height, J_COLOR_SPACE input, int comp
     return out;
 }
 
-// A small progressive JPEG whose frame header then declares width x height.
-inline std::string ProgressiveJpegDeclaring(unsigned width, unsigned height)
+// A small JPEG (baseline or progressive) whose frame header then declares
+// width x height: its coded data holds 16 x 16 pixels.
+inline std::string JpegDeclaring(unsigned width, unsigned height, bool progressive)
 {
     std::vector<unsigned char> grey(16 * 16 * 3, 128);
-    std::string file = MakeJpeg(16, 16, JCS_RGB, 3, JCS_YCbCr, false, true, grey);
-    const size_t frame = file.find("\xFF\xC2");
+    std::string file = MakeJpeg(16, 16, JCS_RGB, 3, JCS_YCbCr, false, progressive, grey);
+    const size_t frame = file.find(progressive ? "\xFF\xC2" : "\xFF\xC0");
     if (frame == std::string::npos) return {};
     file[frame + 5] = static_cast<char>(height >> 8);
     file[frame + 6] = static_cast<char>(height & 255);
     file[frame + 7] = static_cast<char>(width >> 8);
     file[frame + 8] = static_cast<char>(width & 255);
     return file;
+}
+
+// A PNG of 8-bit RGB declaring width x height whose one image data chunk
+// claims far more bytes than the two that follow it (43 bytes in all).
+inline std::string PngClaimingMoreDataThanItHolds(uint32_t width, uint32_t height)
+{
+    std::string header;
+    PutBigEndian32(header, width);
+    PutBigEndian32(header, height);
+    header += std::string("\x08\x02\x00\x00\x00", 5);
+    std::string png = "\x89PNG\r\n\x1a\n" + PngChunk("IHDR", header);
+    PutBigEndian32(png, 0x40000000);
+    png += "IDAT";
+    png += "\x78\x01";
+    return png;
 }
 
 // Small files declaring huge images, one or more per format, with what each is.
@@ -159,8 +179,8 @@ inline std::vector<HugeHeader> HugeHeaderFiles()
     files.push_back({MakePng(11000, 11000, 8, 2, row + row), "PNG 11000 x 11000"});
     // Progressive JPEG: past the pixel limit, and within it but past what
     // libjpeg may allocate for its whole-image buffers.
-    files.push_back({ProgressiveJpegDeclaring(30000, 30000), "progressive JPEG 30000 x 30000"});
-    files.push_back({ProgressiveJpegDeclaring(11000, 11000), "progressive JPEG 11000 x 11000"});
+    files.push_back({JpegDeclaring(30000, 30000, true), "progressive JPEG 30000 x 30000"});
+    files.push_back({JpegDeclaring(11000, 11000, true), "progressive JPEG 11000 x 11000"});
     // BMP, 24 bits, header only.
     std::string bmp = "BM";
     for (uint32_t v : {54u + 0u, 0u, 54u, 40u, 100000u, 100000u}) {
@@ -184,26 +204,44 @@ inline std::vector<HugeHeader> HugeHeaderFiles()
         tga += std::string(64, '\x7F');
         files.push_back({tga, type == 2 ? "raw TGA 65535 x 2048" : "run-length TGA 65535 x 2048"});
     }
+    // Within the pixel limit, and within what libjpeg may allocate, but far
+    // more than their data can hold: read whole, the missing data would be
+    // made up.
+    files.push_back({PngClaimingMoreDataThanItHolds(11585, 11585),
+                     "PNG 11585 x 11585 whose data chunk claims more than the file holds"});
+    files.push_back({JpegDeclaring(11585, 11585, false), "baseline JPEG 11585 x 11585"});
+    files.push_back({JpegDeclaring(6000, 6000, true), "progressive JPEG 6000 x 6000"});
     return files;
 }
 
-// Runs decode in a child process that may allocate at most budget bytes of
-// data beyond what it holds at the start; true when decode returned false
-// there (refused) within the budget. A reader that allocates for the declared
-// size first fails: the allocation is refused and the child dies.
+// A field of /proc/self/status in KiB ("VmData", "VmPeak", ...); 0 when missing.
+inline unsigned long long StatusKiB(const std::string& field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(field + ":", 0) == 0) return std::stoull(line.substr(field.size() + 1));
+    return 0;
+}
+
+// Runs decode in a child process; true when decode returned false there
+// (refused) and the child's address space never grew by more than budget
+// bytes on the way. The peak counts what was reserved even if never touched
+// and even if a decoder gave up once its allocation failed, so a reader that
+// allocates for the declared size first fails. A hard limit well above any
+// image the readers accept keeps a reader that runs away from taking the
+// machine.
 inline bool RefusedWithin(size_t budget, const std::function<bool()>& decode)
 {
     pid_t pid = fork();
     if (pid == 0) {
-        std::ifstream status("/proc/self/status");
-        std::string line;
-        unsigned long long dataKiB = 0;
-        while (std::getline(status, line))
-            if (line.rfind("VmData:", 0) == 0) dataKiB = std::stoull(line.substr(7));
+        // A new process starts with its peak at its present size.
+        const unsigned long long dataKiB = StatusKiB("VmData"), startKiB = StatusKiB("VmPeak");
         rlimit limit{};
-        limit.rlim_cur = limit.rlim_max = dataKiB * 1024 + budget;
-        if (dataKiB == 0 || setrlimit(RLIMIT_DATA, &limit) != 0) _exit(3);
-        _exit(decode() ? 1 : 0);
+        limit.rlim_cur = limit.rlim_max = dataKiB * 1024 + (2ull << 30);
+        if (dataKiB == 0 || startKiB == 0 || setrlimit(RLIMIT_DATA, &limit) != 0) _exit(3);
+        if (decode()) _exit(1);
+        _exit((StatusKiB("VmPeak") - startKiB) * 1024 <= budget ? 0 : 2);
     }
     int status = 0;
     waitpid(pid, &status, 0);

@@ -325,8 +325,9 @@ TEST(ImageCodecs, BrokenAndTruncatedFilesAreRefusedSafely)
 
 TEST(ImageCodecs, HugeDeclaredSizesAreRefusedBeforeAllocating)
 {
-    // Far less than any of these sizes would take, far more than refusing does.
-    constexpr size_t kBudget = 256u << 20;
+    // Far less than decoding any of these would take (100 MB and more), far
+    // more than refusing does.
+    constexpr size_t kBudget = 16u << 20;
     for (const auto& [file, what] : imagefiles::HugeHeaderFiles()) {
         ASSERT_FALSE(file.empty()) << what;
         EXPECT_TRUE(imagefiles::RefusedWithin(kBudget, [&bytes = file] {
@@ -354,6 +355,48 @@ TEST(ImageCodecs, HugeDeclaredSizesAreRefusedBeforeAllocating)
     int w = 0, h = 0;
     EXPECT_FALSE(Pixmap::ReadSize(WriteTemp("text", "no picture"), w, h));
     EXPECT_FALSE(Pixmap::ReadSize(TempDir() + "/missing.png", w, h));
+}
+
+TEST(ImageCodecs, TheMostCompressedValidFilesStillLoad)
+{
+    // Flat images packed as tightly as their formats allow (Huffman tables
+    // made for the image; libjpeg makes none for arithmetic coding, which
+    // adapts by itself) stay above the bounds that refuse data too short for
+    // the declared size.
+    const int side = 1024;
+    const std::string zeroRow(1 + side * 3, '\0');
+    std::string rows;
+    for (int y = 0; y < side; ++y) rows += zeroRow;
+    const std::string png = imagefiles::MakePng(side, side, 8, 2, rows);
+    auto pm = Pixmap::LoadFromMemory(png);
+    ASSERT_TRUE(pm) << png.size() << " bytes";
+    EXPECT_EQ(pm->ReadPixel(side - 1, side - 1), 0xFF000000u);
+
+    const struct {
+        J_COLOR_SPACE input;
+        int components;
+        J_COLOR_SPACE stored;
+        bool progressive, arithmetic;
+        const char* what;
+    } jpegs[] = {
+        {JCS_GRAYSCALE, 1, JCS_GRAYSCALE, false, false, "grey, baseline"},
+        {JCS_GRAYSCALE, 1, JCS_GRAYSCALE, true, false, "grey, progressive"},
+        {JCS_RGB, 3, JCS_YCbCr, false, false, "colour, baseline"},
+        {JCS_RGB, 3, JCS_YCbCr, true, false, "colour, progressive"},
+        {JCS_RGB, 3, JCS_YCbCr, false, true, "colour, arithmetic"},
+        {JCS_RGB, 3, JCS_YCbCr, true, true, "colour, arithmetic progressive"},
+    };
+    for (const auto& j : jpegs) {
+        const std::vector<unsigned char> flat(static_cast<size_t>(side) * side * j.components, 200);
+        const std::string file =
+            imagefiles::MakeJpeg(side, side, j.input, j.components, j.stored, false, j.progressive,
+                                 flat, !j.arithmetic, j.arithmetic);
+        ASSERT_FALSE(file.empty()) << j.what;
+        auto jpeg = Pixmap::LoadFromMemory(file);
+        ASSERT_TRUE(jpeg) << j.what << ", " << file.size() << " bytes";
+        EXPECT_EQ(jpeg->Width(), side) << j.what;
+        EXPECT_NEAR(RedOf(jpeg->ReadPixel(side / 2, side / 2)), 200, 2) << j.what;
+    }
 }
 
 TEST(ImageCodecs, SixteenBitPngRoundsToEightBits)

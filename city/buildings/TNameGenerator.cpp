@@ -5,6 +5,7 @@
 
 #include "platform/Conv.h"
 #include "platform/Files.h"
+#include "platform/Log.h"
 #include "platform/Text.h"
 #include "platform/Truncate.h"
 
@@ -27,7 +28,7 @@ TNameDataPtr ParseEntry(const std::string& entry)
     } else {
         weight = platform::TextToInt(std::string_view(entry).substr(0, 1));
     }
-    data->weight = std::clamp(weight, 1, TNameGenerator::maxWeight);
+    data->weight = std::max(weight, 1);
     return data;
 }
 
@@ -42,9 +43,28 @@ std::shared_ptr<TNameGenerator> TNameGenerator::Create(const std::vector<TNameDa
 
 std::shared_ptr<TNameGenerator> TNameGenerator::CreateFromFile(const std::string& path)
 {
-    const auto bytes = platform::ReadWholeFile(path);
-    if (!bytes) return nullptr;
-    return CreateFromText(*bytes);
+    const auto in = platform::InStream::Open(path);
+    if (!in) return nullptr;
+    std::string bytes(static_cast<size_t>(std::clamp<int64_t>(in->Size(), 0, maxFileBytes)), '\0');
+    bytes.resize(in->Read(bytes.data(), bytes.size()));
+    if (in->Size() > maxFileBytes) {
+        platform::LogWarning(path + " is larger than any names file needs (" +
+                             platform::IntToText(in->Size()) + " bytes): only its first " +
+                             platform::IntToText(maxFileBytes) +
+                             " bytes are read, the rest is ignored");
+    }
+    auto generator = CreateFromText(bytes);
+    if (!generator) return nullptr;
+    int64_t weights = 0;
+    for (const auto& entry : generator->source) weights += entry->weight;
+    if (weights > static_cast<int64_t>(generator->names.size())) {
+        platform::LogWarning(path + ": the weights add up to " + platform::IntToText(weights) +
+                             ", more than the name table holds (" + platform::IntToText(maxNames) +
+                             "); it is filled in file order up to \"" +
+                             generator->names.back()->Name +
+                             "\", and the names after it are never picked");
+    }
+    return generator;
 }
 
 std::shared_ptr<TNameGenerator> TNameGenerator::CreateFromText(const std::string& latin1)
@@ -70,8 +90,8 @@ int TNameGenerator::generate(const std::vector<TNameDataPtr>& entries)
     for (const auto& entry : source) {
         if (!entry) continue;
         const int room = maxNames - static_cast<int>(names.size());
-        const int count = std::min(std::clamp(entry->weight, 0, maxWeight), room);
-        names.insert(names.end(), static_cast<size_t>(std::max(count, 0)), entry);
+        const int count = std::clamp(entry->weight, 0, room);
+        names.insert(names.end(), static_cast<size_t>(count), entry);
     }
     return 1;
 }

@@ -75,24 +75,70 @@ TEST(TNameGeneratorTest, ExpandsByWeightAndPicksByIndex)
     EXPECT_EQ(TNameGenerator::Create({})->pickName(0.5f), "");
 }
 
-TEST(TNameGeneratorTest, CapsWeightsSoTheTableStaysSmall)
+TEST(TNameGeneratorTest, WeightsFillTheTableInFileOrderUpToItsBound)
 {
-    const auto generator = TNameGenerator::CreateFromText("Huge(2000000000)\nBig($7FFFFFFF)\n");
-    ASSERT_TRUE(generator);
-    EXPECT_EQ(generator->source[0]->weight, TNameGenerator::maxWeight);
-    EXPECT_EQ(generator->source[1]->weight, TNameGenerator::maxWeight);
-    EXPECT_EQ(generator->names.size(), 2u * TNameGenerator::maxWeight + 1);
+    // Large weights count as read while they fit.
+    const auto big = TNameGenerator::CreateFromText("Anna(5000)\nBert\n");
+    ASSERT_TRUE(big);
+    EXPECT_EQ(big->names.size(), 5002u);
+    EXPECT_EQ(big->pickName(0.9995f), "Anna");
+    EXPECT_EQ(big->pickName(0.9999f), "Bert");
+
+    // Weights past the bound: the table fills in file order and stops there.
+    const auto huge = TNameGenerator::CreateFromText("Meier(2000000000)\nBig($7FFFFFFF)\n");
+    ASSERT_TRUE(huge);
+    EXPECT_EQ(Entries(*huge), (std::vector<std::pair<std::string, int>>{
+                                  {"Meier", 2000000000}, {"Big", 2147483647}, {"", 1}}));
+    EXPECT_EQ(static_cast<int>(huge->names.size()), TNameGenerator::maxNames);
+    EXPECT_EQ(huge->pickName(1.0f), "Meier");
 
     std::string many;
     for (int i = 0; i < 500; ++i) {
-        many += "N";
+        many += 'N';
         many += std::to_string(i);
-        many += "(999)\n";
+        many += "(3000)\n";
     }
     const auto capped = TNameGenerator::CreateFromText(many);
     ASSERT_TRUE(capped);
-    EXPECT_EQ(static_cast<int>(capped->names.size()), TNameGenerator::maxNames);
+    ASSERT_EQ(capped->names.size(), 1000000u);
     EXPECT_EQ(capped->pickName(0.0f), "N0");
+    // 333 names of 3000 leave room for 1000 of the next.
+    EXPECT_EQ(capped->pickName(1.0f), "N333");
+    EXPECT_EQ(capped->names[999000 - 1]->Name, "N332");
+}
+
+TEST(TNameGeneratorTest, OversizedFilesAreReadUpToTheBoundWithAWarning)
+{
+    TempDir dir;
+    const std::string path = dir / "name.dat";
+    const std::string longName(3u << 20, 'x');
+    ASSERT_TRUE(platform::WriteFileAtomic(path, "Anna\r\n" + longName + "\r\nZora\r\n"));
+    testing::internal::CaptureStderr();
+    const auto generator = TNameGenerator::CreateFromFile(path);
+    std::string log = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(generator);
+    // The first MiB: the first line and the part of the second that fits.
+    EXPECT_EQ(Entries(*generator),
+              (std::vector<std::pair<std::string, int>>{
+                  {"Anna", 1}, {std::string(TNameGenerator::maxFileBytes - 6, 'x'), 1}, {"", 1}}));
+    EXPECT_NE(log.find(path), std::string::npos) << log;
+    EXPECT_NE(log.find("only its first 1048576 bytes are read"), std::string::npos) << log;
+
+    // Weights past the table's bound: the file and the last name that fits.
+    ASSERT_TRUE(platform::WriteFileAtomic(path, "Meier(2000000000)\r\nAnna\r\n"));
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(TNameGenerator::CreateFromFile(path));
+    log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find(path + ": the weights add up to 2000000002"), std::string::npos) << log;
+    EXPECT_NE(log.find("up to \"Meier\""), std::string::npos) << log;
+
+    // A file like the shipped one reads without a word.
+    ASSERT_TRUE(platform::WriteFileAtomic(path, "M\xFCller(8)\r\nSchmidt(7)\r\nBauer\r\n"));
+    testing::internal::CaptureStderr();
+    const auto real = TNameGenerator::CreateFromFile(path);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    ASSERT_TRUE(real);
+    EXPECT_EQ(real->names.size(), 17u);
 }
 
 TEST(TNameGeneratorTest, MissingOrEmptyFileGivesNoGenerator)

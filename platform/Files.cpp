@@ -31,6 +31,12 @@ bool IsSymbolicLink(const std::string& path)
     return !path.empty() && lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
+bool Exists(const std::string& path)
+{
+    struct stat st;
+    return !path.empty() && lstat(path.c_str(), &st) == 0;
+}
+
 bool DirEntryLess(const std::string& a, const std::string& b)
 {
     size_t n = std::min(a.size(), b.size());

@@ -17,6 +17,8 @@ enum FileTypeCode { FILETYPE_NONE = 0, FILETYPE_FILE = 1, FILETYPE_DIR = 2 };
 int FileType(const std::string& path);
 // True when the path itself is a symbolic link.
 bool IsSymbolicLink(const std::string& path);
+// True when anything at all stands under the path, a link to nothing too.
+bool Exists(const std::string& path);
 // The size in bytes of what the path names (links followed), or -1 when nothing is there.
 int64_t FileSize(const std::string& path);
 // The path of the file a path names once symbolic links in its last part are

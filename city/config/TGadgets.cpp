@@ -10,10 +10,14 @@
 #include "city/config/TConfig.h"
 #include "city/config/TGadgetConfig.h"
 #include "city/plugins/reader/TPluginReader.h"
+#include "platform/Conv.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
 
 namespace {
+
+// How many unreadable layouts are kept beside the file before saving stops.
+constexpr int kMaxKeptLayouts = 99;
 
 // The ten placements in the order "gadgets.cfg" holds them.
 std::array<TGadgetConfigPtr, 10> AllPlacements()
@@ -39,6 +43,22 @@ bool HoldsALayout(const TPluginReader& reader)
     return false;
 }
 
+// Where a layout that is no layout is kept: the first free one of
+// "gadgets.cfg.bak", "gadgets.cfg.bak.1", "gadgets.cfg.bak.2", ... so that a
+// file kept in an earlier run is never replaced. Empty when all are taken.
+std::string FreeBackupName(const std::string& file)
+{
+    for (int n = 0; n <= kMaxKeptLayouts; ++n) {
+        std::string name = file + ".bak";
+        if (n > 0) {
+            name += '.';
+            name += platform::IntToText(n);
+        }
+        if (!platform::Exists(name)) return name;
+    }
+    return {};
+}
+
 // A layout file that is there but could not be read as one (too large,
 // unreadable, another encoding, something else entirely) would be lost to the
 // built-in layout written over it: it is kept beside it first. False when it
@@ -52,14 +72,23 @@ bool KeepUnreadableLayout(const std::string& path)
         if (reader && HoldsALayout(*reader)) return true;
     }
     const std::string file = platform::FollowLinks(path);
-    const std::string backup = file + ".bak";
+    const std::string backup = FreeBackupName(file);
+    if (backup.empty()) {
+        platform::LogWarning("Layout not saved: " + path +
+                             " could not be read as a layout, and the names to keep it under (" +
+                             file + ".bak to " + file + ".bak." +
+                             platform::IntToText(kMaxKeptLayouts) + ") are all taken");
+        return false;
+    }
     if (std::rename(file.c_str(), backup.c_str()) != 0) {
         platform::LogWarning("Layout not saved: " + path +
                              " could not be read as a layout and cannot be kept as " + backup +
                              ": " + std::strerror(errno));
         return false;
     }
-    platform::LogWarning(path + " could not be read as a layout; it is kept as " + backup);
+    const bool earlier = backup != file + ".bak";
+    platform::LogWarning(path + " could not be read as a layout; it is kept as " + backup +
+                         (earlier ? " (layouts kept before stay as they are)" : ""));
     return true;
 }
 

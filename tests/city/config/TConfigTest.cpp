@@ -1,4 +1,5 @@
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <clocale>
 #include <cstdio>
@@ -592,6 +593,46 @@ TEST_F(ConfigFiles, LayoutFileThatIsNoLayoutIsKeptBeforeTheSave)
     WriteText(dir / "gadgets.cfg", "");
     EXPECT_EQ(TGadgets::Save(dir.path()), 1);
     EXPECT_EQ(platform::FileType(dir / "gadgets.cfg.bak"), platform::FILETYPE_NONE);
+}
+
+TEST_F(ConfigFiles, EveryLayoutThatIsNoLayoutIsKeptBesideTheOnesKeptBefore)
+{
+    // One bad layout per run: each is kept under the next free name, and
+    // nothing kept before is replaced.
+    const struct {
+        std::string bytes;
+        std::string keptAs;
+    } runs[] = {
+        {"first run: no layout\n", "gadgets.cfg.bak"},
+        {"second run: no layout\n", "gadgets.cfg.bak.1"},
+        // A link to nothing takes its name too.
+        {"third run: no layout\n", "gadgets.cfg.bak.3"},
+    };
+    ASSERT_EQ(symlink("nowhere", (dir / "gadgets.cfg.bak.2").c_str()), 0);
+    for (const auto& run : runs) {
+        ResetCityState();
+        WriteText(dir / "gadgets.cfg", run.bytes);
+        testing::internal::CaptureStderr();
+        TGadgets::ReadIn(dir.path());
+        EXPECT_EQ(TGadgets::Save(dir.path()), 1) << run.keptAs;
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_NE(log.find("it is kept as " + (dir / run.keptAs)), std::string::npos) << log;
+        EXPECT_EQ(platform::ReadWholeFile(dir / run.keptAs), run.bytes);
+    }
+    EXPECT_EQ(platform::ReadWholeFile(dir / "gadgets.cfg.bak"), runs[0].bytes);
+    EXPECT_EQ(platform::ReadWholeFile(dir / "gadgets.cfg.bak.1"), runs[1].bytes);
+    EXPECT_TRUE(platform::IsSymbolicLink(dir / "gadgets.cfg.bak.2"));
+
+    // With every name taken the bad layout stays where it is, unsaved over.
+    for (int n = 4; n <= 99; ++n) WriteText(dir / ("gadgets.cfg.bak." + std::to_string(n)), "kept");
+    WriteText(dir / "gadgets.cfg", "yet another run\n");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(TGadgets::Save(dir.path()), 0);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("Layout not saved: " + (dir / "gadgets.cfg")), std::string::npos) << log;
+    EXPECT_NE(log.find("are all taken"), std::string::npos) << log;
+    EXPECT_EQ(platform::ReadWholeFile(dir / "gadgets.cfg"), "yet another run\n");
+    EXPECT_EQ(platform::ReadWholeFile(dir / "gadgets.cfg.bak.99"), "kept");
 }
 
 TEST_F(ConfigFiles, LayoutThatCannotBeSavedSaysWhy)

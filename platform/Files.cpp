@@ -37,6 +37,35 @@ bool Exists(const std::string& path)
     return !path.empty() && lstat(path.c_str(), &st) == 0;
 }
 
+std::string WhyNoFileOrFolder(const std::string& path)
+{
+    struct stat st;
+    if (!path.empty() && stat(path.c_str(), &st) == 0) {
+        if (S_ISFIFO(st.st_mode)) return "it is a named pipe";
+        if (S_ISSOCK(st.st_mode)) return "it is a socket";
+        if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "it is a device";
+        if (S_ISDIR(st.st_mode) || S_ISREG(st.st_mode)) return "it is a file or folder";
+        return "it is neither a file nor a folder";
+    }
+    const int error = errno;
+    if (!IsSymbolicLink(path)) {
+        return error == ENOENT ? "it does not exist"
+                               : "it cannot be examined: " + std::string(std::strerror(error));
+    }
+    if (error == ELOOP) return "it is a link that leads round in a circle";
+    const std::string target = FollowLinks(path);
+    if (error == ENOENT || error == ENOTDIR)
+        return "it is a link to " + target + ", which does not exist";
+    return "it is a link to " + target + ", which cannot be examined: " + std::strerror(error);
+}
+
+std::optional<FileIdentity> IdentityOf(const std::string& path)
+{
+    struct stat st;
+    if (path.empty() || stat(path.c_str(), &st) != 0) return std::nullopt;
+    return FileIdentity{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+}
+
 bool DirEntryLess(const std::string& a, const std::string& b)
 {
     size_t n = std::min(a.size(), b.size());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <compare>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -19,6 +20,20 @@ int FileType(const std::string& path);
 bool IsSymbolicLink(const std::string& path);
 // True when anything at all stands under the path, a link to nothing too.
 bool Exists(const std::string& path);
+// Why a path names neither a file nor a folder, in words for a message: "it
+// does not exist", "it is a named pipe", "it is a link to x, which does not
+// exist", "it is a link that leads round in a circle" and the like.
+std::string WhyNoFileOrFolder(const std::string& path);
+
+// The device and inode of a file or folder: equal for every path that leads
+// to it, through links or mounts.
+struct FileIdentity {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    auto operator<=>(const FileIdentity&) const = default;
+};
+// The identity of what the path names, or nothing when nothing is there.
+std::optional<FileIdentity> IdentityOf(const std::string& path);
 // The size in bytes of what the path names (links followed), or -1 when nothing is there.
 int64_t FileSize(const std::string& path);
 // The path of the file a path names once symbolic links in its last part are

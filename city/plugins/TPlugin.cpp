@@ -1,6 +1,7 @@
 #include "city/plugins/TPlugin.h"
 
 #include <algorithm>
+#include <map>
 
 #include "city/plugins/TCarPlugin.h"
 #include "city/plugins/TPicturePlugin.h"
@@ -40,6 +41,58 @@ public:
 private:
     std::string saved_;
 };
+
+// The folders read so far in one walk, and the path each was first read under.
+using VisitedFolders = std::map<platform::FileIdentity, std::string>;
+
+// True when the walk reaches the folder for the first time. A folder reached
+// again, through a link or a mount, is read once only: its plugins would
+// otherwise fail as duplicates, and a link to a folder above would recurse
+// for ever.
+bool FirstVisit(const std::string& folder, VisitedFolders& visited)
+{
+    const auto identity = platform::IdentityOf(folder);
+    if (!identity) return true;
+    const auto [first, fresh] = visited.emplace(*identity, folder);
+    if (!fresh) {
+        platform::LogWarning("Plugins: " + folder + " is skipped: it leads to " + first->second +
+                             ", which is read once only");
+    }
+    return fresh;
+}
+
+void SayWhySkipped(const std::string& path)
+{
+    platform::LogWarning("Plugins: " + path + " is skipped: " + platform::WhyNoFileOrFolder(path));
+}
+
+// Load's walk, depth first in listing order. Files and folders reached through
+// links are read like any others.
+void LoadTree(const std::string& folder, const TPlugin::LoadCallback& callback,
+              VisitedFolders& visited)
+{
+    const auto names = platform::ReadDir(folder);
+    if (!names) {
+        if (platform::FileType(folder) == platform::FILETYPE_DIR)
+            platform::LogWarning("Plugins: " + folder + " is skipped: the folder cannot be read");
+        return;
+    }
+    for (const std::string& name : *names) {
+        const std::string path = folder + "/" + name;
+        const int type = platform::FileType(path);
+        if (type == platform::FILETYPE_FILE && EndsWith(path, ".ini")) {
+            if (callback) callback(path);
+            TPlugin::_LoadINI(path);
+        } else if (type == platform::FILETYPE_DIR) {
+            if (FirstVisit(path, visited)) LoadTree(path, callback, visited);
+        } else if (type == platform::FILETYPE_NONE &&
+                   (platform::IsSymbolicLink(path) || EndsWith(path, ".ini"))) {
+            // A link that leads nowhere may have been meant for a folder of
+            // plugins; other entries that are no plugin file are no concern.
+            SayWhySkipped(path);
+        }
+    }
+}
 
 std::shared_ptr<TPlugin> LoadScope(const std::string& typ, const TPluginReader& reader, int scope)
 {
@@ -87,32 +140,26 @@ int TPlugin::ReadIn(const std::string& folder, const LoadCallback& callback)
                              "streets or cars");
         return 0;
     }
+    VisitedFolders visited;
+    FirstVisit(folder, visited);
     for (const std::string& name : *names) {
         const std::string path = folder + "/" + name;
         // Only sub-folders hold plugins; a file directly here cannot be listed.
-        if (platform::FileType(path) != platform::FILETYPE_DIR) continue;
-        if (platform::IsSymbolicLink(path)) continue;
-        Load(path, callback);
+        const int type = platform::FileType(path);
+        if (type == platform::FILETYPE_DIR) {
+            if (FirstVisit(path, visited)) LoadTree(path, callback, visited);
+        } else if (type == platform::FILETYPE_NONE && platform::IsSymbolicLink(path)) {
+            SayWhySkipped(path);
+        }
     }
     return 0;
 }
 
 int TPlugin::Load(const std::string& folder, const LoadCallback& callback)
 {
-    const auto names = platform::ReadDir(folder);
-    if (!names) return 0;
-    for (const std::string& name : *names) {
-        const std::string path = folder + "/" + name;
-        const int type = platform::FileType(path);
-        if (type == platform::FILETYPE_FILE && EndsWith(path, ".ini")) {
-            if (callback) callback(path);
-            _LoadINI(path);
-        } else if (type == platform::FILETYPE_DIR) {
-            // A linked folder may lead back up the tree.
-            if (platform::IsSymbolicLink(path)) continue;
-            Load(path, callback);
-        }
-    }
+    VisitedFolders visited;
+    FirstVisit(folder, visited);
+    LoadTree(folder, callback, visited);
     return 0;
 }
 

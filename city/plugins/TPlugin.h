@@ -49,11 +49,12 @@ public:
     // all files are read, so a building may name cars of any file. 0.
     static int LinkCars();
     // Loads the sub-folders of the folder (plain files directly in it are not
-    // read). 0.
+    // read) as Load does, each folder once however often it is reached. 0.
     static int ReadIn(const std::string& folder, const LoadCallback& callback);
     // Loads the ".ini" files of one folder and, depth first where they are
-    // listed, of its sub-folders. Folders reached through a symbolic link are
-    // skipped, so a link loop cannot recurse for ever. 0.
+    // listed, of its sub-folders. Links are followed; a folder reached a
+    // second time (through a link or a mount, also a link to a folder above)
+    // is skipped, and so is a link that leads nowhere, each with a warning. 0.
     static int Load(const std::string& folder, const LoadCallback& callback);
     // Reads one plugin file; the scope count, 0 when the file is not read, -1
     // when its scope markers are broken. A failing scope prints a message on

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -120,25 +123,64 @@ TEST_F(TPluginLoad, ReadInWithoutCallbackAndOnMissingFolders)
     EXPECT_EQ(platform::CurrentDir(), before);
 }
 
-TEST_F(TPluginLoad, LinkedFoldersAreNotFollowed)
+TEST_F(TPluginLoad, LinkedFoldersAreFollowedAndEachFolderIsReadOnce)
 {
     const std::string root = dir / "plugins";
+    const std::string outside = dir / "outside/shared";
     WritePng(root + "/a/house.png", 32, 16);
     WriteIni(root + "/a/a.ini", kHead, {Picture("a")});
-    ASSERT_EQ(symlink("..", (root + "/a/up").c_str()), 0);
+    WritePng(outside + "/house.png", 32, 16);
+    WriteIni(outside + "/s.ini", kHead, {Picture("s")});
+    ASSERT_EQ(mkdir((root + "/b").c_str(), 0755), 0);
+    // A link to a folder elsewhere, in a sub-folder and directly in the root.
+    ASSERT_EQ(symlink("../../outside/shared", (root + "/b/linked").c_str()), 0);
+    ASSERT_EQ(symlink(outside.c_str(), (root + "/c").c_str()), 0);
+    // Links to the folder itself and to the folders above it.
     ASSERT_EQ(symlink(".", (root + "/a/self").c_str()), 0);
+    ASSERT_EQ(symlink("..", (root + "/a/up").c_str()), 0);
     ASSERT_EQ(symlink(root.c_str(), (root + "/top").c_str()), 0);
     // A linked file is read like any other.
     ASSERT_EQ(symlink("a.ini", (root + "/a/b.ini").c_str()), 0);
+    // Entries that lead nowhere or are no file.
+    ASSERT_EQ(symlink("missing.ini", (root + "/a/gone.ini").c_str()), 0);
+    ASSERT_EQ(symlink("circle", (root + "/a/circle").c_str()), 0);
+    ASSERT_EQ(symlink("nowhere", (root + "/lost").c_str()), 0);
+    ASSERT_EQ(mkfifo((root + "/a/pipe.ini").c_str(), 0644), 0);
+    ASSERT_EQ(mkfifo((root + "/a/pipe.txt").c_str(), 0644), 0);
 
     PathLog log;
     testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     TPlugin::ReadIn(root, TPlugin::LoadCallback(&PathLog::Note, &log));
+    const std::string warned = testing::internal::GetCapturedStderr();
     const std::string printed = testing::internal::GetCapturedStdout();
-    const std::vector<std::string> wantPaths = {root + "/a/a.ini", root + "/a/b.ini"};
+
+    const std::vector<std::string> wantPaths = {root + "/a/a.ini", root + "/a/b.ini",
+                                                root + "/b/linked/s.ini"};
     EXPECT_EQ(log.paths, wantPaths);
-    EXPECT_EQ(RegisteredIds(), std::vector<std::string>{"a"});
+    EXPECT_EQ(RegisteredIds(), (std::vector<std::string>{"a", "s"}));
     EXPECT_EQ(printed, FailureText(root + "/a/b.ini", "Plugin-Id bereits in Verwendung! (a)"));
+    // Every skipped entry is named with the reason, in listing order.
+    const std::vector<std::string> wantWarnings = {
+        root + "/a/circle is skipped: it is a link that leads round in a circle",
+        root + "/a/gone.ini is skipped: it is a link to " + root +
+            "/a/missing.ini, which does not exist",
+        root + "/a/pipe.ini is skipped: it is a named pipe",
+        root + "/a/self is skipped: it leads to " + root + "/a, which is read once only",
+        root + "/a/up is skipped: it leads to " + root + ", which is read once only",
+        root + "/c is skipped: it leads to " + root + "/b/linked, which is read once only",
+        root + "/lost is skipped: it is a link to " + root + "/nowhere, which does not exist",
+        root + "/top is skipped: it leads to " + root + ", which is read once only",
+    };
+    size_t at = 0;
+    for (const std::string& want : wantWarnings) {
+        const size_t found = warned.find("Plugins: " + want + "\n", at);
+        EXPECT_NE(found, std::string::npos) << want << "\nin:\n" << warned;
+        if (found != std::string::npos) at = found;
+    }
+    EXPECT_EQ(std::count(warned.begin(), warned.end(), '\n'),
+              static_cast<std::ptrdiff_t>(wantWarnings.size()))
+        << warned;
 }
 
 TEST_F(TPluginLoad, LoadIniReturnsTheScopeCountAndRestoresTheFolder)

@@ -132,13 +132,13 @@ std::shared_ptr<TCText> TCText::Create(const std::string& text, platform::ImageF
 
 int TCText::setUseIntPosition(int on)
 {
-    textUseIntPosition = on;
+    State().textUseIntPosition = on;
     return 0;
 }
 
 int TCText::_Draw(float x, float y)
 {
-    ApplyIntPosition(useInt, textUseIntPosition, x, y);
+    ApplyIntPosition(useInt, State().textUseIntPosition, x, y);
     platform::SetImageFont(imgfont);
     platform::DrawText(str, x, y);
     return 0;
@@ -193,14 +193,14 @@ std::shared_ptr<TCPicture> TCPicture::FromImageFrame(const platform::ImagePtr& i
 
 int TCPicture::setUseIntPosition(int on)
 {
-    pictureUseIntPosition = on;
+    State().pictureUseIntPosition = on;
     return 0;
 }
 
 int TCPicture::_Draw(float x, float y)
 {
     if (!img) return 0;
-    ApplyIntPosition(useInt, pictureUseIntPosition, x, y);
+    ApplyIntPosition(useInt, State().pictureUseIntPosition, x, y);
     platform::DrawImage(*img, x, y, 0);
     return 0;
 }
@@ -265,7 +265,7 @@ float TCAnimation::getFPS() const
 
 int TCAnimation::setUseIntPosition(int on)
 {
-    animationUseIntPosition = on;
+    State().animationUseIntPosition = on;
     return 0;
 }
 
@@ -296,7 +296,7 @@ int TCAnimation::_Draw(float x, float y)
 {
     const int frame = _Step();
     if (!img || frame < 0 || frame >= img->Frames()) return 0;
-    ApplyIntPosition(useInt, animationUseIntPosition, x, y);
+    ApplyIntPosition(useInt, State().animationUseIntPosition, x, y);
     platform::DrawImage(*img, x, y, frame);
     return 0;
 }

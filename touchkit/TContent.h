@@ -67,7 +67,12 @@ using TContentPtr = std::shared_ptr<TContent>;
 // is measured once, in Create.
 class TCText : public TContent {
 public:
-    static inline int textUseIntPosition = 0;
+    struct ClassState {
+        int textUseIntPosition = 0;
+
+        bool operator==(const ClassState&) const = default;
+    };
+    static ClassState& State();
 
     std::string str;
     platform::ImageFontPtr imgfont;
@@ -76,16 +81,27 @@ public:
     static std::shared_ptr<TCText> Create(const std::string& text, platform::ImageFontPtr font,
                                           int useInt = -1);
     static int setUseIntPosition(int on);
-    static int getUseIntPosition() { return textUseIntPosition; }
+    static int getUseIntPosition() { return State().textUseIntPosition; }
     // Leaves the text's font set in the drawing layer.
     int _Draw(float x, float y) override;
     TContentPtr _Copy() const override;
 };
 
+inline TCText::ClassState& TCText::State()
+{
+    static ClassState state;
+    return state;
+}
+
 // Frame 0 of an image (whose own handle still applies).
 class TCPicture : public TContent {
 public:
-    static inline int pictureUseIntPosition = 0;
+    struct ClassState {
+        int pictureUseIntPosition = 0;
+
+        bool operator==(const ClassState&) const = default;
+    };
+    static ClassState& State();
 
     platform::ImagePtr img;
     int useInt = -1;
@@ -102,7 +118,7 @@ public:
     static std::shared_ptr<TCPicture> FromImageFrame(const platform::ImagePtr& image, int frame,
                                                      int useInt = -1);
     static int setUseIntPosition(int on);
-    static int getUseIntPosition() { return pictureUseIntPosition; }
+    static int getUseIntPosition() { return State().pictureUseIntPosition; }
     int _Draw(float x, float y) override;
     // A copy with pixels of its own.
     TContentPtr _Copy() const override;
@@ -111,11 +127,22 @@ private:
     static std::shared_ptr<TCPicture> FromImage(platform::ImagePtr image, int useInt);
 };
 
+inline TCPicture::ClassState& TCPicture::State()
+{
+    static ClassState state;
+    return state;
+}
+
 // Frames of an image played by a time emitter: kind 0 once, 1 loop, 2
 // ping-pong, 3 frozen. Animations advance only while they are drawn.
 class TCAnimation : public TContent {
 public:
-    static inline int animationUseIntPosition = 0;
+    struct ClassState {
+        int animationUseIntPosition = 0;
+
+        bool operator==(const ClassState&) const = default;
+    };
+    static ClassState& State();
 
     platform::ImagePtr img;
     int Frame = 0;
@@ -136,7 +163,7 @@ public:
     int setFPS(float fps);
     float getFPS() const;
     static int setUseIntPosition(int on);
-    static int getUseIntPosition() { return animationUseIntPosition; }
+    static int getUseIntPosition() { return State().animationUseIntPosition; }
     int _Draw(float x, float y) override;
     TContentPtr _Copy() const override;
 
@@ -147,6 +174,12 @@ private:
     static std::shared_ptr<TCAnimation> FromImage(platform::ImagePtr image, int width, int height,
                                                   int frames, int fps, int kind, int useInt);
 };
+
+inline TCAnimation::ClassState& TCAnimation::State()
+{
+    static ClassState state;
+    return state;
+}
 
 // A 2D shape drawn as filled triangles about the drawing position.
 class TC2DObject : public TContent {

@@ -15,7 +15,7 @@ constexpr int kMaxTouchRecords = 256;
 
 TTouchPointPtr FindPoint(int id)
 {
-    for (const TTouchPointPtr& p : TMultiTouch::activeTouchPoints) {
+    for (const TTouchPointPtr& p : TMultiTouch::State().activeTouchPoints) {
         if (p && p->id == id) return p;
     }
     return nullptr;
@@ -27,13 +27,13 @@ TTouchPointPtr FindPoint(int id)
 void DropReturnedEndedPoints()
 {
     auto finished = [](const TTouchPointPtr& p) { return p && p->Active == 0 && p->_returned; };
-    const std::vector<TTouchPointPtr>& list = TMultiTouch::activeTouchPoints;
+    const std::vector<TTouchPointPtr>& list = TMultiTouch::State().activeTouchPoints;
     if (std::none_of(list.begin(), list.end(), finished)) return;
     std::vector<TTouchPointPtr> kept;
     for (const TTouchPointPtr& p : list) {
         if (!finished(p)) kept.push_back(p);
     }
-    TMultiTouch::activeTouchPoints = std::move(kept);
+    TMultiTouch::State().activeTouchPoints = std::move(kept);
 }
 
 // A new point whose target, current, previous and first position are all (x, y).
@@ -52,33 +52,33 @@ int TWndProcCallback::Init(platform::WindowHandle window)
 {
     if (window == 0) window = platform::GetActiveWindow();
     if (window == 0) return 0;
-    if (window == procWindow && oldWndProc != nullptr) return 0;
-    if (oldWndProc != nullptr) Deinit();
+    if (window == State().procWindow && State().oldWndProc != nullptr) return 0;
+    if (State().oldWndProc != nullptr) Deinit();
     platform::WndProc previous = platform::SetWindowProc(window, MyWndProc);
     if (previous == nullptr) return 0;
-    procWindow = window;
-    oldWndProc = previous;
+    State().procWindow = window;
+    State().oldWndProc = previous;
     return 1;
 }
 
 int TWndProcCallback::Deinit()
 {
-    if (oldWndProc == nullptr) return 0;
-    platform::SetWindowProc(procWindow, oldWndProc);
-    procWindow = 0;
-    oldWndProc = nullptr;
+    if (State().oldWndProc == nullptr) return 0;
+    platform::SetWindowProc(State().procWindow, State().oldWndProc);
+    State().procWindow = 0;
+    State().oldWndProc = nullptr;
     return 1;
 }
 
 int TWndProcCallback::RegProcFunc(ProcFunc func)
 {
-    if (func) procFuncs.push_back(func);
+    if (func) State().procFuncs.push_back(func);
     return 0;
 }
 
 int TWndProcCallback::UnRegProcFunc(ProcFunc func)
 {
-    std::erase(procFuncs, func);
+    std::erase(State().procFuncs, func);
     return 0;
 }
 
@@ -86,31 +86,31 @@ intptr_t TWndProcCallback::MyWndProc(platform::WindowHandle window, unsigned mes
                                      uintptr_t wParam, intptr_t lParam)
 {
     // A callback may register or remove callbacks while the chain runs.
-    const std::vector<ProcFunc> chain = procFuncs;
+    const std::vector<ProcFunc> chain = State().procFuncs;
     for (ProcFunc f : chain) {
         if (f(window, message, wParam, lParam) == 0) return 0;
     }
-    if (oldWndProc == nullptr) return 0;
-    return platform::CallWindowProc(oldWndProc, window, message, wParam, lParam);
+    if (State().oldWndProc == nullptr) return 0;
+    return platform::CallWindowProc(State().oldWndProc, window, message, wParam, lParam);
 }
 
 void TMultiTouch::_LookupFunctions()
 {
-    registerTouchWindowFunc = reinterpret_cast<platform::RegisterTouchWindowFn>(
+    State().registerTouchWindowFunc = reinterpret_cast<platform::RegisterTouchWindowFn>(
         platform::LookupTouchFunction("RegisterTouchWindow"));
-    unregisterTouchWindowFunc = reinterpret_cast<platform::UnregisterTouchWindowFn>(
+    State().unregisterTouchWindowFunc = reinterpret_cast<platform::UnregisterTouchWindowFn>(
         platform::LookupTouchFunction("UnregisterTouchWindow"));
-    isTouchWindowFunc =
+    State().isTouchWindowFunc =
         reinterpret_cast<platform::IsTouchWindowFn>(platform::LookupTouchFunction("IsTouchWindow"));
-    getTouchInputInfoFunc = reinterpret_cast<platform::GetTouchInputInfoFn>(
+    State().getTouchInputInfoFunc = reinterpret_cast<platform::GetTouchInputInfoFn>(
         platform::LookupTouchFunction("GetTouchInputInfo"));
-    closeTouchInputHandleFunc = reinterpret_cast<platform::CloseTouchInputHandleFn>(
+    State().closeTouchInputHandleFunc = reinterpret_cast<platform::CloseTouchInputHandleFn>(
         platform::LookupTouchFunction("CloseTouchInputHandle"));
 }
 
 int TMultiTouch::_MTReady()
 {
-    return registerTouchWindowFunc != nullptr ? 1 : 0;
+    return State().registerTouchWindowFunc != nullptr ? 1 : 0;
 }
 
 void TMultiTouch::joinHookChain()
@@ -131,23 +131,23 @@ int TMultiTouch::Init(int tapHits, int mouseAsTouch, int registerFlags)
     if (_MTReady() != 0) {
         // The game's own window: the active one may be another program's, or none.
         const platform::WindowHandle window = platform::GameWindow();
-        if (window == 0 || registerTouchWindowFunc(window, registerFlags) == 0) {
-            touchWindow = 0;
+        if (window == 0 || State().registerTouchWindowFunc(window, registerFlags) == 0) {
+            State().touchWindow = 0;
             return 0;
         }
-        touchWindow = window;
+        State().touchWindow = window;
         joinHookChain();
-        tapInputEnabled = tapHits;
-        mouseInputEnabled = mouseAsTouch;
+        State().tapInputEnabled = tapHits;
+        State().mouseInputEnabled = mouseAsTouch;
         TVirtualTouchPoint::Init();
-        TWndProcCallback::Init(touchWindow);
+        TWndProcCallback::Init(State().touchWindow);
         TWndProcCallback::RegProcFunc(_WndProcFunc);
         return 2;
     }
-    touchWindow = 1;
+    State().touchWindow = 1;
     joinHookChain();
-    tapInputEnabled = tapHits;
-    mouseInputEnabled = mouseAsTouch;
+    State().tapInputEnabled = tapHits;
+    State().mouseInputEnabled = mouseAsTouch;
     return 1;
 }
 
@@ -155,17 +155,18 @@ int TMultiTouch::Deinit()
 {
     TVirtualTouchPoint::Deinit();
     if (_MTReady() != 0) {
-        if (touchWindow == 0) return 0;
-        if (unregisterTouchWindowFunc) unregisterTouchWindowFunc(touchWindow);
-        touchWindow = 0;
-        activeTouchPoints.clear();
+        if (State().touchWindow == 0) return 0;
+        if (State().unregisterTouchWindowFunc)
+            State().unregisterTouchWindowFunc(State().touchWindow);
+        State().touchWindow = 0;
+        State().activeTouchPoints.clear();
         leaveHookChain();
         TWndProcCallback::UnRegProcFunc(_WndProcFunc);
         return 1;
     }
-    touchWindow = 0;
+    State().touchWindow = 0;
     // Points of a stopped module must not come back with the next Init.
-    activeTouchPoints.clear();
+    State().activeTouchPoints.clear();
     leaveHookChain();
     return 1;
 }
@@ -205,20 +206,20 @@ std::vector<TTouchPointPtr> TMultiTouch::Get()
 {
     _Check();
     if (TVirtualTouchPoint::Initiated() != 0) TVirtualTouchPoint::_Update();
-    for (const TTouchPointPtr& p : activeTouchPoints) {
+    for (const TTouchPointPtr& p : State().activeTouchPoints) {
         if (p) p->_Update();
     }
     _RemoveInactiveTouchPoints();
-    for (const TTouchPointPtr& p : activeTouchPoints) {
+    for (const TTouchPointPtr& p : State().activeTouchPoints) {
         if (p) p->_returned = true;
     }
-    return activeTouchPoints;
+    return State().activeTouchPoints;
 }
 
 int TMultiTouch::_ContainsTouchPoint(const TTouchPointPtr& point)
 {
-    return std::find(activeTouchPoints.begin(), activeTouchPoints.end(), point) !=
-                   activeTouchPoints.end()
+    return std::find(State().activeTouchPoints.begin(), State().activeTouchPoints.end(), point) !=
+                   State().activeTouchPoints.end()
                ? 1
                : 0;
 }
@@ -226,7 +227,7 @@ int TMultiTouch::_ContainsTouchPoint(const TTouchPointPtr& point)
 int TMultiTouch::_RemoveInactiveTouchPoints()
 {
     bool anyInactive = false;
-    for (const TTouchPointPtr& p : activeTouchPoints) {
+    for (const TTouchPointPtr& p : State().activeTouchPoints) {
         if (!p) continue;
         if (p->Flags == TTouchPoint::FlagsTap) {
             if (p->ExtraInfo == 1) {
@@ -241,24 +242,24 @@ int TMultiTouch::_RemoveInactiveTouchPoints()
     // A point that ended before any frame saw it (a click between two frames)
     // stays for one frame step, so that it is returned once.
     std::vector<TTouchPointPtr> kept;
-    for (const TTouchPointPtr& p : activeTouchPoints) {
+    for (const TTouchPointPtr& p : State().activeTouchPoints) {
         if (p && (p->Active != 0 || !p->_returned)) kept.push_back(p);
     }
-    activeTouchPoints = std::move(kept);
+    State().activeTouchPoints = std::move(kept);
     return 0;
 }
 
 int TMultiTouch::_RegTouchInputs(const std::vector<int32_t>& records)
 {
-    if (touchWindow == 0) return 0;
+    if (State().touchWindow == 0) return 0;
     DropReturnedEndedPoints();
     _DelMouseInput();
-    for (const TTouchPointPtr& p : activeTouchPoints) {
+    for (const TTouchPointPtr& p : State().activeTouchPoints) {
         if (p && p->id >= 0) p->Active = 0;
     }
     int ox = 0;
     int oy = 0;
-    _GetWindowVisualPos(touchWindow, ox, oy);
+    _GetWindowVisualPos(State().touchWindow, ox, oy);
     const size_t n = records.size() / platform::kTouchRecordInts;
     for (size_t i = 0; i < n; ++i) {
         const int32_t* r = records.data() + i * platform::kTouchRecordInts;
@@ -290,7 +291,7 @@ int TMultiTouch::_RegTouchInputs(const std::vector<int32_t>& records)
 
 int TMultiTouch::_DelMouseInput()
 {
-    for (const TTouchPointPtr& p : activeTouchPoints) {
+    for (const TTouchPointPtr& p : State().activeTouchPoints) {
         if (p && p->id < 0) p->Active = 0;
     }
     return 0;
@@ -298,9 +299,9 @@ int TMultiTouch::_DelMouseInput()
 
 int TMultiTouch::_RegMouseInput(int button, int x, int y, int pressed)
 {
-    if (mouseInputEnabled == 0 || button < 1 || button > 4) return 0;
+    if (State().mouseInputEnabled == 0 || button < 1 || button > 4) return 0;
     DropReturnedEndedPoints();
-    for (const TTouchPointPtr& p : activeTouchPoints) {
+    for (const TTouchPointPtr& p : State().activeTouchPoints) {
         if (p && p->id >= 0) {
             // Mouse input is ignored while the screen is touched.
             _DelMouseInput();
@@ -340,10 +341,10 @@ int TMultiTouch::_RegMouseInput(int button, int x, int y, int pressed)
 
 int TMultiTouch::_RegTouchscreenHit(int screenX, int screenY)
 {
-    if (tapInputEnabled == 0) return 0;
+    if (State().tapInputEnabled == 0) return 0;
     int ox = 0;
     int oy = 0;
-    _GetWindowVisualPos(touchWindow, ox, oy);
+    _GetWindowVisualPos(State().touchWindow, ox, oy);
     TTouchPointPtr p =
         NewPoint(0, static_cast<float>(screenX - ox), static_cast<float>(screenY - oy));
     p->Time = platform::Millisecs();
@@ -357,9 +358,9 @@ int TMultiTouch::_RegTouchscreenHit(int screenX, int screenY)
 
 int TMultiTouch::_AddTouchPoint(const TTouchPointPtr& point)
 {
-    std::vector<TTouchPointPtr> next = activeTouchPoints;
+    std::vector<TTouchPointPtr> next = State().activeTouchPoints;
     next.push_back(point);
-    activeTouchPoints = std::move(next);
+    State().activeTouchPoints = std::move(next);
     return 0;
 }
 
@@ -382,14 +383,14 @@ int TMultiTouch::_GetWindowVisualPos(platform::WindowHandle window, int& x, int&
 
 int TMultiTouch::_RegTouchMessage(int count, intptr_t handle)
 {
-    if (!getTouchInputInfoFunc || count <= 0 || count > kMaxTouchRecords) {
-        if (closeTouchInputHandleFunc) closeTouchInputHandleFunc(handle);
+    if (!State().getTouchInputInfoFunc || count <= 0 || count > kMaxTouchRecords) {
+        if (State().closeTouchInputHandleFunc) State().closeTouchInputHandleFunc(handle);
         return 0;
     }
     std::vector<int32_t> records(static_cast<size_t>(count) * platform::kTouchRecordInts, 0);
     const int read =
-        getTouchInputInfoFunc(handle, count, records.data(), platform::kTouchRecordSize);
-    if (closeTouchInputHandleFunc) closeTouchInputHandleFunc(handle);
+        State().getTouchInputInfoFunc(handle, count, records.data(), platform::kTouchRecordSize);
+    if (State().closeTouchInputHandleFunc) State().closeTouchInputHandleFunc(handle);
     // Unreadable records carry no contacts: the current ones stay as they are.
     if (read == 0) return 0;
     return _RegTouchInputs(records);
@@ -449,54 +450,55 @@ int TMultiTouch::_Check()
 int TVirtualTouchPoint::Init()
 {
     Deinit();
-    nextVirtualTouchID = -100;
-    virtualTouchActive = 1;
+    State().nextVirtualTouchID = -100;
+    State().virtualTouchActive = 1;
     return 0;
 }
 
 int TVirtualTouchPoint::Deinit()
 {
     removeAll();
-    virtualTouchPoints.clear();
-    virtualTouchActive = 0;
+    State().virtualTouchPoints.clear();
+    State().virtualTouchActive = 0;
     return 0;
 }
 
 int TVirtualTouchPoint::_add(const std::shared_ptr<TVirtualTouchPoint>& p)
 {
-    if (p) virtualTouchPoints.push_back(p);
+    if (p) State().virtualTouchPoints.push_back(p);
     return 0;
 }
 
 int TVirtualTouchPoint::_rem(const std::shared_ptr<TVirtualTouchPoint>& p)
 {
-    std::erase(virtualTouchPoints, p);
+    std::erase(State().virtualTouchPoints, p);
     return 0;
 }
 
 int TVirtualTouchPoint::count()
 {
-    return virtualTouchActive != 0 ? static_cast<int>(virtualTouchPoints.size()) : 0;
+    return State().virtualTouchActive != 0 ? static_cast<int>(State().virtualTouchPoints.size())
+                                           : 0;
 }
 
 std::shared_ptr<TVirtualTouchPoint> TVirtualTouchPoint::Get(int index)
 {
-    if (virtualTouchActive == 0 || index < 0 ||
-        index >= static_cast<int>(virtualTouchPoints.size())) {
+    if (State().virtualTouchActive == 0 || index < 0 ||
+        index >= static_cast<int>(State().virtualTouchPoints.size())) {
         return nullptr;
     }
-    return virtualTouchPoints[static_cast<size_t>(index)];
+    return State().virtualTouchPoints[static_cast<size_t>(index)];
 }
 
 std::vector<std::shared_ptr<TVirtualTouchPoint>> TVirtualTouchPoint::getArray()
 {
-    if (virtualTouchActive == 0) return {};
-    return virtualTouchPoints;
+    if (State().virtualTouchActive == 0) return {};
+    return State().virtualTouchPoints;
 }
 
 std::shared_ptr<TVirtualTouchPoint> TVirtualTouchPoint::Create(float x, float y)
 {
-    if (virtualTouchActive == 0) return nullptr;
+    if (State().virtualTouchActive == 0) return nullptr;
     auto v = std::make_shared<TVirtualTouchPoint>();
     v->tp = NewPoint(_GetID(), x, y);
     v->tp->Active = 1;
@@ -507,7 +509,7 @@ std::shared_ptr<TVirtualTouchPoint> TVirtualTouchPoint::Create(float x, float y)
 
 int TVirtualTouchPoint::_Update()
 {
-    const std::vector<std::shared_ptr<TVirtualTouchPoint>> points = virtualTouchPoints;
+    const std::vector<std::shared_ptr<TVirtualTouchPoint>> points = State().virtualTouchPoints;
     for (const auto& v : points) {
         if (v) v->_sUpdate();
     }
@@ -576,8 +578,8 @@ int TVirtualTouchPoint::remove()
 
 int TVirtualTouchPoint::removeAll()
 {
-    if (virtualTouchActive == 0) return 0;
-    const std::vector<std::shared_ptr<TVirtualTouchPoint>> points = virtualTouchPoints;
+    if (State().virtualTouchActive == 0) return 0;
+    const std::vector<std::shared_ptr<TVirtualTouchPoint>> points = State().virtualTouchPoints;
     for (const auto& v : points) {
         if (v) v->remove();
     }

@@ -21,9 +21,14 @@ public:
     using ProcFunc = int (*)(platform::WindowHandle window, unsigned message, uintptr_t wParam,
                              intptr_t lParam);
 
-    static inline platform::WindowHandle procWindow = 0;
-    static inline platform::WndProc oldWndProc = nullptr;
-    static inline std::vector<ProcFunc> procFuncs;
+    struct ClassState {
+        platform::WindowHandle procWindow = 0;
+        platform::WndProc oldWndProc = nullptr;
+        std::vector<ProcFunc> procFuncs;
+
+        bool operator==(const ClassState&) const = default;
+    };
+    static ClassState& State();
 
     // Hooks the window (0: the active one); 0 when there is none or it is
     // already hooked. Another hooked window is released first.
@@ -33,10 +38,16 @@ public:
     static int RegProcFunc(ProcFunc func);
     // Removes every occurrence.
     static int UnRegProcFunc(ProcFunc func);
-    static int run() { return oldWndProc != nullptr ? 1 : 0; }
+    static int run() { return State().oldWndProc != nullptr ? 1 : 0; }
     static intptr_t MyWndProc(platform::WindowHandle window, unsigned message, uintptr_t wParam,
                               intptr_t lParam);
 };
+
+inline TWndProcCallback::ClassState& TWndProcCallback::State()
+{
+    static ClassState state;
+    return state;
+}
 
 // Turns touch contacts, tablet taps and mouse buttons into one list of touch
 // points, advanced once per frame by Get. Mouse buttons reach it through the
@@ -50,15 +61,20 @@ public:
 
     // The registered window when touch input is on, 1 for mouse points only,
     // 0 when not initiated.
-    static inline platform::WindowHandle touchWindow = 0;
-    static inline int tapInputEnabled = 0;
-    static inline int mouseInputEnabled = 0;
-    static inline std::vector<TTouchPointPtr> activeTouchPoints;
-    static inline platform::RegisterTouchWindowFn registerTouchWindowFunc = nullptr;
-    static inline platform::UnregisterTouchWindowFn unregisterTouchWindowFunc = nullptr;
-    static inline platform::IsTouchWindowFn isTouchWindowFunc = nullptr;
-    static inline platform::GetTouchInputInfoFn getTouchInputInfoFunc = nullptr;
-    static inline platform::CloseTouchInputHandleFn closeTouchInputHandleFunc = nullptr;
+    struct ClassState {
+        platform::WindowHandle touchWindow = 0;
+        int tapInputEnabled = 0;
+        int mouseInputEnabled = 0;
+        std::vector<TTouchPointPtr> activeTouchPoints;
+        platform::RegisterTouchWindowFn registerTouchWindowFunc = nullptr;
+        platform::UnregisterTouchWindowFn unregisterTouchWindowFunc = nullptr;
+        platform::IsTouchWindowFn isTouchWindowFunc = nullptr;
+        platform::GetTouchInputInfoFn getTouchInputInfoFunc = nullptr;
+        platform::CloseTouchInputHandleFn closeTouchInputHandleFunc = nullptr;
+
+        bool operator==(const ClassState&) const = default;
+    };
+    static ClassState& State();
 
     // Looks up the system's touch functions; a missing one stays unset.
     static void _LookupFunctions();
@@ -68,7 +84,7 @@ public:
     // functions); 0 when the game window cannot be registered for touch.
     static int Init(int tapHits, int mouseAsTouch, int registerFlags);
     static int Deinit();
-    static int Initiated() { return touchWindow != 0 ? 1 : 0; }
+    static int Initiated() { return State().touchWindow != 0 ? 1 : 0; }
     static int IsTouchReady();
     static int IsMultiTouchAble();
     static int IsIntegratedTouch();
@@ -102,19 +118,30 @@ private:
     static void leaveHookChain();
 };
 
+inline TMultiTouch::ClassState& TMultiTouch::State()
+{
+    static ClassState state;
+    return state;
+}
+
 // A point fed into the touch list by the program itself. The game uses none.
 class TVirtualTouchPoint : public platform::Object {
 public:
     TTouchPointPtr tp;
     platform::ObjectPtr content;
 
-    static inline std::vector<std::shared_ptr<TVirtualTouchPoint>> virtualTouchPoints;
-    static inline int nextVirtualTouchID = -100;
-    static inline int virtualTouchActive = 0;
+    struct ClassState {
+        std::vector<std::shared_ptr<TVirtualTouchPoint>> virtualTouchPoints;
+        int nextVirtualTouchID = -100;
+        int virtualTouchActive = 0;
+
+        bool operator==(const ClassState&) const = default;
+    };
+    static ClassState& State();
 
     static int Init();
     static int Deinit();
-    static int Initiated() { return virtualTouchActive; }
+    static int Initiated() { return State().virtualTouchActive; }
     static int _add(const std::shared_ptr<TVirtualTouchPoint>& p);
     static int _rem(const std::shared_ptr<TVirtualTouchPoint>& p);
     static int count();
@@ -122,7 +149,7 @@ public:
     static std::vector<std::shared_ptr<TVirtualTouchPoint>> getArray();
     // None while not initiated.
     static std::shared_ptr<TVirtualTouchPoint> Create(float x, float y);
-    static int _GetID() { return nextVirtualTouchID--; }
+    static int _GetID() { return State().nextVirtualTouchID--; }
     static int _Update();
     int _sUpdate();
     // Sets the target: the point glides there.
@@ -142,3 +169,9 @@ public:
     }
     platform::ObjectPtr getContent() const { return content; }
 };
+
+inline TVirtualTouchPoint::ClassState& TVirtualTouchPoint::State()
+{
+    static ClassState state;
+    return state;
+}

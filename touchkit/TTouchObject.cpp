@@ -34,20 +34,20 @@ TTouchObjectPtr TTouchObject::Create(int move, int scale, int rotation, int over
     o->MinScale = 0.5f;
     o->MaxScale = 2.0f;
     o->overlap = overlap;
-    o->inertia = defaultInertia;
-    touchObjects.push_back(o);
+    o->inertia = State().defaultInertia;
+    State().touchObjects.push_back(o);
     return o;
 }
 
 int TTouchObject::SetDefaultInertia(float value)
 {
-    defaultInertia = value;
+    State().defaultInertia = value;
     return 0;
 }
 
 int TTouchObject::StopAllMovements()
 {
-    for (const TTouchObjectPtr& o : touchObjects) {
+    for (const TTouchObjectPtr& o : State().touchObjects) {
         if (o) o->TouchPoint.clear();
     }
     return 0;
@@ -57,7 +57,7 @@ int TTouchObject::Update(const std::vector<TTouchPointPtr>& points, float delta)
 {
     // A copy: objects removed or reordered during the pass are harmless, and
     // objects created during it wait for the next frame.
-    const std::vector<TTouchObjectPtr> objects = touchObjects;
+    const std::vector<TTouchObjectPtr> objects = State().touchObjects;
     for (const TTouchObjectPtr& o : objects) {
         if (o) o->_Update(delta);
     }
@@ -68,7 +68,7 @@ int TTouchObject::Update(const std::vector<TTouchPointPtr>& points, float delta)
         if (!p || p->FlagNew() == 0 || p->getContent()) continue;
         std::vector<TTouchObjectPtr> candidates;
         TTouchObjectPtr fallback;
-        const std::vector<TTouchObjectPtr> zOrder = touchObjects;
+        const std::vector<TTouchObjectPtr> zOrder = State().touchObjects;
         for (const TTouchObjectPtr& o : zOrder) {
             if (!o || o->bActive == 0 || !o->Object2D) continue;
             if (o->Object2D->InBody(p->x, p->y, 1) == 0) continue;
@@ -91,7 +91,7 @@ TTouchObjectPtr TTouchObject::getTouchObjectAtPos(float x, float y)
 {
     TTouchObjectPtr topOverlap;
     TTouchObjectPtr topOther;
-    for (const TTouchObjectPtr& o : touchObjects) {
+    for (const TTouchObjectPtr& o : State().touchObjects) {
         if (!o || o->bActive == 0 || !o->Object2D) continue;
         if (o->Object2D->InBody(x, y, 1) == 0) continue;
         if (o->overlap != 0) {
@@ -105,7 +105,8 @@ TTouchObjectPtr TTouchObject::getTouchObjectAtPos(float x, float y)
 
 int TTouchObject::remove()
 {
-    std::erase_if(touchObjects, [this](const TTouchObjectPtr& o) { return o.get() == this; });
+    std::erase_if(State().touchObjects,
+                  [this](const TTouchObjectPtr& o) { return o.get() == this; });
     return 0;
 }
 
@@ -308,16 +309,16 @@ TTouchObjectPtr TTouchObject::Copy() const
 int TTouchObject::SetInFront()
 {
     TTouchObjectPtr me = self();
-    if (std::erase(touchObjects, me) == 0) return 0;
-    touchObjects.push_back(me);
+    if (std::erase(State().touchObjects, me) == 0) return 0;
+    State().touchObjects.push_back(me);
     return 0;
 }
 
 int TTouchObject::SetInBack()
 {
     TTouchObjectPtr me = self();
-    if (std::erase(touchObjects, me) == 0) return 0;
-    touchObjects.insert(touchObjects.begin(), me);
+    if (std::erase(State().touchObjects, me) == 0) return 0;
+    State().touchObjects.insert(State().touchObjects.begin(), me);
     return 0;
 }
 

@@ -38,8 +38,13 @@ public:
     int bActive = 1;
 
     // Back to front.
-    static inline std::vector<std::shared_ptr<TTouchObject>> touchObjects;
-    static inline float defaultInertia = 0;
+    struct ClassState {
+        std::vector<std::shared_ptr<TTouchObject>> touchObjects;
+        float defaultInertia = 0;
+
+        bool operator==(const ClassState&) const = default;
+    };
+    static ClassState& State();
 
     int setActive(int active);
     int IsActive() const { return bActive; }
@@ -128,5 +133,11 @@ private:
     std::weak_ptr<platform::Object> content;
     std::shared_ptr<TTouchObject> self();
 };
+
+inline TTouchObject::ClassState& TTouchObject::State()
+{
+    static ClassState state;
+    return state;
+}
 
 using TTouchObjectPtr = std::shared_ptr<TTouchObject>;

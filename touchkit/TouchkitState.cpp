@@ -6,22 +6,19 @@
 
 void ResetTouchkitState()
 {
+    // Stopping first gives back what the toolkit holds outside itself: the
+    // touch window's registration, the event hook and the window procedure.
     TMultiTouch::Deinit();
     TMultiTouch::leaveHookChain();
     TWndProcCallback::Deinit();
-    TWndProcCallback::procFuncs.clear();
     TVirtualTouchPoint::Deinit();
-    TVirtualTouchPoint::nextVirtualTouchID = -100;
-    TMultiTouch::touchWindow = 0;
-    TMultiTouch::tapInputEnabled = 0;
-    TMultiTouch::mouseInputEnabled = 0;
-    TMultiTouch::activeTouchPoints.clear();
+
+    TWndProcCallback::State() = TWndProcCallback::ClassState();
+    TMultiTouch::State() = TMultiTouch::ClassState();
     TMultiTouch::_LookupFunctions();
-
-    TTouchObject::touchObjects.clear();
-    TTouchObject::defaultInertia = 0;
-
-    TCText::textUseIntPosition = 0;
-    TCPicture::pictureUseIntPosition = 0;
-    TCAnimation::animationUseIntPosition = 0;
+    TVirtualTouchPoint::State() = TVirtualTouchPoint::ClassState();
+    TTouchObject::State() = TTouchObject::ClassState();
+    TCText::State() = TCText::ClassState();
+    TCPicture::State() = TCPicture::ClassState();
+    TCAnimation::State() = TCAnimation::ClassState();
 }

@@ -38,7 +38,7 @@ int TCWavingText::_Draw(float x, float y)
     float sy = 1;
     GetScale(sx, sy);
     const int now = Millisecs();
-    const bool whole = useInt == 1 || (useInt == -1 && textUseIntPosition != 0);
+    const bool whole = useInt == 1 || (useInt == -1 && State().textUseIntPosition != 0);
     const double cr = std::cos(r);
     const double sr = std::sin(r);
     double s = 0;

@@ -297,7 +297,7 @@ TEST_F(GadgetTest, CopyAndRemove)
     EXPECT_EQ(shared->children->CountChildren(), 1);
     EXPECT_NE(shared->getState0TouchObject(), g->getState0TouchObject());
     EXPECT_EQ(shared->getState0TouchObject(), shared->getState1TouchObject());
-    EXPECT_EQ(TTouchObject::touchObjects.size(), 4u);
+    EXPECT_EQ(TTouchObject::State().touchObjects.size(), 4u);
 
     TTGUIGadgetPtr deep = g->Copy(nullptr, 0, 1);
     EXPECT_NE(deep->content, g->content);
@@ -313,10 +313,10 @@ TEST_F(GadgetTest, CopyAndRemove)
     EXPECT_EQ(childCopy->getState0Content(), childCopy->getState1Content());
     childCopy->remove();
 
-    const size_t before = TTouchObject::touchObjects.size();
+    const size_t before = TTouchObject::State().touchObjects.size();
     ASSERT_EQ(before, 4u);
     g->remove();
-    EXPECT_EQ(TTouchObject::touchObjects.size(), before - 2);
+    EXPECT_EQ(TTouchObject::State().touchObjects.size(), before - 2);
     EXPECT_TRUE(g->touchobject.empty());
     EXPECT_TRUE(child->touchobject.empty());
     EXPECT_EQ(g->getParent(), gui->root);                // kept

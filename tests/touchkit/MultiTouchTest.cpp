@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,7 +11,9 @@
 #include "platform/Graphics.h"
 #include "platform/Input.h"
 #include "platform/Touch.h"
+#include "touchkit/TContent.h"
 #include "touchkit/TMultiTouch.h"
+#include "touchkit/TTouchObject.h"
 #include "touchkit/TouchkitState.h"
 
 namespace {
@@ -358,12 +361,12 @@ TEST_F(MultiTouchTest, OtherMessagesPassToThePreviousProcedure)
 {
     StartTouch();
     EXPECT_EQ(TWndProcCallback::run(), 1);
-    EXPECT_EQ(TWndProcCallback::procWindow, platform::GameWindow());
+    EXPECT_EQ(TWndProcCallback::State().procWindow, platform::GameWindow());
     EXPECT_EQ(TMultiTouch::_WndProcFunc(platform::GameWindow(), 0x200, 0, 0), 1);
     EXPECT_EQ(TMultiTouch::Deinit(), 1);
     // The window stays hooked; only the touch callback left the chain.
     EXPECT_EQ(TWndProcCallback::run(), 1);
-    EXPECT_TRUE(TWndProcCallback::procFuncs.empty());
+    EXPECT_TRUE(TWndProcCallback::State().procFuncs.empty());
     EXPECT_EQ(TWndProcCallback::Deinit(), 1);
     EXPECT_EQ(TWndProcCallback::Deinit(), 0);
 }
@@ -394,6 +397,47 @@ TEST_F(MultiTouchTest, VirtualPointsGlideIntoTheList)
     EXPECT_TRUE(TMultiTouch::Get().empty());
     EXPECT_EQ(TVirtualTouchPoint::count(), 0);
     EXPECT_EQ(TVirtualTouchPoint::Create(0, 0)->tp->getID(), -101);
+}
+
+template <class State>
+bool IsFresh(const State& state)
+{
+    return state == State();
+}
+
+// Touch input running with a finger down, a virtual point, a touch object
+// and the contents' switches set leaves something in every class-level state
+// of the toolkit; the reset makes each equal a freshly made one again, so a
+// field added to one of them is checked unnamed.
+TEST_F(MultiTouchTest, ResetLeavesEveryToolkitStateAsAtTheStart)
+{
+    const std::vector<std::pair<std::string, std::function<bool()>>> states = {
+        {"window procedure", [] { return IsFresh(TWndProcCallback::State()); }},
+        {"multitouch", [] { return IsFresh(TMultiTouch::State()); }},
+        {"virtual points", [] { return IsFresh(TVirtualTouchPoint::State()); }},
+        {"touch objects", [] { return IsFresh(TTouchObject::State()); }},
+        {"text", [] { return IsFresh(TCText::State()); }},
+        {"picture", [] { return IsFresh(TCPicture::State()); }},
+        {"animation", [] { return IsFresh(TCAnimation::State()); }},
+    };
+    for (const auto& [what, fresh] : states) ASSERT_TRUE(fresh()) << what << " at the start";
+
+    StartTouch();
+    SendTouch({Record(5, 200, 300, platform::TOUCHEVENTF_DOWN)});
+    ASSERT_NE(TVirtualTouchPoint::Create(10, 10), nullptr);
+    ASSERT_EQ(TMultiTouch::Get().size(), 2u);
+    ASSERT_NE(TTouchObject::Create(1, 1, 1, 0), nullptr);
+    TTouchObject::SetDefaultInertia(0.5f);
+    TCText::setUseIntPosition(1);
+    TCPicture::setUseIntPosition(1);
+    TCAnimation::setUseIntPosition(1);
+    for (const auto& [what, fresh] : states) ASSERT_FALSE(fresh()) << what << " was never set";
+
+    // Without a touch device the reset looks up no touch functions, as a
+    // program on such a system starts.
+    platform::SetTouchDeviceForTests(false);
+    ResetTouchkitState();
+    for (const auto& [what, fresh] : states) EXPECT_TRUE(fresh()) << what << " survived the reset";
 }
 
 }  // namespace

@@ -252,11 +252,11 @@ TEST_F(TouchObjectTest, TouchingTheLowerObjectBringsItToTheFront)
 {
     TTouchObjectPtr lower = Square(100, 100, 0, 0, 0);
     TTouchObjectPtr upper = Square(150, 100, 0, 0, 0);
-    EXPECT_EQ(TTouchObject::touchObjects.back(), upper);
+    EXPECT_EQ(TTouchObject::State().touchObjects.back(), upper);
     EXPECT_EQ(TTouchObject::getTouchObjectAtPos(130, 95), upper);
     TTouchObject::Update({NewPoint(60, 95)}, 1);
     EXPECT_EQ(lower->CountTouchPoints(), 1);
-    EXPECT_EQ(TTouchObject::touchObjects.back(), lower);
+    EXPECT_EQ(TTouchObject::State().touchObjects.back(), lower);
     EXPECT_EQ(TTouchObject::getTouchObjectAtPos(130, 95), lower);
 }
 
@@ -266,7 +266,7 @@ TEST_F(TouchObjectTest, CopyKeepsPermissionsAndComesInFront)
     o->SetInertia(0.5f);
     TTouchObject::Update({NewPoint(110, 95)}, 1);
     TTouchObjectPtr c = o->Copy();
-    EXPECT_EQ(TTouchObject::touchObjects.back(), c);
+    EXPECT_EQ(TTouchObject::State().touchObjects.back(), c);
     EXPECT_EQ(c->CountTouchPoints(), 0);
     EXPECT_EQ(c->MoveActive(), 1);
     EXPECT_EQ(c->ScaleActive(), 0);
@@ -299,7 +299,7 @@ TEST_F(TouchObjectTest, RemovedObjectsAreNeitherUpdatedNorFound)
     EXPECT_EQ(TTouchObject::getTouchObjectAtPos(110, 95), nullptr);
     o->SetInFront();
     o->_RegTouchPoint(NewPoint(0, 0));
-    EXPECT_TRUE(TTouchObject::touchObjects.empty());
+    EXPECT_TRUE(TTouchObject::State().touchObjects.empty());
 }
 
 TEST_F(TouchObjectTest, LettingGo)
@@ -341,7 +341,7 @@ TEST_F(TouchObjectTest, ShapeHelpers)
     o->SetInBack();
     TTouchObjectPtr later = TTouchObject::Create(0, 0, 0, 0);
     later->SetInBack();
-    EXPECT_EQ(TTouchObject::touchObjects.front(), later);
+    EXPECT_EQ(TTouchObject::State().touchObjects.front(), later);
 }
 
 }  // namespace

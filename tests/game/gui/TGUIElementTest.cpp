@@ -87,7 +87,7 @@ TEST_F(ToolTest, ShowingAgainBringsToTheFrontAndRestartsTheWobble)
     EXPECT_EQ(tool_->_mainGadget->gadgetAnimatorList.size(), 2u);
     const auto& order = gui_->root->root->children->children;
     EXPECT_EQ(order.back(), tool_->_mainGadget->gadget);
-    EXPECT_EQ(TTouchObject::touchObjects.back(),
+    EXPECT_EQ(TTouchObject::State().touchObjects.back(),
               tool_->_mainGadget->gadget->getState0TouchObject());
 }
 

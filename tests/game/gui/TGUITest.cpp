@@ -374,11 +374,11 @@ TEST_F(FactoryTest, AFactoryWithoutItsImageMakesNothing)
         SCOPED_TRACE(k.name);
         SetUp();
         const size_t wrappers = TGUIGadget::classState.gadgetList.size();
-        const size_t objects = TTouchObject::touchObjects.size();
+        const size_t objects = TTouchObject::State().touchObjects.size();
         k.unset();
         EXPECT_FALSE(k.make());
         EXPECT_EQ(TGUIGadget::classState.gadgetList.size(), wrappers);
-        EXPECT_EQ(TTouchObject::touchObjects.size(), objects);
+        EXPECT_EQ(TTouchObject::State().touchObjects.size(), objects);
         EXPECT_EQ(gui_->root->root->children->CountChildren(), 0);
     }
 }

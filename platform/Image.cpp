@@ -9,19 +9,29 @@
 namespace platform {
 namespace {
 
-int maskR = 0, maskG = 0, maskB = 0;
-int autoFlags = MASKEDIMAGE | FILTEREDIMAGE;
+// How images are loaded when the caller names nothing: the mask colour and
+// the flags.
+struct LoadDefaults {
+    int maskR = 0, maskG = 0, maskB = 0;
+    int autoFlags = MASKEDIMAGE | FILTEREDIMAGE;
+};
+
+LoadDefaults& Defaults()
+{
+    static LoadDefaults defaults;
+    return defaults;
+}
 
 int ResolveFlags(int flags)
 {
-    return flags == -1 ? autoFlags : flags;
+    return flags == -1 ? Defaults().autoFlags : flags;
 }
 
 // Pixels of the mask colour become fully transparent black, so that
 // filtering blends nothing of the mask colour into their neighbours.
 void ApplyMask(Pixmap& pixmap)
 {
-    uint32_t key = MakeARGB(0, maskR, maskG, maskB);
+    uint32_t key = MakeARGB(0, Defaults().maskR, Defaults().maskG, Defaults().maskB);
     uint32_t* p = pixmap.Data();
     size_t n = static_cast<size_t>(pixmap.Width()) * static_cast<size_t>(pixmap.Height());
     for (size_t i = 0; i < n; ++i)
@@ -32,25 +42,25 @@ void ApplyMask(Pixmap& pixmap)
 
 void SetMaskColor(int r, int g, int b)
 {
-    maskR = r & 255;
-    maskG = g & 255;
-    maskB = b & 255;
+    Defaults().maskR = r & 255;
+    Defaults().maskG = g & 255;
+    Defaults().maskB = b & 255;
 }
 
 void GetMaskColor(int& r, int& g, int& b)
 {
-    r = maskR;
-    g = maskG;
-    b = maskB;
+    r = Defaults().maskR;
+    g = Defaults().maskG;
+    b = Defaults().maskB;
 }
 
 void AutoImageFlags(int flags)
 {
-    autoFlags = flags;
+    Defaults().autoFlags = flags;
 }
 int GetAutoImageFlags()
 {
-    return autoFlags;
+    return Defaults().autoFlags;
 }
 
 std::shared_ptr<Image> Image::Load(const std::string& path, int flags)

@@ -37,8 +37,17 @@ std::map<int, Posted>& Table()
     return *table;
 }
 
-int nextId = 1;
-bool manualMode = false;
+// The id of the next timer, and whether timers tick only when a test fires them.
+struct TimerSettings {
+    int nextId = 1;
+    bool manualMode = false;
+};
+
+TimerSettings& Settings()
+{
+    static TimerSettings settings;
+    return settings;
+}
 
 // A thread that falls this far behind (a suspended machine) starts afresh
 // instead of firing the missed ticks in a burst.
@@ -91,10 +100,10 @@ std::shared_ptr<Timer> Timer::Create(double hz, bool emitEvents)
     double period = std::clamp(std::floor(1000.0 / hz), 1.0, kLongestPeriod);
     {
         std::lock_guard<std::mutex> lock(TableMutex());
-        impl.id = nextId++;
+        impl.id = Settings().nextId++;
         Table()[impl.id] = Posted{timer.get(), 0, period, 0};
     }
-    if (manualMode) return timer;
+    if (Settings().manualMode) return timer;
 
     static bool sdlStarted = false;
     if (!sdlStarted) sdlStarted = detail::StartSdl(SDL_INIT_TIMER | SDL_INIT_EVENTS);
@@ -154,7 +163,7 @@ int Timer::Wait()
 
 void Timer::SetManualMode(bool on)
 {
-    manualMode = on;
+    Settings().manualMode = on;
 }
 
 void Timer::FireTick()

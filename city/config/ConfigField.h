@@ -1,12 +1,16 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <memory>
+#include <span>
 #include <string>
+#include <variant>
 
 #include "platform/Truncate.h"
 
 class TPluginReader;
+struct ConfigValues;
 
 // Reading one configuration key (the files keep every key in scope 0). The
 // value's current contents, as text, are the default, so a missing key keeps
@@ -23,9 +27,60 @@ void ReadTruncatedField(const TPluginReader& reader, const std::string& key, int
 // The value line itself.
 void ReadTextField(const TPluginReader& reader, const std::string& key, std::string& value,
                    int scope = 0);
-// A size used as a divisor must stay positive: a value below 1 is put back to
-// before, with a warning naming the file and the key.
-void KeepPositive(const std::string& path, const char* key, int& value, int before);
+// How the value line of a key becomes its value.
+enum class ConfigRead {
+    // By the value's type: integers with the integer rule, decimals with the
+    // decimal rule, texts as the line itself.
+    Plain,
+    // An integer read with the decimal rule, then truncated toward zero.
+    Truncated,
+    // A decimal whose default is written as a decimal ("60.0000000") but read
+    // back with the integer rule ("59.94" gives 59).
+    IntegerAsDecimal,
+};
+
+// One key of a configuration file: the value it sets, the value's built-in
+// contents, how it is read and, for a number that can break something when
+// it is far off, the range it must lie in. A value read outside its range
+// is put back to the built-in value with a warning naming the file and the key.
+struct ConfigKey {
+    using Field =
+        std::variant<int ConfigValues::*, float ConfigValues::*, std::string ConfigValues::*>;
+    using Value = std::variant<int, float, const char*>;
+
+    const char* key;
+    Field field;
+    Value builtIn;
+    ConfigRead read = ConfigRead::Plain;
+    double low = -std::numeric_limits<double>::infinity();
+    double high = std::numeric_limits<double>::infinity();
+
+    bool bounded() const
+    {
+        return low > -std::numeric_limits<double>::infinity() ||
+               high < std::numeric_limits<double>::infinity();
+    }
+};
+
+// Whether every built-in value has its field's type (the table is checked
+// when it is compiled).
+constexpr bool BuiltInsMatch(std::span<const ConfigKey> keys)
+{
+    for (const ConfigKey& k : keys) {
+        const size_t want = k.field.index();  // int, float, text in both variants
+        if (k.builtIn.index() != want) return false;
+        if (k.read == ConfigRead::Truncated && want != 0) return false;
+        if (k.read == ConfigRead::IntegerAsDecimal && want != 1) return false;
+    }
+    return true;
+}
+
+// Sets every value of the table to its built-in contents.
+void SetBuiltIn(std::span<const ConfigKey> keys, ConfigValues& values);
+// Reads every key of the table from scope 0, in the table's order; path
+// names the file in warnings.
+void ReadConfigKeys(const TPluginReader& reader, const std::string& path,
+                    std::span<const ConfigKey> keys, ConfigValues& values);
 
 // No configuration or layout file comes near this size; a larger one is not
 // read (reading and looking up keys in it took the better part of a minute).

@@ -1,9 +1,8 @@
 #include "city/config/TConfig.h"
 
 #include "city/config/ConfigField.h"
+#include "city/config/TSettings.h"
 #include "city/plugins/reader/TPluginReader.h"
-#include "platform/Conv.h"
-#include "platform/Log.h"
 
 namespace {
 
@@ -20,52 +19,69 @@ ConfigValues& Config()
     return Values();
 }
 
+namespace {
+
+using C = ConfigValues;
+using R = ConfigRead;
+
+constexpr ConfigKey kTuningKeys[] = {
+    // The tile and window sizes divide: below 1 they keep the built-in value.
+    {"tilewidth", &C::tileWidth, 32, R::Plain, 1},
+    {"tileheight", &C::tileHeight, 16, R::Plain, 1},
+    {"scrollspeed", &C::scrollSpeed, 16},
+    {"tree percentage", &C::treePercentage, 10},
+    {"particleeffect smoke speedy min", &C::smokeSpeedYMin, 0.25f},
+    {"particleeffect smoke speedy max", &C::smokeSpeedYMax, 0.7f},
+    {"particleeffect smoke max frames", &C::smokeMaxFrames, 8, R::Truncated},
+    {"particleeffect smoke startvariation x min", &C::smokeStartVariationXMin, 2.0f},
+    {"particleeffect smoke startvariation x max", &C::smokeStartVariationXMax, 4.0f},
+    {"particleeffect smoke variation x min", &C::smokeVariationXMin, 0.015f},
+    {"particleeffect smoke variation x max", &C::smokeVariationXMax, 0.1f},
+    {"particleeffect smoke change frame speed min", &C::smokeChangeFrameSpeedMin, 0.03f},
+    {"particleeffect smoke change frame speed max", &C::smokeChangeFrameSpeedMax, 0.07f},
+    {"wind", &C::wind, 1},
+    {"wind_dir", &C::windDir, 3},
+    {"wind_dir_timer_min", &C::windDirTimerMin, 120000},
+    {"wind_dir_timer_max", &C::windDirTimerMax, 360000},
+    {"wind_power_max", &C::windPowerMax, 3.0f},
+    {"wind_power_timer_min", &C::windPowerTimerMin, 30000},
+    {"wind_power_timer_max", &C::windPowerTimerMax, 90000},
+    {"water_min_speed", &C::waterMinSpeed, 0.3f},
+    {"water_max_speed", &C::waterMaxSpeed, 0.4f},
+    {"water_timer_imagechangemin", &C::waterTimerImageChangeMin, 250},
+    {"water_timer_imagechangemax", &C::waterTimerImageChangeMax, 1000},
+    {"water_generatetimermin", &C::waterGenerateTimerMin, 4000},
+    {"water_generatetimermax", &C::waterGenerateTimerMax, 10000},
+    {"water_tile_timer_imagechangemin", &C::waterTileTimerImageChangeMin, 1000},
+    {"water_tile_timer_imagechangemax", &C::waterTileTimerImageChangeMax, 10000},
+    {"water_texture01_speed", &C::waterTexture01Speed, 0.4f},
+    {"water_texture02_speed", &C::waterTexture02Speed, 0.26f},
+    {"minimap_alpha", &C::miniMapAlpha, 0.99f},
+    {"minimap_screenborderwidth", &C::miniMapScreenBorderWidth, 4},
+    {"minimap_screenbordercolorr", &C::miniMapScreenBorderColorR, 155},
+    {"minimap_screenbordercolorg", &C::miniMapScreenBorderColorG, 155},
+    {"minimap_screenbordercolorb", &C::miniMapScreenBorderColorB, 155},
+};
+static_assert(BuiltInsMatch(kTuningKeys));
+
+}  // namespace
+
+ConfigValues::ConfigValues()
+{
+    SetBuiltIn(TConfig::Keys(), *this);
+    SetBuiltIn(TSettings::Keys(), *this);
+}
+
+std::span<const ConfigKey> TConfig::Keys()
+{
+    return kTuningKeys;
+}
+
 int TConfig::ReadIn(const std::string& folder)
 {
     const std::string path = folder + "/" + "quarvale.cfg";
     auto reader = ReadConfigFile(path);
     if (!reader) return 0;
-    const TPluginReader& r = *reader;
-    ConfigValues& c = Config();
-
-    int tileWidth = c.tileWidth;
-    int tileHeight = c.tileHeight;
-    ReadIntField(r, "tilewidth", c.tileWidth);
-    ReadIntField(r, "tileheight", c.tileHeight);
-    KeepPositive(path, "tilewidth", c.tileWidth, tileWidth);
-    KeepPositive(path, "tileheight", c.tileHeight, tileHeight);
-    ReadIntField(r, "scrollspeed", c.scrollSpeed);
-    ReadIntField(r, "tree percentage", c.treePercentage);
-    ReadFloatField(r, "particleeffect smoke speedy min", c.smokeSpeedYMin);
-    ReadFloatField(r, "particleeffect smoke speedy max", c.smokeSpeedYMax);
-    ReadTruncatedField(r, "particleeffect smoke max frames", c.smokeMaxFrames);
-    ReadFloatField(r, "particleeffect smoke startvariation x min", c.smokeStartVariationXMin);
-    ReadFloatField(r, "particleeffect smoke startvariation x max", c.smokeStartVariationXMax);
-    ReadFloatField(r, "particleeffect smoke variation x min", c.smokeVariationXMin);
-    ReadFloatField(r, "particleeffect smoke variation x max", c.smokeVariationXMax);
-    ReadFloatField(r, "particleeffect smoke change frame speed min", c.smokeChangeFrameSpeedMin);
-    ReadFloatField(r, "particleeffect smoke change frame speed max", c.smokeChangeFrameSpeedMax);
-    ReadIntField(r, "wind", c.wind);
-    ReadIntField(r, "wind_dir", c.windDir);
-    ReadIntField(r, "wind_dir_timer_min", c.windDirTimerMin);
-    ReadIntField(r, "wind_dir_timer_max", c.windDirTimerMax);
-    ReadFloatField(r, "wind_power_max", c.windPowerMax);
-    ReadIntField(r, "wind_power_timer_min", c.windPowerTimerMin);
-    ReadIntField(r, "wind_power_timer_max", c.windPowerTimerMax);
-    ReadFloatField(r, "water_min_speed", c.waterMinSpeed);
-    ReadFloatField(r, "water_max_speed", c.waterMaxSpeed);
-    ReadIntField(r, "water_timer_imagechangemin", c.waterTimerImageChangeMin);
-    ReadIntField(r, "water_timer_imagechangemax", c.waterTimerImageChangeMax);
-    ReadIntField(r, "water_generatetimermin", c.waterGenerateTimerMin);
-    ReadIntField(r, "water_generatetimermax", c.waterGenerateTimerMax);
-    ReadIntField(r, "water_tile_timer_imagechangemin", c.waterTileTimerImageChangeMin);
-    ReadIntField(r, "water_tile_timer_imagechangemax", c.waterTileTimerImageChangeMax);
-    ReadFloatField(r, "water_texture01_speed", c.waterTexture01Speed);
-    ReadFloatField(r, "water_texture02_speed", c.waterTexture02Speed);
-    ReadFloatField(r, "minimap_alpha", c.miniMapAlpha);
-    ReadIntField(r, "minimap_screenborderwidth", c.miniMapScreenBorderWidth);
-    ReadIntField(r, "minimap_screenbordercolorr", c.miniMapScreenBorderColorR);
-    ReadIntField(r, "minimap_screenbordercolorg", c.miniMapScreenBorderColorG);
-    ReadIntField(r, "minimap_screenbordercolorb", c.miniMapScreenBorderColorB);
+    ReadConfigKeys(*reader, path, Keys(), Config());
     return 0;
 }

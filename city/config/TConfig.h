@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cmath>
+#include <span>
 #include <string>
 
+#include "city/config/ConfigField.h"
 #include "city/config/TGadgetConfig.h"
 #include "platform/Object.h"
 #include "platform/SharedValue.h"
@@ -12,63 +14,68 @@
 // the ten panel placements of "gadgets.cfg". The members hold the built-in
 // values until the files are read at start; the files overwrite what they name.
 struct ConfigValues {
-    // Tuning, "quarvale.cfg".
-    int tileWidth = 32;
-    int tileHeight = 16;
-    int scrollSpeed = 16;
-    int treePercentage = 10;
-    float smokeSpeedYMin = 0.25f;
-    float smokeSpeedYMax = 0.7f;
-    int smokeMaxFrames = 8;
-    float smokeStartVariationXMin = 2.0f;
-    float smokeStartVariationXMax = 4.0f;
-    float smokeVariationXMin = 0.015f;
-    float smokeVariationXMax = 0.1f;
-    float smokeChangeFrameSpeedMin = 0.03f;
-    float smokeChangeFrameSpeedMax = 0.07f;
-    int wind = 1;
-    int windDir = 3;
-    int windDirTimerMin = 120000;
-    int windDirTimerMax = 360000;
-    float windPowerMax = 3.0f;
-    int windPowerTimerMin = 30000;
-    int windPowerTimerMax = 90000;
-    float waterMinSpeed = 0.3f;
-    float waterMaxSpeed = 0.4f;
-    int waterTimerImageChangeMin = 250;
-    int waterTimerImageChangeMax = 1000;
-    int waterGenerateTimerMin = 4000;
-    int waterGenerateTimerMax = 10000;
-    int waterTileTimerImageChangeMin = 1000;   // milliseconds
-    int waterTileTimerImageChangeMax = 10000;  // milliseconds
-    float waterTexture01Speed = 0.4f;
-    float waterTexture02Speed = 0.26f;
-    float miniMapAlpha = 0.99f;
-    int miniMapScreenBorderWidth = 4;
-    int miniMapScreenBorderColorR = 155;
-    int miniMapScreenBorderColorG = 155;
-    int miniMapScreenBorderColorB = 155;
+    // The built-in values.
+    ConfigValues();
+
+    // Tuning, "quarvale.cfg". The built-in values of the two files' values
+    // are in their key tables (TConfig::Keys, TSettings::Keys), which the
+    // constructor and the reading both go by.
+    int tileWidth{};
+    int tileHeight{};
+    int scrollSpeed{};
+    int treePercentage{};
+    float smokeSpeedYMin{};
+    float smokeSpeedYMax{};
+    int smokeMaxFrames{};
+    float smokeStartVariationXMin{};
+    float smokeStartVariationXMax{};
+    float smokeVariationXMin{};
+    float smokeVariationXMax{};
+    float smokeChangeFrameSpeedMin{};
+    float smokeChangeFrameSpeedMax{};
+    int wind{};
+    int windDir{};
+    int windDirTimerMin{};
+    int windDirTimerMax{};
+    float windPowerMax{};
+    int windPowerTimerMin{};
+    int windPowerTimerMax{};
+    float waterMinSpeed{};
+    float waterMaxSpeed{};
+    int waterTimerImageChangeMin{};
+    int waterTimerImageChangeMax{};
+    int waterGenerateTimerMin{};
+    int waterGenerateTimerMax{};
+    int waterTileTimerImageChangeMin{};  // milliseconds
+    int waterTileTimerImageChangeMax{};  // milliseconds
+    float waterTexture01Speed{};
+    float waterTexture02Speed{};
+    float miniMapAlpha{};
+    int miniMapScreenBorderWidth{};
+    int miniMapScreenBorderColorR{};
+    int miniMapScreenBorderColorG{};
+    int miniMapScreenBorderColorB{};
 
     // Options, "/options.cfg".
-    int language = 1;
-    int graphicMode = 2;  // 1 full screen with colour depth 32, anything else a window
-    int resolutionHorizontal = 640;
-    int resolutionVertical = 480;
-    int saveHighscore = 0;
-    std::string playerName = "PELLAMORGUNDIK";
-    int sound = 1;
-    int showFPSAndVersion = 1;
-    int showDebugInfo = 0;
-    int startMenu = 1;
-    int checkUpdate = 0;
-    int showTooltips = 1;
-    int gamma = 0;
-    int cheatMode = 1;
-    int detailsParticles = 3;
-    int showWaterImageChange = 1;
-    int showWaterAnimation = 1;
-    int scrollWithMouse = 0;
-    float targetFPS = 60.0f;
+    int language{};
+    int graphicMode{};  // 1 full screen with colour depth 32, anything else a window
+    int resolutionHorizontal{};
+    int resolutionVertical{};
+    int saveHighscore{};
+    std::string playerName;
+    int sound{};
+    int showFPSAndVersion{};
+    int showDebugInfo{};
+    int startMenu{};
+    int checkUpdate{};
+    int showTooltips{};
+    int gamma{};
+    int cheatMode{};
+    int detailsParticles{};
+    int showWaterImageChange{};
+    int showWaterAnimation{};
+    int scrollWithMouse{};
+    float targetFPS{};
 
     // Fixed values, set by no file.
     float zoomFactor = static_cast<float>(std::sqrt(2.0));
@@ -126,8 +133,10 @@ struct ConfigValues {
 ConfigValues& Config();
 
 // Reads the tuning file folder + "/quarvale.cfg"; a file that cannot be read
-// changes nothing. A tile size below 1 keeps the value it had.
+// changes nothing. A tile size outside its range keeps the built-in value.
 class TConfig : public platform::Object {
 public:
     static int ReadIn(const std::string& folder);
+    // The keys of the file, in reading order.
+    static std::span<const ConfigKey> Keys();
 };

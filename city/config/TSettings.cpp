@@ -3,41 +3,48 @@
 #include "city/config/ConfigField.h"
 #include "city/config/TConfig.h"
 #include "city/plugins/reader/TPluginReader.h"
-#include "platform/Conv.h"
+
+namespace {
+
+using C = ConfigValues;
+using R = ConfigRead;
+
+constexpr ConfigKey kOptionKeys[] = {
+    {"Language", &C::language, 1},
+    {"Graphic-Mode", &C::graphicMode, 2},
+    // The tile and window sizes divide: below 1 they keep the built-in value.
+    {"Resolution horizontal", &C::resolutionHorizontal, 640, R::Plain, 1},
+    {"Resolution vertical", &C::resolutionVertical, 480, R::Plain, 1},
+    {"Save Highscore", &C::saveHighscore, 0},
+    {"Playername", &C::playerName, "PELLAMORGUNDIK"},
+    {"Sound", &C::sound, 1},
+    {"Show FPS and Version", &C::showFPSAndVersion, 1},
+    {"Show Debug-Info", &C::showDebugInfo, 0},
+    {"Startmenue", &C::startMenu, 1},
+    {"Check update", &C::checkUpdate, 0},
+    {"show tooltips", &C::showTooltips, 1},
+    {"gamma", &C::gamma, 0},
+    {"cheatmodus", &C::cheatMode, 1},
+    {"details particles", &C::detailsParticles, 3},
+    {"show water image change", &C::showWaterImageChange, 1},
+    {"show water animation", &C::showWaterAnimation, 1},
+    {"scroll with mouse", &C::scrollWithMouse, 0},
+    {"target FPS", &C::targetFPS, 60.0f, R::IntegerAsDecimal},
+};
+static_assert(BuiltInsMatch(kOptionKeys));
+
+}  // namespace
+
+std::span<const ConfigKey> TSettings::Keys()
+{
+    return kOptionKeys;
+}
 
 int TSettings::ReadIn(const std::string& folder)
 {
     const std::string path = folder + "/options.cfg";
     auto reader = ReadConfigFile(path);
     if (!reader) return 0;
-    const TPluginReader& r = *reader;
-    ConfigValues& c = Config();
-
-    int resolutionHorizontal = c.resolutionHorizontal;
-    int resolutionVertical = c.resolutionVertical;
-    ReadIntField(r, "Language", c.language);
-    ReadIntField(r, "Graphic-Mode", c.graphicMode);
-    ReadIntField(r, "Resolution horizontal", c.resolutionHorizontal);
-    ReadIntField(r, "Resolution vertical", c.resolutionVertical);
-    KeepPositive(path, "Resolution horizontal", c.resolutionHorizontal, resolutionHorizontal);
-    KeepPositive(path, "Resolution vertical", c.resolutionVertical, resolutionVertical);
-    ReadIntField(r, "Save Highscore", c.saveHighscore);
-    ReadTextField(r, "Playername", c.playerName);
-    ReadIntField(r, "Sound", c.sound);
-    ReadIntField(r, "Show FPS and Version", c.showFPSAndVersion);
-    ReadIntField(r, "Show Debug-Info", c.showDebugInfo);
-    ReadIntField(r, "Startmenue", c.startMenu);
-    ReadIntField(r, "Check update", c.checkUpdate);
-    ReadIntField(r, "show tooltips", c.showTooltips);
-    ReadIntField(r, "gamma", c.gamma);
-    ReadIntField(r, "cheatmodus", c.cheatMode);
-    ReadIntField(r, "details particles", c.detailsParticles);
-    ReadIntField(r, "show water image change", c.showWaterImageChange);
-    ReadIntField(r, "show water animation", c.showWaterAnimation);
-    ReadIntField(r, "scroll with mouse", c.scrollWithMouse);
-    // Written as a decimal ("60.0000000") but read with the integer rule, so
-    // "59.94" gives 59.
-    c.targetFPS = static_cast<float>(
-        platform::TextToInt(r.GetField("target FPS", 0, platform::FloatToText(c.targetFPS))));
+    ReadConfigKeys(*reader, path, Keys(), Config());
     return 0;
 }

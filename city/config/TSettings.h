@@ -1,13 +1,18 @@
 #pragma once
 
+#include <span>
 #include <string>
+
+#include "city/config/ConfigField.h"
 
 #include "platform/Object.h"
 
 // Reads the options file folder + "/options.cfg" into the configuration
-// values; a file that cannot be read changes nothing. A resolution below 1
-// keeps the value it had.
+// values; a file that cannot be read changes nothing. A resolution outside
+// its range keeps the built-in value.
 class TSettings : public platform::Object {
 public:
     static int ReadIn(const std::string& folder);
+    // The keys of the file, in reading order.
+    static std::span<const ConfigKey> Keys();
 };

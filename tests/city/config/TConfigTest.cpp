@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <limits>
 #include <string>
+#include <type_traits>
+#include <variant>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -22,65 +24,12 @@
 
 namespace {
 
-// Every value the three files set, so a test can scramble them all and check
-// them all against the built-in values.
-const std::vector<std::pair<const char*, int ConfigValues::*>> kIntValues = {
-    {"tileWidth", &ConfigValues::tileWidth},
-    {"tileHeight", &ConfigValues::tileHeight},
-    {"scrollSpeed", &ConfigValues::scrollSpeed},
-    {"treePercentage", &ConfigValues::treePercentage},
-    {"smokeMaxFrames", &ConfigValues::smokeMaxFrames},
-    {"wind", &ConfigValues::wind},
-    {"windDir", &ConfigValues::windDir},
-    {"windDirTimerMin", &ConfigValues::windDirTimerMin},
-    {"windDirTimerMax", &ConfigValues::windDirTimerMax},
-    {"windPowerTimerMin", &ConfigValues::windPowerTimerMin},
-    {"windPowerTimerMax", &ConfigValues::windPowerTimerMax},
-    {"waterTimerImageChangeMin", &ConfigValues::waterTimerImageChangeMin},
-    {"waterTimerImageChangeMax", &ConfigValues::waterTimerImageChangeMax},
-    {"waterGenerateTimerMin", &ConfigValues::waterGenerateTimerMin},
-    {"waterGenerateTimerMax", &ConfigValues::waterGenerateTimerMax},
-    {"waterTileTimerImageChangeMin", &ConfigValues::waterTileTimerImageChangeMin},
-    {"waterTileTimerImageChangeMax", &ConfigValues::waterTileTimerImageChangeMax},
-    {"miniMapScreenBorderWidth", &ConfigValues::miniMapScreenBorderWidth},
-    {"miniMapScreenBorderColorR", &ConfigValues::miniMapScreenBorderColorR},
-    {"miniMapScreenBorderColorG", &ConfigValues::miniMapScreenBorderColorG},
-    {"miniMapScreenBorderColorB", &ConfigValues::miniMapScreenBorderColorB},
-    {"language", &ConfigValues::language},
-    {"graphicMode", &ConfigValues::graphicMode},
-    {"resolutionHorizontal", &ConfigValues::resolutionHorizontal},
-    {"resolutionVertical", &ConfigValues::resolutionVertical},
-    {"saveHighscore", &ConfigValues::saveHighscore},
-    {"sound", &ConfigValues::sound},
-    {"showFPSAndVersion", &ConfigValues::showFPSAndVersion},
-    {"showDebugInfo", &ConfigValues::showDebugInfo},
-    {"startMenu", &ConfigValues::startMenu},
-    {"checkUpdate", &ConfigValues::checkUpdate},
-    {"showTooltips", &ConfigValues::showTooltips},
-    {"gamma", &ConfigValues::gamma},
-    {"cheatMode", &ConfigValues::cheatMode},
-    {"detailsParticles", &ConfigValues::detailsParticles},
-    {"showWaterImageChange", &ConfigValues::showWaterImageChange},
-    {"showWaterAnimation", &ConfigValues::showWaterAnimation},
-    {"scrollWithMouse", &ConfigValues::scrollWithMouse},
-};
-const std::vector<std::pair<const char*, float ConfigValues::*>> kFloatValues = {
-    {"smokeSpeedYMin", &ConfigValues::smokeSpeedYMin},
-    {"smokeSpeedYMax", &ConfigValues::smokeSpeedYMax},
-    {"smokeStartVariationXMin", &ConfigValues::smokeStartVariationXMin},
-    {"smokeStartVariationXMax", &ConfigValues::smokeStartVariationXMax},
-    {"smokeVariationXMin", &ConfigValues::smokeVariationXMin},
-    {"smokeVariationXMax", &ConfigValues::smokeVariationXMax},
-    {"smokeChangeFrameSpeedMin", &ConfigValues::smokeChangeFrameSpeedMin},
-    {"smokeChangeFrameSpeedMax", &ConfigValues::smokeChangeFrameSpeedMax},
-    {"windPowerMax", &ConfigValues::windPowerMax},
-    {"waterMinSpeed", &ConfigValues::waterMinSpeed},
-    {"waterMaxSpeed", &ConfigValues::waterMaxSpeed},
-    {"waterTexture01Speed", &ConfigValues::waterTexture01Speed},
-    {"waterTexture02Speed", &ConfigValues::waterTexture02Speed},
-    {"miniMapAlpha", &ConfigValues::miniMapAlpha},
-    {"targetFPS", &ConfigValues::targetFPS},
-};
+// The keys of the tuning and the options file.
+const std::vector<ConfigKey> kFileKeys = [] {
+    std::vector<ConfigKey> keys(TConfig::Keys().begin(), TConfig::Keys().end());
+    keys.insert(keys.end(), TSettings::Keys().begin(), TSettings::Keys().end());
+    return keys;
+}();
 const std::vector<platform::SharedValue<TGadgetConfig> ConfigValues::*> kPlacements = {
     &ConfigValues::textFieldToolConfig, &ConfigValues::multiFunctionalToolConfig,
     &ConfigValues::miniMapToolConfig,   &ConfigValues::buildToolConfig,
@@ -92,9 +41,18 @@ const std::vector<platform::SharedValue<TGadgetConfig> ConfigValues::*> kPlaceme
 void Scramble()
 {
     ConfigValues& c = Config();
-    for (auto& [name, member] : kIntValues) c.*member = 777;
-    for (auto& [name, member] : kFloatValues) c.*member = 777.5f;
-    c.playerName = "scrambled";
+    for (const ConfigKey& k : kFileKeys)
+        std::visit(
+            [&c](auto member) {
+                using T = std::remove_reference_t<decltype(c.*member)>;
+                if constexpr (std::is_same_v<T, int>)
+                    c.*member = 777;
+                else if constexpr (std::is_same_v<T, float>)
+                    c.*member = 777.5f;
+                else
+                    c.*member = "scrambled";
+            },
+            k.field);
     for (auto member : kPlacements) {
         (c.*member)->_x = 7.5f;
         (c.*member)->_y = -7.5f;
@@ -106,17 +64,17 @@ void ExpectBuiltIn()
 {
     const ConfigValues builtIn;
     const ConfigValues& c = Config();
-    for (auto& [name, member] : kIntValues) EXPECT_EQ(c.*member, builtIn.*member) << name;
-    for (auto& [name, member] : kFloatValues) EXPECT_EQ(c.*member, builtIn.*member) << name;
-    EXPECT_EQ(c.playerName, builtIn.playerName);
+    for (const ConfigKey& k : kFileKeys)
+        std::visit([&](auto member) { EXPECT_EQ(c.*member, builtIn.*member) << k.key; }, k.field);
     for (auto member : kPlacements) {
         const TGadgetConfig& now = *(c.*member);
         const TGadgetConfig& want = *(builtIn.*member);
-        EXPECT_EQ(now._fieldname, want._fieldname);
         EXPECT_EQ(now._x, want._x) << want._fieldname;
         EXPECT_EQ(now._y, want._y) << want._fieldname;
         EXPECT_EQ(now._vis, want._vis) << want._fieldname;
     }
+    // And everything else, the fixed values among it.
+    EXPECT_TRUE(c == builtIn);
 }
 
 void WriteText(const std::string& path, const std::string& text)

@@ -24,10 +24,14 @@ namespace {
 using C = ConfigValues;
 using R = ConfigRead;
 
+// Tile sizes divide, so they must be at least 1; up to this many pixels, far
+// beyond any real tile, every image size and position worked out from them
+// stays well within the integers.
+constexpr double kMaxTileSize = 4096;
+
 constexpr ConfigKey kTuningKeys[] = {
-    // The tile and window sizes divide: below 1 they keep the built-in value.
-    {"tilewidth", &C::tileWidth, 32, R::Plain, 1},
-    {"tileheight", &C::tileHeight, 16, R::Plain, 1},
+    {"tilewidth", &C::tileWidth, 32, R::Plain, 1, kMaxTileSize},
+    {"tileheight", &C::tileHeight, 16, R::Plain, 1, kMaxTileSize},
     {"scrollspeed", &C::scrollSpeed, 16},
     {"tree percentage", &C::treePercentage, 10},
     {"particleeffect smoke speedy min", &C::smokeSpeedYMin, 0.25f},

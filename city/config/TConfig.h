@@ -133,7 +133,8 @@ struct ConfigValues {
 ConfigValues& Config();
 
 // Reads the tuning file folder + "/quarvale.cfg"; a file that cannot be read
-// changes nothing. A tile size outside its range keeps the built-in value.
+// changes nothing. A tile size outside 1 to 4096 keeps the built-in value,
+// with a warning.
 class TConfig : public platform::Object {
 public:
     static int ReadIn(const std::string& folder);

@@ -9,12 +9,15 @@ namespace {
 using C = ConfigValues;
 using R = ConfigRead;
 
+// The window's size divides, so it must be at least 1; SDL opens no window
+// wider or higher than this.
+constexpr double kMaxResolution = 16384;
+
 constexpr ConfigKey kOptionKeys[] = {
     {"Language", &C::language, 1},
     {"Graphic-Mode", &C::graphicMode, 2},
-    // The tile and window sizes divide: below 1 they keep the built-in value.
-    {"Resolution horizontal", &C::resolutionHorizontal, 640, R::Plain, 1},
-    {"Resolution vertical", &C::resolutionVertical, 480, R::Plain, 1},
+    {"Resolution horizontal", &C::resolutionHorizontal, 640, R::Plain, 1, kMaxResolution},
+    {"Resolution vertical", &C::resolutionVertical, 480, R::Plain, 1, kMaxResolution},
     {"Save Highscore", &C::saveHighscore, 0},
     {"Playername", &C::playerName, "PELLAMORGUNDIK"},
     {"Sound", &C::sound, 1},

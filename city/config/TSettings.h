@@ -9,7 +9,7 @@
 
 // Reads the options file folder + "/options.cfg" into the configuration
 // values; a file that cannot be read changes nothing. A resolution outside
-// its range keeps the built-in value.
+// 1 to 16384 keeps the built-in value, with a warning.
 class TSettings : public platform::Object {
 public:
     static int ReadIn(const std::string& folder);

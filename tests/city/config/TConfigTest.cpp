@@ -13,13 +13,18 @@
 #include <gtest/gtest.h>
 
 #include "city/CityState.h"
+#include "city/buildings/TBuildingLayer.h"
 #include "city/config/TConfig.h"
 #include "city/config/TGadgetConfig.h"
 #include "city/config/TGadgets.h"
 #include "city/config/TSettings.h"
 #include "city/plugins/reader/TPluginReader.h"
+#include "city/terrain/TGroundLayer.h"
 #include "platform/Files.h"
+#include "platform/Graphics.h"
+#include "platform/Log.h"
 #include "platform/Text.h"
+#include "tests/city/CityMapSupport.h"
 #include "tests/city/TempDir.h"
 
 namespace {
@@ -366,6 +371,110 @@ TEST_F(ConfigFiles, SizesBelowOneKeepTheirValue)
     EXPECT_EQ(Config().tileHeight, 2);
     EXPECT_EQ(Config().resolutionHorizontal, 1);
     EXPECT_EQ(Config().resolutionVertical, 1);
+}
+
+TEST_F(ConfigFiles, NumbersOutsideTheirRangeKeepTheBuiltInValue)
+{
+    struct Case {
+        const char* file;
+        const char* key;
+        const char* text;
+        int ConfigValues::*value;
+        int expected;
+        const char* warning;  // the end of the warning, none when the value is taken
+    };
+    const Case cases[] = {
+        {"quarvale.cfg", "tilewidth", "4096", &ConfigValues::tileWidth, 4096, nullptr},
+        {"quarvale.cfg", "tilewidth", "4097", &ConfigValues::tileWidth, 32,
+         "\"tilewidth\" must be from 1 to 4096, keeping 32"},
+        {"quarvale.cfg", "tilewidth", "1073741825", &ConfigValues::tileWidth, 32,
+         "\"tilewidth\" must be from 1 to 4096, keeping 32"},
+        {"quarvale.cfg", "tilewidth", "0", &ConfigValues::tileWidth, 32,
+         "\"tilewidth\" must be from 1 to 4096, keeping 32"},
+        {"quarvale.cfg", "tileheight", "1", &ConfigValues::tileHeight, 1, nullptr},
+        {"quarvale.cfg", "tileheight", "715827883", &ConfigValues::tileHeight, 16,
+         "\"tileheight\" must be from 1 to 4096, keeping 16"},
+        {"quarvale.cfg", "tileheight", "$7FFFFFFF", &ConfigValues::tileHeight, 16,
+         "\"tileheight\" must be from 1 to 4096, keeping 16"},
+        {"options.cfg", "Resolution horizontal", "16384", &ConfigValues::resolutionHorizontal,
+         16384, nullptr},
+        {"options.cfg", "Resolution horizontal", "16385", &ConfigValues::resolutionHorizontal, 640,
+         "\"Resolution horizontal\" must be from 1 to 16384, keeping 640"},
+        {"options.cfg", "Resolution vertical", "-1", &ConfigValues::resolutionVertical, 480,
+         "\"Resolution vertical\" must be from 1 to 16384, keeping 480"},
+        // Numbers nothing breaks on are taken as they are.
+        {"quarvale.cfg", "scrollspeed", "2147483647", &ConfigValues::scrollSpeed, 2147483647,
+         nullptr},
+        {"quarvale.cfg", "minimap_screenborderwidth", "-2147483648",
+         &ConfigValues::miniMapScreenBorderWidth, std::numeric_limits<int>::min(), nullptr},
+        {"options.cfg", "gamma", "-5000", &ConfigValues::gamma, -5000, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " " + c.text);
+        ResetCityState();
+        const std::string path = dir / c.file;
+        WriteText(path, std::string("- ") + c.key + "\n" + c.text + "\n");
+        testing::internal::CaptureStderr();
+        TConfig::ReadIn(dir.path());
+        TSettings::ReadIn(dir.path());
+        const std::string log = testing::internal::GetCapturedStderr();
+        std::remove(path.c_str());
+        EXPECT_EQ(Config().*c.value, c.expected);
+        if (c.warning)
+            EXPECT_NE(log.find(path + ": " + c.warning), std::string::npos) << log;
+        else
+            EXPECT_EQ(log, "");
+    }
+}
+
+TEST_F(ConfigFiles, EveryBuiltInValueLiesInItsRange)
+{
+    for (const ConfigKey& k : kFileKeys) {
+        if (const int* i = std::get_if<int>(&k.builtIn)) {
+            EXPECT_GE(*i, k.low) << k.key;
+            EXPECT_LE(*i, k.high) << k.key;
+        } else if (const float* f = std::get_if<float>(&k.builtIn)) {
+            EXPECT_GE(*f, k.low) << k.key;
+            EXPECT_LE(*f, k.high) << k.key;
+        }
+    }
+}
+
+// The largest tile sizes the files may give still load the map's images with
+// every size and handle computed within the integers (the sanitizers check);
+// sizes beyond the integers' reach keep the built-in ones.
+TEST_F(ConfigFiles, TileSizesAtAndBeyondTheirRangeLoadTheImages)
+{
+    citymap_test::InProgramFolder folder;
+    ASSERT_TRUE(platform::OpenGraphics(320, 240)) << platform::GraphicsError();
+    struct Case {
+        std::string width, height;  // in the file
+        int tileWidth, tileHeight;  // taken
+    };
+    const Case cases[] = {
+        {"1073741825", "16", 32, 16},  // 2 x width, for the crane strips, passes the integers
+        {"32", "715827883", 32, 16},   // 3 x height, for the river banks, passes them
+        {"4096", "4096", 4096, 4096},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width + " x " + c.height);
+        ResetCityState();
+        WriteText(dir / "quarvale.cfg",
+                  "- tilewidth\n" + c.width + "\n- tileheight\n" + c.height + "\n");
+        testing::internal::CaptureStderr();
+        TConfig::ReadIn(dir.path());
+        testing::internal::GetCapturedStderr();
+        // The images are not made for such tiles; their complaints are not the point.
+        const platform::LogLevel level = platform::GetLogLevel();
+        platform::SetLogLevel(platform::LogLevel::Off);
+        TBuildingLayer::Prepare();
+        TGroundLayer::Prepare();
+        platform::SetLogLevel(level);
+        EXPECT_EQ(Config().tileWidth, c.tileWidth);
+        EXPECT_EQ(Config().tileHeight, c.tileHeight);
+    }
+    ResetCityState();
+    platform::CloseGraphics();
 }
 
 TEST_F(ConfigFiles, GadgetFileChangesOnlyWhatItNames)

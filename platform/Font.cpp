@@ -97,10 +97,9 @@ Glyph ImageFont::Impl::Rasterise(char32_t code)
         rowHeight = 0;
     }
     if (pages.empty() || penY + h + 1 > pageSide) {
-        ImagePtr page = Image::Create(pageSide, pageSide, 1, FILTEREDIMAGE);
+        // Transparent white: filtered drawing blends no dark fringe into a glyph.
+        ImagePtr page = Image::Create(pageSide, pageSide, 1, FILTEREDIMAGE, 0x00FFFFFFu);
         if (!page) return g;
-        page->Lock(0)->Fill(0x00FFFFFFu);
-        page->Unlock(0);
         pages.push_back(page);
         penX = 1;
         penY = 1;

@@ -158,7 +158,7 @@ std::shared_ptr<Image> Image::FromPixmap(const PixmapPtr& pixmap, int flags)
     return image;
 }
 
-std::shared_ptr<Image> Image::Create(int width, int height, int frames, int flags)
+std::shared_ptr<Image> Image::Create(int width, int height, int frames, int flags, uint32_t argb)
 {
     if (width <= 0 || height <= 0 || frames <= 0) return nullptr;
     // Refuse sizes no display could hold rather than allocate them.
@@ -169,7 +169,12 @@ std::shared_ptr<Image> Image::Create(int width, int height, int frames, int flag
     image->flags_ = ResolveFlags(flags);
     for (int i = 0; i < frames; ++i) {
         auto frame = std::make_shared<Frame>();
-        frame->pixmap = std::make_shared<Pixmap>(width, height);
+        if (argb == 0) {
+            frame->pixmap = std::make_shared<Pixmap>(width, height);
+        } else {
+            frame->pixmap = Pixmap::CreateUnset(width, height);
+            frame->pixmap->Fill(argb);
+        }
         image->frames_.push_back(std::move(frame));
     }
     return image;
@@ -197,7 +202,7 @@ std::shared_ptr<Image> Image::RepeatedToAtLeast(const std::shared_ptr<Image>& im
     const int across = (minSize + w - 1) / w;
     const int down = (minSize + h - 1) / h;
     const PixmapPtr source = image->FramePixmap(0);
-    auto tiled = Pixmap::Create(w * across, h * down);
+    auto tiled = Pixmap::CreateUnset(w * across, h * down);
     if (!source || !tiled) return image;
     for (int y = 0; y < tiled->Height(); ++y) {
         const uint32_t* from = source->Row(y % h);

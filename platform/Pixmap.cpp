@@ -1,6 +1,9 @@
 #include "platform/Pixmap.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <new>
 
 #include "platform/Files.h"
 
@@ -29,17 +32,59 @@ Format FormatOf(std::string_view b)
 
 }  // namespace
 
-Pixmap::Pixmap(int width, int height)
-    : width_(std::max(width, 0)),
-      height_(std::max(height, 0)),
-      pixels_(static_cast<size_t>(width_) * static_cast<size_t>(height_), 0u)
+namespace {
+
+// calloc hands out memory the system has just zeroed without writing it
+// again: a large pixmap's pages are cleared when first touched, not twice.
+uint32_t* Allocate(size_t count, bool zeroed)
 {
+    const size_t n = std::max<size_t>(count, 1);
+    void* p = zeroed
+                  ? std::calloc(n, sizeof(uint32_t))
+                  : (n > SIZE_MAX / sizeof(uint32_t) ? nullptr : std::malloc(n * sizeof(uint32_t)));
+    if (!p) throw std::bad_alloc();
+    return static_cast<uint32_t*>(p);
+}
+
+}  // namespace
+
+void Pixmap::Free::operator()(uint32_t* p) const
+{
+    std::free(p);
+}
+
+Pixmap::Pixmap(int width, int height)
+    : width_(std::max(width, 0)), height_(std::max(height, 0)), pixels_(Allocate(Count(), true))
+{
+}
+
+Pixmap::Pixmap(int width, int height, Unset)
+    : width_(std::max(width, 0)), height_(std::max(height, 0)), pixels_(Allocate(Count(), false))
+{
+}
+
+Pixmap::Pixmap(const Pixmap& other)
+    : width_(other.width_), height_(other.height_), pixels_(Allocate(other.Count(), false))
+{
+    std::copy(other.Data(), other.Data() + Count(), Data());
+}
+
+Pixmap& Pixmap::operator=(const Pixmap& other)
+{
+    if (this != &other) *this = Pixmap(other);
+    return *this;
 }
 
 std::shared_ptr<Pixmap> Pixmap::Create(int width, int height)
 {
     if (width <= 0 || height <= 0) return nullptr;
     return std::make_shared<Pixmap>(width, height);
+}
+
+std::shared_ptr<Pixmap> Pixmap::CreateUnset(int width, int height)
+{
+    if (width <= 0 || height <= 0) return nullptr;
+    return std::shared_ptr<Pixmap>(new Pixmap(width, height, Unset{}));
 }
 
 std::shared_ptr<Pixmap> Pixmap::Load(const std::string& path)
@@ -105,18 +150,18 @@ bool Pixmap::ReadSize(const std::string& path, int& width, int& height)
 uint32_t Pixmap::ReadPixel(int x, int y) const
 {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
-    return pixels_[static_cast<size_t>(y) * width_ + x];
+    return pixels_[static_cast<size_t>(y) * width_ + static_cast<size_t>(x)];
 }
 
 void Pixmap::WritePixel(int x, int y, uint32_t argb)
 {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
-    pixels_[static_cast<size_t>(y) * width_ + x] = argb;
+    pixels_[static_cast<size_t>(y) * width_ + static_cast<size_t>(x)] = argb;
 }
 
 void Pixmap::Fill(uint32_t argb)
 {
-    std::fill(pixels_.begin(), pixels_.end(), argb);
+    std::fill(Data(), Data() + Count(), argb);
 }
 
 std::shared_ptr<Pixmap> Pixmap::Copy() const
@@ -126,9 +171,23 @@ std::shared_ptr<Pixmap> Pixmap::Copy() const
 
 std::shared_ptr<Pixmap> Pixmap::Window(int x, int y, int w, int h) const
 {
-    auto out = std::make_shared<Pixmap>(w, h);
-    for (int yy = 0; yy < out->height_; ++yy)
-        for (int xx = 0; xx < out->width_; ++xx) out->WritePixel(xx, yy, ReadPixel(x + xx, y + yy));
+    // Inside this pixmap, whole runs of a row are copied; the rest is
+    // transparent black. Worked out in 64 bits: the rectangle may lie far out.
+    const int64_t x0 = std::clamp<int64_t>(-int64_t{x}, 0, std::max(w, 0));
+    const int64_t x1 = std::clamp<int64_t>(int64_t{width_} - x, x0, std::max(w, 0));
+    auto out = std::shared_ptr<Pixmap>(new Pixmap(w, h, Unset{}));
+    for (int yy = 0; yy < out->height_; ++yy) {
+        uint32_t* to = out->Row(yy);
+        const int64_t from = int64_t{y} + yy;
+        if (from < 0 || from >= height_ || x1 == x0) {
+            std::fill(to, to + out->width_, 0u);
+            continue;
+        }
+        std::fill(to, to + x0, 0u);
+        const uint32_t* row = Row(static_cast<int>(from)) + (x + x0);
+        std::copy(row, row + (x1 - x0), to + x0);
+        std::fill(to + x1, to + out->width_, 0u);
+    }
     return out;
 }
 

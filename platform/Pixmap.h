@@ -35,9 +35,20 @@ constexpr int BlueOf(uint32_t p)
 // exact values of the file it came from (no gamma or colour-profile changes).
 class Pixmap {
 public:
+    // Transparent black. Large buffers come zeroed from the system, so a new
+    // pixmap costs nothing until its pixels are written.
     Pixmap(int width, int height);
+    Pixmap(const Pixmap& other);
+    Pixmap& operator=(const Pixmap& other);
+    Pixmap(Pixmap&& other) noexcept = default;
+    Pixmap& operator=(Pixmap&& other) noexcept = default;
+    ~Pixmap() = default;
 
     static std::shared_ptr<Pixmap> Create(int width, int height);
+    // A pixmap whose pixels hold whatever the memory held, for a caller that
+    // writes every pixel before any is read (decoders, copies): nothing is
+    // spent on clearing it. None for a size <= 0.
+    static std::shared_ptr<Pixmap> CreateUnset(int width, int height);
     // Loads PNG, JPEG, BMP or TGA, chosen by the file's content; none on failure.
     static std::shared_ptr<Pixmap> Load(const std::string& path);
     static std::shared_ptr<Pixmap> LoadFromMemory(std::string_view bytes);
@@ -53,10 +64,10 @@ public:
     void WritePixel(int x, int y, uint32_t argb);
     void Fill(uint32_t argb);
 
-    uint32_t* Data() { return pixels_.data(); }
-    const uint32_t* Data() const { return pixels_.data(); }
-    uint32_t* Row(int y) { return pixels_.data() + static_cast<size_t>(y) * width_; }
-    const uint32_t* Row(int y) const { return pixels_.data() + static_cast<size_t>(y) * width_; }
+    uint32_t* Data() { return pixels_.get(); }
+    const uint32_t* Data() const { return pixels_.get(); }
+    uint32_t* Row(int y) { return pixels_.get() + static_cast<size_t>(y) * width_; }
+    const uint32_t* Row(int y) const { return pixels_.get() + static_cast<size_t>(y) * width_; }
 
     std::shared_ptr<Pixmap> Copy() const;
     // A copy of a rectangle; parts outside the pixmap are transparent black.
@@ -72,9 +83,16 @@ public:
     std::string EncodeJPEG(int quality = 90) const;
 
 private:
+    struct Unset {};
+    Pixmap(int width, int height, Unset);
+    size_t Count() const { return static_cast<size_t>(width_) * static_cast<size_t>(height_); }
+
+    struct Free {
+        void operator()(uint32_t* p) const;
+    };
     int width_;
     int height_;
-    std::vector<uint32_t> pixels_;
+    std::unique_ptr<uint32_t[], Free> pixels_;
 };
 
 using PixmapPtr = std::shared_ptr<Pixmap>;

@@ -1,5 +1,6 @@
 // PNG (libpng) and JPEG (libjpeg) reading and writing for Pixmap.
 #include <algorithm>
+#include <bit>
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
@@ -117,7 +118,7 @@ namespace {
 // so no object with a destructor lives in a frame the jump leaves (the pixel
 // buffers belong to the caller and are freed as usual on failure).
 bool ReadPngHeader(png_structp png, png_infop info, PngReadSource* src, png_uint_32* w,
-                   png_uint_32* h)
+                   png_uint_32* h, bool bgra)
 {
     if (setjmp(png_jmpbuf(png))) return false;
     png_set_read_fn(png, src, PngRead);
@@ -140,6 +141,7 @@ bool ReadPngHeader(png_structp png, png_infop info, PngReadSource* src, png_uint
     if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA)
         png_set_gray_to_rgb(png);
     png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+    if (bgra) png_set_bgr(png);
     png_set_interlace_handling(png);
     png_read_update_info(png, info);
     return png_get_rowbytes(png, info) == static_cast<png_size_t>(*w) * 4;
@@ -166,22 +168,29 @@ std::shared_ptr<Pixmap> DecodePNG(std::string_view bytes)
     }
     PngReadSource src{bytes, 0};
     png_uint_32 w = 0, h = 0;
-    std::vector<unsigned char> rgba;
+    std::shared_ptr<Pixmap> result;
     std::vector<png_bytep> rows;
-    bool ok = ReadPngHeader(png, info, &src, &w, &h);
+    // The rows are read straight into the pixmap. Blue, green, red, alpha in
+    // memory is 0xAARRGGBB on a little-endian machine; elsewhere the bytes
+    // are read in file order and turned into pixels afterwards.
+    constexpr bool bgra = std::endian::native == std::endian::little;
+    bool ok = ReadPngHeader(png, info, &src, &w, &h, bgra);
     if (ok) {
-        rgba.resize(static_cast<size_t>(w) * h * 4);
+        result = Pixmap::CreateUnset(static_cast<int>(w), static_cast<int>(h));
         rows.resize(h);
-        for (png_uint_32 y = 0; y < h; ++y) rows[y] = rgba.data() + static_cast<size_t>(y) * w * 4;
+        for (png_uint_32 y = 0; y < h; ++y)
+            rows[y] = reinterpret_cast<png_bytep>(result->Row(static_cast<int>(y)));
         ok = ReadPngRows(png, rows.data());
     }
     png_destroy_read_struct(&png, &info, nullptr);
     if (!ok) return nullptr;
-    auto result = std::make_shared<Pixmap>(static_cast<int>(w), static_cast<int>(h));
-    uint32_t* dst = result->Data();
-    for (size_t i = 0; i < static_cast<size_t>(w) * h; ++i) {
-        const unsigned char* p = &rgba[i * 4];
-        dst[i] = MakeARGB(p[3], p[0], p[1], p[2]);
+    if constexpr (!bgra) {
+        uint32_t* pixel = result->Data();
+        for (size_t i = 0; i < static_cast<size_t>(w) * h; ++i) {
+            unsigned char p[4];
+            std::memcpy(p, &pixel[i], 4);
+            pixel[i] = MakeARGB(p[3], p[0], p[1], p[2]);
+        }
     }
     return result;
 }
@@ -283,7 +292,7 @@ std::shared_ptr<Pixmap> DecodeJPEG(std::string_view bytes)
         jpeg_destroy_decompress(&cinfo);
         return nullptr;
     }
-    result = std::make_shared<Pixmap>(w, h);
+    result = Pixmap::CreateUnset(w, h);
     line.resize(static_cast<size_t>(w) * components);
     auto ink = [inverted](unsigned char v) { return inverted ? v : 255 - v; };
     while (cinfo.output_scanline < cinfo.output_height) {
@@ -473,7 +482,7 @@ std::shared_ptr<Pixmap> DecodeBMP(std::string_view bytes)
     if (!in.Has(dataOffset, stride * static_cast<uint64_t>(height))) return nullptr;
 
     int w = static_cast<int>(width), h = static_cast<int>(height);
-    auto result = std::make_shared<Pixmap>(w, h);
+    auto result = Pixmap::CreateUnset(w, h);
     Field fr(masks[0]), fg(masks[1]), fb(masks[2]), fa(masks[3]);
     bool anyAlpha = false;
     for (int row = 0; row < h; ++row) {
@@ -630,7 +639,7 @@ std::shared_ptr<Pixmap> DecodeTGA(std::string_view bytes)
         for (uint32_t& p : pixels) p |= 0xFF000000u;
     }
 
-    auto result = std::make_shared<Pixmap>(w, h);
+    auto result = Pixmap::CreateUnset(w, h);
     bool topDown = desc & 0x20;
     bool rightToLeft = desc & 0x10;
     for (int y = 0; y < h; ++y) {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include <jpeglib.h>
+#include <png.h>
 
 namespace imagefiles {
 
@@ -64,6 +65,52 @@ inline std::string MakePng(uint32_t width, uint32_t height, int bitDepth, int co
     png += PngChunk("IDAT", packed);
     png += PngChunk("IEND", "");
     return png;
+}
+
+// A PNG written by libpng, as other programs write it: 8-bit samples (or
+// fewer bits for grey, packed by libpng), of any colour type, interlaced
+// (Adam7) or not; a palette image takes its palette and transparency.
+struct PngForm {
+    int colorType = PNG_COLOR_TYPE_RGBA;
+    int bitDepth = 8;
+    bool interlaced = false;
+    std::vector<png_color> palette;
+    std::vector<png_byte> paletteAlpha;
+};
+
+inline std::string WritePng(const PngForm& form, int width, int height,
+                            const std::vector<std::vector<png_byte>>& rows)
+{
+    std::string out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return {};
+    }
+    png_set_write_fn(
+        png, &out,
+        [](png_structp p, png_bytep data, png_size_t n) {
+            static_cast<std::string*>(png_get_io_ptr(p))->append(reinterpret_cast<char*>(data), n);
+        },
+        nullptr);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height),
+                 form.bitDepth, form.colorType,
+                 form.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (!form.palette.empty())
+        png_set_PLTE(png, info, form.palette.data(), static_cast<int>(form.palette.size()));
+    if (!form.paletteAlpha.empty())
+        png_set_tRNS(png, info, form.paletteAlpha.data(),
+                     static_cast<int>(form.paletteAlpha.size()), nullptr);
+    png_write_info(png, info);
+    if (form.bitDepth < 8) png_set_packing(png);
+    std::vector<png_bytep> pointers;
+    for (const auto& row : rows) pointers.push_back(const_cast<png_bytep>(row.data()));
+    png_write_image(png, pointers.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
 }
 
 // One row of 16-bit samples, unfiltered.

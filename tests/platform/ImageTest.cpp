@@ -429,6 +429,81 @@ TEST(ImageCodecs, SixteenBitPngRoundsToEightBits)
     }
 }
 
+// Every colour type libpng writes, interlaced or not, decodes to the
+// pixels worked out here: grey g is (g, g, g), samples without alpha are
+// opaque, a palette entry takes its transparency. The size is no multiple of
+// eight, so the interlace passes leave some blocks part empty.
+TEST(ImageCodecs, EveryPngColourTypeDecodesToItsPixels)
+{
+    constexpr int w = 7, h = 5;
+    const auto sample = [](int x, int y, int channel) {
+        return static_cast<png_byte>((x * 37 + y * 91 + channel * 53) & 255);
+    };
+    const std::vector<png_color> palette = {
+        {255, 0, 0}, {0, 128, 0}, {10, 20, 30}, {250, 251, 252}};
+    const std::vector<png_byte> paletteAlpha = {255, 0, 77};  // the fourth entry is opaque
+    struct Case {
+        const char* name;
+        imagefiles::PngForm form;
+        int channels;  // samples per pixel in the rows handed to libpng
+    };
+    std::vector<Case> cases;
+    for (const bool interlaced : {false, true}) {
+        cases.push_back({"RGBA", {PNG_COLOR_TYPE_RGBA, 8, interlaced, {}, {}}, 4});
+        cases.push_back({"RGB", {PNG_COLOR_TYPE_RGB, 8, interlaced, {}, {}}, 3});
+        cases.push_back({"grey", {PNG_COLOR_TYPE_GRAY, 8, interlaced, {}, {}}, 1});
+        cases.push_back({"grey 1 bit", {PNG_COLOR_TYPE_GRAY, 1, interlaced, {}, {}}, 1});
+        cases.push_back({"grey and alpha", {PNG_COLOR_TYPE_GRAY_ALPHA, 8, interlaced, {}, {}}, 2});
+        cases.push_back(
+            {"palette", {PNG_COLOR_TYPE_PALETTE, 8, interlaced, palette, paletteAlpha}, 1});
+    }
+    for (const Case& c : cases) {
+        const std::string what = std::string(c.name) + (c.form.interlaced ? " interlaced" : "");
+        std::vector<std::vector<png_byte>> rows(h);
+        std::vector<uint32_t> want;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                png_byte v[4];
+                for (int k = 0; k < c.channels; ++k) v[k] = sample(x, y, k);
+                if (c.form.bitDepth == 1) v[0] = v[0] & 1;
+                if (c.form.colorType == PNG_COLOR_TYPE_PALETTE) v[0] = v[0] % 4;
+                rows[static_cast<size_t>(y)].insert(rows[static_cast<size_t>(y)].end(), v,
+                                                    v + c.channels);
+                switch (c.form.colorType) {
+                    case PNG_COLOR_TYPE_RGBA:
+                        want.push_back(MakeARGB(v[3], v[0], v[1], v[2]));
+                        break;
+                    case PNG_COLOR_TYPE_RGB:
+                        want.push_back(MakeARGB(255, v[0], v[1], v[2]));
+                        break;
+                    case PNG_COLOR_TYPE_GRAY: {
+                        const int g = c.form.bitDepth == 1 ? v[0] * 255 : v[0];
+                        want.push_back(MakeARGB(255, g, g, g));
+                        break;
+                    }
+                    case PNG_COLOR_TYPE_GRAY_ALPHA:
+                        want.push_back(MakeARGB(v[1], v[0], v[0], v[0]));
+                        break;
+                    default: {
+                        const png_color& e = palette[v[0]];
+                        const int a = v[0] < paletteAlpha.size() ? paletteAlpha[v[0]] : 255;
+                        want.push_back(MakeARGB(a, e.red, e.green, e.blue));
+                    }
+                }
+            }
+        const std::string file = imagefiles::WritePng(c.form, w, h, rows);
+        ASSERT_FALSE(file.empty()) << what;
+        const auto decoded = Pixmap::LoadFromMemory(file);
+        ASSERT_TRUE(decoded) << what;
+        ASSERT_EQ(decoded->Width(), w) << what;
+        ASSERT_EQ(decoded->Height(), h) << what;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                EXPECT_EQ(decoded->ReadPixel(x, y), want[static_cast<size_t>(y * w + x)])
+                    << what << " at " << x << "," << y;
+    }
+}
+
 TEST(ImageCodecs, CmykAndYcckJpegDecodeToRgb)
 {
     // Four 16 x 16 blocks of one colour each, so the lossy coding keeps them
@@ -625,6 +700,46 @@ TEST_F(ImageTest, MaskColourMakesPixelsTransparentBlack)
     EXPECT_EQ(pm->ReadPixel(0, 0), 0xFFFF00FFu);
 }
 
+// A window copies what lies inside the pixmap and is transparent black
+// elsewhere, checked pixel by pixel against ReadPixel, which reads 0 outside.
+TEST(PixmapTest, WindowsInsideAcrossAndBeyondTheEdges)
+{
+    auto pm = Pixmap::Create(6, 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 6; ++x)
+            pm->WritePixel(x, y, 0xFF000000u | static_cast<uint32_t>(y << 8 | x));
+    struct Rect {
+        int x, y, w, h;
+    };
+    const Rect rects[] = {{0, 0, 6, 4},         {1, 1, 3, 2},
+                          {-2, -1, 4, 3},       {4, 2, 5, 5},
+                          {-3, -3, 12, 10},     {6, 0, 2, 2},
+                          {0, 4, 3, 1},         {-5, 0, 5, 4},
+                          {2, -9, 2, 3},        {-2147483647, -2147483647, 3, 2},
+                          {2147483600, 0, 4, 1}};
+    for (const Rect& r : rects) {
+        const auto window = pm->Window(r.x, r.y, r.w, r.h);
+        ASSERT_TRUE(window);
+        ASSERT_EQ(window->Width(), r.w);
+        ASSERT_EQ(window->Height(), r.h);
+        for (int y = 0; y < r.h; ++y)
+            for (int x = 0; x < r.w; ++x) {
+                const int64_t sx = int64_t{r.x} + x, sy = int64_t{r.y} + y;
+                const uint32_t want =
+                    sx >= 0 && sy >= 0 && sx < 6 && sy < 4
+                        ? pm->ReadPixel(static_cast<int>(sx), static_cast<int>(sy))
+                        : 0u;
+                EXPECT_EQ(window->ReadPixel(x, y), want)
+                    << r.x << "," << r.y << " " << r.w << "x" << r.h << " at " << x << "," << y;
+            }
+    }
+    // A copy is a pixmap of its own.
+    auto copy = pm->Copy();
+    copy->WritePixel(0, 0, 1);
+    EXPECT_EQ(pm->ReadPixel(0, 0), 0xFF000000u);
+    EXPECT_EQ(copy->ReadPixel(1, 0), 0xFF000001u);
+}
+
 TEST_F(ImageTest, AnimationStripsAreCutRowByRow)
 {
     // 3 x 2 cells of 2 x 2 pixels; cell k is filled with colour k + 1.
@@ -676,6 +791,12 @@ TEST_F(ImageTest, CreateLockFromFrameAndHandles)
     EXPECT_EQ(img->Frames(), 2);
     EXPECT_EQ(img->Flags(), DYNAMICIMAGE);
     EXPECT_EQ(img->FramePixmap(1)->ReadPixel(3, 2), 0u);
+    auto white = Image::Create(3, 2, 2, 0, 0x00FFFFFFu);
+    ASSERT_TRUE(white);
+    for (int f = 0; f < 2; ++f)
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 3; ++x)
+                EXPECT_EQ(white->FramePixmap(f)->ReadPixel(x, y), 0x00FFFFFFu) << f;
     EXPECT_FALSE(img->Lock(2));
     EXPECT_FALSE(img->Lock(-1));
     EXPECT_FALSE(img->FramePixmap(5));

@@ -78,7 +78,7 @@ void BM_DrawMap(benchmark::State& state)
         map.Update(0, 0, 0, 0);
         platform::Flip(0);
     }
-    const int cells = TOPPanel::cellCount();
+    const int cells = TOPPanel::madeCellCount();
     constexpr double kMiB = 1024.0 * 1024.0;
     const double cellBytes = 4.0 * TOPPanel::panelPixmapSize * TOPPanel::panelPixmapSize;
     state.SetLabel(platform::RendererName());

@@ -126,33 +126,61 @@ void TOPPanel::performRendering()
     }
 }
 
+namespace {
+
+template <typename T>
+T& At(TOPPanel::PerCell<T>& cells, int layer, int column, int row)
+{
+    return cells[static_cast<size_t>(layer)][static_cast<size_t>(column)][static_cast<size_t>(row)];
+}
+
+}  // namespace
+
+const ImagePtr& TOPPanel::madeCell(int layer, int column, int row)
+{
+    ClassState& s = State();
+    ImagePtr& cell = s.panelPixmaps[static_cast<size_t>(layer)][static_cast<size_t>(column)]
+                                   [static_cast<size_t>(row)];
+    if (cell || !At(s.held, layer, column, row)) return cell;
+    At(s.covers, layer, column, row).known = false;
+    cell = platform::Image::Create(panelPixmapSize, panelPixmapSize, 1, 0);
+    std::vector<Waiting> waiting;
+    waiting.swap(At(s.waiting, layer, column, row));
+    if (!cell) return cell;
+    if (platform::PixmapPtr pixels = cell->Lock(0)) {
+        const auto& base = s.cellBase[static_cast<size_t>(layer)];
+        if (base) base(*pixels, column, row);
+        for (const Waiting& w : waiting)
+            if (const platform::PixmapPtr source = w.image->FramePixmap(w.frame))
+                _drawOnPixmap(*source, *pixels, w.x, w.y);
+    }
+    cell->Unlock(0);
+    return cell;
+}
+
+void TOPPanel::holdCellAt(float x, float y, int layer)
+{
+    if (layer < 0 || layer >= panelLayers) return;
+    const int c = cellIndex(x);
+    const int r = cellIndex(y);
+    if (cellInGrid(c) && cellInGrid(r)) At(State().held, layer, c, r) = true;
+}
+
 ImagePtr TOPPanel::getPixmapForPos(float x, float y, int layer)
 {
     if (layer < 0 || layer >= panelLayers) return nullptr;
     const int c = cellIndex(x);
     const int r = cellIndex(y);
     if (!cellInGrid(c) || !cellInGrid(r)) return nullptr;
-    ImagePtr& cell = State().panelPixmaps[static_cast<size_t>(layer)][static_cast<size_t>(c)]
-                                         [static_cast<size_t>(r)];
-    if (!cell) {
-        State()
-            .covers[static_cast<size_t>(layer)][static_cast<size_t>(c)][static_cast<size_t>(r)]
-            .known = false;
-        cell = platform::Image::Create(panelPixmapSize, panelPixmapSize, 1, 0);
-        const auto& base = State().cellBase[static_cast<size_t>(layer)];
-        if (cell && base) {
-            if (platform::PixmapPtr pixels = cell->Lock(0)) base(*pixels, c, r);
-            cell->Unlock(0);
-        }
-    }
-    return cell;
+    At(State().held, layer, c, r) = true;
+    return madeCell(layer, c, r);
 }
 
 void TOPPanel::reallyDrawImage(const TOPData& d)
 {
     if (!d.img || d.Frame < 0 || d.Frame >= d.img->Frames()) return;
-    const platform::PixmapPtr source = d.img->FramePixmap(d.Frame);
-    if (!source) return;
+    if (!d.img->FramePixmap(d.Frame)) return;
+    if (d.layer < 0 || d.layer >= panelLayers) return;
     const float w = static_cast<float>(d.img->Width());
     const float h = static_cast<float>(d.img->Height());
     // The image's top left corner lies in the first cell at (px, py); its
@@ -165,23 +193,31 @@ void TOPPanel::reallyDrawImage(const TOPData& d)
     if (px < 0) px += size;
     if (py < 0) py += size;
     const int offsets[4][2] = {{px, py}, {px - size, py}, {px, py - size}, {px - size, py - size}};
-    ImagePtr done[4];
+    ClassState& s = State();
+    int done[4][2];
     for (int k = 0; k < 4; ++k) {
-        ImagePtr cell = getPixmapForPos(corners[k][0], corners[k][1], d.layer);
-        if (!cell) continue;
-        bool seen = false;
-        for (int j = 0; j < k; ++j) seen = seen || done[j] == cell;
-        done[k] = cell;
-        if (seen) continue;
-        platform::PixmapPtr target = cell->Lock(0);
-        if (target) _drawOnPixmap(*source, *target, offsets[k][0], offsets[k][1]);
-        cell->Unlock(0);
         const int column = cellIndex(corners[k][0]);
         const int row = cellIndex(corners[k][1]);
-        State()
-            .covers[static_cast<size_t>(d.layer)][static_cast<size_t>(column)]
-                   [static_cast<size_t>(row)]
-            .known = false;
+        done[k][0] = column;
+        done[k][1] = row;
+        if (!cellInGrid(column) || !cellInGrid(row)) continue;
+        bool seen = false;
+        for (int j = 0; j < k; ++j) seen = seen || (done[j][0] == column && done[j][1] == row);
+        if (seen) continue;
+        At(s.held, d.layer, column, row) = true;
+        const ImagePtr& cell =
+            s.panelPixmaps[static_cast<size_t>(d.layer)][static_cast<size_t>(column)]
+                          [static_cast<size_t>(row)];
+        if (!cell) {
+            At(s.waiting, d.layer, column, row)
+                .push_back(Waiting{d.img, d.Frame, offsets[k][0], offsets[k][1]});
+            continue;
+        }
+        platform::PixmapPtr target = cell->Lock(0);
+        if (target)
+            _drawOnPixmap(*d.img->FramePixmap(d.Frame), *target, offsets[k][0], offsets[k][1]);
+        cell->Unlock(0);
+        At(s.covers, d.layer, column, row).known = false;
     }
 }
 
@@ -217,17 +253,16 @@ void TOPPanel::Draw(float x, float y, int layer)
     const float cellH = scaleY * panelPixmapSize;
     const float screenW = static_cast<float>(platform::GraphicsWidth());
     const float screenH = static_cast<float>(platform::GraphicsHeight());
-    const Grid& grid = State().panelPixmaps[static_cast<size_t>(layer)];
     const ImagePtr& empty = State().emptyCell[static_cast<size_t>(layer)];
     for (int c = 0; c < panelGridSize; ++c) {
         const float sx = x + (c - kHalfGrid) * cellW;
         if (sx + cellW <= 0 || sx >= screenW) continue;
         for (int r = 0; r < panelGridSize; ++r) {
-            const ImagePtr& made = grid[static_cast<size_t>(c)][static_cast<size_t>(r)];
-            const ImagePtr& cell = made ? made : empty;
-            if (!cell) continue;
             const float sy = y + (r - kHalfGrid) * cellH;
-            if (sy + cellH > 0 && sy < screenH) platform::DrawImage(*cell, sx, sy, 0);
+            if (!(sy + cellH > 0 && sy < screenH)) continue;
+            const ImagePtr& made = madeCell(layer, c, r);
+            const ImagePtr& cell = made ? made : empty;
+            if (cell) platform::DrawImage(*cell, sx, sy, 0);
         }
     }
 }
@@ -236,8 +271,7 @@ ImagePtr TOPPanel::cellImage(int layer, int column, int row)
 {
     if (layer < 0 || layer >= panelLayers || !cellInGrid(column) || !cellInGrid(row))
         return nullptr;
-    return State().panelPixmaps[static_cast<size_t>(layer)][static_cast<size_t>(column)]
-                               [static_cast<size_t>(row)];
+    return madeCell(layer, column, row);
 }
 
 bool TOPPanel::holds(float left, float top, int width, int height)
@@ -325,7 +359,6 @@ bool TOPPanel::seeThrough(float x, float y, int layer, std::vector<ScreenRect>& 
             add(columns[k - 1].to, 0, columns[k].from, screenH);
     for (size_t k = 1; k < rows.size(); ++k)
         if (rows[k - 1].to < rows[k].from) add(0, rows[k - 1].to, screenW, rows[k].from);
-    const Grid& grid = State().panelPixmaps[static_cast<size_t>(layer)];
     const ImagePtr& empty = State().emptyCell[static_cast<size_t>(layer)];
     auto& emptyCover = State().emptyCovers[static_cast<size_t>(layer)];
     if (empty && emptyCover.first != empty.get()) emptyCover = {empty.get(), coverOf(*empty)};
@@ -333,8 +366,7 @@ bool TOPPanel::seeThrough(float x, float y, int layer, std::vector<ScreenRect>& 
     const float blockH = scaleY * coverBlock;
     for (const Span& col : columns) {
         for (const Span& row : rows) {
-            const ImagePtr& made =
-                grid[static_cast<size_t>(col.index)][static_cast<size_t>(row.index)];
+            const ImagePtr& made = madeCell(layer, col.index, row.index);
             if (!made && !empty) {
                 add(col.from, row.from, col.to, row.to);
                 continue;
@@ -371,6 +403,21 @@ bool TOPPanel::seeThrough(float x, float y, int layer, std::vector<ScreenRect>& 
 }
 
 int TOPPanel::cellCount()
+{
+    const ClassState& s = State();
+    int n = 0;
+    for (int layer = 0; layer < panelLayers; ++layer)
+        for (int c = 0; c < panelGridSize; ++c)
+            for (int r = 0; r < panelGridSize; ++r) {
+                const auto l = static_cast<size_t>(layer);
+                const auto i = static_cast<size_t>(c);
+                const auto j = static_cast<size_t>(r);
+                n += s.panelPixmaps[l][i][j] || s.held[l][i][j] ? 1 : 0;
+            }
+    return n;
+}
+
+int TOPPanel::madeCellCount()
 {
     int n = 0;
     for (const Grid& grid : State().panelPixmaps)

@@ -32,7 +32,10 @@ public:
 // a base: a painter that gives every new cell of the layer its first pixels,
 // and one shared image drawn wherever the layer has no cell (the ground
 // layer's black surround: cells are made only around the map, the rest of
-// the grid shows the one black cell). Class-level state only.
+// the grid shows the one black cell). A cell the panel holds is made when it
+// is first drawn or asked for: until then the images pasted into it wait in
+// order, so the cells of a large map off the screen cost no memory and no
+// time. Class-level state only.
 class TOPPanel : public platform::Object {
 public:
     static constexpr int panelPixmapSize = 512;
@@ -51,12 +54,30 @@ public:
         bool operator==(const KnownCover&) const = default;
     };
 
+    // A paste waiting for its cell to be made: the image frame and where its
+    // top left corner lies in the cell.
+    struct Waiting {
+        platform::ImagePtr image;
+        int frame = 0;
+        int x = 0;
+        int y = 0;
+        bool operator==(const Waiting&) const = default;
+    };
+    template <typename T>
+    using PerCell =
+        std::array<std::array<std::array<T, panelGridSize>, panelGridSize>, panelLayers>;
+
     // The panel's class-level state; Prepare puts all of it back to this.
     struct ClassState {
         std::deque<std::shared_ptr<TOPData>> panelQueue;
         int panelQueueCount = 0;
-        // [layer][column][row]; a cell's image is made when first pasted into.
+        // [layer][column][row]; a cell's image is made when first drawn or
+        // asked for.
         std::array<Grid, panelLayers> panelPixmaps;
+        // The cells the panel holds, made or not, and the pastes waiting
+        // for those not made yet, in the order they came.
+        PerCell<bool> held{};
+        PerCell<std::vector<Waiting>> waiting;
         // Images that addImage refused because they reach outside the grid.
         int panelRefused = 0;
         // Per layer: the painter of a new cell's first pixels (cell, column,
@@ -64,8 +85,7 @@ public:
         std::array<platform::Callback<void(platform::Pixmap&, int, int)>, panelLayers> cellBase;
         std::array<platform::ImagePtr, panelLayers> emptyCell;
         // The covers of the cells as they were last drawn; a paste forgets one.
-        std::array<std::array<std::array<KnownCover, panelGridSize>, panelGridSize>, panelLayers>
-            covers;
+        PerCell<KnownCover> covers;
         std::array<std::pair<const platform::Image*, Cover>, panelLayers> emptyCovers;
 
         bool operator==(const ClassState&) const = default;
@@ -89,10 +109,17 @@ public:
     // The cell image holding unscaled map pixel (x, y), made on first use;
     // none outside the grid.
     static platform::ImagePtr getPixmapForPos(float x, float y, int layer);
-    // The cell image at (column, row), or none when there is none yet (tests, measurements).
+    // The panel holds the cell at unscaled map pixel (x, y) from now on, with
+    // the layer's base: it is drawn instead of the layer's empty cell, and
+    // made when it is first drawn. Nothing outside the grid.
+    static void holdCellAt(float x, float y, int layer);
+    // The cell image at (column, row), made now if the panel holds it; none
+    // when it holds no cell there.
     static platform::ImagePtr cellImage(int layer, int column, int row);
-    // Number of cell images made so far.
+    // Number of cells the panel holds, made or not (tests, measurements).
     static int cellCount();
+    // Number of cell images made so far.
+    static int madeCellCount();
     // Whether the image rectangle at unscaled map pixel (left, top) lies
     // wholly within the grid.
     static bool holds(float left, float top, int width, int height);
@@ -114,6 +141,11 @@ public:
     // turned or shifted): then anything may show.
     static bool seeThrough(float x, float y, int layer, std::vector<ScreenRect>& rects);
     static Cover coverOf(const platform::Image& cell);
+
+private:
+    // The cell's image, made now (its base painted, the waiting pastes
+    // pasted) when the panel holds it; none when it holds no cell there.
+    static const platform::ImagePtr& madeCell(int layer, int column, int row);
 };
 
 inline TOPPanel::ClassState& TOPPanel::State()

@@ -374,9 +374,9 @@ void TGroundLayer::_prepareSurround()
         empty->Unlock(0);
     }
     TOPPanel::State().emptyCell[panel] = empty;
-    // The cells the map's tiles reach into are made now, with the surround
-    // around the map, so that the map shows through where nothing is pasted
-    // (animated water).
+    // The panel holds the cells the map's tiles reach into, with the
+    // surround around the map, so that the map shows through where nothing
+    // is pasted (animated water).
     const float hx = State().blackTileImage->HandleX();
     const float hy = State().blackTileImage->HandleY();
     const float bw = static_cast<float>(State().blackTileImage->Width());
@@ -387,7 +387,7 @@ void TGroundLayer::_prepareSurround()
             _PanelPos(x, y, mx, my);
             for (const float cx : {mx - hx, mx - hx + bw - 1})
                 for (const float cy : {my - hy, my - hy + bh - 1})
-                    TOPPanel::getPixmapForPos(cx, cy, panel);
+                    TOPPanel::holdCellAt(cx, cy, panel);
         }
 }
 

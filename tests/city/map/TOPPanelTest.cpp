@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "city/CityState.h"
@@ -211,5 +212,64 @@ TEST_F(PanelFixture, WhatShowsThroughThePanelLiesInTheSeeThroughRectangles)
     platform::SetScale(1, 1);
     std::vector<TOPPanel::ScreenRect> rects;
     EXPECT_FALSE(TOPPanel::seeThrough(60 + 24 * 512.0f, 70, 1, rects));
+    platform::CloseGraphics();
+}
+
+// A cell the panel holds is made only when it is drawn or asked for: its base
+// painted first, then what was pasted into it in the order it came, and
+// from then on pastes go straight into it. Cells off the screen stay unmade.
+TEST_F(PanelFixture, CellsAreMadeWhenFirstDrawnOrAskedForWithTheirPastesInOrder)
+{
+    struct Painter : platform::Object {
+        int count = 0;
+        static void Paint(platform::Object* self, platform::Pixmap& cell, int, int)
+        {
+            ++static_cast<Painter*>(self)->count;
+            cell.Fill(0xFF0000FFu);
+        }
+    };
+    auto painter = std::make_shared<Painter>();
+    const int& painted = painter->count;
+    TOPPanel::State().cellBase[1] = {&Painter::Paint, painter.get()};
+    const auto solid = [](uint32_t argb, int w, int h) {
+        auto pm = platform::Pixmap::Create(w, h);
+        pm->Fill(argb);
+        return platform::Image::FromPixmap(pm, 0);
+    };
+    // Cell (20, 20) starts at map pixel -2048; cell (30, 30) at 3072.
+    const float c20 = TOPPanel::cellLeft(20), c30 = TOPPanel::cellLeft(30);
+    TOPPanel::holdCellAt(c30 + 5, c30 + 5, 1);
+    TOPPanel::addImage(solid(0xFF111111u, 8, 8), c20 + 10, c20 + 10, 0, 1);
+    TOPPanel::addImage(solid(0xFF222222u, 8, 8), c20 + 14, c20 + 10, 0, 1);
+    TOPPanel::performRendering();
+    EXPECT_EQ(TOPPanel::cellCount(), 2);
+    EXPECT_EQ(TOPPanel::madeCellCount(), 0);
+    EXPECT_EQ(painted, 0);
+
+    EXPECT_EQ(cellPixel(1, 20, 20, 11, 11), 0xFF111111u);
+    EXPECT_EQ(cellPixel(1, 20, 20, 15, 11), 0xFF222222u);  // the later paste on top
+    EXPECT_EQ(cellPixel(1, 20, 20, 30, 30), 0xFF0000FFu);  // the base
+    EXPECT_EQ(TOPPanel::madeCellCount(), 1);
+    EXPECT_EQ(painted, 1);
+    TOPPanel::addImage(solid(0xFF333333u, 4, 4), c20 + 14, c20 + 10, 0, 1);
+    TOPPanel::performRendering();
+    EXPECT_EQ(cellPixel(1, 20, 20, 15, 11), 0xFF333333u);
+    EXPECT_EQ(TOPPanel::madeCellCount(), 1);
+    EXPECT_EQ(painted, 1);
+
+    // Drawn with the grid's origin at the screen's top left, only cell
+    // (24, 24) of the held cells lies on the screen.
+    TOPPanel::holdCellAt(0, 0, 1);
+    ASSERT_TRUE(platform::OpenGraphics(200, 150)) << platform::GraphicsError();
+    platform::SetScale(1, 1);
+    TOPPanel::Draw(0, 0, 1);
+    EXPECT_EQ(TOPPanel::madeCellCount(), 2);
+    EXPECT_EQ(painted, 2);
+    EXPECT_EQ(platform::GrabPixmap(0, 0, 1, 1)->ReadPixel(0, 0), 0xFF0000FFu);
+    EXPECT_FALSE(TOPPanel::State().panelPixmaps[1][30][30]) << "a held cell off the screen";
+    EXPECT_EQ(cellPixel(1, 30, 30, 0, 0), 0xFF0000FFu);
+    EXPECT_EQ(TOPPanel::madeCellCount(), 3);
+    EXPECT_FALSE(TOPPanel::cellImage(1, 40, 40)) << "a cell the panel does not hold";
+    EXPECT_EQ(TOPPanel::cellCount(), 3);
     platform::CloseGraphics();
 }

@@ -35,21 +35,13 @@
 
 namespace {
 
-// The game's money rule with a ledger of every change it made.
-struct Ledger : platform::Object {
-    TLayer* map = nullptr;
-    float money = 100000;
-    double changes = 0;
-    int texts = 0;
-};
-
 class CitySoak : public ::testing::Test {
 protected:
     citymap_test::InProgramFolder folder;
     citymap_test::CityState state;
     platform::ManualClock clock{1000};
     TFastRandom random;
-    Ledger ledger;
+    citymap_test::MoneyLedger ledger{100000};  // the game's money rule, every change summed
     std::shared_ptr<TLayer> map;
 
     void SetUp() override
@@ -62,26 +54,9 @@ protected:
         map = TLayer::LoadFromImage("data/maps/128/001r.png", &random);
         ASSERT_TRUE(map);
         ASSERT_TRUE(map->RoadLayer);
-        ledger.map = map.get();
-        map->setEnoughMoneyToBuyFunc({[](platform::Object* o, float price) {
-                                          auto* l = static_cast<Ledger*>(o);
-                                          return citymap_test::CanPay(l->money, price);
-                                      },
-                                      &ledger});
-        map->setExpendMoneyFunc({[](platform::Object* o, float amount) {
-                                     auto* l = static_cast<Ledger*>(o);
-                                     if (!citymap_test::Pay(l->money, amount)) return 0;
-                                     l->changes -= amount;
-                                     l->map->setMoney(l->money);
-                                     return 1;
-                                 },
-                                 &ledger});
-        map->setShowMoneyFunc(
-            [](platform::Object*, float, platform::Object* o) {
-                static_cast<Ledger*>(o)->texts += 1;
-                return 0;
-            },
-            &ledger);
+        ledger.follower = map.get();
+        ledger.TakeMoneyFor(*map);
+        ledger.WatchShownMoney(*map);
         map->setMoney(ledger.money);
         map->midPosition(0);
     }
@@ -277,5 +252,5 @@ TEST_F(CitySoak, TwoHundredDaysKeepTheCountsConsistent)
     EXPECT_GT(pool.countActiveHabitants(), 20);
     EXPECT_GT(employed, 5);
     EXPECT_FALSE(layer.arrCar.empty());
-    EXPECT_GT(ledger.texts, 0);
+    EXPECT_FALSE(ledger.shown.empty());
 }

@@ -11,35 +11,16 @@ using building_test::Shop;
 
 namespace {
 
-// The game's money rule: an expense is taken only when the money covers it
-// or it is not positive.
-struct Game : platform::Object {
-    float money = 0;
-    std::vector<std::pair<platform::Object*, float>> shown;
-};
-
 struct SettlementFixture : CityFixture {
-    Game game;
+    // The game's money rule: an expense is taken only when the money covers it
+    // or it is not positive.
+    citymap_test::MoneyLedger game;
 
     void SetUp() override
     {
         CityFixture::SetUp();
-        map->setEnoughMoneyToBuyFunc({[](platform::Object* o, float price) {
-                                          auto* g = static_cast<Game*>(o);
-                                          return citymap_test::CanPay(g->money, price);
-                                      },
-                                      &game});
-        map->setExpendMoneyFunc({[](platform::Object* o, float amount) {
-                                     auto* g = static_cast<Game*>(o);
-                                     return citymap_test::Pay(g->money, amount);
-                                 },
-                                 &game});
-        map->setShowMoneyFunc(
-            [](platform::Object* thing, float amount, platform::Object* o) {
-                static_cast<Game*>(o)->shown.emplace_back(thing, amount);
-                return 0;
-            },
-            &game);
+        game.TakeMoneyFor(*map);
+        game.WatchShownMoney(*map);
     }
 
     std::shared_ptr<TBuilding> WithUpkeep(int upkeep, int x)

@@ -137,10 +137,7 @@ TEST_F(FrameFixture, FrameTimeFactorCountsSixtiethsOfASecond)
 
 TEST_F(FrameFixture, DateAndMoneyCallbacks)
 {
-    struct Game : platform::Object {
-        float money = 100;
-        std::vector<std::pair<platform::Object*, float>> shown;
-    } game;
+    citymap_test::MoneyLedger game(100);
     map->setGetRealDateFunc({[](platform::Object*, int w, int d, int m, int y) {
                                  return std::to_string(w) + "|" + std::to_string(d) + "." +
                                         std::to_string(m) + "." + std::to_string(y);
@@ -149,16 +146,7 @@ TEST_F(FrameFixture, DateAndMoneyCallbacks)
     map->setGetRealMoneyFunc(
         {[](platform::Object*, float amount) { return std::to_string(static_cast<int>(amount)); },
          &game});
-    map->setEnoughMoneyToBuyFunc({[](platform::Object* o, float price) {
-                                      auto* g = static_cast<Game*>(o);
-                                      return citymap_test::CanPay(g->money, price);
-                                  },
-                                  &game});
-    map->setExpendMoneyFunc({[](platform::Object* o, float amount) {
-                                 auto* g = static_cast<Game*>(o);
-                                 return citymap_test::Pay(g->money, amount);
-                             },
-                             &game});
+    game.TakeMoneyFor(*map);
 
     EXPECT_EQ(map->getRealDate(3, 14, 7, 2), "3|14.7.2");
     // Day 40 of year 0: 10 February, a Saturday in the game's week.
@@ -175,12 +163,7 @@ TEST_F(FrameFixture, DateAndMoneyCallbacks)
     // Unset, the show-money callback is skipped; set, it gets the thing and
     // the amount first and its object last.
     EXPECT_EQ(map->_callShowMoneyFunc(map.get(), 5), 0);
-    map->setShowMoneyFunc(
-        [](platform::Object* thing, float amount, platform::Object* object) {
-            static_cast<Game*>(object)->shown.emplace_back(thing, amount);
-            return 0;
-        },
-        &game);
+    game.WatchShownMoney(*map);
     map->_callShowMoneyFunc(map.get(), -120);
     ASSERT_EQ(game.shown.size(), 1u);
     EXPECT_EQ(game.shown[0].first, map.get());

@@ -11,6 +11,7 @@
 #include "city/buildings/TBuildingLayer.h"
 #include "city/buildings/TSmoke.h"
 #include "city/config/TConfig.h"
+#include "city/map/TISO.h"
 #include "city/map/TLayer.h"
 #include "city/map/TOPPanel.h"
 #include "city/plugins/TPicturePlugin.h"
@@ -18,9 +19,14 @@
 #include "city/roads/TStreet.h"
 #include "city/terrain/TGroundLayer.h"
 #include "city/terrain/TWeatherLayer.h"
+#include "city/time/TTimeSystem.h"
+#include "platform/Clock.h"
 #include "platform/Files.h"
+#include "platform/Graphics.h"
 #include "platform/Image.h"
+#include "platform/Input.h"
 #include "platform/Pixmap.h"
+#include "platform/Timer.h"
 #include "tests/city/MoneyRule.h"
 
 // Shared helpers of the city map tests: class-level state put back, small
@@ -126,6 +132,27 @@ inline void WriteMapImage(const std::string& path, int w, int h,
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) pm.WritePixel(x, y, pixel(x, y));
     pm.SavePNG(path);
+}
+
+// The screen the headless city runs (the golden run, the soak) record on.
+constexpr int kRunWidth = 640;
+constexpr int kRunHeight = 480;
+
+// One frame of a headless run at the highest speed: the view centred on the
+// tile (tx, ty), one tick of the game clock, the map updated and its drawing
+// records taken. Runs move the view around, since a building starts working
+// once it has been drawn.
+inline void RunFrame(TLayer& map, platform::ManualClock& clock, float tx, float ty)
+{
+    float sx = 0, sy = 0;
+    map.iso->ToIso(tx, ty, sx, sy);
+    map.iso->moveX += kRunWidth / 2 - sx;
+    map.iso->moveY += kRunHeight / 2 - sy;
+    clock.Advance(125);
+    map.timeSystem->timer->FireTick();
+    platform::PollSystem();
+    map.Update(0, 0, 0, 0);
+    platform::TakeRecords();
 }
 
 }  // namespace citymap_test

@@ -47,8 +47,8 @@ protected:
     void SetUp() override
     {
         platform::Timer::SetManualMode(true);
-        platform::StartRecording(640, 480);
-        TLayer::Init(640, 480);
+        platform::StartRecording(citymap_test::kRunWidth, citymap_test::kRunHeight);
+        TLayer::Init(citymap_test::kRunWidth, citymap_test::kRunHeight);
         TLayer::Prepare({});
         random.setSeed(20261214);
         map = TLayer::LoadFromImage("data/maps/128/001r.png", &random);
@@ -111,22 +111,13 @@ protected:
         return placed;
     }
 
-    // One frame at the highest speed: one tick of the game clock. The camera
-    // tours the map, since a building starts working once it has been drawn.
+    // One frame at the highest speed, the camera touring the map.
     void Frame(int n)
     {
         const int spots = 5;
         const float tx = (static_cast<float>(n % spots) + 0.5f) * map->Width / spots;
         const float ty = (static_cast<float>(n / spots % spots) + 0.5f) * map->Height / spots;
-        float sx = 0, sy = 0;
-        map->iso->ToIso(tx, ty, sx, sy);
-        map->iso->moveX += 320 - sx;
-        map->iso->moveY += 240 - sy;
-        clock.Advance(125);
-        map->timeSystem->timer->FireTick();
-        platform::PollSystem();
-        map->Update(0, 0, 0, 0);
-        platform::TakeRecords();
+        citymap_test::RunFrame(*map, clock, tx, ty);
     }
 
     // Demolishes a random building and a random road tile.

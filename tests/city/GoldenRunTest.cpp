@@ -55,8 +55,8 @@ protected:
     void SetUp() override
     {
         platform::Timer::SetManualMode(true);
-        platform::StartRecording(640, 480);
-        TLayer::Init(640, 480);
+        platform::StartRecording(citymap_test::kRunWidth, citymap_test::kRunHeight);
+        TLayer::Init(citymap_test::kRunWidth, citymap_test::kRunHeight);
         TLayer::Prepare({});
         platform::SeedRnd(60);
         random.setSeed(6060);
@@ -144,21 +144,12 @@ protected:
         return built;
     }
 
-    // One frame at the highest speed: one tick of the game clock. The camera
-    // tours the area, since a building starts working once it has been drawn.
+    // One frame at the highest speed, the camera touring the area.
     void Frame(int n)
     {
         const float tx = static_cast<float>(x0 + 4 + 8 * (n % 3));
         const float ty = static_cast<float>(y0 + 4 + 6 * (n / 3 % 3));
-        float sx = 0, sy = 0;
-        map->iso->ToIso(tx, ty, sx, sy);
-        map->iso->moveX += 320 - sx;
-        map->iso->moveY += 240 - sy;
-        clock.Advance(125);
-        map->timeSystem->timer->FireTick();
-        platform::PollSystem();
-        map->Update(0, 0, 0, 0);
-        platform::TakeRecords();
+        citymap_test::RunFrame(*map, clock, tx, ty);
     }
 
     std::string Summary() const

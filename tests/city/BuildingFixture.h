@@ -64,6 +64,57 @@ inline std::shared_ptr<TPicturePlugin> Shop(int jobs = 4, int techlevel = 1, int
     return BuildingPlugin("commercialbuilding", w, h, jobs, techlevel);
 }
 
+// Land everywhere on the map, with a road layer and an influence layer.
+inline void PrepareLand(TLayer& map)
+{
+    for (int x = 0; x < map.Width; ++x)
+        for (int y = 0; y < map.Height; ++y) map._SetGround(x, y, 0, nullptr);
+    if (!map.RoadLayer) map.RoadLayer = TRoadLayer::_create(&map);
+    if (!map.InfluenceLayer) map.InfluenceLayer = TInfluenceLayer::_create(&map);
+}
+
+// Points the street at the road tables all streets share.
+inline void ShareStreetTables(TStreet& street)
+{
+    TStreetState& tables = TStreet::State();
+    street.sa = tables.sharedStreetAlign;
+    street.sf = tables.sharedStreetFrames;
+    street.maskframe = tables.streetMaskFrames;
+    street.bridgealign = tables.sharedBridgeAlign;
+}
+
+// Places a building and returns it.
+inline std::shared_ptr<TBuilding> PlaceBuilding(TLayer& map,
+                                                const std::shared_ptr<TPicturePlugin>& p, int x,
+                                                int y)
+{
+    map.BuildingLayer->_SetTile(x, y, p);
+    return std::dynamic_pointer_cast<TBuilding>(map.BuildingLayer->_GetTile(x, y, 1));
+}
+
+// Places a building that is finished and working (as after its construction
+// and first drawing).
+inline std::shared_ptr<TBuilding> FinishedBuilding(TLayer& map,
+                                                   const std::shared_ptr<TPicturePlugin>& p, int x,
+                                                   int y)
+{
+    auto b = PlaceBuilding(map, p, x, y);
+    b->inBuildMode = 0;
+    b->buildingProgress = 1;
+    b->buildStartDay = 0;
+    b->work = 1;
+    b->satisfactionAverage = 1;
+    return b;
+}
+
+// A new resident, waiting in the pool.
+inline std::shared_ptr<THabitant> WaitingResident(THabitantPool& pool)
+{
+    auto h = pool._createNewHabitant();
+    pool._addPoolHabitant(h);
+    return h;
+}
+
 struct CityFixture : ::testing::Test {
     citymap_test::CityState state;
     platform::ManualClock clock{1000};
@@ -81,10 +132,7 @@ struct CityFixture : ::testing::Test {
         random.setSeed(12345);
         map = TLayer::Create(MapSize(), MapSize(), &random);
         citymap_test::UseMoneyRule(*map);
-        for (int x = 0; x < MapSize(); ++x)
-            for (int y = 0; y < MapSize(); ++y) map->_SetGround(x, y, 0, nullptr);
-        if (!map->RoadLayer) map->RoadLayer = TRoadLayer::_create(map.get());
-        if (!map->InfluenceLayer) map->InfluenceLayer = TInfluenceLayer::_create(map.get());
+        PrepareLand(*map);
         layer = map->BuildingLayer.get();
         pool = map->habitantPool.get();
     }
@@ -99,11 +147,7 @@ struct CityFixture : ::testing::Test {
     std::shared_ptr<TStreet> Street(float speed = 1.0f, bool lights = false)
     {
         auto made = std::make_shared<TStreet>();
-        TStreetState& tables = TStreet::State();
-        made->sa = tables.sharedStreetAlign;
-        made->sf = tables.sharedStreetFrames;
-        made->maskframe = tables.streetMaskFrames;
-        made->bridgealign = tables.sharedBridgeAlign;
+        ShareStreetTables(*made);
         made->image = platform::Image::Create(32, 16, 40);
         made->speed = speed;
         if (lights) made->trafficlights = platform::Image::Create(32, 32, 4);
@@ -123,31 +167,19 @@ struct CityFixture : ::testing::Test {
         for (int x = x0; x <= x1; ++x) Road(x, row);
     }
 
-    // Places a building and returns it.
     std::shared_ptr<TBuilding> Place(const std::shared_ptr<TPicturePlugin>& p, int x, int y)
     {
-        layer->_SetTile(x, y, p);
-        return std::dynamic_pointer_cast<TBuilding>(layer->_GetTile(x, y, 1));
+        return PlaceBuilding(*map, p, x, y);
     }
-
-    // A building that is finished and working (as after its construction
-    // and first drawing).
     std::shared_ptr<TBuilding> Finished(const std::shared_ptr<TPicturePlugin>& p, int x, int y)
     {
-        auto b = Place(p, x, y);
-        b->inBuildMode = 0;
-        b->buildingProgress = 1;
-        b->buildStartDay = 0;
-        b->work = 1;
-        b->satisfactionAverage = 1;
-        return b;
+        return FinishedBuilding(*map, p, x, y);
     }
 
     // A waiting resident from the pool, moved into the home.
     std::shared_ptr<THabitant> MoveIn(const std::shared_ptr<TBuilding>& home)
     {
-        auto h = pool->_createNewHabitant();
-        pool->_addPoolHabitant(h);
+        auto h = WaitingResident(*pool);
         home->poolCallbackFuncRegHabitant(h);
         return h;
     }

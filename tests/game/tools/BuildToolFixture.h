@@ -82,11 +82,7 @@ protected:
         auto plugin = std::make_shared<TStreetPlugin>();
         plugin->Name = name;
         auto street = std::make_shared<TStreet>();
-        TStreetState& tables = TStreet::State();
-        street->sa = tables.sharedStreetAlign;
-        street->sf = tables.sharedStreetFrames;
-        street->maskframe = tables.streetMaskFrames;
-        street->bridgealign = tables.sharedBridgeAlign;
+        building_test::ShareStreetTables(*street);
         street->plugin = plugin;
         plugins_.push_back(plugin);
         street->level = static_cast<uint8_t>(level);

@@ -53,10 +53,7 @@ protected:
     {
         PanelTest::SetUp();
         TLayer& map = Map(24);
-        for (int x = 0; x < 24; ++x)
-            for (int y = 0; y < 24; ++y) map._SetGround(x, y, 0, nullptr);
-        if (!map.RoadLayer) map.RoadLayer = TRoadLayer::_create(&map);
-        if (!map.InfluenceLayer) map.InfluenceLayer = TInfluenceLayer::_create(&map);
+        building_test::PrepareLand(map);
         map.setGetRealDateFunc({&Date, nullptr});
         tool_ = TBuildingTool::Create(gui_, 12, 20, &map, 70);
         ASSERT_TRUE(tool_);
@@ -67,20 +64,11 @@ protected:
 
     std::shared_ptr<TBuilding> Finished(const std::shared_ptr<TPicturePlugin>& p, int x, int y)
     {
-        map_->BuildingLayer->_SetTile(x, y, p);
-        auto b = std::dynamic_pointer_cast<TBuilding>(map_->BuildingLayer->_GetTile(x, y, 1));
-        b->inBuildMode = 0;
-        b->buildingProgress = 1;
-        b->buildStartDay = 0;
-        b->work = 1;
-        b->satisfactionAverage = 1;
-        return b;
+        return building_test::FinishedBuilding(*map_, p, x, y);
     }
     std::shared_ptr<THabitant> Person()
     {
-        auto h = map_->habitantPool->_createNewHabitant();
-        map_->habitantPool->_addPoolHabitant(h);
-        return h;
+        return building_test::WaitingResident(*map_->habitantPool);
     }
     void MoveIn(const std::shared_ptr<TBuilding>& home, int n)
     {

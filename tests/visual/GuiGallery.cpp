@@ -12,12 +12,9 @@
 // open and the panel falls. With --verify it also checks that both were
 // written, are not blank and differ where the scene moves.
 #include <cstdio>
-#include <cstring>
-#include <set>
 #include <string>
 #include <vector>
 
-#include "game/GameState.h"
 #include "game/TApplication.h"
 #include "game/gui/TCOutlinedText.h"
 #include "game/gui/TCWavingText.h"
@@ -27,6 +24,8 @@
 #include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/Graphics.h"
+#include "tests/visual/InterfaceWindow.h"
+#include "tests/visual/VisualProgram.h"
 
 using namespace platform;
 
@@ -45,8 +44,6 @@ constexpr int kFrameMs = 16;
 constexpr int kHideAt = 704;
 constexpr int kFirstShot = 832;
 constexpr int kSecondShot = 1104;
-
-int64_t gNow = 0;
 
 // A small tool: a bar with two round buttons, thrown off when hidden.
 class GalleryPanel : public TGUIElement {
@@ -199,11 +196,11 @@ void DrawExtras(const Scene& scene)
     SetScale(1, 1);
 }
 
-PixmapPtr RunFrames(Scene& scene, int until, int& now)
+PixmapPtr RunFrames(Scene& scene, ManualClock& clock, int until, int& now)
 {
     PixmapPtr shot;
     for (; now <= until; now += kFrameMs) {
-        gNow = 10000 + now;
+        clock.Set(10000 + now);
         if (now == kHideAt && scene.panel) scene.panel->hideTool();
         SetClsColor(146, 178, 120);
         Cls();
@@ -223,17 +220,12 @@ bool Verify(const std::string& first, const std::string& second)
 {
     auto a = Pixmap::Load(first);
     auto b = Pixmap::Load(second);
-    if (!a || !b || a->Width() != kWidth || b->Height() != kHeight) {
+    if (!a || !b || a->Width() != kWidth || a->Height() != kHeight || b->Width() != kWidth ||
+        b->Height() != kHeight) {
         std::fprintf(stderr, "a gallery picture is missing or has the wrong size\n");
         return false;
     }
-    std::set<uint32_t> colours;
-    for (int y = 0; y < kHeight; y += 2)
-        for (int x = 0; x < kWidth; x += 2) colours.insert(a->ReadPixel(x, y));
-    if (colours.size() < 200) {
-        std::fprintf(stderr, "%s looks blank (%zu colours)\n", first.c_str(), colours.size());
-        return false;
-    }
+    if (!visual::Colourful(*a, first, 2, 200)) return false;
     // The tooltip (top right) and the flying panel (bottom right) move
     // between the two pictures; the buttons on the left stay.
     auto differs = [&](int x0, int y0, int x1, int y1) {
@@ -253,49 +245,30 @@ bool Verify(const std::string& first, const std::string& second)
 
 int main(int argc, char** argv)
 {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: gui_gallery out-prefix [--verify]\n");
-        return 2;
-    }
-    std::string prefix = argv[1];
-    // The pictures go where the caller meant, also after the change of folder.
-    if (prefix.empty() || prefix[0] != '/') prefix = CurrentDir() + "/" + prefix;
-    const bool verify = argc > 2 && std::strcmp(argv[2], "--verify") == 0;
-    const std::string first = prefix + "-1.png";
-    const std::string second = prefix + "-2.png";
-
-    // The content pack lies in the program folder.
-    if (!ChangeDir(QV_BIN_DIR)) {
-        std::fprintf(stderr, "the program folder %s is missing\n", QV_BIN_DIR);
-        return 1;
-    }
-    SetClockSource([] { return gNow; });
-    SetAppTitle("Quarvale - Oberflächen-Galerie");
-    if (!OpenGraphics(kWidth, kHeight)) {
-        std::fprintf(stderr, "The display cannot be opened: %s\n", GraphicsError().c_str());
-        return 1;
-    }
+    const auto options = visual::ReadOptions(argc, argv, "gui_gallery out-prefix [--verify]");
+    if (!options) return 2;
+    const std::string first = options->out + "-1.png";
+    const std::string second = options->out + "-2.png";
+    if (!visual::EnterProgramFolder(QV_BIN_DIR)) return 1;
+    visual::InterfaceWindow window;
+    if (!window.Open("Quarvale - Oberflächen-Galerie", kWidth, kHeight)) return 1;
     Scene scene;
-    scene.app = TApplication::Create();
-    scene.app->xmax = kWidth;
-    scene.app->ymax = kHeight;
-    if (!scene.app->_prepareGUI() || !Build(scene)) {
+    scene.app = window.app;
+    if (!Build(scene)) {
         std::fprintf(stderr, "the interface could not be built\n");
         return 1;
     }
     TGUIGadget::setShowHover(1);
     int now = 0;
-    PixmapPtr one = RunFrames(scene, kFirstShot, now);
-    PixmapPtr two = RunFrames(scene, kSecondShot, now);
+    PixmapPtr one = RunFrames(scene, window.clock, kFirstShot, now);
+    PixmapPtr two = RunFrames(scene, window.clock, kSecondShot, now);
     scene = Scene();
-    ResetGameState();
-    CloseGraphics();
-    SetClockSource(nullptr);
+    window.Close();
     if (!one || !two || !one->SavePNG(first, 5) || !two->SavePNG(second, 5)) {
         std::fprintf(stderr, "the gallery pictures cannot be written\n");
         return 1;
     }
     std::printf("saved %s and %s\n", first.c_str(), second.c_str());
-    if (verify && !Verify(first, second)) return 1;
+    if (options->verify && !Verify(first, second)) return 1;
     return 0;
 }

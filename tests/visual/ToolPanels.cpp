@@ -8,13 +8,10 @@
 // also checks that the picture was written, is not blank and shows both
 // panels where they were placed.
 #include <cstdio>
-#include <cstring>
-#include <set>
 #include <string>
 
 #include "city/map/TLayer.h"
 #include "datautil/TFastRandom.h"
-#include "game/GameState.h"
 #include "game/TApplication.h"
 #include "game/gui/TGUI.h"
 #include "game/gui/TGUIGadget.h"
@@ -24,6 +21,8 @@
 #include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/Graphics.h"
+#include "tests/visual/InterfaceWindow.h"
+#include "tests/visual/VisualProgram.h"
 
 using namespace platform;
 
@@ -34,8 +33,6 @@ constexpr int kHeight = 600;
 constexpr int kFrameMs = 16;
 // After the panels' wobble has settled.
 constexpr int kShotAt = 800;
-
-int64_t gNow = 0;
 
 struct Scene {
     std::shared_ptr<TApplication> app;
@@ -67,11 +64,11 @@ bool Build(Scene& scene)
     return true;
 }
 
-PixmapPtr Run(Scene& scene)
+PixmapPtr Run(Scene& scene, ManualClock& clock)
 {
     PixmapPtr shot;
     for (int now = 0; now <= kShotAt; now += kFrameMs) {
-        gNow = 10000 + now;
+        clock.Set(10000 + now);
         SetClsColor(146, 178, 120);
         Cls();
         scene.app->gui->drawAll({}, {}, "");
@@ -91,13 +88,7 @@ bool Verify(const std::string& path)
         std::fprintf(stderr, "the picture is missing or has the wrong size\n");
         return false;
     }
-    std::set<uint32_t> colours;
-    for (int y = 0; y < kHeight; y += 2)
-        for (int x = 0; x < kWidth; x += 2) colours.insert(picture->ReadPixel(x, y));
-    if (colours.size() < 50) {
-        std::fprintf(stderr, "%s looks blank (%zu colours)\n", path.c_str(), colours.size());
-        return false;
-    }
+    if (!visual::Colourful(*picture, path, 2, 50)) return false;
     // Something drawn over the background where each panel lies: the tax
     // bar right of its move button, the tutorial picture left of (900, 300).
     const uint32_t background = picture->ReadPixel(2, kHeight - 3);
@@ -119,43 +110,27 @@ bool Verify(const std::string& path)
 
 int main(int argc, char** argv)
 {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: tool_panels out.png [--verify]\n");
-        return 2;
-    }
-    std::string path = argv[1];
-    if (path.empty() || path[0] != '/') path = CurrentDir() + "/" + path;
-    const bool verify = argc > 2 && std::strcmp(argv[2], "--verify") == 0;
-
-    if (!ChangeDir(QV_BIN_DIR)) {
-        std::fprintf(stderr, "the program folder %s is missing\n", QV_BIN_DIR);
-        return 1;
-    }
-    SetClockSource([] { return gNow; });
-    SetAppTitle("Quarvale - Steuer- und Anleitungsfenster");
-    if (!OpenGraphics(kWidth, kHeight)) {
-        std::fprintf(stderr, "The display cannot be opened: %s\n", GraphicsError().c_str());
-        return 1;
-    }
+    const auto options = visual::ReadOptions(argc, argv, "tool_panels out.png [--verify]");
+    if (!options) return 2;
+    const std::string& path = options->out;
+    if (!visual::EnterProgramFolder(QV_BIN_DIR)) return 1;
+    visual::InterfaceWindow window;
+    if (!window.Open("Quarvale - Steuer- und Anleitungsfenster", kWidth, kHeight)) return 1;
     Scene scene;
-    scene.app = TApplication::Create();
-    scene.app->xmax = kWidth;
-    scene.app->ymax = kHeight;
-    if (!scene.app->_prepareGUI() || !Build(scene)) {
+    scene.app = window.app;
+    if (!Build(scene)) {
         std::fprintf(stderr, "the panels could not be built\n");
         return 1;
     }
-    PixmapPtr shot = Run(scene);
+    PixmapPtr shot = Run(scene, window.clock);
     if (scene.map) scene.map->Destroy();
     scene = Scene();
-    ResetGameState();
-    CloseGraphics();
-    SetClockSource(nullptr);
+    window.Close();
     if (!shot || !shot->SavePNG(path, 5)) {
         std::fprintf(stderr, "the picture cannot be written\n");
         return 1;
     }
     std::printf("saved %s\n", path.c_str());
-    if (verify && !Verify(path)) return 1;
+    if (options->verify && !Verify(path)) return 1;
     return 0;
 }

@@ -20,9 +20,7 @@
 // it checks that every picture was written and is not blank, and that the
 // layout the game saves in the program folder at its end is the one it found.
 #include <cstdio>
-#include <cstring>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -53,6 +51,7 @@
 #include "platform/Input.h"
 #include "platform/Timer.h"
 #include "tests/game/interface/InputPlayer.h"
+#include "tests/visual/VisualProgram.h"
 
 using namespace platform;
 
@@ -154,13 +153,11 @@ bool Verify()
     }
     for (const std::string& path : gSaved) {
         auto picture = Pixmap::Load(path);
-        std::set<uint32_t> colours;
-        for (int y = 0; picture && y < picture->Height(); y += 3)
-            for (int x = 0; x < picture->Width(); x += 3) colours.insert(picture->ReadPixel(x, y));
-        if (colours.size() < 200) {
-            std::fprintf(stderr, "%s looks blank\n", path.c_str());
+        if (!picture) {
+            std::fprintf(stderr, "%s cannot be read\n", path.c_str());
             return false;
         }
+        if (!visual::Colourful(*picture, path, 3, 200)) return false;
     }
     return true;
 }
@@ -169,17 +166,10 @@ bool Verify()
 
 int main(int argc, char** argv)
 {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: tools_tour out-prefix [--verify]\n");
-        return 2;
-    }
-    gPrefix = argv[1];
-    if (gPrefix.empty() || gPrefix[0] != '/') gPrefix = CurrentDir() + "/" + gPrefix;
-    const bool verify = argc > 2 && std::strcmp(argv[2], "--verify") == 0;
-    if (!ChangeDir(QV_BIN_DIR)) {
-        std::fprintf(stderr, "the program folder %s is missing\n", QV_BIN_DIR);
-        return 1;
-    }
+    const auto options = visual::ReadOptions(argc, argv, "tools_tour out-prefix [--verify]");
+    if (!options) return 2;
+    gPrefix = options->out;
+    if (!visual::EnterProgramFolder(QV_BIN_DIR)) return 1;
     // The game writes its layout into the program folder when it ends; the
     // tour must leave it as it found it.
     const std::optional<std::string> layout = ReadWholeFile(kLayoutFile);
@@ -315,6 +305,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the tour changed %s/%s (restored)\n", QV_BIN_DIR, kLayoutFile);
         WriteFileAtomic(kLayoutFile, *layout);
     }
-    if (verify && (!Verify() || !layoutKept)) return 1;
+    if (options->verify && (!Verify() || !layoutKept)) return 1;
     return 0;
 }

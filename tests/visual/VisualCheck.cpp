@@ -9,12 +9,11 @@
 // (for the headless test run).
 #include <cmath>
 #include <cstdio>
-#include <cstring>
-#include <set>
 #include <string>
 
 #include "platform/Graphics.h"
 #include "platform/Input.h"
+#include "tests/visual/VisualProgram.h"
 
 using namespace platform;
 
@@ -252,32 +251,17 @@ bool Verify(const std::string& path)
         std::fprintf(stderr, "%s is missing or has the wrong size\n", path.c_str());
         return false;
     }
-    std::set<uint32_t> colours;
-    for (int y = 0; y < pm->Height(); y += 2)
-        for (int x = 0; x < pm->Width(); x += 2) colours.insert(pm->ReadPixel(x, y));
-    if (colours.size() < 200) {
-        std::fprintf(stderr, "%s looks blank (%zu colours)\n", path.c_str(), colours.size());
-        return false;
-    }
-    return true;
+    return visual::Colourful(*pm, path, 2, 200);
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: visual_check out.png [--verify]\n");
-        return 2;
-    }
-    std::string out = argv[1];
-    bool verify = argc > 2 && std::strcmp(argv[2], "--verify") == 0;
-
-    SetAppTitle("Quarvale - Sichtprüfung");
-    if (!OpenGraphics(800, 600)) {
-        std::fprintf(stderr, "The display cannot be opened: %s\n", GraphicsError().c_str());
-        return 1;
-    }
+    const auto options = visual::ReadOptions(argc, argv, "visual_check out.png [--verify]");
+    if (!options) return 2;
+    const std::string& out = options->out;
+    if (!visual::OpenWindow("Quarvale - Sichtprüfung", 800, 600)) return 1;
     std::printf("renderer: %s\n", RendererName().c_str());
     ImageFontPtr bigFont = ImageFont::Load("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 18);
     DrawAll(bigFont);
@@ -290,6 +274,6 @@ int main(int argc, char** argv)
         return 1;
     }
     std::printf("saved %s\n", out.c_str());
-    if (verify && !Verify(out)) return 1;
+    if (options->verify && !Verify(out)) return 1;
     return 0;
 }

@@ -14,6 +14,7 @@
 #include "game/TRenderFilter.h"
 #include "game/gui/TGUI.h"
 #include "game/gui/TGUIGadget.h"
+#include "platform/Callback.h"
 #include "platform/Clock.h"
 #include "platform/Conv.h"
 #include "platform/Error.h"
@@ -422,8 +423,7 @@ int TApplication::_PrepareTooltips()
 
 int TApplication::_drawLoadingScreen(Object* object, const std::string& text)
 {
-    if (auto* app = dynamic_cast<TApplication*>(object)) app->drawLoadingScreen(text);
-    return 0;
+    return CallOn<TApplication>(object, &TApplication::drawLoadingScreen, text);
 }
 
 // ---- TMain ----

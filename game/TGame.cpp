@@ -26,6 +26,7 @@
 #include "game/interface/TGameGUIElements.h"
 #include "game/tools/TTextFieldTool.h"
 #include "game/tools/TTouchMouseTool.h"
+#include "platform/Callback.h"
 #include "platform/Clock.h"
 #include "platform/Conv.h"
 #include "platform/Files.h"
@@ -458,56 +459,47 @@ int TGame::ShowMoneyInfo()
 
 int TGame::_enoughMoneyToBuy(Object* object, float price)
 {
-    auto* game = dynamic_cast<TGame*>(object);
-    return game ? game->enoughMoneyToBuy(price) : 0;
+    return AnswerOf<TGame>(object, &TGame::enoughMoneyToBuy, price);
 }
 
 int TGame::_expendMoney(Object* object, float amount)
 {
-    auto* game = dynamic_cast<TGame*>(object);
-    return game ? game->expendMoney(amount) : 0;
+    return AnswerOf<TGame>(object, &TGame::expendMoney, amount);
 }
 
 int TGame::_zoomIn(Object* object)
 {
-    auto* game = dynamic_cast<TGame*>(object);
-    return game ? game->zoomIn() : 0;
+    return AnswerOf<TGame>(object, &TGame::zoomIn);
 }
 
 int TGame::_zoomOut(Object* object)
 {
-    auto* game = dynamic_cast<TGame*>(object);
-    return game ? game->zoomOut() : 0;
+    return AnswerOf<TGame>(object, &TGame::zoomOut);
 }
 
 int TGame::_exitGame(Object* object)
 {
-    auto* game = dynamic_cast<TGame*>(object);
-    return game ? game->gameExit() : 0;
+    return AnswerOf<TGame>(object, &TGame::gameExit);
 }
 
 int TGame::_centerMap(Object* object)
 {
-    auto* game = dynamic_cast<TGame*>(object);
-    return game ? game->centerMap() : 0;
+    return AnswerOf<TGame>(object, &TGame::centerMap);
 }
 
 int TGame::_takeScreenShot(Object* object)
 {
-    auto* game = dynamic_cast<TGame*>(object);
-    return game ? game->takeScreenShot() : 0;
+    return AnswerOf<TGame>(object, &TGame::takeScreenShot);
 }
 
 int TGame::_changeInfoModeState(Object* object)
 {
-    auto* game = dynamic_cast<TGame*>(object);
-    return game ? game->changeInfoModeState() : 0;
+    return AnswerOf<TGame>(object, &TGame::changeInfoModeState);
 }
 
 int TGame::_inInfoMode(Object* object)
 {
-    auto* game = dynamic_cast<TGame*>(object);
-    return game ? game->inInfoMode() : 0;
+    return AnswerOf<TGame>(object, &TGame::inInfoMode);
 }
 
 std::string TGame::_getRealMoney(Object* object, float amount)
@@ -541,6 +533,5 @@ int TGame::_cheatCallback(Object* object, const std::string& text)
 
 int TGame::_showMoneyInfo(Object* thing, float amount, Object* object)
 {
-    auto* game = dynamic_cast<TGame*>(object);
-    return game ? game->AddShowMoneyInfo(thing, amount) : 0;
+    return AnswerOf<TGame>(object, &TGame::AddShowMoneyInfo, thing, amount);
 }

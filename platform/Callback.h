@@ -1,5 +1,9 @@
 #pragma once
 
+#include <functional>
+#include <type_traits>
+#include <utility>
+
 #include "platform/Error.h"
 #include "platform/Object.h"
 
@@ -39,5 +43,27 @@ private:
     Fn fn_ = nullptr;
     Object* object_ = nullptr;
 };
+
+// The bodies of the static trampolines through which a callback's object
+// finds its way back to its class T. CallOn calls the member when the object
+// is a T and answers 0 either way, as a notification does; AnswerOf gives the
+// member's own answer, or a default value when the object is no T. T is
+// named, not taken from the member, since the member may be inherited.
+template <class T, class M, class C, class... A>
+int CallOn(Object* object, M C::*member, A&&... args)
+{
+    static_assert(std::is_base_of_v<C, T>);
+    if (auto* self = dynamic_cast<T*>(object)) std::invoke(member, *self, std::forward<A>(args)...);
+    return 0;
+}
+
+template <class T, class M, class C, class... A>
+auto AnswerOf(Object* object, M C::*member, A&&... args)
+{
+    static_assert(std::is_base_of_v<C, T>);
+    using R = std::invoke_result_t<M C::*, T&, A...>;
+    auto* self = dynamic_cast<T*>(object);
+    return self ? std::invoke(member, *self, std::forward<A>(args)...) : R{};
+}
 
 }  // namespace platform

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/Callback.h"
+
 int TGUIElement::Destroy()
 {
     if (!_mainGadget) return 0;
@@ -131,26 +133,22 @@ int TGUIElement::changeState()
 
 int TGUIElement::_showTool(platform::Object* object)
 {
-    if (auto* tool = dynamic_cast<TGUIElement*>(object)) tool->showTool();
-    return 0;
+    return platform::CallOn<TGUIElement>(object, &TGUIElement::showTool);
 }
 
 int TGUIElement::_hideTool(platform::Object* object)
 {
-    if (auto* tool = dynamic_cast<TGUIElement*>(object)) tool->hideTool();
-    return 0;
+    return platform::CallOn<TGUIElement>(object, &TGUIElement::hideTool);
 }
 
 int TGUIElement::_changeState(platform::Object* object)
 {
-    if (auto* tool = dynamic_cast<TGUIElement*>(object)) tool->changeState();
-    return 0;
+    return platform::CallOn<TGUIElement>(object, &TGUIElement::changeState);
 }
 
 int TGUIElement::_isVisible(platform::Object* object)
 {
-    const auto* tool = dynamic_cast<TGUIElement*>(object);
-    return tool ? tool->isVisible() : 0;
+    return platform::AnswerOf<TGUIElement>(object, &TGUIElement::isVisible);
 }
 
 int TGUIElement::sortChildrenAsCircle(const std::shared_ptr<TGUIGadget>& gadget, float innerRadius,

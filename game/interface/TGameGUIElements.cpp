@@ -22,6 +22,7 @@
 #include "game/tools/TTextFieldTool.h"
 #include "game/tools/TTouchMouseTool.h"
 #include "game/tools/TTutorialTool.h"
+#include "platform/Callback.h"
 #include "touchkit/TEventReceiver.h"
 #include "touchkit/TTouchObject.h"
 
@@ -463,64 +464,52 @@ int TGameGUIElements::callRoadRemoved(const RoadList& roads)
     return 0;
 }
 
-namespace {
-
-// Calls the method on the object when it is an interface; 0 either way.
-template <class... A>
-int OnInterface(Object* object, int (TGameGUIElements::*method)(A...), A... args)
-{
-    if (auto* elements = dynamic_cast<TGameGUIElements*>(object)) (elements->*method)(args...);
-    return 0;
-}
-
-}  // namespace
-
 int TGameGUIElements::_runBuildRoad(Object* object)
 {
-    return OnInterface(object, &TGameGUIElements::runBuildRoad);
+    return CallOn<TGameGUIElements>(object, &TGameGUIElements::runBuildRoad);
 }
 
 int TGameGUIElements::_runBuildResidental(Object* object)
 {
-    return OnInterface(object, &TGameGUIElements::runBuildResidentalBuilding);
+    return CallOn<TGameGUIElements>(object, &TGameGUIElements::runBuildResidentalBuilding);
 }
 
 int TGameGUIElements::_runBuildComercial(Object* object)
 {
-    return OnInterface(object, &TGameGUIElements::runBuildComercialBuilding);
+    return CallOn<TGameGUIElements>(object, &TGameGUIElements::runBuildComercialBuilding);
 }
 
 int TGameGUIElements::_runBuildIndustrial(Object* object)
 {
-    return OnInterface(object, &TGameGUIElements::runBuildIndustrialBuilding);
+    return CallOn<TGameGUIElements>(object, &TGameGUIElements::runBuildIndustrialBuilding);
 }
 
 int TGameGUIElements::_runBuildPark(Object* object)
 {
-    return OnInterface(object, &TGameGUIElements::runBuildParkBuilding);
+    return CallOn<TGameGUIElements>(object, &TGameGUIElements::runBuildParkBuilding);
 }
 
 int TGameGUIElements::_runBuildPublic(Object* object)
 {
-    return OnInterface(object, &TGameGUIElements::runBuildPublicBuilding);
+    return CallOn<TGameGUIElements>(object, &TGameGUIElements::runBuildPublicBuilding);
 }
 
 int TGameGUIElements::_runBuildAward(Object* object)
 {
-    return OnInterface(object, &TGameGUIElements::runBuildAwardBuilding);
+    return CallOn<TGameGUIElements>(object, &TGameGUIElements::runBuildAwardBuilding);
 }
 
 int TGameGUIElements::_runDestroyMode(Object* object)
 {
-    return OnInterface(object, &TGameGUIElements::runDestroyMode);
+    return CallOn<TGameGUIElements>(object, &TGameGUIElements::runDestroyMode);
 }
 
 int TGameGUIElements::_runChooseBridge(Object* object, const RoadList& roads)
 {
-    return OnInterface<const RoadList&>(object, &TGameGUIElements::runChooseBridge, roads);
+    return CallOn<TGameGUIElements>(object, &TGameGUIElements::runChooseBridge, roads);
 }
 
 int TGameGUIElements::_callRoadRemoved(Object* object, const RoadList& roads)
 {
-    return OnInterface<const RoadList&>(object, &TGameGUIElements::callRoadRemoved, roads);
+    return CallOn<TGameGUIElements>(object, &TGameGUIElements::callRoadRemoved, roads);
 }

@@ -7,6 +7,7 @@
 #include "city/roads/TStreet.h"
 #include "game/tools/ToolButton.h"
 #include "game/tools/ToolText.h"
+#include "platform/Callback.h"
 #include "platform/Conv.h"
 
 namespace {
@@ -211,18 +212,15 @@ int TBridgeTool::callOk()
 
 int TBridgeTool::_callNext(platform::Object* object)
 {
-    if (auto* tool = dynamic_cast<TBridgeTool*>(object)) tool->callNext();
-    return 0;
+    return platform::CallOn<TBridgeTool>(object, &TBridgeTool::callNext);
 }
 
 int TBridgeTool::_callPrv(platform::Object* object)
 {
-    if (auto* tool = dynamic_cast<TBridgeTool*>(object)) tool->callPrv();
-    return 0;
+    return platform::CallOn<TBridgeTool>(object, &TBridgeTool::callPrv);
 }
 
 int TBridgeTool::_callOk(platform::Object* object)
 {
-    if (auto* tool = dynamic_cast<TBridgeTool*>(object)) tool->callOk();
-    return 0;
+    return platform::CallOn<TBridgeTool>(object, &TBridgeTool::callOk);
 }

@@ -10,6 +10,7 @@
 #include "game/gui/TGUI.h"
 #include "game/tools/TStartBuildTool.h"
 #include "game/tools/ToolButton.h"
+#include "platform/Callback.h"
 #include "platform/Conv.h"
 #include "platform/Graphics.h"
 #include "touchkit/TContent.h"
@@ -552,20 +553,17 @@ int TBuildTool::startDestroyTool()
 
 int TBuildTool::_nextBuilding(platform::Object* object)
 {
-    if (auto* tool = dynamic_cast<TBuildTool*>(object)) tool->nextBuilding();
-    return 0;
+    return platform::CallOn<TBuildTool>(object, &TBuildTool::nextBuilding);
 }
 
 int TBuildTool::_prevBuilding(platform::Object* object)
 {
-    if (auto* tool = dynamic_cast<TBuildTool*>(object)) tool->prevBuilding();
-    return 0;
+    return platform::CallOn<TBuildTool>(object, &TBuildTool::prevBuilding);
 }
 
 int TBuildTool::_techlevelEvent(platform::Object* object)
 {
-    if (auto* tool = dynamic_cast<TBuildTool*>(object)) tool->techlevelEvent();
-    return 0;
+    return platform::CallOn<TBuildTool>(object, &TBuildTool::techlevelEvent);
 }
 
 int TBuildTool::_startRoadTool(platform::Object* object)
@@ -585,8 +583,7 @@ int TBuildTool::_startBuildTool(platform::Object* object)
 
 int TBuildTool::_startDestroyTool(platform::Object* object)
 {
-    if (auto* tool = dynamic_cast<TBuildTool*>(object)) tool->startDestroyTool();
-    return 0;
+    return platform::CallOn<TBuildTool>(object, &TBuildTool::startDestroyTool);
 }
 
 int TBuildTool::_cmdTechlevelAction(TTGUIGadget* gadget)

@@ -10,6 +10,7 @@
 #include "city/plugins/TPicturePlugin.h"
 #include "game/tools/ToolButton.h"
 #include "game/tools/ToolText.h"
+#include "platform/Callback.h"
 #include "platform/Conv.h"
 #include "platform/Graphics.h"
 #include "platform/Text.h"
@@ -507,20 +508,17 @@ int TBuildingTool::drawHabitant(const THabitant& person, float x, float y)
 
 int TBuildingTool::_jumpTo(platform::Object* object)
 {
-    if (auto* tool = dynamic_cast<TBuildingTool*>(object)) tool->jumpTo();
-    return 0;
+    return platform::CallOn<TBuildingTool>(object, &TBuildingTool::jumpTo);
 }
 
 int TBuildingTool::_close(platform::Object* object)
 {
-    if (auto* tool = dynamic_cast<TBuildingTool*>(object)) tool->Close();
-    return 0;
+    return platform::CallOn<TBuildingTool>(object, &TBuildingTool::Close);
 }
 
 int TBuildingTool::_onTabEvent(platform::Object* object)
 {
-    if (auto* tool = dynamic_cast<TBuildingTool*>(object)) tool->onTabEvent();
-    return 0;
+    return platform::CallOn<TBuildingTool>(object, &TBuildingTool::onTabEvent);
 }
 
 int TBuildingTool::_cmdTabAction(TTGUIGadget* gadget)

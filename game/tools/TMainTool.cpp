@@ -8,6 +8,7 @@
 #include "game/gui/TGUI.h"
 #include "game/tools/TTextFieldTool.h"
 #include "game/tools/ToolButton.h"
+#include "platform/Callback.h"
 #include "platform/Conv.h"
 #include "platform/Graphics.h"
 #include "touchkit/TContent.h"
@@ -295,26 +296,22 @@ int TMainTool::setCityName(const std::string& name)
 
 int TMainTool::_onCmdMoney(platform::Object* object)
 {
-    if (auto* tool = dynamic_cast<TMainTool*>(object)) tool->onCmdMoney();
-    return 0;
+    return platform::CallOn<TMainTool>(object, &TMainTool::onCmdMoney);
 }
 
 int TMainTool::_onCmdHabitants(platform::Object* object)
 {
-    if (auto* tool = dynamic_cast<TMainTool*>(object)) tool->onCmdHabitants();
-    return 0;
+    return platform::CallOn<TMainTool>(object, &TMainTool::onCmdHabitants);
 }
 
 int TMainTool::_setCityName(platform::Object* object, const std::string& name)
 {
-    auto* tool = dynamic_cast<TMainTool*>(object);
-    return tool ? tool->setCityName(name) : 0;
+    return platform::AnswerOf<TMainTool>(object, &TMainTool::setCityName, name);
 }
 
 int TMainTool::_SpeedEvent(platform::Object* object)
 {
-    if (auto* tool = dynamic_cast<TMainTool*>(object)) tool->speedEvent();
-    return 0;
+    return platform::CallOn<TMainTool>(object, &TMainTool::speedEvent);
 }
 
 int TMainTool::_cmdSpeedAction(TTGUIGadget* gadget)
@@ -337,6 +334,5 @@ int TMainTool::onCmdName()
 
 int TMainTool::_onCmdName(platform::Object* object)
 {
-    if (auto* tool = dynamic_cast<TMainTool*>(object)) tool->onCmdName();
-    return 0;
+    return platform::CallOn<TMainTool>(object, &TMainTool::onCmdName);
 }

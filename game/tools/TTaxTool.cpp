@@ -8,6 +8,7 @@
 #include "city/map/TLayer.h"
 #include "game/tools/TTextFieldTool.h"
 #include "game/tools/ToolButton.h"
+#include "platform/Callback.h"
 #include "platform/Conv.h"
 #include "platform/Graphics.h"
 
@@ -225,45 +226,34 @@ int TTaxTool::txtEditFunc(std::string& text, int& cursor) const
     return 0;
 }
 
-namespace {
-
-template <class Method>
-int OnTaxTool(platform::Object* object, Method method)
-{
-    if (auto* tool = dynamic_cast<TTaxTool*>(object)) (tool->*method)();
-    return 0;
-}
-
-}  // namespace
-
 int TTaxTool::_onCmdOk(platform::Object* object)
 {
-    return OnTaxTool(object, &TTaxTool::onCmdOk);
+    return platform::CallOn<TTaxTool>(object, &TTaxTool::onCmdOk);
 }
 
 int TTaxTool::_cmdLevelUp(platform::Object* object)
 {
-    return OnTaxTool(object, &TTaxTool::cmdLevelUp);
+    return platform::CallOn<TTaxTool>(object, &TTaxTool::cmdLevelUp);
 }
 
 int TTaxTool::_cmdLevelDown(platform::Object* object)
 {
-    return OnTaxTool(object, &TTaxTool::cmdLevelDown);
+    return platform::CallOn<TTaxTool>(object, &TTaxTool::cmdLevelDown);
 }
 
 int TTaxTool::_onCmdEdit(platform::Object* object)
 {
-    return OnTaxTool(object, &TTaxTool::onCmdEdit);
+    return platform::CallOn<TTaxTool>(object, &TTaxTool::onCmdEdit);
 }
 
 int TTaxTool::_onCmdTaxesUp(platform::Object* object)
 {
-    return OnTaxTool(object, &TTaxTool::onCmdTaxesUp);
+    return platform::CallOn<TTaxTool>(object, &TTaxTool::onCmdTaxesUp);
 }
 
 int TTaxTool::_onCmdTaxesDown(platform::Object* object)
 {
-    return OnTaxTool(object, &TTaxTool::onCmdTaxesDown);
+    return platform::CallOn<TTaxTool>(object, &TTaxTool::onCmdTaxesDown);
 }
 
 int TTaxTool::_onEditCallback(platform::Object* container, const std::string& text)

@@ -7,6 +7,7 @@
 #include "game/gui/TGUI.h"
 #include "game/gui/TGUIGadget.h"
 #include "game/tools/ToolButton.h"
+#include "platform/Callback.h"
 #include "platform/Clock.h"
 #include "platform/Graphics.h"
 #include "platform/Input.h"
@@ -613,14 +614,12 @@ int TTextFieldTool::onKeyHit(const TKeyboardKey& key)
 
 int TTextFieldTool::_onCmdOk(Object* object)
 {
-    if (auto* tool = dynamic_cast<TTextFieldTool*>(object)) tool->onCmdOk();
-    return 0;
+    return CallOn<TTextFieldTool>(object, &TTextFieldTool::onCmdOk);
 }
 
 int TTextFieldTool::_onCmdCancel(Object* object)
 {
-    if (auto* tool = dynamic_cast<TTextFieldTool*>(object)) tool->onCmdCancel();
-    return 0;
+    return CallOn<TTextFieldTool>(object, &TTextFieldTool::onCmdCancel);
 }
 
 ObjectPtr TTextFieldTool::_drawTextField(TCFunc* content, float x, float y)

@@ -1,6 +1,7 @@
 #include "game/tools/TTouchMouseTool.h"
 
 #include "game/tools/ToolButton.h"
+#include "platform/Callback.h"
 
 int TTouchMouseTool::SetPosition(float x, float y)
 {
@@ -84,6 +85,5 @@ int TTouchMouseTool::initClickEvent()
 
 int TTouchMouseTool::_initClickEvent(platform::Object* object)
 {
-    if (auto* tool = dynamic_cast<TTouchMouseTool*>(object)) tool->initClickEvent();
-    return 0;
+    return platform::CallOn<TTouchMouseTool>(object, &TTouchMouseTool::initClickEvent);
 }

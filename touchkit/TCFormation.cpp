@@ -454,10 +454,5 @@ int TCTimeEmitter::Reset()
 
 TCTimeEmitterPtr TCTimeEmitter::Copy() const
 {
-    auto e = std::make_shared<TCTimeEmitter>();
-    e->FPS = FPS;
-    e->startms = startms;
-    e->lastms = lastms;
-    e->lasttick = lasttick;
-    return e;
+    return std::make_shared<TCTimeEmitter>(*this);
 }

@@ -74,11 +74,9 @@ TContentPtr TContent::Copy() const
 {
     TContentPtr copy = _Copy();
     if (!copy) return nullptr;
+    // The fields of the content itself as they are, but a formation of its own.
+    static_cast<TContent&>(*copy) = *this;
     copy->formation = formation ? formation->Copy() : nullptr;
-    copy->Width = Width;
-    copy->Height = Height;
-    copy->handle_x = handle_x;
-    copy->handle_y = handle_y;
     return copy;
 }
 

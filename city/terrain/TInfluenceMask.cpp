@@ -50,9 +50,7 @@ std::shared_ptr<TInfluenceMask> TInfluenceMask::CreateFromValues(const Influence
 
 std::shared_ptr<TInfluenceMask> TInfluenceMask::Copy(int building) const
 {
-    auto mask = std::make_shared<TInfluenceMask>();
-    mask->neededValue = neededValue;
-    mask->ignoredValue = ignoredValue;
+    auto mask = std::make_shared<TInfluenceMask>(*this);
     mask->bBuilding = building;
     return mask;
 }

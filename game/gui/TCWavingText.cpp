@@ -64,13 +64,5 @@ int TCWavingText::_Draw(float x, float y)
 
 TContentPtr TCWavingText::_Copy() const
 {
-    auto copy = std::make_shared<TCWavingText>();
-    copy->str = str;
-    copy->imgfont = imgfont;
-    copy->useInt = useInt;
-    copy->startMS = startMS;
-    copy->maxYDif = maxYDif;
-    copy->periode = periode;
-    copy->speed = speed;
-    return copy;
+    return std::make_shared<TCWavingText>(*this);
 }

@@ -1,46 +1,61 @@
 // The console as a player uses it in the whole program: the game started in a
-// process of its own (the test program forked, running the game's main
-// function in a program folder of its own), input played in through the
-// event hooks on the ticks of the game's clock.
+// process of its own (the test program forked, running the program's entry
+// with the game's loop from the menu on, in a program folder of its own),
+// input played in one step a frame on a hand-moved clock, as the interface
+// tests play it.
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "game/TApplication.h"
-#include "platform/Events.h"
+#include "platform/Clock.h"
 #include "platform/Files.h"
+#include "platform/Graphics.h"
 #include "platform/Input.h"
 #include "platform/Text.h"
+#include "platform/Timer.h"
+#include "tests/game/interface/InputPlayer.h"
 #include "tests/game/interface/InterfaceFixture.h"
 
 using namespace platform;
 
 namespace {
 
-// One step per tick of the game's clock (8 a second), so the steps lie
-// frames apart: an empty step waits.
-std::vector<std::vector<Event>>& Script()
+// The player of the child process, handed to the program by the body below.
+std::shared_ptr<InputPlayer>& Player()
 {
-    static std::vector<std::vector<Event>> steps;
-    return steps;
+    static std::shared_ptr<InputPlayer> player;
+    return player;
 }
 
-void PlayOnTicks(const Event& event, Object*)
+// The game's main function with the player as the first filter, so every
+// frame plays one step and moves the clock on by a frame.
+int MainWithPlayer(const std::vector<std::string>&)
 {
-    static size_t next = 0;
-    if (event.id != EVENT_TIMERTICK || next >= Script().size()) return;
-    for (const Event& e : Script()[next++]) PostSystemEvent(e);
+    auto app = TApplication::Create();
+    app->Init();
+    app->InitWindow();
+    if (!GraphicsOpen()) return 1;
+    app->loadResources(1);
+    if (!app->guiReady()) return 1;
+    app->addFilter(Player());
+    app->run();
+    return 0;
 }
 
-// The game's main function in a child process with its output in files;
-// the exit code, or -1 when it did not end within about the seconds given.
-int RunGameWithScript(double seconds)
+// The program in a child process with its output in files, the script's steps
+// played one a frame on a manual clock (the timers tick only by hand, so
+// frames follow each other at once); the exit code, or -1 when it did not end
+// within about the seconds given.
+int RunGameWithScript(const std::function<void(InputPlayer&)>& script, double seconds)
 {
     const pid_t pid = fork();
     if (pid == 0) {
@@ -49,8 +64,11 @@ int RunGameWithScript(double seconds)
         const int err = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(out, 1);
         dup2(err, 2);
-        AddHook(&PlayOnTicks, nullptr, -1);
-        const int code = TMain::Run({});
+        Timer::SetManualMode(true);
+        ManualClock clock(100000);
+        Player() = std::make_shared<InputPlayer>(clock);
+        script(*Player());
+        const int code = TMain::Run({}, &MainWithPlayer);
         fflush(stdout);
         _exit(code);
     }
@@ -65,11 +83,6 @@ int RunGameWithScript(double seconds)
     return -1;
 }
 
-std::vector<Event> Wait()
-{
-    return {};
-}
-
 }  // namespace
 
 TEST(ConsoleProcess, TheCommandWordTypedIntoTheConsoleIsAnsweredAndTheGameEndsCleanly)
@@ -82,27 +95,20 @@ TEST(ConsoleProcess, TheCommandWordTypedIntoTheConsoleIsAnsweredAndTheGameEndsCl
     // few pixels, in the middle of the screen.
     const int fieldX = 320 + 20 + 12;
     const int fieldY = 240;
-    // Ticks come in real time and frames may be slow (sanitizers, a busy
-    // machine): the waits leave room for several frames, and the typed
-    // characters, which come out one per frame, all arrive before Return.
-    std::vector<std::vector<Event>>& steps = Script();
-    const auto wait = [&steps](int ticks) {
-        for (int i = 0; i < ticks; ++i) steps.push_back(Wait());
+    const auto script = [&](InputPlayer& player) {
+        player.Idle(16);  // a quarter of the fade-in
+        player.Key(KEY_F1);
+        player.Idle(16);  // the console's wobble
+        player.Click(fieldX, fieldY);
+        player.Idle(2);
+        player.Type("gildwander");
+        player.Idle(2);
+        player.Key(KEY_RETURN);
+        player.Idle(2);
+        // After the last step the player asks the program to close.
     };
-    wait(16);  // the fade-in
-    steps.push_back({{EVENT_KEYDOWN, 112}, {EVENT_KEYUP, 112}});
-    wait(16);  // the console's wobble
-    steps.push_back(
-        {{EVENT_MOUSEMOVE, 0, 0, fieldX, fieldY}, {EVENT_MOUSEDOWN, 1, 0, fieldX, fieldY}});
-    steps.push_back({{EVENT_MOUSEUP, 1, 0, fieldX, fieldY}});
-    wait(8);
-    for (char c : std::string("gildwander")) steps.push_back({{EVENT_KEYCHAR, c}});
-    wait(40);
-    steps.push_back({{EVENT_KEYDOWN, 13}, {EVENT_KEYUP, 13}});
-    wait(16);
-    steps.push_back({{EVENT_APPTERMINATE}});
 
-    EXPECT_EQ(RunGameWithScript(120), 0) << ReadWholeFile("stderr.txt").value_or("");
+    EXPECT_EQ(RunGameWithScript(script, 120), 0) << ReadWholeFile("stderr.txt").value_or("");
     EXPECT_EQ(ReadWholeFile("stdout.txt").value_or(""), "Donate you a little bit money...\n");
     const std::vector<std::string> layout =
         SplitFileLines(ReadWholeFile("cfg/gadgets.cfg").value_or(""));

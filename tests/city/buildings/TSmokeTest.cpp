@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -153,20 +154,29 @@ TEST_F(TSmokeTest, PuffsFadeOverTheirFramesAndArePlacedFromTheEmitter)
     std::vector<DrawRecord> images = Images(platform::StopRecording());
     platform::SetScale(1, 1);
 
+    // Puff k lies k / 7 of the way through the fade: alpha 0.8 x 0.75 x (1 -
+    // k^2 / 49), from 0.6 down to nothing in the last frame. The emitter's
+    // (5, 30) and the puff's (k, -2k), scaled by (2, 0.5), place it from
+    // (100, 200) at (110 + 2k, 185 - k).
+    struct Expected {
+        float x, y, alpha;
+    };
+    const Expected expected[8] = {{110, 185, 0.6f},       {112, 184, 0.5877551f},
+                                  {114, 183, 0.5510204f}, {116, 182, 0.4897959f},
+                                  {118, 181, 0.4040816f}, {120, 180, 0.2938776f},
+                                  {122, 179, 0.1591837f}, {124, 178, 0.0f}};
     ASSERT_EQ(images.size(), 8u);
     for (int frame = 0; frame < 8; ++frame) {
         SCOPED_TRACE(frame);
         const DrawRecord& r = images[static_cast<size_t>(frame)];
-        float f = static_cast<float>(frame) / 7.0f;
-        EXPECT_FLOAT_EQ(r.alpha, 0.8f * 0.75f * (1.0f - f * f));
+        const Expected& e = expected[frame];
+        EXPECT_NEAR(r.alpha, e.alpha, 1e-6);
         EXPECT_EQ(r.image, TSmoke::State().smokeImages[0].get());
         EXPECT_EQ(r.frame, frame);
-        EXPECT_FLOAT_EQ(r.x, 100 + 5 * 2 + static_cast<float>(frame) * 2);
-        EXPECT_FLOAT_EQ(r.y, 200 - 30 * 0.5f + -2.0f * frame * 0.5f);
+        EXPECT_FLOAT_EQ(r.x, e.x);
+        EXPECT_FLOAT_EQ(r.y, e.y);
     }
-    EXPECT_FLOAT_EQ(images.front().alpha, 0.6f);  // frame 0: alpha x 0.75
-    EXPECT_FLOAT_EQ(images.back().alpha, 0.0f);   // the last frame: invisible
-    EXPECT_EQ(smoke->sm.size(), 8u);              // no time passed: nothing moved or went
+    EXPECT_EQ(smoke->sm.size(), 8u);  // no time passed: nothing moved or went
 }
 
 TEST_F(TSmokeTest, APuffIsRemovedOnceItsFrameReachesTheFrameCount)
@@ -232,19 +242,72 @@ TEST_F(TSmokeTest, EachStepDrawsItsRandomNumbersInOrder)
     smoke->Draw(0, 0, 1, 1, 1, 0.5f);
     platform::StopRecording();
 
+    // The draws in order: jitter, its side, rise, frame step. Over the 3
+    // ticks the puff (frame 3 of 8) drifts 3 x jitter plus 0.5 x 3/7 x 3 =
+    // 0.6428571 with the wind, rises 3 x 800 / 1000 = 2.4 per unit of rise
+    // and steps 3 per unit of frame step.
     const ConfigValues& c = Config();
-    float t = 50.0f / (1000.0f / 60.0f);
-    float f = 3.0f / 7.0f;
     float v = expected.GetFloatIn(c.smokeVariationXMin, c.smokeVariationXMax);
     float s = static_cast<float>(2 * expected.GetIntIn(0, 1) - 1);
     float rise = expected.GetFloatIn(c.smokeSpeedYMin, c.smokeSpeedYMax);
     float step = expected.GetFloatIn(c.smokeChangeFrameSpeedMin, c.smokeChangeFrameSpeedMax);
-    EXPECT_FLOAT_EQ(cloud->X, 1.5f + (v * s + 0.5f * f) * t);
-    EXPECT_FLOAT_EQ(cloud->Y, -4.0f - rise * t * 800 * 0.001f);
-    EXPECT_FLOAT_EQ(cloud->nf, 0.2f + step * t);
+    EXPECT_NEAR(cloud->X, 1.5f + 3 * s * v + 0.6428571f, 1e-5);
+    EXPECT_NEAR(cloud->Y, -4.0f - 2.4f * rise, 1e-5);
+    EXPECT_NEAR(cloud->nf, 0.2f + 3 * step, 1e-5);
     EXPECT_EQ(cloud->Frame, 3);
     // Nothing else was drawn from the generator.
     EXPECT_EQ(random.GetInt(), expected.GetInt());
+}
+
+TEST_F(TSmokeTest, APuffDriftsRisesAndStepsByHandWorkedAmounts)
+{
+    // Fixed ranges: a jitter of 0.7 to a drawn side, a rise of 2 and a frame
+    // step of 0.1 a tick. 50 ms are 3 ticks at speed 800: every puff rises
+    // 2 x 3 x 0.8 = 4.8 and steps 0.3; its drift is 3 x (+-0.7 + wind x f)
+    // with f = frame / 7.
+    ConfigValues& c = Config();
+    c.smokeVariationXMin = c.smokeVariationXMax = 0.7f;
+    c.smokeSpeedYMin = c.smokeSpeedYMax = 2.0f;
+    c.smokeChangeFrameSpeedMin = c.smokeChangeFrameSpeedMax = 0.1f;
+    struct Case {
+        float wind;
+        int frame;
+        float rightX, leftX;  // the puff's x after the step, jitter to either side
+    };
+    const Case cases[] = {
+        {0.5f, 3, 4.2428571f, 0.0428571f},  // 1.5 + 3 x (+-0.7 + 0.2142857)
+        {0.0f, 0, 3.6f, -0.6f},             // 1.5 +- 2.1
+        {-1.0f, 7, 0.6f, -3.6f},            // 1.5 + 3 x (+-0.7 - 1)
+    };
+    std::set<bool> sides;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(::testing::Message() << "wind " << k.wind << " frame " << k.frame);
+        // Two puffs alike, each drawing its own side.
+        auto smoke = TSmoke::Create(0, 0, 0, 800, &random);
+        smoke->sm = {TSmokeCloud::Create(1.5f, -4.0f, k.frame),
+                     TSmokeCloud::Create(1.5f, -4.0f, k.frame)};
+        for (const TSmokeCloudPtr& cloud : smoke->sm) cloud->nf = 0.2f;
+        const std::vector<TSmokeCloudPtr> clouds = smoke->sm;
+        random.setSeed(77);
+        TFastRandom expected;
+        expected.setSeed(77);
+
+        clock.Advance(50);
+        platform::StartRecording(800, 600);
+        smoke->Draw(0, 0, 1, 1, 1, k.wind);
+        platform::StopRecording();
+
+        for (const TSmokeCloudPtr& cloud : clouds) {
+            // Only the side is drawn when a range is a single value.
+            const bool right = expected.GetIntIn(0, 1) == 1;
+            sides.insert(right);
+            EXPECT_NEAR(cloud->X, right ? k.rightX : k.leftX, 1e-5);
+            EXPECT_NEAR(cloud->Y, -8.8f, 1e-5);
+            EXPECT_NEAR(cloud->nf, 0.5f, 1e-6);
+            EXPECT_EQ(cloud->Frame, k.frame);
+        }
+    }
+    EXPECT_EQ(sides.size(), 2u);  // the jitter went either way
 }
 
 TEST_F(TSmokeTest, APuffIsEmittedTwiceASecondBesideTheEmitter)

@@ -323,20 +323,16 @@ TEST_F(WeatherDrawing, AChangeEasesFromTheOldModeToTheNew)
     weather->Draw();
     EXPECT_TRUE(platform::TakeRecords().empty());
 
-    // Two thirds: smooth = 0.75, m = 4.5: t = -0.75, rain at alpha 0.5, no
-    // flashes yet.
+    // Two thirds: smooth = (1 - cos 120 degrees) / 2 = 0.75, m = 4.5, t =
+    // 1.5 - 2.25 = -0.75: shaded to 255 - 41.25 and lifted by 41.25, 41.25
+    // and 48.75 (truncated), rain at alpha 0.5, no flashes yet.
     changing(0, 6, 11, 1.0f / 3.0f);
-    const float m = 6 * TLayer::smooth(2.0f / 3.0f);
     const int seed = platform::RndSeed();
     weather->Draw();
     std::vector<DrawRecord> records = platform::TakeRecords();
     EXPECT_EQ(platform::RndSeed(), seed);
-    const float t = 1.5f - 0.5f * m;
-    const int grey = static_cast<int>(255 + 55 * t);
-    EXPECT_EQ(rects(records),
-              (std::vector<Rect>{{BlendMode::Shade, grey, grey, grey},
-                                 {BlendMode::Light, static_cast<int>(-55 * t),
-                                  static_cast<int>(-55 * t), static_cast<int>(-65 * t)}}));
+    EXPECT_EQ(rects(records), (std::vector<Rect>{{BlendMode::Shade, 213, 213, 213},
+                                                 {BlendMode::Light, 41, 41, 48}}));
     ASSERT_FALSE(rain(records).empty());
     EXPECT_NEAR(rain(records).front().alpha, 0.5f, 1e-4);
 
@@ -345,16 +341,15 @@ TEST_F(WeatherDrawing, AChangeEasesFromTheOldModeToTheNew)
     weather->Draw();
     EXPECT_EQ(rects(platform::TakeRecords()).at(0).r, 172);
 
-    // Down again, 6 to 0: at one quarter of the first day m = 6 - 6 x
-    // smooth(1/8), still above 5: flashes may come.
+    // Down again, 6 to 0: at one quarter of the first day, one eighth of the
+    // change, smooth = (1 - cos 22.5 degrees) / 2 = 0.0380602 and m = 6 -
+    // 0.2283614 = 5.7716386, still a storm: a flash is 77 grey.
     changing(6, 0, 10, 0.25f);
-    EXPECT_GT(6 - 6 * TLayer::smooth(0.125f), 5.0f);
     platform::SeedRnd(seedFor(true));
     weather->Draw();
     std::vector<Rect> storm = rects(platform::TakeRecords());
     ASSERT_EQ(storm.size(), 3u);
-    EXPECT_EQ(storm[2].blend, BlendMode::Light);
-    EXPECT_EQ(storm[2].r, static_cast<int>(100 * (1 - 6 * TLayer::smooth(0.125f))));
+    EXPECT_EQ(storm[2], (Rect{BlendMode::Light, 77, 77, 77}));
 }
 
 TEST_F(WeatherDrawing, FlashesComeAboutOnceIn41FramesOfAFullStorm)

@@ -67,9 +67,12 @@ std::shared_ptr<TApplet> TApplet::Start()
     app->rebuildTabber();
     app->Window->Show(true);
     app->prepareHook();
-    app->openFileQueue();
-    // Only now: a terminate request before the window stood has nothing to ask about.
+    // Only now: a terminate request before the window stood has nothing to
+    // ask about. Before the files are opened, though: opening one may show a
+    // box, or the file dialog for an empty name, and a terminate request
+    // cancels it.
     CatchTerminate();
+    app->openFileQueue();
     return app;
 }
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QSocketNotifier>
 #include <QUrl>
 #include <deque>
@@ -23,12 +24,16 @@ std::deque<Event>& Queue()
 }
 
 bool dispatching = false;
+bool terminatePending = false;
 
 bool DispatchOne()
 {
     if (dispatching || Queue().empty()) return false;
     Event event = std::move(Queue().front());
     Queue().pop_front();
+    // From here on the request is handled as without a dialog: what it asks
+    // (whether to save) waits for an answer.
+    if (event.id == EVENT_GUI_TERMINATE) terminatePending = false;
     struct Guard {
         Guard() { dispatching = true; }
         ~Guard() { dispatching = false; }
@@ -46,6 +51,19 @@ void OnTerminateSignal(int)
     [[maybe_unused]] ssize_t written = write(signalPipe[1], &byte, 1);
 }
 
+// A dialog runs its own loop inside the handling of an event, and a queued
+// event waits until that handling is done: the open dialogs are cancelled,
+// innermost first, so that it ends and the terminate request comes next.
+void CancelDialogs()
+{
+    // Bounded: a dialog that stays open when cancelled must not hold the loop.
+    for (int depth = 0; depth < 16; ++depth) {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible()) return;
+        dialog->reject();
+    }
+}
+
 }  // namespace
 
 void QueueEvent(const Event& event)
@@ -56,6 +74,11 @@ void QueueEvent(const Event& event)
 void DropEventsOf(const Object* source)
 {
     std::erase_if(Queue(), [source](const Event& e) { return e.source == source; });
+}
+
+bool TerminatePending()
+{
+    return terminatePending;
 }
 
 struct Application::Native {
@@ -99,6 +122,8 @@ void CatchTerminate()
         Event event;
         event.id = EVENT_GUI_TERMINATE;
         QueueEvent(event);
+        terminatePending = true;
+        CancelDialogs();
     });
     struct sigaction action = {};
     action.sa_handler = OnTerminateSignal;

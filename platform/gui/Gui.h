@@ -28,7 +28,8 @@ void WaitEvent();
 // event, without blocking; the number dispatched.
 int PumpEvents();
 // From now on SIGTERM and SIGINT give EVENT_GUI_TERMINATE instead of ending
-// the process.
+// the process; an open dialog is cancelled first, as if its cancel button
+// had been pressed.
 void CatchTerminate();
 
 // The URL of a local file, with blanks, "#" and "%" encoded.

@@ -3,7 +3,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "platform/Files.h"
 #include "tests/city/PluginFixture.h"
@@ -11,16 +15,77 @@
 
 namespace {
 
-// Waits up to the seconds for the child; its status, or -1 when it still runs.
-int WaitFor(pid_t pid, int seconds)
-{
-    int status = 0;
-    for (int i = 0;; ++i) {
-        if (waitpid(pid, &status, WNOHANG) == pid) return status;
-        if (i >= seconds * 20) return -1;
-        usleep(50000);
+// The editor started as a child process in the folder with the files named,
+// on the toolkit's offscreen platform, its standard error discarded; killed
+// at the end of the test if it still runs. Waiting polls the process;
+// nothing waits for time to pass.
+class EditorProcess {
+public:
+    EditorProcess(const std::string& folder, std::vector<std::string> files)
+    {
+        std::string program = std::string(QV_BIN_DIR) + "/orvendel";
+        std::vector<char*> argv{program.data()};
+        for (std::string& file : files) argv.push_back(file.data());
+        argv.push_back(nullptr);
+        pid_ = fork();
+        if (pid_ != 0) return;
+        if (chdir(folder.c_str()) != 0) _exit(126);
+        std::signal(SIGTERM, SIG_DFL);
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        std::freopen("/dev/null", "w", stderr);
+        execv(argv[0], argv.data());
+        _exit(127);
     }
-}
+    ~EditorProcess()
+    {
+        if (pid_ > 0 && status_ == -1) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    EditorProcess(const EditorProcess&) = delete;
+    EditorProcess& operator=(const EditorProcess&) = delete;
+
+    bool started() const { return pid_ > 0; }
+
+    // True once the editor listens for SIGTERM, which it does once its
+    // window stands and the files are open; false when it ended first or did
+    // not get there within about the given seconds.
+    bool WaitUntilListening(double seconds)
+    {
+        for (int i = 0; i <= seconds * 20; ++i) {
+            if (Ended()) return false;
+            if (CatchesSignal(pid_, SIGTERM)) return true;
+            usleep(50000);
+        }
+        return false;
+    }
+
+    // True once the editor has ended, looking for at most about the given seconds.
+    bool WaitForEnd(double seconds)
+    {
+        for (int i = 0; !Ended() && i <= seconds * 20; ++i) usleep(50000);
+        return status_ != -1;
+    }
+
+    void Signal(int signal) { kill(pid_, signal); }
+
+    // The exit code, or -1 when the editor did not end by exiting.
+    int ExitCode() const { return status_ != -1 && WIFEXITED(status_) ? WEXITSTATUS(status_) : -1; }
+
+private:
+    bool Ended()
+    {
+        int status = 0;
+        if (status_ == -1 && waitpid(pid_, &status, WNOHANG) == pid_) status_ = status;
+        return status_ != -1;
+    }
+
+    pid_t pid_ = -1;
+    int status_ = -1;
+};
+
+const std::string kPlugin = "- title\r\nT\r\n>\r\n- plugintyp\r\ncar\r\n- name\r\nA\r\n<\r\n";
 
 }  // namespace
 
@@ -30,44 +95,48 @@ int WaitFor(pid_t pid, int seconds)
 TEST(OrvendelProcess, TerminateEndsTheEditorWithTwoFilesOpen)
 {
     TempDir dir;
-    const std::string text = "- title\r\nT\r\n>\r\n- plugintyp\r\ncar\r\n- name\r\nA\r\n<\r\n";
-    WriteBytes(dir / "a.ini", text);
-    WriteBytes(dir / "sub/b.ini", text);
-    const std::string program = std::string(QV_BIN_DIR) + "/orvendel";
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        if (chdir(dir.path().c_str()) != 0) _exit(126);
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        freopen("/dev/null", "w", stderr);
-        execl(program.c_str(), "orvendel", "a.ini", "sub/b.ini", static_cast<char*>(nullptr));
-        _exit(127);
+    WriteBytes(dir / "a.ini", kPlugin);
+    WriteBytes(dir / "sub/b.ini", kPlugin);
+    EditorProcess editor(dir.path(), {"a.ini", "sub/b.ini"});
+    ASSERT_TRUE(editor.started());
+    ASSERT_TRUE(editor.WaitUntilListening(30))
+        << "the editor never came to listen (a box waiting for an answer?)";
+    editor.Signal(SIGTERM);
+    ASSERT_TRUE(editor.WaitForEnd(60)) << "the editor did not end (a question waiting?)";
+    EXPECT_EQ(editor.ExitCode(), 0);
+    EXPECT_EQ(*platform::ReadWholeFile(dir / "a.ini"), kPlugin);
+}
+
+// A dialog open when the signal comes is cancelled, and the editor then ends
+// as it does without one. The dialogs here are those that opening the named
+// files shows before any input: the file dialog of "Öffnen" for an empty
+// name, and the boxes for a file with a scope the editor cannot show and for
+// one that cannot be loaded. The pages left are saved ones, so ending asks
+// nothing.
+TEST(OrvendelProcess, TerminateCancelsAnOpenDialogAndEndsTheEditor)
+{
+    struct Case {
+        const char* dialog;
+        std::string argument;
+    };
+    const Case cases[] = {
+        {"file dialog", ""},
+        {"box: scopes lost", "lost.ini"},
+        {"box: cannot be loaded", "missing.ini"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dialog);
+        TempDir dir;
+        const std::string lost = "- title\r\nT\r\n>\r\n- plugintyp\r\nunknown\r\n<\r\n";
+        WriteBytes(dir / "lost.ini", lost);
+        EditorProcess editor(dir.path(), {c.argument});
+        ASSERT_TRUE(editor.started());
+        ASSERT_TRUE(editor.WaitUntilListening(30))
+            << "the dialog waits for an answer before the editor listens";
+        editor.Signal(SIGTERM);
+        ASSERT_TRUE(editor.WaitForEnd(30)) << "the editor waits for the dialog";
+        EXPECT_EQ(editor.ExitCode(), 0);
+        EXPECT_EQ(*platform::ReadWholeFile(dir / "lost.ini"), lost);
+        EXPECT_FALSE(platform::Exists(dir / "missing.ini"));
     }
-    // The editor listens for SIGTERM once its window stands and the files are open.
-    bool listening = false;
-    int status = -1;
-    for (int i = 0; i < 600 && !listening; ++i) {
-        listening = CatchesSignal(pid, SIGTERM);
-        if (!listening) {
-            status = WaitFor(pid, 0);
-            if (status != -1) break;
-            usleep(50000);
-        }
-    }
-    if (!listening) {
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-        FAIL() << "the editor never came to listen (a box waiting for an answer?), status "
-               << status;
-    }
-    kill(pid, SIGTERM);
-    status = WaitFor(pid, 60);
-    if (status == -1) {
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-        FAIL() << "the editor did not end (a question waiting for an answer?)";
-    }
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(*platform::ReadWholeFile(dir / "a.ini"), text);
 }

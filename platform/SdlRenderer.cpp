@@ -27,6 +27,7 @@
 #include "platform/RenderPath.h"
 #include "platform/SdlDirectPath.h"
 #include "platform/SdlGeometry.h"
+#include "platform/SdlPaint.h"
 #include "platform/SoftBlit.h"
 #include "platform/SystemInternal.h"
 
@@ -74,27 +75,6 @@ struct FrameTexture {
         t = nullptr;
     }
 };
-
-struct Colour {
-    Uint8 r, g, b, a;
-};
-
-Uint8 Clamp255(int v)
-{
-    return static_cast<Uint8>(std::clamp(v, 0, 255));
-}
-
-Uint8 AlphaByte(float a)
-{
-    if (!(a > 0)) return 0;  // also NaN
-    if (a >= 1) return 255;
-    return static_cast<Uint8>(a * 255.0f + 0.5f);
-}
-
-float Snap(float v)
-{
-    return std::floor(v + 0.5f);
-}
 
 class SdlBackend final : public GraphicsBackend {
 public:
@@ -721,52 +701,6 @@ private:
         }
     }
 
-    static Colour ImageColour(const DrawState& s)
-    {
-        Colour c{Clamp255(s.r), Clamp255(s.g), Clamp255(s.b), AlphaByte(s.alpha)};
-        if (s.blend == BlendMode::Mask || s.blend == BlendMode::Solid) c.a = 255;
-        if (s.blend == BlendMode::Shade) {
-            // The shading copy is premultiplied, so the colour carries the alpha too.
-            auto mul = [&c](Uint8 v) { return static_cast<Uint8>((v * c.a + 127) / 255); };
-            c = Colour{mul(c.r), mul(c.g), mul(c.b), c.a};
-        }
-        return c;
-    }
-
-    // Colour and operation for untextured drawing; false when nothing shows.
-    static bool SolidPaint(const DrawState& s, Colour& c, BlitOp& op)
-    {
-        c = Colour{Clamp255(s.r), Clamp255(s.g), Clamp255(s.b), AlphaByte(s.alpha)};
-        switch (s.blend) {
-            case BlendMode::Mask:
-                if (s.alpha < 0.5f) return false;
-                c.a = 255;
-                op = BlitOp::Copy;
-                break;
-            case BlendMode::Solid:
-                c.a = 255;
-                op = BlitOp::Copy;
-                break;
-            case BlendMode::Alpha:
-                op = BlitOp::Blend;
-                break;
-            case BlendMode::Light:
-                op = BlitOp::Add;
-                break;
-            case BlendMode::Shade: {
-                // Multiplies by the colour; a lower alpha moves the factor towards white.
-                float a = std::clamp(s.alpha, 0.0f, 1.0f);
-                auto towardsWhite = [a](Uint8 v) {
-                    return static_cast<Uint8>(v * a + 255.0f * (1 - a) + 0.5f);
-                };
-                c = Colour{towardsWhite(c.r), towardsWhite(c.g), towardsWhite(c.b), 255};
-                op = BlitOp::Mod;
-                break;
-            }
-        }
-        return true;
-    }
-
     // Colour and blend mode for untextured drawing through SDL; false when nothing shows.
     bool SolidColour(const DrawState& s, Colour& c)
     {
@@ -779,53 +713,6 @@ private:
         SDL_SetRenderDrawBlendMode(renderer_, mode);
         SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
         return true;
-    }
-    static void SetTextureState(SDL_Texture* tex, BlendMode blend, Colour c)
-    {
-        SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
-        switch (blend) {
-            case BlendMode::Mask:
-                mode = SDL_BLENDMODE_BLEND;
-                break;
-            case BlendMode::Solid:
-                mode = SDL_BLENDMODE_NONE;
-                break;
-            case BlendMode::Alpha:
-                mode = SDL_BLENDMODE_BLEND;
-                break;
-            case BlendMode::Light:
-                mode = SDL_BLENDMODE_ADD;
-                break;
-            // Multiplies where the image is opaque and leaves transparent pixels alone.
-            case BlendMode::Shade:
-                mode = SDL_BLENDMODE_MUL;
-                break;
-        }
-        SDL_SetTextureBlendMode(tex, mode);
-        SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
-        SDL_SetTextureAlphaMod(tex, c.a);
-    }
-
-    // The screen rectangle of an axis-aligned local rectangle, with whole-pixel
-    // edges (so neighbouring tiles meet without gaps) and the mirroring a
-    // negative scale asks for.
-    static SDL_FRect AxisRect(const DrawState& s, float x0, float y0, float x1, float y1, float x,
-                              float y, SDL_RendererFlip* flip)
-    {
-        float ax = s.originX + x + s.m00 * x0, bx = s.originX + x + s.m00 * x1;
-        float ay = s.originY + y + s.m11 * y0, by = s.originY + y + s.m11 * y1;
-        int f = SDL_FLIP_NONE;
-        if (ax > bx) {
-            std::swap(ax, bx);
-            f |= SDL_FLIP_HORIZONTAL;
-        }
-        if (ay > by) {
-            std::swap(ay, by);
-            f |= SDL_FLIP_VERTICAL;
-        }
-        if (flip) *flip = static_cast<SDL_RendererFlip>(f);
-        float l = Snap(ax), t = Snap(ay);
-        return SDL_FRect{l, t, Snap(bx) - l, Snap(by) - t};
     }
 
     void AddQuad(const DrawState& s, float x0, float y0, float x1, float y1, float x, float y,

@@ -12,17 +12,26 @@
 #include "city/terrain/TGroundLayer.h"
 #include "city/terrain/TWeatherLayer.h"
 
+const std::vector<platform::StatePiece>& CityStates()
+{
+    using platform::WholeState;
+    static const std::vector<platform::StatePiece> pieces = {
+        WholeState("configuration", Config),
+        WholeState("plugin registry", TPlugin::Registry),
+        WholeState("streets", TStreet::State),
+        WholeState("vehicles", TVehicle::Registry),
+        WholeState("map view", TLayer::State),
+        WholeState("pre-render panel", TOPPanel::State),
+        WholeState("ground layer", TGroundLayer::State),
+        WholeState("weather layer", TWeatherLayer::State),
+        WholeState("building layer", TBuildingLayer::State),
+        WholeState("smoke", TSmoke::State),
+        WholeState("road layer", TRoadLayer::State),
+    };
+    return pieces;
+}
+
 void ResetCityState()
 {
-    Config() = ConfigValues();
-    TPlugin::Registry() = TPluginRegistry();
-    TStreet::State() = TStreetState();
-    TVehicle::Registry() = TVehicleRegistry();
-    TLayer::State() = TLayer::ClassState();
-    TOPPanel::State() = TOPPanel::ClassState();
-    TGroundLayer::State() = TGroundLayer::ClassState();
-    TWeatherLayer::State() = TWeatherLayer::ClassState();
-    TBuildingLayer::State() = TBuildingLayer::ClassState();
-    TSmoke::State() = TSmoke::ClassState();
-    TRoadLayer::State() = TRoadLayer::ClassState();
+    for (const platform::StatePiece& piece : CityStates()) piece.reset();
 }

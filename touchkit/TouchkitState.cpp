@@ -4,6 +4,21 @@
 #include "touchkit/TMultiTouch.h"
 #include "touchkit/TTouchObject.h"
 
+const std::vector<platform::StatePiece>& TouchkitStates()
+{
+    using platform::WholeState;
+    static const std::vector<platform::StatePiece> pieces = {
+        WholeState("window procedure", TWndProcCallback::State),
+        WholeState("multitouch", TMultiTouch::State),
+        WholeState("virtual points", TVirtualTouchPoint::State),
+        WholeState("touch objects", TTouchObject::State),
+        WholeState("text", TCText::State),
+        WholeState("picture", TCPicture::State),
+        WholeState("animation", TCAnimation::State),
+    };
+    return pieces;
+}
+
 void ResetTouchkitState()
 {
     // Stopping first gives back what the toolkit holds outside itself: the
@@ -13,12 +28,8 @@ void ResetTouchkitState()
     TWndProcCallback::Deinit();
     TVirtualTouchPoint::Deinit();
 
-    TWndProcCallback::State() = TWndProcCallback::ClassState();
-    TMultiTouch::State() = TMultiTouch::ClassState();
+    for (const platform::StatePiece& piece : TouchkitStates()) piece.reset();
+    // The system's touch functions are looked up afresh (none without a touch
+    // device).
     TMultiTouch::_LookupFunctions();
-    TVirtualTouchPoint::State() = TVirtualTouchPoint::ClassState();
-    TTouchObject::State() = TTouchObject::ClassState();
-    TCText::State() = TCText::ClassState();
-    TCPicture::State() = TCPicture::ClassState();
-    TCAnimation::State() = TCAnimation::ClassState();
 }

@@ -1,21 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <string>
-#include <vector>
-
 #include "city/CityState.h"
-#include "city/buildings/TBuildingLayer.h"
-#include "city/buildings/TSmoke.h"
 #include "city/config/TConfig.h"
 #include "city/map/TLayer.h"
 #include "city/map/TOPPanel.h"
-#include "city/plugins/TPlugin.h"
 #include "city/roads/TRoadLayer.h"
 #include "city/roads/TStreet.h"
-#include "city/roads/TVehicle.h"
-#include "city/terrain/TGroundLayer.h"
-#include "city/terrain/TWeatherLayer.h"
 #include "datautil/TFastRandom.h"
 #include "platform/Clock.h"
 #include "platform/Graphics.h"
@@ -29,22 +19,6 @@ bool IsFresh(const State& state)
     return state == State();
 }
 
-// Every class-level state of the city library, each whole: a field added to
-// one of them is compared without being named here.
-const std::vector<std::pair<std::string, std::function<bool()>>> kStates = {
-    {"configuration", [] { return IsFresh(Config()); }},
-    {"plugin registry", [] { return IsFresh(TPlugin::Registry()); }},
-    {"streets", [] { return IsFresh(TStreet::State()); }},
-    {"vehicles", [] { return IsFresh(TVehicle::Registry()); }},
-    {"map view", [] { return IsFresh(TLayer::State()); }},
-    {"pre-render panel", [] { return IsFresh(TOPPanel::State()); }},
-    {"ground layer", [] { return IsFresh(TGroundLayer::State()); }},
-    {"weather layer", [] { return IsFresh(TWeatherLayer::State()); }},
-    {"building layer", [] { return IsFresh(TBuildingLayer::State()); }},
-    {"smoke", [] { return IsFresh(TSmoke::State()); }},
-    {"road layer", [] { return IsFresh(TRoadLayer::State()); }},
-};
-
 }  // namespace
 
 // A whole city is loaded from the content pack and drawn once, which leaves
@@ -54,7 +28,8 @@ TEST(CityState, TheResetLeavesNothingOfALoadedAndDrawnCity)
 {
     citymap_test::InProgramFolder folder;
     citymap_test::CityState state;
-    for (const auto& [what, fresh] : kStates) ASSERT_TRUE(fresh()) << what << " at the start";
+    for (const auto& piece : CityStates())
+        ASSERT_TRUE(piece.fresh()) << piece.name << " at the start";
 
     platform::ManualClock clock{1000};
     ASSERT_TRUE(platform::OpenGraphics(320, 240)) << platform::GraphicsError();
@@ -69,10 +44,12 @@ TEST(CityState, TheResetLeavesNothingOfALoadedAndDrawnCity)
     citymap_test::UseMoneyRule(*map);
     map->midPosition(0);
     map->Update(0, 0, 0, 0);
-    for (const auto& [what, fresh] : kStates) ASSERT_FALSE(fresh()) << what << " was never set";
+    for (const auto& piece : CityStates())
+        ASSERT_FALSE(piece.fresh()) << piece.name << " was never set";
 
     ResetCityState();
-    for (const auto& [what, fresh] : kStates) EXPECT_TRUE(fresh()) << what << " survived the reset";
+    for (const auto& piece : CityStates())
+        EXPECT_TRUE(piece.fresh()) << piece.name << " survived the reset";
     map->Destroy();
     platform::CloseGraphics();
 }
@@ -93,5 +70,5 @@ TEST(CityState, OneChangedFieldMakesAStateDiffer)
     Config().buildingToolConfig->_vis = 0;
     EXPECT_FALSE(IsFresh(Config()));
     ResetCityState();
-    for (const auto& [what, fresh] : kStates) EXPECT_TRUE(fresh()) << what;
+    for (const auto& piece : CityStates()) EXPECT_TRUE(piece.fresh()) << piece.name;
 }

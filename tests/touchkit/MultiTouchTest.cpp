@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <functional>
-#include <string>
 #include <vector>
 
 #include "platform/Clock.h"
@@ -399,28 +397,14 @@ TEST_F(MultiTouchTest, VirtualPointsGlideIntoTheList)
     EXPECT_EQ(TVirtualTouchPoint::Create(0, 0)->tp->getID(), -101);
 }
 
-template <class State>
-bool IsFresh(const State& state)
-{
-    return state == State();
-}
-
 // Touch input running with a finger down, a virtual point, a touch object
 // and the contents' switches set leaves something in every class-level state
 // of the toolkit; the reset makes each equal a freshly made one again, so a
 // field added to one of them is checked unnamed.
 TEST_F(MultiTouchTest, ResetLeavesEveryToolkitStateAsAtTheStart)
 {
-    const std::vector<std::pair<std::string, std::function<bool()>>> states = {
-        {"window procedure", [] { return IsFresh(TWndProcCallback::State()); }},
-        {"multitouch", [] { return IsFresh(TMultiTouch::State()); }},
-        {"virtual points", [] { return IsFresh(TVirtualTouchPoint::State()); }},
-        {"touch objects", [] { return IsFresh(TTouchObject::State()); }},
-        {"text", [] { return IsFresh(TCText::State()); }},
-        {"picture", [] { return IsFresh(TCPicture::State()); }},
-        {"animation", [] { return IsFresh(TCAnimation::State()); }},
-    };
-    for (const auto& [what, fresh] : states) ASSERT_TRUE(fresh()) << what << " at the start";
+    for (const auto& piece : TouchkitStates())
+        ASSERT_TRUE(piece.fresh()) << piece.name << " at the start";
 
     StartTouch();
     SendTouch({Record(5, 200, 300, platform::TOUCHEVENTF_DOWN)});
@@ -431,13 +415,15 @@ TEST_F(MultiTouchTest, ResetLeavesEveryToolkitStateAsAtTheStart)
     TCText::setUseIntPosition(1);
     TCPicture::setUseIntPosition(1);
     TCAnimation::setUseIntPosition(1);
-    for (const auto& [what, fresh] : states) ASSERT_FALSE(fresh()) << what << " was never set";
+    for (const auto& piece : TouchkitStates())
+        ASSERT_FALSE(piece.fresh()) << piece.name << " was never set";
 
     // Without a touch device the reset looks up no touch functions, as a
     // program on such a system starts.
     platform::SetTouchDeviceForTests(false);
     ResetTouchkitState();
-    for (const auto& [what, fresh] : states) EXPECT_TRUE(fresh()) << what << " survived the reset";
+    for (const auto& piece : TouchkitStates())
+        EXPECT_TRUE(piece.fresh()) << piece.name << " survived the reset";
 }
 
 }  // namespace

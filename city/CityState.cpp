@@ -3,6 +3,7 @@
 #include "city/buildings/TBuildingLayer.h"
 #include "city/buildings/TSmoke.h"
 #include "city/config/TConfig.h"
+#include "city/map/TJump.h"
 #include "city/map/TLayer.h"
 #include "city/map/TOPPanel.h"
 #include "city/plugins/TPlugin.h"
@@ -27,6 +28,8 @@ const std::vector<platform::StatePiece>& CityStates()
         WholeState("building layer", TBuildingLayer::State),
         WholeState("smoke", TSmoke::State),
         WholeState("road layer", TRoadLayer::State),
+        // Read-only outside its class, which begins every search afresh.
+        {"route search", TJump::Reset, [] { return TJump::State() == TJump::Search(); }},
     };
     return pieces;
 }

@@ -38,6 +38,8 @@ public:
         std::vector<size_t> touched;
         // The next round's frontier, kept to reuse its storage.
         std::vector<std::shared_ptr<TJump>> nextQueue;
+
+        bool operator==(const Search&) const = default;
     };
 
     TJump() = default;

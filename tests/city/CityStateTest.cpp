@@ -2,6 +2,7 @@
 
 #include "city/CityState.h"
 #include "city/config/TConfig.h"
+#include "city/map/TJump.h"
 #include "city/map/TLayer.h"
 #include "city/map/TOPPanel.h"
 #include "city/roads/TRoadLayer.h"
@@ -44,6 +45,9 @@ TEST(CityState, TheResetLeavesNothingOfALoadedAndDrawnCity)
     citymap_test::UseMoneyRule(*map);
     map->midPosition(0);
     map->Update(0, 0, 0, 0);
+    // A car setting off leaves its route search behind.
+    TJump::Init(8, 8);
+    TJump::defineStart(1, 1);
     for (const auto& piece : CityStates())
         ASSERT_FALSE(piece.fresh()) << piece.name << " was never set";
 

@@ -111,12 +111,23 @@ int TPluginTab::useFile(const std::string& path)
     lostScopes.clear();
     auto first = CurrentTabGroup();
     const int scopes = reader->CountScopes();
+    // Every scope is built and read before the tabs go in, all at once: the
+    // strip then sets and lays out its tabs once, not once per scope. It is
+    // hidden meanwhile: each gadget shown inside a shown one queues a layout
+    // request, and the toolkit looks through all queued events for each.
+    std::vector<TPluginTabGroupPtr> read;
+    tabber->Show(false);
     for (int k = 1; k <= scopes; ++k) {
-        auto scope = addTab();
+        auto scope = TPluginTabGroup::Create(this);
         if (!scope->ReadIn(*reader, k))
             lostScopes.push_back(
                 ScopeText(k, "Plugintyp \"" + reader->GetPluginTyp(k) + "\" ist nicht definiert"));
+        read.push_back(scope);
     }
+    // The page's own empty scope goes below, which selects and shows the
+    // file's first; the last read is not shown on the way.
+    AddScopes(read, !first);
+    tabber->Show(true);
     if (scopes < 0) {
         const auto opened = std::count(reader->line.begin(), reader->line.end(), ">");
         if (opened > 0)
@@ -212,19 +223,34 @@ int TPluginTab::addAddTab()
 
 std::shared_ptr<TPluginTabGroup> TPluginTab::addTab()
 {
-    if (tabber->Count() == 0) addAddTab();
     auto scope = TPluginTabGroup::Create(this);
-    groups_.push_back(scope);
-    tabber->InsertItem(tabber->Count() - 1, "", "", -1, scope.get());
+    AddScopes({scope}, true);
+    return scope;
+}
+
+void TPluginTab::AddScopes(const std::vector<TPluginTabGroupPtr>& scopes, bool selectLast)
+{
+    if (scopes.empty()) return;
+    if (tabber->Count() == 0) addAddTab();
+    std::vector<platform::gui::TabStrip::Item> items;
+    for (const TPluginTabGroupPtr& scope : scopes) {
+        groups_.push_back(scope);
+        items.push_back({scope->GetName(), scope->GetTip(), scope->getIcon(), scope.get()});
+    }
+    tabber->InsertItems(tabber->Count() - 1, items);
+    if (!selectLast) return;
     SelectItem(tabber->Count() - 2);
     updateTabber();
-    return scope;
 }
 
 std::shared_ptr<TPluginTabGroup> TPluginTab::ScopeAt(int index) const
 {
     platform::Object* attached = tabber->ItemObject(index);
     if (!attached) return nullptr;
+    // The scopes stand in the strip in the order they were added, so the
+    // item's own place finds its scope at once.
+    const auto at = static_cast<size_t>(index);
+    if (at < groups_.size() && groups_[at].get() == attached) return groups_[at];
     for (const TPluginTabGroupPtr& scope : groups_)
         if (scope.get() == attached) return scope;
     return nullptr;

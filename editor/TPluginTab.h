@@ -76,6 +76,9 @@ private:
     std::string Unsaveable() const;
     // The scope of the strip's item at the index; none for "Hinzufügen".
     std::shared_ptr<TPluginTabGroup> ScopeAt(int index) const;
+    // Inserts the scopes' items before "Hinzufügen" together; when asked,
+    // selects the last of them and updates the strip once.
+    void AddScopes(const std::vector<std::shared_ptr<TPluginTabGroup>>& scopes, bool selectLast);
 
     std::vector<std::shared_ptr<TPluginTabGroup>> groups_;
     std::vector<std::string> savedLines_;

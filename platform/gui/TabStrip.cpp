@@ -40,6 +40,31 @@ ItemData FromVariant(const QVariant& value)
     return data;
 }
 
+// The bar of a strip. Qt lays out every tab again on each insertion (also
+// in a hidden bar, which lays out when asked where the pointer is), measuring
+// each tab's text and icon; while the strip is filled with many items at once
+// those layouts take a fixed size instead, and one layout afterwards measures
+// every tab once.
+class StripTabBar : public QTabBar {
+public:
+    using QTabBar::QTabBar;
+    bool filling = false;
+    // Tabs measured for a layout so far.
+    mutable int measured = 0;
+
+protected:
+    QSize tabSizeHint(int index) const override
+    {
+        if (filling) return QSize(1, 1);
+        ++measured;
+        return QTabBar::tabSizeHint(index);
+    }
+    QSize minimumTabSizeHint(int index) const override
+    {
+        return filling ? QSize(1, 1) : QTabBar::minimumTabSizeHint(index);
+    }
+};
+
 // The widgets of a strip: the bar on top, a framed pane below it, and the
 // client area inside the pane's frame.
 struct TabParts {
@@ -67,7 +92,7 @@ std::shared_ptr<TabStrip> TabStrip::Create(Gadget* parent, int x, int y, int wid
 {
     std::shared_ptr<TabStrip> strip(new TabStrip);
     auto* outer = new QWidget(ParentWidget(parent));
-    auto* bar = new QTabBar(outer);
+    auto* bar = new StripTabBar(outer);
     bar->setExpanding(false);
     bar->setUsesScrollButtons(true);
     bar->setIconSize(QSize(kTabIconSize, kTabIconSize));
@@ -118,17 +143,39 @@ void TabStrip::InsertItem(int index, const std::string& text, const std::string&
     SetItem(index, text, tooltip, icon, object);
 }
 
+void TabStrip::InsertItems(int index, const std::vector<Item>& items)
+{
+    auto* bar = dynamic_cast<StripTabBar*>(Parts(widget()).bar);
+    if (!bar || items.empty()) return;
+    if (index < 0 || index > bar->count()) index = bar->count();
+    const int first = index;
+    bar->filling = true;
+    for (const Item& item : items)
+        InsertItem(index++, item.text, item.tooltip, item.icon, item.object);
+    bar->filling = false;
+    // Any change of a tab lays the bar out (a hidden one when next shown or
+    // asked), now measuring every tab, and keeps the current tab in view.
+    QSignalBlocker quiet(bar);
+    bar->setTabText(first, bar->tabText(first));
+}
+
 void TabStrip::SetItem(int index, const std::string& text, const std::string& tooltip, int icon,
                        Object* object)
 {
     QTabBar* bar = Parts(widget()).bar;
     if (!bar || index < 0 || index >= bar->count()) return;
+    // Only what changes is passed on: a new text or icon lays out the bar.
+    const bool carried = bar->tabData(index).isValid();
+    const ItemData now = ItemAt(bar, index);
     QSignalBlocker quiet(bar);
-    bar->setTabText(index, ToQ(text));
-    bar->setTabToolTip(index, DisplayText(tooltip));
-    const QPixmap* pixmap = icons_ ? icons_->Icon(icon) : nullptr;
-    bar->setTabIcon(index, pixmap ? QIcon(*pixmap) : QIcon());
-    bar->setTabData(index, ToVariant({object, icon, tooltip}));
+    if (FromQ(bar->tabText(index)) != text) bar->setTabText(index, ToQ(text));
+    if (!carried || now.tooltip != tooltip) bar->setTabToolTip(index, DisplayText(tooltip));
+    if (now.icon != icon) {
+        const QPixmap* pixmap = icons_ ? icons_->Icon(icon) : nullptr;
+        bar->setTabIcon(index, pixmap ? QIcon(*pixmap) : QIcon());
+    }
+    if (!carried || now.object != object || now.icon != icon || now.tooltip != tooltip)
+        bar->setTabData(index, ToVariant({object, icon, tooltip}));
 }
 
 void TabStrip::RemoveItem(int index)
@@ -172,6 +219,12 @@ int TabStrip::ItemIcon(int index) const
 Object* TabStrip::ItemObject(int index) const
 {
     return ItemAt(Parts(widget()).bar, index).object;
+}
+
+int TabStrip::MeasuredTabs() const
+{
+    auto* bar = dynamic_cast<StripTabBar*>(Parts(widget()).bar);
+    return bar ? bar->measured : 0;
 }
 
 int TabStrip::FindItem(const Object* object) const

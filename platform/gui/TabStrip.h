@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/gui/Gadget.h"
 #include "platform/gui/Window.h"
@@ -13,8 +14,19 @@ namespace platform::gui {
 // program attaches (not owned). A tab the user selects gives EVENT_GUI_ACTION
 // with its index; what the program inserts, changes, removes or selects gives
 // none.
+//
+// The bar lays out all its tabs again on every change of an item, so a
+// change that changes nothing is not passed on, and many items are inserted
+// together with one layout.
 class TabStrip : public Gadget {
 public:
+    struct Item {
+        std::string text;
+        std::string tooltip;
+        int icon = -1;
+        Object* object = nullptr;
+    };
+
     static std::shared_ptr<TabStrip> Create(Gadget* parent, int x, int y, int width, int height,
                                             const IconStripPtr& icons);
 
@@ -22,6 +34,9 @@ public:
     // Inserts before index (clamped; -1 appends).
     void InsertItem(int index, const std::string& text, const std::string& tooltip, int icon,
                     Object* object);
+    // Inserts the items in their order before index (clamped; -1 appends),
+    // laying the bar out once.
+    void InsertItems(int index, const std::vector<Item>& items);
     void SetItem(int index, const std::string& text, const std::string& tooltip, int icon,
                  Object* object);
     void RemoveItem(int index);
@@ -35,6 +50,9 @@ public:
     Object* ItemObject(int index) const;
     // The first item carrying the object, -1 when none does.
     int FindItem(const Object* object) const;
+    // How many tabs the bar has measured for its layouts so far: a bar lays
+    // out all its tabs on every change of an item.
+    int MeasuredTabs() const;
 
 private:
     void PlaceClient() override;

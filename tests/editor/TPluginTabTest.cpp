@@ -166,6 +166,44 @@ TEST_F(PluginPage, ReadsScopesInFileOrderAndFillsWhatIsMissing)
     EXPECT_EQ(page->useFile(dir / "missing.ini"), 0);
 }
 
+// Each scope read used to set every tab again, and every change of a tab
+// lays out (measures) all tabs of the strip: opening grew with the cube of
+// the scopes (800 took minutes). Opening now measures each tab a fixed
+// number of times, and typing into a name changes that one tab only.
+TEST_F(PluginPage, OpeningMeasuresEachScopeTabAFixedNumberOfTimes)
+{
+    struct Opened {
+        int measured;
+        std::vector<std::string> texts;
+    };
+    auto open = [this](int scopes) {
+        std::string lines = "- title\nViele\n";
+        for (int k = 1; k <= scopes; ++k)
+            lines += ">\n- plugintyp\nstreet\n- name\nWeg " + std::to_string(k) + "\n<\n";
+        const std::string path = PluginFile("scopes" + std::to_string(scopes) + ".ini", lines);
+        app->LoadFile(path);
+        Pump();
+        auto opened = Page(app->tabs.size() - 1);
+        EXPECT_EQ(opened->fileName, path);
+        return Opened{opened->tabber->MeasuredTabs(), ScopeTexts(*opened)};
+    };
+    const Opened few = open(3);
+    const Opened many = open(150);
+    EXPECT_EQ(few.texts, (std::vector<std::string>{"Weg 1", "Weg 2", "Weg 3", "Hinzufügen"}));
+    ASSERT_EQ(many.texts.size(), 151u);
+    EXPECT_EQ(many.texts[0], "Weg 1");
+    EXPECT_EQ(many.texts[149], "Weg 150");
+    EXPECT_LE(many.measured, 8 * 151) << "a few tabs: " << few.measured;
+
+    auto big = Page(app->tabs.size() - 1);
+    EXPECT_EQ(big->currentItem, 0);
+    EXPECT_TRUE(big->getTabGroups()[149]->cmdRemove->IsEnabled());
+    const int before = big->tabber->MeasuredTabs();
+    Type(Row(*big->getTabGroups()[0], "name"), "x");
+    EXPECT_EQ(big->tabber->ItemText(0), "Weg 1x");
+    EXPECT_LE(big->tabber->MeasuredTabs() - before, 2 * 151);
+}
+
 // A type the definition lacks became a default scope of the first type and
 // broken markers dropped every scope, both without a word; saving then
 // replaced them.

@@ -163,6 +163,48 @@ TEST(GadgetTabStrip, ItemsCarryTextTooltipIconAndObject)
     EXPECT_EQ(strip->ItemObject(5), nullptr);
 }
 
+// A shown bar measures all its tabs on every change; many items go in with
+// one such layout, and setting an item to what it holds changes nothing.
+TEST(GadgetTabStrip, ItemsInsertedTogetherAreMeasuredOnceAndUnchangedOnesNotAgain)
+{
+    auto root = Panel::Create(nullptr, 0, 0, 400, 200, PanelStyle::Plain);
+    auto strip = TabStrip::Create(root.get(), 0, 0, 400, 200, nullptr);
+    const QTabBar* bar = strip->widget()->findChild<QTabBar*>();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(bar->isVisible());
+    platform::Object first, last, added[40];
+    strip->InsertItem(-1, "Erster", "", -1, &first);
+    strip->InsertItem(-1, "Letzter", "", -1, &last);
+    strip->Select(1);
+    std::vector<TabStrip::Item> items;
+    for (int i = 0; i < 40; ++i)
+        items.push_back(
+            {"Bereich " + std::to_string(i), "Tipp " + std::to_string(i), -1, &added[i]});
+    const int before = strip->MeasuredTabs();
+    strip->InsertItems(1, items);
+    ASSERT_EQ(strip->Count(), 42);
+    EXPECT_LE(strip->MeasuredTabs() - before, 2 * 42);
+    EXPECT_EQ(strip->ItemText(0), "Erster");
+    EXPECT_EQ(strip->ItemText(1), "Bereich 0");
+    EXPECT_EQ(strip->ItemTooltip(40), "Tipp 39");
+    EXPECT_EQ(strip->ItemObject(40), &added[39]);
+    EXPECT_EQ(strip->ItemObject(41), &last);
+    EXPECT_EQ(strip->Selected(), 41);
+    // The tabs have their real sizes and the selected one is in view.
+    EXPECT_GT(bar->tabRect(20).width(), bar->tabRect(20).height());
+    EXPECT_TRUE(bar->rect().intersects(bar->tabRect(41)));
+
+    const int unchanged = strip->MeasuredTabs();
+    for (int i = 0; i < 40; ++i)
+        strip->SetItem(i + 1, items[static_cast<size_t>(i)].text,
+                       items[static_cast<size_t>(i)].tooltip, -1, &added[i]);
+    EXPECT_EQ(strip->MeasuredTabs(), unchanged);
+    strip->SetItem(5, "Neu", "", -1, &added[4]);
+    EXPECT_EQ(strip->ItemText(5), "Neu");
+    EXPECT_GT(strip->MeasuredTabs(), unchanged);
+    EXPECT_LE(strip->MeasuredTabs() - unchanged, 2 * 42);
+}
+
 TEST(GadgetFree, FreeingAParentFreesItsChildrenAndLaterCallsDoNothing)
 {
     auto root = Panel::Create(nullptr, 0, 0, 300, 200, PanelStyle::Plain);

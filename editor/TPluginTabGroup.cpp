@@ -22,6 +22,8 @@ int TPluginTabGroup::generate(TPluginTab* page)
     panel =
         Panel::Create(strip, 0, 0, strip->ClientWidth(), strip->ClientHeight(), PanelStyle::Plain);
     panel->SetAnchors(ANCHOR_ALL);
+    // Hidden until its tab is selected: the rows of its types are built then.
+    panel->Show(false);
     const int width = panel->ClientWidth();
     lblCB = Label::Create(panel.get(), 2, 2, 100, 20, "Plugintyp:");
     lblCB->SetAnchors(ANCHOR_LEFT | ANCHOR_TOP);
@@ -155,6 +157,7 @@ int TPluginTabGroup::disableRemove()
 int TPluginTabGroup::SHOW()
 {
     panel->Show(true);
+    if (auto type = currentPluginType()) type->SHOW();
     return 0;
 }
 

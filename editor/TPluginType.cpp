@@ -15,31 +15,37 @@ std::shared_ptr<TPluginType> TPluginType::Create(TPluginTabGroup* scope,
 
 int TPluginType::generate(TPluginTabGroup* scope, const TPluginGroupPtr& definition, int top)
 {
-    using namespace platform::gui;
     tab = scope;
     group = definition;
+    top_ = top;
+    for (const TPluginParameterPtr& parameter : group->parameters) {
+        auto row = TTextField::CreateUnbuilt(parameter);
+        textfields.push_back(row);
+        if (!nameTF && parameter->loadName == nameFileString) nameTF = row;
+    }
+    return 0;
+}
+
+void TPluginType::Build()
+{
+    using namespace platform::gui;
     const int step = TPluginTab::fieldHeight + TPluginTab::fieldSpace;
-    Gadget* area = scope->panel.get();
-    viewPanel = Panel::Create(area, 2, top, area->ClientWidth() - 4, area->ClientHeight() - top - 4,
-                              PanelStyle::Sunken, "Parameter");
+    Gadget* area = tab->panel.get();
+    viewPanel = Panel::Create(area, 2, top_, area->ClientWidth() - 4,
+                              area->ClientHeight() - top_ - 4, PanelStyle::Sunken, "Parameter");
     viewPanel->SetAnchors(ANCHOR_ALL);
     const int viewWidth = viewPanel->ClientWidth();
     slider = ScrollBar::Create(viewPanel.get(), viewWidth - sliderWidth, 0, sliderWidth,
                                viewPanel->ClientHeight());
     slider->SetAnchors(ANCHOR_RIGHT | ANCHOR_TOP | ANCHOR_BOTTOM);
-    const int rows = static_cast<int>(group->parameters.size());
+    const int rows = static_cast<int>(textfields.size());
     panel = Panel::Create(viewPanel.get(), 0, 0, viewWidth - sliderWidth, step * rows + 5,
                           PanelStyle::Plain);
     panel->SetAnchors(ANCHOR_LEFT | ANCHOR_RIGHT | ANCHOR_TOP);
-    for (int i = 0; i < rows; ++i) {
-        const TPluginParameterPtr& parameter = group->parameters[static_cast<size_t>(i)];
-        auto row = TTextField::Create(2, 2 + step * i, TPluginTab::fieldLabelWidth,
-                                      panel->ClientWidth() - 4, TPluginTab::fieldHeight,
-                                      panel.get(), parameter);
-        textfields.push_back(row);
-        if (!nameTF && parameter->loadName == nameFileString) nameTF = row;
-    }
-    return 0;
+    for (int i = 0; i < rows; ++i)
+        textfields[static_cast<size_t>(i)]->Build(2, 2 + step * i, TPluginTab::fieldLabelWidth,
+                                                  panel->ClientWidth() - 4, TPluginTab::fieldHeight,
+                                                  panel.get());
 }
 
 std::string TPluginType::GetName() const
@@ -51,7 +57,7 @@ std::string TPluginType::GetName() const
 
 int TPluginType::OnEvent(const platform::Event& event)
 {
-    if (event.id == platform::EVENT_GUI_ACTION && event.source == slider.get()) {
+    if (slider && event.id == platform::EVENT_GUI_ACTION && event.source == slider.get()) {
         panel->Move(panel->X(), -event.data, panel->Width(), panel->Height());
         return 0;
     }
@@ -61,6 +67,7 @@ int TPluginType::OnEvent(const platform::Event& event)
 
 int TPluginType::OnResize()
 {
+    if (!IsBuilt()) return 0;
     const int visible = viewPanel->ClientHeight();
     const int inner = panel->Height();
     if (visible < inner) {
@@ -79,13 +86,17 @@ int TPluginType::OnResize()
 
 int TPluginType::SHOW()
 {
+    if (!IsBuilt()) {
+        if (!tab->panel->IsShown()) return 0;
+        Build();
+    }
     viewPanel->Show(true);
     return 0;
 }
 
 int TPluginType::HIDE()
 {
-    viewPanel->Show(false);
+    if (IsBuilt()) viewPanel->Show(false);
     return 0;
 }
 

@@ -15,6 +15,9 @@ class TPluginTabGroup;
 
 // The rows of one plugin type inside one scope: a sunken view with an inner
 // panel that scrolls under a vertical scroll bar when the rows do not fit.
+// The rows hold their values from the start; the view and the rows' widgets
+// are built when the type is first shown in a shown scope, so a file of many
+// scopes opens without building pages nobody looks at.
 class TPluginType : public platform::Object {
 public:
     static constexpr const char* nameFileString = "name";
@@ -35,11 +38,18 @@ public:
     static std::shared_ptr<TPluginType> Create(TPluginTabGroup* scope, const TPluginGroupPtr& group,
                                                int top);
     int generate(TPluginTabGroup* scope, const TPluginGroupPtr& group, int top);
+    // Whether the view and the rows' widgets exist.
+    bool IsBuilt() const { return viewPanel != nullptr; }
     std::string GetName() const;
     int OnEvent(const platform::Event& event);
     int OnResize();
     int SHOW();
     int HIDE();
+
+private:
+    void Build();
+
+    int top_ = 0;
 };
 
 using TPluginTypePtr = std::shared_ptr<TPluginType>;

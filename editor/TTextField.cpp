@@ -76,11 +76,31 @@ std::shared_ptr<TTextField> TTextField::Create(int x, int y, int labelWidth, int
 int TTextField::generate(int x, int y, int labelWidth, int width, int height,
                          platform::gui::Gadget* parent, const TPluginParameterPtr& parameter)
 {
-    using namespace platform::gui;
+    Init(parameter);
+    return Build(x, y, labelWidth, width, height, parent);
+}
+
+std::shared_ptr<TTextField> TTextField::CreateUnbuilt(const TPluginParameterPtr& parameter)
+{
+    auto field = std::make_shared<TTextField>();
+    field->Init(parameter);
+    return field;
+}
+
+void TTextField::Init(const TPluginParameterPtr& parameter)
+{
     param = parameter;
     const Kind* kind = KindOf(param->defaultValue);
     actionKind = kind ? kind->kind : action_Empty;
+    SetValue(defaultMarker);
+}
 
+int TTextField::Build(int x, int y, int labelWidth, int width, int height,
+                      platform::gui::Gadget* parent)
+{
+    using namespace platform::gui;
+    if (IsBuilt()) return 0;
+    const Kind* kind = KindOf(param->defaultValue);
     lblField = Label::Create(parent, x, y, labelWidth, height, param->edtName);
     lblField->SetAnchors(ANCHOR_LEFT | ANCHOR_TOP);
     txtField = LineEdit::Create(parent, x + labelWidth, y, width - labelWidth - (kind ? height : 0),
@@ -92,7 +112,8 @@ int TTextField::generate(int x, int y, int labelWidth, int width, int height,
         cmdAction->SetTooltip(kind->buttonTip);
         cmdAction->SetAnchors(ANCHOR_RIGHT | ANCHOR_TOP);
     }
-    SetValue(defaultMarker);
+    txtField->SetText(value_);
+    value_.clear();
     return 0;
 }
 
@@ -119,13 +140,16 @@ int TTextField::SetValue(const std::string& text)
                 break;
         }
     }
-    txtField->SetText(value);
+    if (txtField)
+        txtField->SetText(value);
+    else
+        value_ = value;
     return 0;
 }
 
 std::string TTextField::getValue() const
 {
-    return txtField->Text();
+    return txtField ? txtField->Text() : value_;
 }
 
 int TTextField::fromReader(const TPluginReader& reader, int scope)

@@ -15,7 +15,8 @@ namespace orvendel {
 // One row of a plugin page: a label, a text field holding the value, and for
 // the three special kinds a button beside the field that puts in a new id,
 // one file name or one more file name of a list. The value is always the
-// field's text.
+// field's text; a row made without its widgets (the rows of a scope not yet
+// shown) holds the value itself until Build gives it the widgets.
 class TTextField : public platform::Object {
 public:
     static constexpr const char* seperator = ";";
@@ -42,6 +43,12 @@ public:
                                               const TPluginParameterPtr& parameter);
     int generate(int x, int y, int labelWidth, int width, int height, platform::gui::Gadget* parent,
                  const TPluginParameterPtr& parameter);
+    // A row of the parameter with its default value and no widgets yet.
+    static std::shared_ptr<TTextField> CreateUnbuilt(const TPluginParameterPtr& parameter);
+    // Gives a row made without widgets its widgets, showing the value it
+    // holds; nothing for a row that has them.
+    int Build(int x, int y, int labelWidth, int width, int height, platform::gui::Gadget* parent);
+    bool IsBuilt() const { return txtField != nullptr; }
     // The key written, then its default or that it has none.
     std::string GetTooltip() const;
     int SetValue(const std::string& text);
@@ -62,6 +69,13 @@ public:
     // marker, a line break or zero would split it, and characters above 255
     // have no byte of their own.
     static std::string Unstorable(const std::string& value);
+
+private:
+    // Takes the parameter and its default value.
+    void Init(const TPluginParameterPtr& parameter);
+
+    // The value while the row has no text field.
+    std::string value_;
 };
 
 using TTextFieldPtr = std::shared_ptr<TTextField>;

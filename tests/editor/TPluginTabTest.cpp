@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "platform/Files.h"
 #include "tests/editor/EditorFixture.h"
 
 using orvendel::TPluginTab;
@@ -202,6 +203,62 @@ TEST_F(PluginPage, OpeningMeasuresEachScopeTabAFixedNumberOfTimes)
     Type(Row(*big->getTabGroups()[0], "name"), "x");
     EXPECT_EQ(big->tabber->ItemText(0), "Weg 1x");
     EXPECT_LE(big->tabber->MeasuredTabs() - before, 2 * 151);
+}
+
+// Every scope built the rows of every type at once, about 1 MB of widgets a
+// scope: a file of 3,000 scopes took gigabytes. The rows hold their values
+// from the start; their widgets come when their scope is first shown.
+TEST_F(PluginPage, AScopesRowsAreBuiltWhenItsTabIsFirstShown)
+{
+    const std::string three =
+        PluginFile("three.ini",
+                   "- title\nDrei\n>\n- plugintyp\nstreet\n- name\nErste\n- price\n7\n<\n"
+                   ">\n- plugintyp\nmany\n- v1\nx\n<\n>\n- plugintyp\nstreet\n- name\nDritte\n<\n");
+    ASSERT_EQ(page->useFile(three), 1);
+    EXPECT_EQ(ScopeTexts(*page),
+              (std::vector<std::string>{"Erste", "<not nameable>", "Dritte", "Hinzufügen"}));
+    EXPECT_NE(Scope(0)->currentPluginType()->viewPanel, nullptr);
+    EXPECT_EQ(Scope(0)->types[2]->viewPanel, nullptr);
+    EXPECT_EQ(Scope(1)->currentPluginType()->viewPanel, nullptr);
+    EXPECT_EQ(Scope(2)->currentPluginType()->viewPanel, nullptr);
+    EXPECT_EQ(Row(*Scope(1), "v1")->txtField, nullptr);
+    EXPECT_EQ(Row(*Scope(1), "v1")->getValue(), "x");
+    EXPECT_EQ(Row(*Scope(1), "v2")->getValue(), "2");
+    EXPECT_FALSE(page->IsModified());
+
+    // Shown, the scope's rows stand where a built page has them, with the
+    // values read.
+    ClickTab(*page->tabber, 1);
+    auto shown = Scope(1)->currentPluginType();
+    ASSERT_NE(shown->viewPanel, nullptr);
+    EXPECT_TRUE(shown->viewPanel->IsShown());
+    EXPECT_EQ(shown->panel->Height(), 25 * 30 + 5);
+    EXPECT_EQ(Row(*Scope(1), "v1")->txtField->Text(), "x");
+    EXPECT_EQ(Row(*Scope(1), "v3")->lblField->Y(), 2 + 25 * 3);
+    EXPECT_EQ(Row(*Scope(1), "v3")->txtField->Width(), Row(*Scope(0), "price")->txtField->Width());
+    EXPECT_EQ(Scope(2)->currentPluginType()->viewPanel, nullptr);
+
+    // Values typed into a shown scope and those of a scope never shown are
+    // saved alike.
+    Type(Row(*Scope(1), "v1"), "y");
+    ASSERT_EQ(page->saveIn(dir / "saved.ini"), 1);
+    auto back = TPluginReader::read(dir / "saved.ini");
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->GetField("v1", 2, "d"), "xy");
+    EXPECT_EQ(back->GetField("name", 3, "d"), "Dritte");
+    EXPECT_EQ(back->GetField("price", 3, "d"), "5");
+    EXPECT_EQ(back->GetField("price", 1, "d"), "7");
+
+    // Showing the last scope builds its rows; the file saved stays byte for
+    // byte what it was while they were not built.
+    ClickTab(*page->tabber, 2);
+    ASSERT_NE(Scope(2)->currentPluginType()->viewPanel, nullptr);
+    ASSERT_EQ(page->saveIn(dir / "shown.ini"), 1);
+    const auto unbuilt = platform::ReadWholeFile(dir / "saved.ini");
+    const auto built = platform::ReadWholeFile(dir / "shown.ini");
+    ASSERT_TRUE(unbuilt && built);
+    EXPECT_EQ(*built, *unbuilt);
+    EXPECT_NE(built->find("- name\r\nDritte\r\n"), std::string::npos);
 }
 
 // A type the definition lacks became a default scope of the first type and

@@ -4,21 +4,33 @@
 
 namespace platform {
 namespace {
-LogLevel currentLevel = LogLevel::Info;
+
+struct LogSettings {
+    LogLevel level = LogLevel::Info;
+
+    bool operator==(const LogSettings&) const = default;
+};
+
+LogSettings& Settings()
+{
+    static LogSettings settings;
+    return settings;
 }
+
+}  // namespace
 
 void SetLogLevel(LogLevel level)
 {
-    currentLevel = level;
+    Settings().level = level;
 }
 LogLevel GetLogLevel()
 {
-    return currentLevel;
+    return Settings().level;
 }
 
 void Log(LogLevel level, std::string_view message)
 {
-    if (level < currentLevel || level == LogLevel::Off) return;
+    if (level < Settings().level || level == LogLevel::Off) return;
     static const char* const names[] = {"debug", "info", "warning", "error"};
     std::cerr << names[static_cast<int>(level)] << ": " << message << '\n';
 }

@@ -3,12 +3,24 @@
 namespace platform {
 namespace {
 
-uint32_t state = 0x1234;
+// The generator's state, which the seed sets.
+struct RandomState {
+    uint32_t state = 0x1234;
+
+    bool operator==(const RandomState&) const = default;
+};
+
+RandomState& Generator()
+{
+    static RandomState generator;
+    return generator;
+}
 
 // One step of a full-period 32-bit linear congruential generator; the output
 // is tempered so the low bits are as good as the high ones.
 uint32_t Next()
 {
+    uint32_t& state = Generator().state;
     state = state * 1664525u + 1013904223u;
     uint32_t x = state;
     x ^= x >> 16;
@@ -40,12 +52,12 @@ double Rnd()
 
 void SeedRnd(int seed)
 {
-    state = static_cast<uint32_t>(seed);
+    Generator().state = static_cast<uint32_t>(seed);
 }
 
 int RndSeed()
 {
-    return static_cast<int>(state);
+    return static_cast<int>(Generator().state);
 }
 
 }  // namespace platform

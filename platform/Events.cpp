@@ -4,6 +4,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/PlatformState.h"
+
 namespace platform {
 namespace {
 
@@ -58,5 +60,15 @@ void ClearHooks()
     for (auto& h : Hooks()) h->removed = true;
     Hooks().clear();
 }
+
+namespace detail {
+
+StatePiece HookStatePiece()
+{
+    // Cleared as ClearHooks does, so that a dispatch in progress skips them.
+    return {"event hooks", ClearHooks, [] { return Hooks().empty(); }};
+}
+
+}  // namespace detail
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 
 #include "platform/GraphicsBackend.h"
 #include "platform/Input.h"
+#include "platform/PlatformState.h"
 #include "platform/SystemInternal.h"
 #include "platform/Text.h"
 
@@ -127,6 +128,8 @@ struct GraphicsState {
     std::unique_ptr<GraphicsBackend> display;
     std::unique_ptr<RecordingBackend> recorder;
     int savedViewport[4] = {0, 0, 0, 0};
+
+    bool operator==(const GraphicsState&) const = default;
 };
 
 GraphicsState& G()
@@ -498,5 +501,19 @@ bool Recording()
 {
     return G().recorder != nullptr;
 }
+
+namespace detail {
+
+StatePiece GraphicsStatePiece()
+{
+    return {"graphics",
+            [] {
+                CloseGraphics();
+                G() = GraphicsState();
+            },
+            [] { return G() == GraphicsState(); }};
+}
+
+}  // namespace detail
 
 }  // namespace platform

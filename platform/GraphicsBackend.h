@@ -28,6 +28,8 @@ struct DrawState {
     // SetDrawLimit's rectangle; a negative width: no limit.
     int limitX = 0, limitY = 0, limitWidth = -1, limitHeight = -1;
 
+    bool operator==(const DrawState&) const = default;
+
     // Transforms a local point (already relative to the handle) and adds the position.
     void Apply(float lx, float ly, float px, float py, float& sx, float& sy) const
     {

@@ -5,6 +5,7 @@
 
 #include "platform/Files.h"
 #include "platform/Log.h"
+#include "platform/PlatformState.h"
 
 namespace platform {
 namespace {
@@ -14,6 +15,8 @@ namespace {
 struct LoadDefaults {
     int maskR = 0, maskG = 0, maskB = 0;
     int autoFlags = MASKEDIMAGE | FILTEREDIMAGE;
+
+    bool operator==(const LoadDefaults&) const = default;
 };
 
 LoadDefaults& Defaults()
@@ -248,5 +251,14 @@ PixmapPtr Image::FramePixmap(int frame) const
     if (frame < 0 || frame >= Frames()) return nullptr;
     return frames_[static_cast<size_t>(frame)]->pixmap;
 }
+
+namespace detail {
+
+StatePiece ImageStatePiece()
+{
+    return WholeState("image loading defaults", Defaults);
+}
+
+}  // namespace detail
 
 }  // namespace platform

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/Log.h"
+#include "platform/PlatformState.h"
 #include "platform/SystemInternal.h"
 #include "platform/Text.h"
 
@@ -30,6 +31,8 @@ struct InputState {
     int mouseZ = 0;
     std::deque<int> chars;
     int appTerminate = 0;
+
+    bool operator==(const InputState&) const = default;
 };
 
 InputState& State()
@@ -43,6 +46,8 @@ InputState& State()
 struct PumpState {
     std::array<bool, SDL_NUM_SCANCODES> scanDown{};
     std::array<int, 256> heldPerKey{};
+
+    bool operator==(const PumpState&) const = default;
 };
 
 PumpState& Pump()
@@ -577,6 +582,15 @@ uint32_t WakeEventType()
 {
     static const uint32_t type = SDL_RegisterEvents(1);
     return type;
+}
+
+}  // namespace detail
+
+namespace detail {
+
+StatePiece InputStatePiece()
+{
+    return {"input", ResetInput, [] { return State() == InputState() && Pump() == PumpState(); }};
 }
 
 }  // namespace detail

@@ -2,6 +2,8 @@
 
 #include <iostream>
 
+#include "platform/PlatformState.h"
+
 namespace platform {
 namespace {
 
@@ -34,5 +36,14 @@ void Log(LogLevel level, std::string_view message)
     static const char* const names[] = {"debug", "info", "warning", "error"};
     std::cerr << names[static_cast<int>(level)] << ": " << message << '\n';
 }
+
+namespace detail {
+
+StatePiece LogStatePiece()
+{
+    return WholeState("log level", Settings);
+}
+
+}  // namespace detail
 
 }  // namespace platform

@@ -1,5 +1,7 @@
 #include "platform/Random.h"
 
+#include "platform/PlatformState.h"
+
 namespace platform {
 namespace {
 
@@ -59,5 +61,14 @@ int RndSeed()
 {
     return static_cast<int>(Generator().state);
 }
+
+namespace detail {
+
+StatePiece RandomStatePiece()
+{
+    return WholeState("random numbers", Generator);
+}
+
+}  // namespace detail
 
 }  // namespace platform

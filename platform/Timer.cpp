@@ -9,6 +9,7 @@
 
 #include "platform/Events.h"
 #include "platform/Input.h"
+#include "platform/PlatformState.h"
 #include "platform/SystemInternal.h"
 
 namespace platform {
@@ -41,6 +42,8 @@ std::map<int, Posted>& Table()
 struct TimerSettings {
     int nextId = 1;
     bool manualMode = false;
+
+    bool operator==(const TimerSettings&) const = default;
 };
 
 TimerSettings& Settings()
@@ -212,6 +215,16 @@ void DeliverPostedTicks()
             timer->DeliverTick();
         }
     }
+}
+
+}  // namespace detail
+
+namespace detail {
+
+StatePiece TimerStatePiece()
+{
+    // Only with no timer alive: ids would be given out again.
+    return WholeState("timer settings", Settings);
 }
 
 }  // namespace detail

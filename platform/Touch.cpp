@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/Graphics.h"
+#include "platform/PlatformState.h"
 #include "platform/SystemInternal.h"
 
 namespace platform {
@@ -18,6 +19,8 @@ struct Finger {
     SDL_FingerID id = 0;
     int contact = 0;
     int x = 0, y = 0;  // hundredths of a screen pixel
+
+    bool operator==(const Finger&) const = default;
 };
 
 struct TouchState {
@@ -36,6 +39,8 @@ struct TouchState {
 
     std::vector<Finger> fingers;
     int nextContact = 1;
+
+    bool operator==(const TouchState&) const = default;
 };
 
 TouchState& T()
@@ -313,6 +318,15 @@ void HandleFingerEvent(const SDL_TouchFingerEvent& ev)
     } else if (ev.type == SDL_FINGERUP) {
         std::erase_if(t.fingers, [&](const Finger& f) { return f.id == changed; });
     }
+}
+
+}  // namespace detail
+
+namespace detail {
+
+StatePiece TouchStatePiece()
+{
+    return WholeState("touch emulation", T);
 }
 
 }  // namespace detail

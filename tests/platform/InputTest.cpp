@@ -6,6 +6,7 @@
 
 #include "platform/Events.h"
 #include "platform/Input.h"
+#include "platform/PlatformState.h"
 
 using namespace platform;
 
@@ -13,16 +14,8 @@ namespace {
 
 class InputTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        ClearHooks();
-        ResetInput();
-    }
-    void TearDown() override
-    {
-        ClearHooks();
-        ResetInput();
-    }
+    void SetUp() override { ResetPlatformState(); }
+    void TearDown() override { ResetPlatformState(); }
 };
 
 Event Ev(int id, int data = 0, int x = 0, int y = 0)

@@ -5,6 +5,7 @@
 
 #include "platform/Graphics.h"
 #include "platform/Input.h"
+#include "platform/PlatformState.h"
 #include "platform/Touch.h"
 
 using namespace platform;
@@ -42,14 +43,12 @@ class TouchTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ResetTouchForTests();
-        ResetInput();
+        ResetPlatformState();
         messages = &log;
     }
     void TearDown() override
     {
-        CloseGraphics();
-        ResetTouchForTests();
+        ResetPlatformState();
         messages = nullptr;
     }
     std::vector<Message> log;

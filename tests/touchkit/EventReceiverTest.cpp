@@ -5,6 +5,7 @@
 
 #include "platform/Events.h"
 #include "platform/Input.h"
+#include "platform/PlatformState.h"
 #include "platform/Touch.h"
 #include "touchkit/TEventReceiver.h"
 #include "touchkit/TMultiTouch.h"
@@ -26,9 +27,7 @@ class EventReceiverTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        platform::ClearHooks();
-        platform::ResetInput();
-        platform::ResetTouchForTests();
+        platform::ResetPlatformState();
         platform::SetTouchDeviceForTests(false);
         ResetTouchkitState();
         receiver = TEventReceiver::Create();
@@ -39,9 +38,7 @@ protected:
     {
         receiver.reset();
         ResetTouchkitState();
-        platform::ResetTouchForTests();
-        platform::ClearHooks();
-        platform::ResetInput();
+        platform::ResetPlatformState();
     }
 
     std::shared_ptr<TEventReceiver> receiver;

@@ -8,6 +8,7 @@
 #include "platform/Events.h"
 #include "platform/Graphics.h"
 #include "platform/Input.h"
+#include "platform/PlatformState.h"
 #include "platform/Touch.h"
 #include "touchkit/TContent.h"
 #include "touchkit/TMultiTouch.h"
@@ -35,19 +36,14 @@ class MultiTouchTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        platform::ClearHooks();
-        platform::ResetInput();
-        platform::ResetTouchForTests();
+        platform::ResetPlatformState();
         platform::SetTouchDeviceForTests(false);
         ResetTouchkitState();
     }
     void TearDown() override
     {
         ResetTouchkitState();
-        platform::ResetTouchForTests();
-        platform::ClearHooks();
-        platform::ResetInput();
-        if (platform::GraphicsOpen()) platform::CloseGraphics();
+        platform::ResetPlatformState();
     }
 
     // Touch mode on an 800 x 600 window whose client area lies at screen

@@ -9,15 +9,14 @@ namespace {
 using C = ConfigValues;
 using R = ConfigRead;
 
-// The window's size divides, so it must be at least 1; SDL opens no window
-// wider or higher than this.
-constexpr double kMaxResolution = 16384;
-
 constexpr ConfigKey kOptionKeys[] = {
     {"Language", &C::language, 1},
     {"Graphic-Mode", &C::graphicMode, 2},
-    {"Resolution horizontal", &C::resolutionHorizontal, 640, R::Plain, 1, kMaxResolution},
-    {"Resolution vertical", &C::resolutionVertical, 480, R::Plain, 1, kMaxResolution},
+    // The window's size divides: below 1 it keeps the built-in value. A size
+    // the system refuses is named, with where it comes from, when the window
+    // cannot be opened.
+    {"Resolution horizontal", &C::resolutionHorizontal, 640, R::Plain, 1},
+    {"Resolution vertical", &C::resolutionVertical, 480, R::Plain, 1},
     {"Save Highscore", &C::saveHighscore, 0},
     {"Playername", &C::playerName, "PELLAMORGUNDIK"},
     {"Sound", &C::sound, 1},

@@ -396,12 +396,11 @@ TEST_F(ConfigFiles, NumbersOutsideTheirRangeKeepTheBuiltInValue)
          "\"tileheight\" must be from 1 to 4096, keeping 16"},
         {"quarvale.cfg", "tileheight", "$7FFFFFFF", &ConfigValues::tileHeight, 16,
          "\"tileheight\" must be from 1 to 4096, keeping 16"},
-        {"options.cfg", "Resolution horizontal", "16384", &ConfigValues::resolutionHorizontal,
-         16384, nullptr},
-        {"options.cfg", "Resolution horizontal", "16385", &ConfigValues::resolutionHorizontal, 640,
-         "\"Resolution horizontal\" must be from 1 to 16384, keeping 640"},
         {"options.cfg", "Resolution vertical", "-1", &ConfigValues::resolutionVertical, 480,
-         "\"Resolution vertical\" must be from 1 to 16384, keeping 480"},
+         "\"Resolution vertical\" must be at least 1, keeping 480"},
+        // A window size the system refuses is named when the window is opened.
+        {"options.cfg", "Resolution horizontal", "100000", &ConfigValues::resolutionHorizontal,
+         100000, nullptr},
         // Numbers nothing breaks on are taken as they are.
         {"quarvale.cfg", "scrollspeed", "2147483647", &ConfigValues::scrollSpeed, 2147483647,
          nullptr},

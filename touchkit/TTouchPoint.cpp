@@ -19,22 +19,14 @@ int TTouchPoint::_Update()
 
 TTouchPointPtr TTouchPoint::_Copy() const
 {
-    auto p = std::make_shared<TTouchPoint>();
-    p->id = id;
-    p->x = x;
-    p->y = y;
-    p->lastx = lastx;
-    p->lasty = lasty;
-    p->FirstX = FirstX;
-    p->FirstY = FirstY;
-    p->Time = Time;
-    p->Active = Active;
-    p->content = content;
-    p->Source = Source;
-    p->Flags = Flags;
-    p->Mask = Mask;
-    p->ExtraInfo = ExtraInfo;
-    p->Width = Width;
-    p->Height = Height;
+    auto p = std::make_shared<TTouchPoint>(*this);
+    // Everything the point reports is copied; how it is followed from frame
+    // to frame starts as a new point's, since the snapshot is in no list.
+    const TTouchPoint fresh;
+    p->_n = fresh._n;
+    p->_x = fresh._x;
+    p->_y = fresh._y;
+    p->smoothing = fresh.smoothing;
+    p->_returned = fresh._returned;
     return p;
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/Clock.h"
@@ -13,6 +14,7 @@
 #include "touchkit/TContent.h"
 #include "touchkit/TMultiTouch.h"
 #include "touchkit/TTouchObject.h"
+#include "touchkit/TTouchPoint.h"
 #include "touchkit/TouchkitState.h"
 
 namespace {
@@ -420,6 +422,68 @@ TEST_F(MultiTouchTest, ResetLeavesEveryToolkitStateAsAtTheStart)
     ResetTouchkitState();
     for (const auto& piece : TouchkitStates())
         EXPECT_TRUE(piece.fresh()) << piece.name << " survived the reset";
+}
+
+// A copy of a point reports what the point reports, keeps no tie to it, and
+// is followed from then on as a point that was just made.
+TEST(TouchPoint, ACopyReportsWhatThePointReportsAndStartsAsANewPoint)
+{
+    auto owner = std::make_shared<platform::Object>();
+    TTouchPoint point;
+    point.id = -10;
+    point._n = 0;
+    point._x = 41;
+    point._y = 42;
+    point.x = 40;
+    point.y = 30;
+    point.lastx = 38;
+    point.lasty = 33;
+    point.FirstX = 12;
+    point.FirstY = 14;
+    point.Time = 1234;
+    point.Active = 1;
+    point.setContent(owner);
+    point.Source = 7;
+    point.Flags = 0x162;
+    point.Mask = 4;
+    point.ExtraInfo = 9;
+    point.Width = 3;
+    point.Height = 2;
+    point.smoothing = 0;
+    point._returned = true;
+
+    const TTouchPointPtr copy = point._Copy();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->getID(), -10);
+    EXPECT_FLOAT_EQ(copy->GetX(), 40);
+    EXPECT_FLOAT_EQ(copy->GetY(), 30);
+    EXPECT_FLOAT_EQ(copy->GetLastX(), 38);
+    EXPECT_FLOAT_EQ(copy->GeLastY(), 33);
+    EXPECT_FLOAT_EQ(copy->GetFirstX(), 12);
+    EXPECT_FLOAT_EQ(copy->GetFirstY(), 14);
+    EXPECT_EQ(copy->getTime(), 1234);
+    EXPECT_EQ(copy->getActive(), 1);
+    EXPECT_EQ(copy->getContent(), owner);
+    EXPECT_EQ(copy->getSource(), 7);
+    EXPECT_EQ(copy->GetFlags(), 0x162);
+    EXPECT_EQ(copy->GetMask(), 4);
+    EXPECT_EQ(copy->GetExtraInfo(), 9);
+    EXPECT_FLOAT_EQ(copy->getWidth(), 3);
+    EXPECT_FLOAT_EQ(copy->getHeight(), 2);
+
+    // Followed as a new point: new, smoothed, never handed out, no target yet.
+    const TTouchPoint made;
+    EXPECT_EQ(copy->FlagNew(), made.FlagNew());
+    EXPECT_EQ(copy->smoothing, made.smoothing);
+    EXPECT_EQ(copy->_returned, made._returned);
+    EXPECT_FLOAT_EQ(copy->_x, made._x);
+    EXPECT_FLOAT_EQ(copy->_y, made._y);
+
+    // The copy goes its own way.
+    point.x = 99;
+    point.Flags = 0;
+    EXPECT_FLOAT_EQ(copy->GetX(), 40);
+    EXPECT_EQ(copy->GetFlags(), 0x162);
 }
 
 }  // namespace

@@ -26,57 +26,72 @@ std::string Utf8ToLatin1(std::string_view utf8)
     return out;
 }
 
+namespace {
+
+// The length of the UTF-8 character at i, its code in *code; 0 when the byte
+// at i starts no well-formed character (a stray continuation byte, a cut or
+// overlong sequence, a surrogate, a code above U+10FFFF).
+size_t DecodeAt(std::string_view s, size_t i, char32_t* code)
+{
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    size_t extra = 0;
+    if (c < 0x80) {
+        *code = c;
+        return 1;
+    } else if ((c & 0xE0) == 0xC0) {
+        extra = 1;
+        *code = c & 0x1F;
+    } else if ((c & 0xF0) == 0xE0) {
+        extra = 2;
+        *code = c & 0x0F;
+    } else if ((c & 0xF8) == 0xF0) {
+        extra = 3;
+        *code = c & 0x07;
+    } else {
+        return 0;
+    }
+    if (i + extra >= s.size()) return 0;
+    for (size_t k = 1; k <= extra; ++k) {
+        const unsigned char cc = static_cast<unsigned char>(s[i + k]);
+        if ((cc & 0xC0) != 0x80) return 0;
+        *code = (*code << 6) | (cc & 0x3F);
+    }
+    static const char32_t minimum[4] = {0, 0x80, 0x800, 0x10000};
+    if (*code < minimum[extra] || *code > 0x10FFFF || (*code >= 0xD800 && *code <= 0xDFFF))
+        return 0;
+    return extra + 1;
+}
+
+}  // namespace
+
 std::u32string DecodeUtf8(std::string_view s)
 {
     std::u32string out;
     out.reserve(s.size());
     size_t i = 0;
     while (i < s.size()) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        int extra = 0;
         char32_t code = 0;
-        if (c < 0x80) {
-            out.push_back(c);
+        const size_t length = DecodeAt(s, i, &code);
+        if (length == 0) {
+            out.push_back(static_cast<unsigned char>(s[i]));
             ++i;
-            continue;
-        } else if ((c & 0xE0) == 0xC0) {
-            extra = 1;
-            code = c & 0x1F;
-        } else if ((c & 0xF0) == 0xE0) {
-            extra = 2;
-            code = c & 0x0F;
-        } else if ((c & 0xF8) == 0xF0) {
-            extra = 3;
-            code = c & 0x07;
         } else {
-            out.push_back(c);
-            ++i;
-            continue;
+            out.push_back(code);
+            i += length;
         }
-        if (i + static_cast<size_t>(extra) >= s.size()) {
-            out.push_back(c);
-            ++i;
-            continue;
-        }
-        bool ok = true;
-        for (int k = 1; k <= extra; ++k) {
-            unsigned char cc = static_cast<unsigned char>(s[i + static_cast<size_t>(k)]);
-            if ((cc & 0xC0) != 0x80) {
-                ok = false;
-                break;
-            }
-            code = (code << 6) | (cc & 0x3F);
-        }
-        static const char32_t minimum[4] = {0, 0x80, 0x800, 0x10000};
-        if (!ok || code < minimum[extra] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-            out.push_back(c);
-            ++i;
-            continue;
-        }
-        out.push_back(code);
-        i += static_cast<size_t>(extra) + 1;
     }
     return out;
+}
+
+bool IsUtf8(std::string_view text)
+{
+    char32_t code = 0;
+    for (size_t i = 0; i < text.size();) {
+        const size_t length = DecodeAt(text, i, &code);
+        if (length == 0) return false;
+        i += length;
+    }
+    return true;
 }
 
 std::string CodePointToUtf8(char32_t c)
@@ -175,6 +190,26 @@ std::vector<std::string> SplitFileLines(std::string_view bytes)
         lines.push_back(std::move(line));
     }
     return lines;
+}
+
+FileText DecodeFileLines(std::string_view bytes)
+{
+    FileText text;
+    text.utf8 = bytes.substr(0, 3) == "\xEF\xBB\xBF";
+    text.lines = SplitFileLines(bytes);
+    for (size_t i = 0; i < text.lines.size(); ++i) {
+        std::string& line = text.lines[i];
+        if (!text.utf8) {
+            line = Latin1ToUtf8(line);
+        } else if (!IsUtf8(line)) {
+            // Bytes that are no UTF-8 (text pasted in from a Latin-1 file)
+            // keep the characters they stand for there, and the line stays
+            // well-formed UTF-8 inside the program.
+            if (text.firstMalformedLine == 0) text.firstMalformedLine = i + 1;
+            line = EncodeUtf8(DecodeUtf8(line));
+        }
+    }
+    return text;
 }
 
 std::vector<std::string> Split(std::string_view text, std::string_view separator)

@@ -19,6 +19,8 @@ std::string Utf8ToLatin1(std::string_view utf8);
 // Code points of UTF-8 text; a malformed byte is taken as the Latin-1
 // character of the same code, so no input is rejected.
 std::u32string DecodeUtf8(std::string_view utf8);
+// Whether the bytes are well-formed UTF-8 throughout.
+bool IsUtf8(std::string_view text);
 std::string EncodeUtf8(std::u32string_view codes);
 std::string CodePointToUtf8(char32_t code);
 
@@ -50,6 +52,21 @@ std::string Join(std::initializer_list<std::string_view> parts);
 // follows a final line feed. Carriage returns are dropped, except in a file
 // without any line feed, where each one ends a line (CR line ends).
 std::vector<std::string> SplitFileLines(std::string_view bytes);
+
+// A text file's lines as UTF-8 text. The file is ISO 8859-1, unless it
+// starts with a UTF-8 byte order mark: another editor saved it as UTF-8, and
+// the rest is read so. A byte there that is no part of a UTF-8 character is
+// read as the ISO 8859-1 character of its code (as DecodeUtf8 does), and the
+// first line holding one is told.
+struct FileText {
+    std::vector<std::string> lines;
+    // The file starts with a UTF-8 byte order mark.
+    bool utf8 = false;
+    // In a UTF-8 file, the first line (counted from 1) with a byte that is
+    // not UTF-8; 0 when every line is UTF-8.
+    size_t firstMalformedLine = 0;
+};
+FileText DecodeFileLines(std::string_view bytes);
 
 // Compares by UTF-16 code unit, then by length (the game's string order).
 int CompareText(std::string_view a, std::string_view b);

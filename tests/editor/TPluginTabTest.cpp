@@ -145,6 +145,39 @@ TEST_F(PluginPage, SavesTheEightLineFileByteForByte)
     EXPECT_EQ(app->tabber->ItemText(1), "eight.ini");
 }
 
+// A file another editor saved as UTF-8 with a byte order mark opened as
+// ISO 8859-1 ("StraÃ\u009Fe") and was saved back garbled. It opens as UTF-8
+// and is saved as ISO 8859-1, the format's encoding; a character that has no
+// byte there stops the save as one typed in does.
+TEST_F(PluginPage, AUtf8FileWithAByteOrderMarkOpensAsUtf8AndSavesAsLatin1)
+{
+    WriteBytes(dir / "utf8.ini",
+               "\xEF\xBB\xBF- title\r\nStra\xC3\x9F"
+               "e\r\n>\r\n- plugintyp\r\nstreet\r\n- name\r\nGro\xC3\x9F"
+               "e Stra\xC3\x9F"
+               "e\r\n- price\r\n7\r\n<\r\n");
+    ASSERT_EQ(page->useFile(dir / "utf8.ini"), 1);
+    EXPECT_EQ(HeaderRow(*page, "title")->txtField->Text(), "Straße");
+    EXPECT_EQ(Row(*Scope(0), "name")->txtField->Text(), "Große Straße");
+    EXPECT_EQ(page->tabber->ItemText(0), "Große Straße");
+    EXPECT_FALSE(page->IsModified());
+    ASSERT_EQ(page->saveIn(dir / "latin1.ini"), 1);
+    EXPECT_EQ(Saved("latin1.ini"),
+              "- title\r\nStra\xDF"
+              "e\r\n- key\r\n" +
+                  HeaderRow(*page, "key")->getValue() +
+                  "\r\n>\r\n- plugintyp\r\nstreet\r\n- name\r\nGro\xDF"
+                  "e Stra\xDF"
+                  "e\r\n- price\r\n7\r\n- image\r\n\r\n<\r\n");
+
+    WriteBytes(dir / "euro.ini", "\xEF\xBB\xBF- title\r\n5 \xE2\x82\xAC\r\n");
+    ASSERT_EQ(page->useFile(dir / "euro.ini"), 1);
+    EXPECT_EQ(HeaderRow(*page, "title")->getValue(), "5 €");
+    EXPECT_EQ(page->saveIn(dir / "euro.ini"), 0);
+    EXPECT_NE(page->refusal.find("\"€\""), std::string::npos) << page->refusal;
+    EXPECT_EQ(Saved("euro.ini"), "\xEF\xBB\xBF- title\r\n5 \xE2\x82\xAC\r\n");
+}
+
 TEST_F(PluginPage, ReadsScopesInFileOrderAndFillsWhatIsMissing)
 {
     const std::string two =

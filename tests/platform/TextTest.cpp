@@ -42,3 +42,63 @@ TEST(Text, CompareByCodeUnitThenLength)
     EXPECT_EQ(CompareText("ä", "ä"), 0);
     EXPECT_GT(CompareText("ä", "z"), 0);
 }
+
+// Files are ISO 8859-1, but one that starts with a UTF-8 byte order mark was
+// saved as UTF-8 by another editor: reading its bytes one by one garbled
+// every character outside ASCII ("Straße" became "StraÃ\u009Fe").
+TEST(Text, FileLinesAreLatin1OrUtf8AfterAByteOrderMark)
+{
+    struct Case {
+        std::string bytes;
+        std::vector<std::string> lines;
+        bool utf8;
+        size_t firstMalformedLine;
+    };
+    const Case cases[] = {
+        {"- name\r\nStra\xDF"
+         "e\r\n",
+         {"- name", "Straße"},
+         false,
+         0},
+        // Without the mark, UTF-8 bytes are ISO 8859-1 characters, as always.
+        {"Stra\xC3\x9F"
+         "e\n",
+         {"Stra\u00C3\u009Fe"},
+         false,
+         0},
+        {"a\n\xEF\xBB\xBF", {"a", "\u00EF\u00BB\u00BF"}, false, 0},
+        {"\xEF\xBB\xBF- name\r\nStra\xC3\x9F"
+         "e\r\n",
+         {"- name", "Straße"},
+         true,
+         0},
+        // Characters ISO 8859-1 lacks are read; saving decides on them.
+        {"\xEF\xBB\xBF\xE2\x82\xAC 5\n\xF0\x9F\x8F\xA0\n", {"€ 5", "\U0001F3E0"}, true, 0},
+        {"\xEF\xBB\xBF", {}, true, 0},
+        {"\xEF\xBB\xBF\xEF\xBB\xBFx", {"\uFEFFx"}, true, 0},
+        // A byte that is no UTF-8 after the mark is its ISO 8859-1 character,
+        // the UTF-8 around it is kept, and the first such line is told.
+        {"\xEF\xBB\xBF"
+         "a\r\nStra\xDF"
+         "e \xC3\xA4\r\n\xE4\xC3\r\n",
+         {"a", "Straße ä", "äÃ"},
+         true,
+         2},
+        {"\xEF\xBB\xBFx\n\xC0\xAF\n", {"x", "\u00C0\u00AF"}, true, 2},
+        {"\xEF\xBB\xBF\xED\xA0\x80", {"\u00ED\u00A0\u0080"}, true, 1},
+    };
+    for (const Case& c : cases) {
+        const FileText text = DecodeFileLines(c.bytes);
+        EXPECT_EQ(text.lines, c.lines) << testing::PrintToString(c.bytes);
+        EXPECT_EQ(text.utf8, c.utf8) << testing::PrintToString(c.bytes);
+        EXPECT_EQ(text.firstMalformedLine, c.firstMalformedLine) << testing::PrintToString(c.bytes);
+        for (const std::string& line : text.lines) EXPECT_TRUE(IsUtf8(line)) << line;
+    }
+    EXPECT_TRUE(IsUtf8(""));
+    EXPECT_TRUE(IsUtf8("Straße €"));
+    EXPECT_FALSE(
+        IsUtf8("Stra\xDF"
+               "e"));
+    EXPECT_FALSE(IsUtf8("\xC3"));
+    EXPECT_FALSE(IsUtf8("\xF4\x90\x80\x80"));
+}

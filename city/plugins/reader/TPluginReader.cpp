@@ -3,7 +3,9 @@
 #include <array>
 #include <optional>
 
+#include "platform/Conv.h"
 #include "platform/Files.h"
+#include "platform/Log.h"
 #include "platform/Text.h"
 
 namespace {
@@ -19,9 +21,13 @@ std::shared_ptr<TPluginReader> TPluginReader::read(const std::string& path)
 {
     std::optional<std::string> bytes = platform::ReadWholeFile(path);
     if (!bytes) return nullptr;
+    platform::FileText text = platform::DecodeFileLines(*bytes);
+    if (text.firstMalformedLine > 0)
+        platform::LogWarning(path + ": starts with a UTF-8 byte order mark, but line " +
+                             platform::IntToText(static_cast<int64_t>(text.firstMalformedLine)) +
+                             " holds bytes that are not UTF-8; they are read as ISO 8859-1");
     auto reader = Create();
-    for (const std::string& latin1 : platform::SplitFileLines(*bytes))
-        reader->line.push_back(platform::Latin1ToUtf8(latin1));
+    for (std::string& utf8 : text.lines) reader->line.push_back(std::move(utf8));
     return reader;
 }
 

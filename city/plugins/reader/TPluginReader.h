@@ -12,8 +12,9 @@
 // scope k (from 1) is the k-th block opened by a line ">" and closed by "<".
 // A key line starts with "-"; the line after it is the value, taken raw.
 //
-// Files are ISO 8859-1 on disk, one byte per character; in memory the lines
-// are UTF-8 text without line breaks. The editor links this reader (and only
+// Files are ISO 8859-1 on disk, one byte per character, and are written so;
+// a file that starts with a UTF-8 byte order mark is read as UTF-8. In memory
+// the lines are UTF-8 text without line breaks. The editor links this reader (and only
 // this) to read plugin files exactly as the game does.
 class TPluginReader : public platform::Object {
 public:

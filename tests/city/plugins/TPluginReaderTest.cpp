@@ -464,6 +464,40 @@ TEST(TPluginReader, Latin1BytesRoundTrip)
     EXPECT_EQ(platform::ReadWholeFile(dir / "copy.ini"), bytes);
 }
 
+// A file another editor saved as UTF-8 with a byte order mark read as
+// ISO 8859-1: "Straße" became "StraÃ\u009Fe". It is read as UTF-8 now and
+// written back as ISO 8859-1 like every file.
+TEST(TPluginReader, Utf8AfterAByteOrderMarkIsReadAsUtf8)
+{
+    TempDir dir;
+    testing::internal::CaptureStderr();
+    auto reader = ReadBytes(dir,
+                            "\xEF\xBB\xBF- title\r\nStra\xC3\x9F"
+                            "e\r\n>\r\n- name\r\n\xC3\x84rger \xC2\xA9\r\n<\r\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    ASSERT_TRUE(reader);
+    EXPECT_EQ(reader->GetTitle(), "Straße");
+    EXPECT_EQ(reader->GetName(1), "Ärger ©");
+    ASSERT_EQ(reader->Write(dir / "copy.ini"), 1);
+    EXPECT_EQ(platform::ReadWholeFile(dir / "copy.ini"),
+              "- title\r\nStra\xDF"
+              "e\r\n>\r\n- name\r\n\xC4rger \xA9\r\n<\r\n");
+
+    // Bytes that are no UTF-8 after the mark are read as ISO 8859-1, with a
+    // warning naming the file and the line; the UTF-8 around them stays.
+    testing::internal::CaptureStderr();
+    reader = ReadBytes(dir,
+                       "\xEF\xBB\xBF- title\r\nStra\xC3\x9F"
+                       "e\r\n- author\r\nM\xFCller \xC3\xBC\r\n");
+    const std::string log = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(reader);
+    EXPECT_EQ(reader->GetTitle(), "Straße");
+    EXPECT_EQ(reader->GetField("author", 0, ""), "Müller ü");
+    EXPECT_NE(log.find(dir / "file.ini"), std::string::npos) << log;
+    EXPECT_NE(log.find("line 4"), std::string::npos) << log;
+    EXPECT_NE(log.find("not UTF-8"), std::string::npos) << log;
+}
+
 TEST(TPluginReader, UnreadableAndUnwritablePaths)
 {
     TempDir dir;

@@ -10,7 +10,9 @@
 // - startup/window/WxH/software: a real window of that size, the software
 //   path forced (no OpenGL renderer is tried);
 // - startup/window/WxH/probe: a real window, the renderer chosen as a player
-//   gets it (SDL's OpenGL renderer is made and asked what it draws with).
+//   gets it (where the machine has a graphics processor device, SDL's OpenGL
+//   renderer is made and asked what it draws with; without one the software
+//   path is taken at once).
 //
 // The window runs need an X display: without DISPLAY the benchmark runs
 // itself again under `xvfb-run -a`.

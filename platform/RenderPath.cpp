@@ -3,6 +3,7 @@
 #include <array>
 #include <string_view>
 
+#include "platform/Files.h"
 #include "platform/Text.h"
 
 namespace platform {
@@ -23,6 +24,9 @@ bool NamesSoftwareRasteriser(const std::string& glRenderer)
 
 RenderChoice ChooseUnforced(const OfferedRenderer& offered)
 {
+    if (!offered.deviceFound)
+        return {RenderPath::Software,
+                "software path: no graphics processor device (dri or nvidia), OpenGL not tried"};
     if (!offered.exists)
         return {RenderPath::Software, "software path: SDL offers no accelerated renderer"};
     if (offered.softwareFlag)
@@ -37,6 +41,20 @@ RenderChoice ChooseUnforced(const OfferedRenderer& offered)
 }
 
 }  // namespace
+
+bool GraphicsDeviceIn(const std::string& deviceFolder)
+{
+    const auto StartsWith = [](const std::string& name, std::string_view start) {
+        return name.compare(0, start.size(), start) == 0;
+    };
+    if (const auto dri = ReadDir(deviceFolder + "/dri"))
+        for (const std::string& name : *dri)
+            if (StartsWith(name, "card") || StartsWith(name, "renderD")) return true;
+    if (const auto nodes = ReadDir(deviceFolder))
+        for (const std::string& name : *nodes)
+            if (StartsWith(name, "nvidia")) return true;
+    return false;
+}
 
 bool ForcedRenderPath(const char* value, RenderPath& path)
 {

@@ -18,6 +18,10 @@ struct OfferedRenderer {
     std::string name;
     bool softwareFlag = false;
     std::string glRenderer;
+    // False when the system has no graphics processor device: then SDL was
+    // not asked (making an OpenGL renderer loads the rasteriser, a third of
+    // a second of the start, only to find that it draws on the processor).
+    bool deviceFound = true;
 };
 
 struct RenderChoice {
@@ -27,6 +31,12 @@ struct RenderChoice {
 
 // The environment variable that forces a path: "software" or "accelerated".
 inline constexpr const char* kRenderPathVariable = "QUARVALE_RENDERER";
+
+// Whether the device folder ("/dev") holds a node through which a graphics
+// processor draws: a DRM node in "dri" (every Mesa hardware driver, and the
+// NVIDIA driver's DRM part) or an "nvidia" node. Hardware OpenGL on Linux
+// needs one; where none exists OpenGL could only rasterise on the processor.
+bool GraphicsDeviceIn(const std::string& deviceFolder);
 
 // The forced path in the variable's value; false for an empty or unknown value.
 bool ForcedRenderPath(const char* value, RenderPath& path);

@@ -390,11 +390,12 @@ private:
     {
         const char* forcedValue = SDL_getenv(kRenderPathVariable);
         RenderPath forced = RenderPath::Accelerated;
-        const bool forcedSoftware =
-            ForcedRenderPath(forcedValue, forced) && forced == RenderPath::Software;
+        const bool isForced = ForcedRenderPath(forcedValue, forced);
         SDL_Renderer* r = nullptr;
         OfferedRenderer offered;
-        if (!forcedSoftware) {
+        // Forced, the accelerated renderer is made whatever devices there are.
+        if (!isForced) offered.deviceFound = GraphicsDeviceIn("/dev");
+        if (!(isForced && forced == RenderPath::Software) && offered.deviceFound) {
             const Uint32 accelerated = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE;
             int want = -1;
             if (driver == "ogl") want = RenderDriverIndex("opengl");

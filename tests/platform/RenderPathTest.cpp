@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "platform/RenderPath.h"
 
@@ -45,6 +49,11 @@ TEST(RenderPathTest, SoftwareRasterisersAndSoftwareRenderersGetTheSoftwarePath)
          RenderPath::Software,
          "opengl"},
         {"none offered", {}, nullptr, RenderPath::Software, "no accelerated"},
+        {"no graphics processor device: SDL not asked",
+         {false, "", false, "", false},
+         nullptr,
+         RenderPath::Software,
+         "no graphics processor device"},
         {"forced software on a GPU", OpenGl("Radeon RX 580"), "software", RenderPath::Software,
          "QUARVALE_RENDERER"},
         {"forced accelerated on llvmpipe", OpenGl("llvmpipe (LLVM 15.0.6, 256 bits)"),
@@ -67,6 +76,39 @@ TEST(RenderPathTest, SoftwareRasterisersAndSoftwareRenderersGetTheSoftwarePath)
             << c.what << ": " << choice.reason;
         EXPECT_EQ(choice.reason.find('\n'), std::string::npos) << c.what;
     }
+}
+
+// Hardware OpenGL needs a DRM card or render node, or an NVIDIA node; other
+// nodes (a "dri" folder holding only its "by-path" links, a sound card) are
+// no graphics processor, and a folder that cannot be read holds none.
+TEST(RenderPathTest, AGraphicsDeviceIsADrmCardOrRenderNodeOrAnNvidiaNode)
+{
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / ("qv_devices_" + std::to_string(::getpid()));
+    struct DeviceCase {
+        const char* what;
+        std::vector<std::string> nodes;
+        bool found;
+    };
+    const DeviceCase cases[] = {
+        {"no nodes", {}, false},
+        {"dri folder with links only", {"dri/by-path/pci-0000:00:02.0-card", "snd/seq"}, false},
+        {"render node", {"dri/renderD128"}, true},
+        {"card node", {"dri/card0"}, true},
+        {"NVIDIA node", {"nvidia0", "nvidiactl"}, true},
+        {"a node named like dri outside dri", {"renderD128", "card0"}, false},
+    };
+    for (const DeviceCase& c : cases) {
+        fs::remove_all(root);
+        fs::create_directories(root);
+        for (const std::string& node : c.nodes) {
+            fs::create_directories((root / node).parent_path());
+            std::ofstream(root / node) << "";
+        }
+        EXPECT_EQ(platform::GraphicsDeviceIn(root.string()), c.found) << c.what;
+    }
+    fs::remove_all(root);
+    EXPECT_FALSE(platform::GraphicsDeviceIn(root.string())) << "a folder that is not there";
 }
 
 }  // namespace

@@ -2,6 +2,15 @@
 
 #include "city/map/TLayer.h"
 #include "datautil/TFastRandom.h"
+#include "platform/Pixmap.h"
+
+namespace {
+
+constexpr const char* kCloudsPath = "data/gfx/wetter/clouds.png";
+constexpr int kCloudSide = 512;
+constexpr int kCloudFrames = 8;
+
+}  // namespace
 
 int TWeatherLayer::Prepare()
 {
@@ -9,9 +18,23 @@ int TWeatherLayer::Prepare()
     State().rainImage = platform::Image::RepeatedToAtLeast(
         platform::Image::LoadOwn("data/gfx/wetter/rain.png", platform::FILTEREDIMAGE),
         platform::kTiledTextureMinSize);
-    State().cloudsImage =
-        platform::Image::LoadOwnAnim("data/gfx/wetter/clouds.png", 512, 512, 0, 8, 0);
+    // Nothing draws the clouds, and decoding their eight large frames took a
+    // seventh of the start: the file is checked now, so one that is missing
+    // or too small is named as a load would name it, and decoded when asked for.
+    State().cloudsImage = nullptr;
+    int width = 0, height = 0;
+    const bool fits = platform::Pixmap::ReadSize(kCloudsPath, width, height) &&
+                      (width / kCloudSide) * (height / kCloudSide) >= kCloudFrames;
+    if (!fits) clouds();
     return 0;
+}
+
+const platform::ImagePtr& TWeatherLayer::clouds()
+{
+    if (!State().cloudsImage)
+        State().cloudsImage =
+            platform::Image::LoadOwnAnim(kCloudsPath, kCloudSide, kCloudSide, 0, kCloudFrames, 0);
+    return State().cloudsImage;
 }
 
 std::shared_ptr<TWeatherLayer> TWeatherLayer::_create(TLayer* map)

@@ -20,7 +20,8 @@ public:
     int nextUpdateDay = 0;    // game day the next change is drawn
     TLayer* layer = nullptr;  // the map (not owned)
 
-    // Loaded by Prepare; the clouds are kept but not drawn.
+    // The rain is loaded by Prepare; the clouds, never drawn, when first
+    // asked for (clouds()).
     struct ClassState {
         platform::ImagePtr rainImage;
         platform::ImagePtr cloudsImage;
@@ -29,8 +30,12 @@ public:
     };
     static ClassState& State();
 
-    // Loads the rain and cloud images. 0.
+    // Loads the rain image and checks the clouds' file (one that is missing
+    // or too small is named now). 0.
     static int Prepare();
+    // The clouds (8 frames of 512 x 512), decoded on the first call; none
+    // when the file cannot be used.
+    static const platform::ImagePtr& clouds();
     // A weather layer of the map, starting at mode 3 (untinted).
     static std::shared_ptr<TWeatherLayer> _create(TLayer* map);
 

@@ -221,6 +221,9 @@ TEST(LayerPrepare, MissingOrBrokenContentIsNamed)
     ASSERT_TRUE(platform::WriteFileAtomic("data/gfx/natur/trees.png", "\x89PNG\r\n\x1a\nbroken"));
     // Decodes, but holds only one frame of the river banks' thirty.
     ASSERT_TRUE(platform::Pixmap(32, 16).SavePNG("data/gfx/natur/flussufer.png"));
+    // The clouds are not decoded at the start, yet a file too small is named then.
+    ASSERT_EQ(std::system("mkdir -p data/gfx/wetter"), 0);
+    ASSERT_TRUE(platform::Pixmap(1024, 512).SavePNG("data/gfx/wetter/clouds.png"));
     testing::internal::CaptureStderr();
     TLayer::Prepare({});
     const std::string log = testing::internal::GetCapturedStderr();
@@ -241,7 +244,7 @@ TEST(LayerPrepare, MissingOrBrokenContentIsNamed)
         "Image data/gfx/felder/building/crane.png" + missing,
         "Image data/gfx/felder/building/progress.png" + missing,
         "Image data/gfx/wetter/rain.png" + missing,
-        "Image data/gfx/wetter/clouds.png" + missing,
+        "Image data/gfx/wetter/clouds.png holds fewer than 8 frames of 512 x 512 pixels",
         "Image data/gfx/verkehr/direction_possible.png" + missing,
     };
     for (const std::string& line : named) {

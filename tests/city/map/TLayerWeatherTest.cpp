@@ -102,9 +102,12 @@ TEST_F(MapWeather, PrepareLoadsTheWeatherAndSmokeImagesOfTheContentPack)
     TLayer::Prepare(TLayer::ProgressFunc());
     ASSERT_NE(TWeatherLayer::State().rainImage, nullptr);
     EXPECT_EQ(TWeatherLayer::State().rainImage->Flags() & platform::MASKEDIMAGE, 0);
-    ASSERT_NE(TWeatherLayer::State().cloudsImage, nullptr);
-    EXPECT_EQ(TWeatherLayer::State().cloudsImage->Frames(), 8);
-    EXPECT_EQ(TWeatherLayer::State().cloudsImage->Width(), 512);
+    // The clouds, never drawn, are decoded only when asked for.
+    EXPECT_EQ(TWeatherLayer::State().cloudsImage, nullptr);
+    ASSERT_NE(TWeatherLayer::clouds(), nullptr);
+    EXPECT_EQ(TWeatherLayer::clouds()->Frames(), 8);
+    EXPECT_EQ(TWeatherLayer::clouds()->Width(), 512);
+    EXPECT_EQ(TWeatherLayer::clouds(), TWeatherLayer::State().cloudsImage) << "decoded once";
     ASSERT_NE(TSmoke::State().smokeImages[0], nullptr);
     EXPECT_EQ(TSmoke::State().smokeImages[0]->Frames(), 8);
     // Loaded while the map's images are masked and unfiltered.

@@ -97,15 +97,22 @@ Glyph ImageFont::Impl::Rasterise(char32_t code)
         rowHeight = 0;
     }
     if (pages.empty() || penY + h + 1 > pageSide) {
-        // Transparent white: filtered drawing blends no dark fringe into a glyph.
-        ImagePtr page = Image::Create(pageSide, pageSide, 1, FILTEREDIMAGE, 0x00FFFFFFu);
+        ImagePtr page = Image::Create(pageSide, pageSide, 1, FILTEREDIMAGE);
         if (!page) return g;
         pages.push_back(page);
         penX = 1;
         penY = 1;
         rowHeight = 0;
+        filledRows = 0;
     }
     PixmapPtr pm = pages.back()->Lock(0);
+    // Transparent white around the glyphs: filtered drawing blends no dark
+    // fringe into a glyph. It reads one pixel around a glyph and no further,
+    // so the rows are filled as the glyphs reach them (down to the pixel
+    // below this one): a large page costs nothing below its last shelf.
+    const int reached = std::min(pageSide, penY + h + 1);
+    for (; filledRows < reached; ++filledRows)
+        std::fill(pm->Row(filledRows), pm->Row(filledRows) + pageSide, 0x00FFFFFFu);
     for (int y = 0; y < h; ++y) {
         const unsigned char* row = bm.buffer + static_cast<ptrdiff_t>(y) * bm.pitch;
         uint32_t* dst = pm->Row(penY + y) + penX;

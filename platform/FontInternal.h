@@ -37,6 +37,8 @@ struct ImageFont::Impl {
     std::vector<ImagePtr> pages;
     int pageSide = 256;
     int penX = 0, penY = 0, rowHeight = 0;
+    // Rows of the last page made transparent white so far, from the top.
+    int filledRows = 0;
 
     std::array<Glyph, 256> latin1{};
     std::array<bool, 256> latin1Ready{};

@@ -208,7 +208,8 @@ TContentPtr TCPicture::_Copy() const
     if (!img) return nullptr;
     platform::PixmapPtr pixels = img->FramePixmap(0);
     if (!pixels) return nullptr;
-    return FromImage(platform::Image::FromPixmap(pixels->Copy(), -1), -1);
+    // FromPixmap copies the pixels.
+    return FromImage(platform::Image::FromPixmap(pixels, -1), -1);
 }
 
 std::shared_ptr<TCAnimation> TCAnimation::FromImage(platform::ImagePtr image, int width, int height,

@@ -5,19 +5,25 @@
 //   citymap_viewer [--size W H] [--shots FOLDER]
 //
 // With --shots it writes screenshots of the middle of the map at the zoom
-// levels 0.5, 1, 2 and 4 (and one of a corner) into FOLDER and ends.
+// levels 0.5, 1, 2 and 4 (and one of a corner) into FOLDER and ends. The
+// clock stands still and the random source is seeded for them, so every run
+// of a build writes the same pictures: two builds' pictures can be compared
+// byte for byte.
 
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "city/map/TLayer.h"
 #include "datautil/TFastRandom.h"
+#include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/Graphics.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
+#include "platform/Random.h"
 #include "tests/city/MoneyRule.h"
 
 namespace {
@@ -71,6 +77,11 @@ int main(int argc, char** argv)
         }
     }
     if (!shots.empty() && shots[0] != '/') shots = platform::CurrentDir() + "/" + shots;
+    std::optional<platform::ManualClock> still;
+    if (!shots.empty()) {
+        still.emplace(1000);
+        platform::SeedRnd(5);
+    }
     platform::ChangeDir(ProgramFolder(argv[0]));
 
     platform::SetAppTitle("Quarvale map viewer");

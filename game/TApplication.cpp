@@ -20,6 +20,7 @@
 #include "platform/Error.h"
 #include "platform/Files.h"
 #include "platform/Graphics.h"
+#include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/Text.h"
 #include "touchkit/TCFormation.h"
@@ -53,10 +54,13 @@ int TMenu::run()
     const std::string map = "data/maps/128/001r.png";
     std::string why;
     auto game = TGame::CreateFromImage(app, map, &why);
-    if (!game) {
+    // A map left half built because the program was asked to end is no failure.
+    if (!game && !EndRequested()) {
         PrintLine("Error, Game could not be loaded!");
         LogError("The map " + map + " cannot be loaded: " + why);
-    } else {
+    } else if (game) {
+        // Once the interface stands, an end request asked for while it was
+        // built ends the game in its first frame, saving the layout.
         app->addFilter(TBlendInFilter::Create(Millisecs(), 1000, TCRGBA::Create(0, 0, 0, 1.0f)));
         game->run();
     }
@@ -153,6 +157,7 @@ int TApplication::loadResources(int showLoadingScreen)
     } else {
         TLayer::Prepare(Callback<int(const std::string&)>());
     }
+    if (EndRequested()) return 0;
     _prepareGUI();
     return 0;
 }
@@ -445,6 +450,12 @@ int TMain::Main(const std::vector<std::string>&)
         return 1;
     }
     app->loadResources(1);
+    if (EndRequested()) {
+        // Asked to end while loading: nothing was built that would need
+        // saving. (After a lost display, closing it ends the program.)
+        app->Stop();
+        return 0;
+    }
     if (!app->guiReady()) {
         // The interface cannot be drawn without its images; the missing ones
         // were named while loading.
@@ -457,14 +468,17 @@ int TMain::Main(const std::vector<std::string>&)
 
 int TMain::Run(const std::vector<std::string>& arguments, Body body)
 {
+    int code = -1;
     try {
-        return body(arguments);
+        code = body(arguments);
     } catch (const RuntimeError& e) {
         std::cerr << e.what() << '\n';
-        return -1;
     } catch (const std::bad_alloc& e) {
         // Running out of memory ends the game with a message, not an abort.
         std::cerr << "Quarvale: out of memory (" << e.what() << ")\n";
-        return -1;
     }
+    // Whatever ended the game, the display is closed here on the way out,
+    // never by the exit handlers.
+    CloseGraphics();
+    return code;
 }

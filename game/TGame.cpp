@@ -102,6 +102,7 @@ int TGame::generate(std::shared_ptr<TLayer> map, TApplication* application)
 
 int TGame::run()
 {
+    SetDisplayLostHook(Callback<int()>(&TGame::_saveOnDisplayLoss, this));
     while (_haveToBeStopped == 0) {
         if (_endRequested()) _stop();
         if (app->event->KeyDown(KEY_F1)) {
@@ -137,6 +138,7 @@ int TGame::_endRequested() const
 
 int TGame::onExit()
 {
+    SetDisplayLostHook(Callback<int()>());
     saveGadgetSettings();
     if (guiElements) guiElements->Destroy();
     guiElements = nullptr;
@@ -480,6 +482,12 @@ int TGame::_zoomOut(Object* object)
 int TGame::_exitGame(Object* object)
 {
     return AnswerOf<TGame>(object, &TGame::gameExit);
+}
+
+int TGame::_saveOnDisplayLoss(Object* object)
+{
+    auto* game = dynamic_cast<TGame*>(object);
+    return game ? game->saveGadgetSettings() : 0;
 }
 
 int TGame::_centerMap(Object* object)

@@ -118,6 +118,9 @@ public:
     static int _takeScreenShot(platform::Object* object);
     static int _changeInfoModeState(platform::Object* object);
     static int _inInfoMode(platform::Object* object);
+    // The display went away under the running game: the layout is saved as
+    // on a close request, since the game cannot run its frames to the end.
+    static int _saveOnDisplayLoss(platform::Object* object);
     static std::string _getRealMoney(platform::Object* object, float amount);
     static std::string _getRealDate(platform::Object* object, int weekday, int day, int month,
                                     int year);

@@ -132,10 +132,13 @@ struct GraphicsState {
     bool operator==(const GraphicsState&) const = default;
 };
 
+// Never destroyed: closing the display is the program's business on its
+// normal path, not an exit handler's (after a lost display, or from inside a
+// failed call to the window system, that could wait for ever).
 GraphicsState& G()
 {
-    static GraphicsState state;
-    return state;
+    static GraphicsState* state = new GraphicsState;
+    return *state;
 }
 
 GraphicsBackend* Active()
@@ -206,7 +209,8 @@ std::string RendererName()
 void SetAppTitle(const std::string& title)
 {
     G().title = title;
-    if (SDL_Window* w = detail::CurrentSdlWindow()) SDL_SetWindowTitle(w, title.c_str());
+    SDL_Window* w = detail::CurrentSdlWindow();
+    if (w && !detail::DisplayGone()) SDL_SetWindowTitle(w, title.c_str());
 }
 
 bool OpenGraphics(int width, int height, int depth, int hz)
@@ -231,7 +235,9 @@ bool OpenGraphics(int width, int height, int depth, int hz)
 
 void CloseGraphics()
 {
-    G().display.reset();
+    GraphicsState& g = G();
+    if (g.display && detail::DisplayGone()) return;
+    g.display.reset();
 }
 
 bool GraphicsOpen()
@@ -258,13 +264,13 @@ int GraphicsHeight()
 void HideMouse()
 {
     G().mouseHidden = true;
-    if (G().display) SDL_ShowCursor(SDL_DISABLE);
+    if (G().display && !detail::DisplayGone()) SDL_ShowCursor(SDL_DISABLE);
 }
 
 void ShowMouse()
 {
     G().mouseHidden = false;
-    if (G().display) SDL_ShowCursor(SDL_ENABLE);
+    if (G().display && !detail::DisplayGone()) SDL_ShowCursor(SDL_ENABLE);
 }
 
 void SetColor(int r, int g, int b)
@@ -452,6 +458,7 @@ int TextHeight(const std::string&)
 
 void Flip(int sync)
 {
+    if (G().display && detail::DisplayGone()) return;
     if (GraphicsBackend* b = Active()) b->Flip(sync);
     PollSystem();
 }

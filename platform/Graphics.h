@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Callback.h"
 #include "platform/Font.h"
 #include "platform/Image.h"
 #include "platform/Pixmap.h"
@@ -39,9 +40,21 @@ void SetAppTitle(const std::string& title);
 // GraphicsError() then says why. Without a window system (SDL's dummy driver)
 // the software renderer draws into memory, so pixels can still be read back.
 bool OpenGraphics(int width, int height, int depth = 0, int hz = 60);
+// Closes the display on the program's normal path; never left to the end of
+// the process.
 void CloseGraphics();
 bool GraphicsOpen();
 std::string GraphicsError();
+// True once the window system's connection of the open display (X11) was
+// seen lost. The program then ends with exit code 1 and one line on standard
+// error naming the display and the reason, at its next call to the window
+// system (a flip, a pump of the input, a wait, closing the display) or, should
+// it not come to one, after a few seconds. Long work checks EndRequested.
+bool DisplayLost();
+// Run on the main thread just before the program ends for a lost display: it
+// saves what must not be lost (drawing and input do nothing then). An unset
+// callback clears it.
+void SetDisplayLostHook(Callback<int()> hook);
 int GraphicsWidth();
 int GraphicsHeight();
 void HideMouse();

@@ -8,6 +8,7 @@
 #include <deque>
 #include <string>
 
+#include "platform/Graphics.h"
 #include "platform/Log.h"
 #include "platform/PlatformState.h"
 #include "platform/SystemInternal.h"
@@ -56,28 +57,36 @@ PumpState& Pump()
     return pump;
 }
 
-// A closed terminal (SIGHUP) asks the game to end as SDL's SIGTERM handler
-// does: the next pump turns it into a close request, so the layout is saved.
-volatile std::sig_atomic_t hangUp = 0;
+// The end signals (SIGTERM, SIGINT and a closed terminal's SIGHUP) are
+// caught here, not by SDL, whose handlers only speak through its event queue:
+// the long loading before the first frame pumps no events, but checks
+// EndRequested. The next pump turns a signal into a close request, so a
+// running game saves its layout.
+volatile std::sig_atomic_t endSignalPending = 0;
+volatile std::sig_atomic_t endSignalled = 0;
 
-extern "C" void OnHangUp(int)
+extern "C" void OnEndSignal(int)
 {
-    hangUp = 1;
+    endSignalPending = 1;
+    endSignalled = 1;
 }
 
-// Set up with SDL's own handlers; a hang-up that is ignored (nohup) stays ignored.
-void CatchHangUp()
+// Set up when SDL's events start; a signal that is ignored (nohup, a
+// background job's SIGINT) stays ignored.
+void CatchEndSignals()
 {
     static bool installed = false;
     if (installed) return;
     installed = true;
-    struct sigaction old {};
-    if (sigaction(SIGHUP, nullptr, &old) != 0 || old.sa_handler != SIG_DFL) return;
-    struct sigaction action {};
-    action.sa_handler = OnHangUp;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGHUP, &action, nullptr);
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        struct sigaction old {};
+        if (sigaction(signal, nullptr, &old) != 0 || old.sa_handler != SIG_DFL) continue;
+        struct sigaction action {};
+        action.sa_handler = OnEndSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        sigaction(signal, &action, nullptr);
+    }
 }
 
 void Post(int id, int data, int x = 0, int y = 0, int mods = 0)
@@ -448,7 +457,7 @@ void PollSystem()
 {
     // A hook that reads input (and so pumps) while an event is being
     // dispatched must not dispatch the next event in the middle of this one.
-    if (pumping) return;
+    if (pumping || detail::DisplayGone()) return;
     struct Guard {
         Guard() { pumping = true; }
         ~Guard() { pumping = false; }
@@ -458,8 +467,8 @@ void PollSystem()
         SDL_Event ev;
         while (SDL_PollEvent(&ev)) detail::HandleSdlEvent(ev);
     }
-    if (hangUp) {
-        hangUp = 0;
+    if (endSignalPending) {
+        endSignalPending = 0;
         Post(EVENT_APPTERMINATE, 0);
     }
     detail::DeliverPostedTicks();
@@ -550,21 +559,30 @@ void FlushMouse()
     s.mouseHits.fill(0);
 }
 
+bool EndRequested()
+{
+    return endSignalled != 0 || DisplayLost();
+}
+
 void ResetInput()
 {
     State() = InputState{};
     Pump() = PumpState{};
+    endSignalPending = 0;
+    endSignalled = 0;
 }
 
 namespace detail {
 
 bool StartSdl(uint32_t flags)
 {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (flags & SDL_INIT_VIDEO) CatchDisplayLoss();
     if (SDL_InitSubSystem(flags) != 0) {
         LogError(std::string("SDL could not start: ") + SDL_GetError());
         return false;
     }
-    if (flags & SDL_INIT_EVENTS) CatchHangUp();
+    if (flags & SDL_INIT_EVENTS) CatchEndSignals();
     return true;
 }
 
@@ -576,12 +594,6 @@ void StopSdl(uint32_t flags)
 bool Pumping()
 {
     return pumping;
-}
-
-uint32_t WakeEventType()
-{
-    static const uint32_t type = SDL_RegisterEvents(1);
-    return type;
 }
 
 }  // namespace detail

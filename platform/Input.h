@@ -39,6 +39,10 @@ int GetChar();
 int PendingChars();
 // 1 when a close request arrived since the last read.
 int AppTerminate();
+// True once the program was asked to end by a signal (SIGTERM, SIGINT,
+// SIGHUP) or lost its display. Neither pumps nor resets: long work before
+// the first frame checks it between steps and stops early.
+bool EndRequested();
 void FlushKeys();
 void FlushMouse();
 

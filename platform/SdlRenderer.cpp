@@ -80,6 +80,8 @@ class SdlBackend final : public GraphicsBackend {
 public:
     ~SdlBackend() override
     {
+        // The watchdog looks at the connection SDL is about to close.
+        StopWatchingDisplay();
         // Textures of this renderer die with it; frames holding them must not free them again.
         liveGeneration = 0;
         textureBytes = 0;
@@ -153,6 +155,7 @@ public:
         currentWidth = w;
         currentHeight = h;
         liveBackend = this;
+        WatchDisplay(window_);
         return true;
     }
 

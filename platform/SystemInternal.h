@@ -12,10 +12,6 @@ namespace platform::detail {
 bool StartSdl(uint32_t flags);
 void StopSdl(uint32_t flags);
 
-// The event type a timer thread pushes to wake a main thread waiting for
-// SDL events; it carries nothing and the pump drops it.
-uint32_t WakeEventType();
-
 // Turns one SDL event into the platform's events (Input.cpp).
 void HandleSdlEvent(const SDL_Event& event);
 
@@ -38,6 +34,18 @@ intptr_t CurrentWindowSerial();
 // Unbinds the drawing layer's back buffer before SDL events are pumped
 // (drawing binds it again).
 void ReleaseRenderTarget();
+// From before the video system starts: a lost X connection ends the
+// program our way, not through Xlib's exit() (DisplayWatch.cpp).
+void CatchDisplayLoss();
+// Watches the connection of the window's display (X11 only; other systems
+// are left alone) for its loss, and stops watching before it is closed.
+void WatchDisplay(SDL_Window* window);
+void StopWatchingDisplay();
+// Asked by the main thread before it calls the window system: false while
+// the display may be used. Once it was lost, the main thread ends the
+// program here (exit code 1, after the display-lost hook) unless it already
+// is ending; true then, and on other threads: leave the window system alone.
+bool DisplayGone();
 // Converts a window pixel position to the drawing layer's pixels (scaled full screen).
 void WindowToGraphics(float wx, float wy, float& gx, float& gy);
 

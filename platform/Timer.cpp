@@ -1,7 +1,9 @@
 #include "platform/Timer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <utility>
@@ -51,6 +53,15 @@ TimerSettings& Settings()
     static TimerSettings settings;
     return settings;
 }
+// Told when a tick is posted; guarded by the table's mutex.
+std::condition_variable& TickPosted()
+{
+    static auto* posted = new std::condition_variable;
+    return *posted;
+}
+
+// How often the system's events are handled while a wait sleeps.
+constexpr int kEventPollMs = 5;
 
 // A thread that falls this far behind (a suspended machine) starts afresh
 // instead of firing the missed ticks in a burst.
@@ -73,9 +84,7 @@ Uint32 OnSdlTimer(Uint32, void* param)
         if (now - p.nextDueMs > kMaxLagMs) p.nextDueMs = now + p.periodMs;
         next = static_cast<Uint32>(std::max(1.0, p.nextDueMs - now + 0.5));
     }
-    SDL_Event wake{};
-    wake.type = detail::WakeEventType();
-    SDL_PushEvent(&wake);
+    TickPosted().notify_all();
     return next;
 }
 
@@ -157,10 +166,17 @@ int Timer::Wait()
         }
         // Nothing will tick: a stopped timer, or manual mode without a fired
         // tick; inside a hook nothing is pumped, so nothing would arrive.
-        if (!impl_->running || detail::Pumping()) return 0;
-        detail::ReleaseRenderTarget();
-        // Sleeps until an event or a tick's wake-up is queued; the pump handles it.
-        SDL_WaitEventTimeout(nullptr, 10);
+        if (!impl_->running || detail::Pumping() || detail::DisplayGone()) return 0;
+        // Sleeps until a tick is posted, waking every few milliseconds so the
+        // system's events are still handled meanwhile. Not SDL's wait for
+        // events: its wake-up from the timer thread is a call to the window
+        // system off the main thread, which a lost display makes fatal there.
+        std::unique_lock<std::mutex> lock(TableMutex());
+        TickPosted().wait_for(lock, std::chrono::milliseconds(kEventPollMs), [] {
+            for (const auto& entry : Table())
+                if (entry.second.pending > 0) return true;
+            return false;
+        });
     }
 }
 

@@ -5,7 +5,7 @@
 # for its file dialogs and message boxes from qt6-translations-l10n.
 QV_PACKAGES=(
   build-essential cmake ninja-build pkg-config
-  libsdl2-dev libpng-dev libjpeg-dev zlib1g-dev libfreetype-dev fonts-dejavu-core fonts-dejavu-extra
+  libsdl2-dev libx11-dev libpng-dev libjpeg-dev zlib1g-dev libfreetype-dev fonts-dejavu-core fonts-dejavu-extra
   qt6-base-dev qt6-translations-l10n
 )
 # What the tests and CI need on top (test.sh, .ci/run): the test and benchmark

@@ -25,6 +25,7 @@
 #include "platform/Files.h"
 #include "platform/Graphics.h"
 #include "platform/Image.h"
+#include "platform/Input.h"
 #include "platform/Pixmap.h"
 
 int TLayer::setCityName(const std::string& name)
@@ -80,9 +81,12 @@ int TLayer::Prepare(const ProgressFunc& progress)
     TPlugin::Init();
     TStreet::Init("data/gfx/verkehr", cfg.tileWidth, cfg.tileHeight);
     TPlugin::ReadIn("data/plugins", progress);
+    // Asked to end while loading: what is left would only be thrown away.
+    if (platform::EndRequested()) return 0;
     TPlugin::LinkCars();
     TGroundLayer::Prepare();
     TRoadLayer::Prepare();
+    if (platform::EndRequested()) return 0;
     TBuildingLayer::Prepare();
     TWeatherLayer::Prepare();
     TSmoke::Init("data/gfx/felder/smoke_");
@@ -177,6 +181,7 @@ std::shared_ptr<TLayer> TLayer::LoadFromImage(const std::string& path, TFastRand
     if (!pixels) return fail("not a PNG, JPEG, BMP or TGA image that can be read");
     std::shared_ptr<TLayer> map = Create(pixels->Width(), pixels->Height(), generator);
     for (int y = 0; y < map->Height; ++y) {
+        if (platform::EndRequested()) return fail("the program was asked to end");
         for (int x = 0; x < map->Width; ++x) {
             const uint32_t p = pixels->ReadPixel(x, map->Height - 1 - y);
             const uint32_t rgb = static_cast<uint32_t>(platform::RedOf(p)) << 16 |

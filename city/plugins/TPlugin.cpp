@@ -10,6 +10,7 @@
 #include "city/plugins/reader/TPluginReader.h"
 #include "platform/Files.h"
 #include "platform/Image.h"
+#include "platform/Input.h"
 #include "platform/Log.h"
 
 namespace {
@@ -78,6 +79,7 @@ void LoadTree(const std::string& folder, const TPlugin::LoadCallback& callback,
         return;
     }
     for (const std::string& name : *names) {
+        if (platform::EndRequested()) return;
         const std::string path = folder + "/" + name;
         const int type = platform::FileType(path);
         if (type == platform::FILETYPE_FILE && EndsWith(path, ".ini")) {
@@ -143,6 +145,7 @@ int TPlugin::ReadIn(const std::string& folder, const LoadCallback& callback)
     VisitedFolders visited;
     FirstVisit(folder, visited);
     for (const std::string& name : *names) {
+        if (platform::EndRequested()) break;
         const std::string path = folder + "/" + name;
         // Only sub-folders hold plugins; a file directly here cannot be listed.
         const int type = platform::FileType(path);
@@ -166,8 +169,9 @@ int TPlugin::Load(const std::string& folder, const LoadCallback& callback)
 int TPlugin::_LoadINI(const std::string& path)
 {
     platform::SetMaskColor(255, 0, 255);
-    auto reader = TPluginReader::read(path);
+    auto reader = TPluginReader::read(path, true);
     if (!reader) {
+        if (platform::EndRequested()) return 0;
         platform::LogWarning("Plugins: " + path + " cannot be read and is skipped");
         return 0;
     }
@@ -191,7 +195,8 @@ int TPlugin::_LoadINI(const std::string& path)
         platform::LogWarning("Plugins: " + path +
                              " is skipped: its scope markers \">\" and \"<\" do not pair up");
     }
-    for (int k = 1; k <= n; ++k) {
+    // A big file takes long: an end request stops it between scopes.
+    for (int k = 1; k <= n && !platform::EndRequested(); ++k) {
         const std::string typ = reader->GetPluginTyp(k);
         if (LoadScope(typ, *reader, k)) continue;
         platform::PrintLine("Fehler beim Einlesen des Plugins: " + path + "\r\n" +

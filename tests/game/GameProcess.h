@@ -6,13 +6,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/Files.h"
-#include "tests/platform/ProcessSignals.h"
 
 // A program folder of its own under /tmp: a copy of the built program with
 // its "cfg" and "data", removed with everything in it when the test ends.
@@ -44,10 +45,12 @@ private:
     bool ok_ = false;
 };
 
-// The game started as a child process with its output in files. Variables
-// given without a value are removed from its environment; a prefix runs it
-// through another program (prlimit). Killed at the end of the test if it
-// still runs. Waiting polls the process; nothing waits for time to pass.
+// The game started as a child process with its output in files, as from a
+// terminal: the end signals do what they do by default until the game
+// handles them, and it logs when it shows its first frame of the map.
+// Variables given without a value are removed from its environment; a prefix
+// runs it through another program (prlimit). Killed at the end of the test
+// if it still runs. Waiting polls the process; nothing waits for time to pass.
 class GameProcess {
 public:
     using Environment = std::vector<std::pair<std::string, std::optional<std::string>>>;
@@ -58,8 +61,13 @@ public:
     {
         std::vector<std::string> args = prefix;
         args.push_back(folder / "quarvale");
+        // The output of an earlier run in the same folder is not this one's.
+        std::remove(out_.c_str());
+        std::remove(err_.c_str());
         pid_ = fork();
         if (pid_ != 0) return;
+        for (int signal : {SIGTERM, SIGINT, SIGHUP}) std::signal(signal, SIG_DFL);
+        setenv("QUARVALE_FRAME_TIMES", "1", 1);
         for (const auto& [name, value] : environment) {
             if (value)
                 setenv(name.c_str(), value->c_str(), 1);
@@ -100,35 +108,26 @@ public:
         return ended_;
     }
 
-    // True once the game has written the text to standard error; false when
+    // True once the game has written the text to standard error (after the
+    // first line that holds the other text, when one is given); false when
     // it ended first or did not get there within about the given seconds.
-    bool WaitForStderr(const std::string& text, double seconds)
+    bool WaitForStderr(const std::string& text, double seconds, const std::string& after = "")
     {
-        for (int i = 0; i <= seconds * 20; ++i) {
-            if (Stderr().find(text) != std::string::npos) return true;
-            if (waitpid(pid_, &status_, WNOHANG) == pid_) {
-                ended_ = true;
-                return Stderr().find(text) != std::string::npos;
-            }
-            usleep(50000);
-        }
-        return false;
+        return WaitForOutput(err_, text, seconds, after);
     }
 
-    // True once the game handles the signal itself (SDL installs its handler
-    // for SIGTERM when it starts, after the settings are read); false when it
+    // True once the game shows its first frame of the map; false when it
     // ended first or did not get there within about the given seconds.
-    bool WaitUntilCatching(int signal, double seconds)
+    bool WaitUntilPlaying(double seconds)
     {
-        for (int i = 0; i <= seconds * 20; ++i) {
-            if (waitpid(pid_, &status_, WNOHANG) == pid_) {
-                ended_ = true;
-                return false;
-            }
-            if (CatchesSignal(pid_, signal)) return true;
-            usleep(50000);
-        }
-        return false;
+        return WaitForOutput(err_, "first map frame", seconds);
+    }
+
+    // True once the game has written the text to its standard output; false
+    // when it ended first or did not within about the given seconds.
+    bool WaitForStdout(const std::string& text, double seconds)
+    {
+        return WaitForOutput(out_, text, seconds);
     }
 
     void Signal(int signal) { kill(pid_, signal); }
@@ -140,6 +139,21 @@ public:
     std::string Stderr() const { return platform::ReadWholeFile(err_).value_or(""); }
 
 private:
+    bool WaitForOutput(const std::string& file, const std::string& text, double seconds,
+                       const std::string& after = "")
+    {
+        for (int i = 0; !ended_ && i <= seconds * 20; ++i) {
+            // Looked for once more after the end: the last words count too.
+            ended_ = waitpid(pid_, &status_, WNOHANG) == pid_;
+            const std::string output = platform::ReadWholeFile(file).value_or("");
+            const size_t from = output.find(after);
+            if (from != std::string::npos && output.find(text, from) != std::string::npos)
+                return true;
+            if (!ended_) usleep(50000);
+        }
+        return false;
+    }
+
     std::string out_;
     std::string err_;
     pid_t pid_ = -1;

@@ -13,6 +13,7 @@
 #include "platform/Pixmap.h"
 #include "platform/Text.h"
 #include "tests/game/GameProcess.h"
+#include "tests/platform/XServer.h"
 
 using namespace platform;
 
@@ -30,15 +31,56 @@ std::vector<std::string> LayoutLines(const std::string& path)
     return bytes ? SplitFileLines(*bytes) : std::vector<std::string>{};
 }
 
-// Starts the game, waits until it runs, ends it with the signal and returns
+// Starts the game, waits until it plays, ends it with the signal and returns
 // once it has ended.
 void RunAndEndWith(GameProcess& game, int signal)
 {
     ASSERT_TRUE(game.started());
-    ASSERT_TRUE(game.WaitUntilCatching(signal, kStartSeconds))
-        << "the game did not get to handle the signal: " << game.Stderr();
+    ASSERT_TRUE(game.WaitUntilPlaying(kStartSeconds))
+        << "the game did not get to show the map: " << game.Stderr();
     game.Signal(signal);
     ASSERT_TRUE(game.WaitForEnd(kStartSeconds)) << "the game did not end after the signal";
+}
+
+// A plugin folder whose middle file of 200,000 scopes (5 MB) takes a while
+// to read even where reading is fast, so that a signal sent when it is
+// reached lands while it is read. The two small files around it each hold a scope of
+// a kind the game does not know, which it names on standard output as it
+// reads them: the first says when the big one is reached, the second
+// whether the loading went on after it.
+constexpr const char* kBeforeTheBigPlugin = "data/plugins/zz/a.ini";
+constexpr const char* kAfterTheBigPlugin = "data/plugins/zz/c.ini";
+
+void AddABigPluginBetweenTwoMarkers(const ProgramCopy& folder)
+{
+    ASSERT_EQ(mkdir((folder / "data/plugins/zz").c_str(), 0755), 0);
+    const std::string unknown = "- title\r\nT\r\n>\r\n- plugintyp\r\nunknown\r\n<\r\n";
+    ASSERT_TRUE(WriteFileAtomic(folder / kBeforeTheBigPlugin, unknown));
+    ASSERT_TRUE(WriteFileAtomic(folder / kAfterTheBigPlugin, unknown));
+    std::string big = "- title\r\nBig\r\n";
+    for (int i = 0; i < 200000; ++i) big += ">\r\n- plugintyp\r\nsound\r\n<\r\n";
+    ASSERT_TRUE(WriteFileAtomic(folder / "data/plugins/zz/b.ini", big));
+}
+
+// The game on a display of its own. The system's graphics libraries leave
+// allocations the leak checker cannot attribute; leaks are not the point.
+GameProcess::Environment OnDisplay(const XServer& server)
+{
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    return {{"DISPLAY", server.display()},
+            {"WAYLAND_DISPLAY", std::nullopt},
+            {"SDL_VIDEODRIVER", "x11"},
+            {"ASAN_OPTIONS", std::string(sanitizer ? sanitizer : "") + ":detect_leaks=0"}};
+}
+
+// The lines of standard error that say the display was lost.
+size_t LossLines(const std::string& err, const std::string& display)
+{
+    const std::string line = "the connection to the display \"" + display +
+                             "\" was lost (the X server closed the connection)";
+    size_t n = 0;
+    for (size_t at = 0; (at = err.find(line, at)) != std::string::npos; at += line.size()) ++n;
+    return n;
 }
 
 }  // namespace
@@ -86,15 +128,44 @@ TEST(GameProcess, AHeadlessDriverAskedForByNameRuns)
     }
 }
 
-TEST(GameProcess, HangUpEndsTheGameLikeACloseRequestAndSavesTheLayout)
+TEST(GameProcess, EndSignalsEndAPlayingGameLikeACloseRequestAndSaveTheLayout)
 {
     ProgramCopy folder;
     ASSERT_TRUE(folder.ok());
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        ASSERT_EQ(std::remove((folder / "cfg/gadgets.cfg").c_str()), 0) << signal;
+        GameProcess game(folder, kHeadless);
+        RunAndEndWith(game, signal);
+        EXPECT_EQ(game.ExitCode(), 0) << signal << ": ended by signal " << game.TermSignal();
+        const std::string layout = ReadWholeFile(folder / "cfg/gadgets.cfg").value_or("");
+        EXPECT_EQ(LayoutLines(folder / "cfg/gadgets.cfg").size(), 60u) << signal;
+        size_t crlf = 0;
+        for (size_t at = 0; (at = layout.find("\r\n", at)) != std::string::npos; at += 2) ++crlf;
+        EXPECT_EQ(crlf, 60u) << signal << ": every line ends in CR LF";
+    }
+}
+
+TEST(GameProcess, EndSignalsWhileLoadingEndTheGameAtOnceAndWriteNothing)
+{
+    ProgramCopy folder;
+    ASSERT_TRUE(folder.ok());
+    AddABigPluginBetweenTwoMarkers(folder);
     ASSERT_EQ(std::remove((folder / "cfg/gadgets.cfg").c_str()), 0);
-    GameProcess game(folder, kHeadless);
-    RunAndEndWith(game, SIGHUP);
-    EXPECT_EQ(game.ExitCode(), 0) << "ended by signal " << game.TermSignal();
-    EXPECT_EQ(LayoutLines(folder / "cfg/gadgets.cfg").size(), 60u);
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        GameProcess game(folder, kHeadless);
+        ASSERT_TRUE(game.started());
+        ASSERT_TRUE(game.WaitForStdout(kBeforeTheBigPlugin, kStartSeconds))
+            << signal << ": the game did not get to the plugins: " << game.Stderr();
+        game.Signal(signal);
+        // Bounded for a loaded machine: that the loading stopped shows in the
+        // plugin after the big one, which is never read.
+        ASSERT_TRUE(game.WaitForEnd(60)) << signal << ": the game still loads";
+        EXPECT_EQ(game.ExitCode(), 0) << signal << ": ended by signal " << game.TermSignal();
+        EXPECT_EQ(game.Stdout().find(kAfterTheBigPlugin), std::string::npos)
+            << signal << ": the plugins after the big one were read";
+        EXPECT_EQ(FileType(folder / "cfg/gadgets.cfg"), FILETYPE_NONE) << signal;
+        EXPECT_EQ(game.Stdout().find("Error, Game could not be loaded!"), std::string::npos);
+    }
 }
 
 TEST(GameProcess, LinkedAndReadOnlyLayoutsStayWhatTheyAre)
@@ -205,4 +276,47 @@ TEST(GameProcess, AWindowSizeTheSystemRefusesNamesWhereItComesFrom)
                                  "cfg/options.cfg)"),
               std::string::npos)
         << game.Stderr();
+}
+
+// The display's server ends at several moments: while the plugins load
+// (there is no layout yet), as the first frame of the map shows, and once
+// the map's frames have run for a while (the frame time log reports them
+// every 2 s). Xlib learns of the loss inside whatever call it is in, or not
+// at all until the next one: each moment is a different race.
+TEST(GameProcess, LosingTheDisplayEndsTheGameWithCodeOneAndSavesTheLayoutWhenThereIsOne)
+{
+    enum class Moment { Loading, FirstFrame, Playing };
+    ProgramCopy folder;
+    ASSERT_TRUE(folder.ok());
+    for (Moment moment : {Moment::FirstFrame, Moment::Playing, Moment::Loading}) {
+        const bool playing = moment != Moment::Loading;
+        SCOPED_TRACE(static_cast<int>(moment));
+        if (!playing) AddABigPluginBetweenTwoMarkers(folder);
+        std::remove((folder / "cfg/gadgets.cfg").c_str());
+        ASSERT_EQ(FileType(folder / "cfg/gadgets.cfg"), FILETYPE_NONE);
+        XServer server;
+        ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+        GameProcess game(folder, OnDisplay(server));
+        ASSERT_TRUE(game.started());
+        if (moment == Moment::Loading)
+            ASSERT_TRUE(game.WaitForStdout(kBeforeTheBigPlugin, kStartSeconds)) << game.Stderr();
+        else if (moment == Moment::FirstFrame)
+            ASSERT_TRUE(game.WaitUntilPlaying(kStartSeconds)) << game.Stderr();
+        else
+            ASSERT_TRUE(game.WaitForStderr("frame times", kStartSeconds, "first map frame"))
+                << game.Stderr();
+        server.End();
+        ASSERT_TRUE(game.WaitForEnd(30)) << "the game outlives its display";
+        EXPECT_EQ(game.ExitCode(), 1) << "ended by signal " << game.TermSignal();
+        const std::string err = game.Stderr();
+        EXPECT_EQ(LossLines(err, server.display()), 1u) << err;
+        EXPECT_EQ(err.find("X connection to"), std::string::npos) << "Xlib's own end: " << err;
+        if (playing) {
+            EXPECT_EQ(LayoutLines(folder / "cfg/gadgets.cfg").size(), 60u);
+        } else {
+            EXPECT_EQ(FileType(folder / "cfg/gadgets.cfg"), FILETYPE_NONE);
+            // Seen while no call went to the display: the loading stopped.
+            EXPECT_EQ(game.Stdout().find(kAfterTheBigPlugin), std::string::npos);
+        }
+    }
 }

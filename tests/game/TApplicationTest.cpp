@@ -23,7 +23,6 @@
 #include "platform/Image.h"
 #include "platform/Input.h"
 #include "platform/Timer.h"
-#include "tests/platform/ProcessSignals.h"
 #include "touchkit/TCFormation.h"
 #include "touchkit/TEventReceiver.h"
 #include "touchkit/TMultiTouch.h"
@@ -340,62 +339,6 @@ TEST(TMainTest, MissingMapEndsWithTheMessageAndCodeZero)
     auto [out, code] = RunCommand("SDL_VIDEODRIVER=dummy " + dir + "/quarvale 2>/dev/null");
     EXPECT_EQ(out, "Error, Game could not be loaded!\n");
     EXPECT_EQ(code, 0);
-    std::system(("rm -rf " + dir).c_str());
-}
-
-TEST(TMainTest, CloseRequestEndsTheGameWritesTheLayoutAndExitsZero)
-{
-    char tmpl[] = "/tmp/qvgameXXXXXX";
-    ASSERT_TRUE(mkdtemp(tmpl));
-    std::string dir = tmpl;
-    std::string bin = QV_BIN_DIR;
-    ASSERT_EQ(std::system(("cp " + bin + "/quarvale " + dir + "/ && cp -r " + bin + "/cfg " + bin +
-                           "/data " + dir + "/ && rm -f " + dir + "/cfg/gadgets.cfg")
-                              .c_str()),
-              0);
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        freopen("/dev/null", "w", stdout);
-        execl((dir + "/quarvale").c_str(), "quarvale", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    // Wait (bounded) until the program listens for the close request, then ask.
-    int status = 0;
-    bool exited = false;
-    for (int i = 0; i < 600 && !CatchesSignal(pid, SIGTERM); ++i) {
-        if (waitpid(pid, &status, WNOHANG) == pid) {
-            exited = true;
-            break;
-        }
-        usleep(50000);
-    }
-    ASSERT_FALSE(exited) << "the game ended before it was asked to";
-    kill(pid, SIGTERM);
-    for (int i = 0; i < 1200 && !exited; ++i) {
-        if (waitpid(pid, &status, WNOHANG) == pid)
-            exited = true;
-        else
-            usleep(50000);
-    }
-    if (!exited) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-    }
-    ASSERT_TRUE(exited) << "the game did not end after the close request";
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    auto layout = ReadWholeFile(dir + "/cfg/gadgets.cfg");
-    ASSERT_TRUE(layout);
-    int lines = 0;
-    for (size_t i = 0; i < layout->size(); ++i) {
-        if ((*layout)[i] == '\n') {
-            ++lines;
-            EXPECT_TRUE(i > 0 && (*layout)[i - 1] == '\r') << "line " << lines;
-        }
-    }
-    EXPECT_EQ(lines, 60);
     std::system(("rm -rf " + dir).c_str());
 }
 

@@ -5,6 +5,7 @@
 
 #include "platform/Conv.h"
 #include "platform/Files.h"
+#include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/Text.h"
 
@@ -17,7 +18,7 @@ bool ValidRotation(int k)
 
 }  // namespace
 
-std::shared_ptr<TPluginReader> TPluginReader::read(const std::string& path)
+std::shared_ptr<TPluginReader> TPluginReader::read(const std::string& path, bool stopWhenAskedToEnd)
 {
     std::optional<std::string> bytes = platform::ReadWholeFile(path);
     if (!bytes) return nullptr;
@@ -27,7 +28,11 @@ std::shared_ptr<TPluginReader> TPluginReader::read(const std::string& path)
                              platform::IntToText(static_cast<int64_t>(text.firstMalformedLine)) +
                              " holds bytes that are not UTF-8; they are read as ISO 8859-1");
     auto reader = Create();
-    for (std::string& utf8 : text.lines) reader->line.push_back(std::move(utf8));
+    for (size_t i = 0; i < text.lines.size(); ++i) {
+        // A file of megabytes takes seconds; an end request must not wait for it.
+        if (stopWhenAskedToEnd && i % 4096 == 0 && platform::EndRequested()) return nullptr;
+        reader->line.push_back(std::move(text.lines[i]));
+    }
     return reader;
 }
 

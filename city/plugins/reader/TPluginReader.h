@@ -21,9 +21,13 @@ public:
     // The lines of the file, without line breaks, indexed for the lookups.
     TPluginLines line;
 
-    // Reads a whole file; none when it cannot be opened. A line ends at a line
-    // feed, a zero byte or the end of the file; carriage returns are dropped.
-    static std::shared_ptr<TPluginReader> read(const std::string& path);
+    // Reads a whole file; none when it cannot be opened, or, when asked to
+    // stop so, once the program is asked to end (platform::EndRequested): the
+    // game's loading of a big plugin must not hold an end request up. A line
+    // ends at a line feed, a zero byte or the end of the file; carriage
+    // returns are dropped.
+    static std::shared_ptr<TPluginReader> read(const std::string& path,
+                                               bool stopWhenAskedToEnd = false);
     // A reader with no lines.
     static std::shared_ptr<TPluginReader> Create();
 

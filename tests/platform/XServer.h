@@ -1,0 +1,77 @@
+#pragma once
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <random>
+#include <string>
+
+// A virtual X server (Xvfb) of the test's own, for programs that must run
+// in a real window, on a display number drawn from 100..999 (another draw
+// where one is taken), so it does not clash with the servers of others on
+// the machine. Ended by its process id, at the latest with the object.
+class XServer {
+public:
+    explicit XServer(double seconds = 60)
+    {
+        std::random_device seed;
+        std::uniform_int_distribution<int> draw(100, 999);
+        for (int attempt = 0; attempt < 10 && display_.empty(); ++attempt)
+            Start(draw(seed), seconds);
+    }
+    ~XServer() { End(); }
+    XServer(const XServer&) = delete;
+    XServer& operator=(const XServer&) = delete;
+
+    // The display to give as DISPLAY, empty when the server did not start.
+    const std::string& display() const { return display_; }
+
+    // Ends the server as a crash or a closed session would, and waits for it.
+    void End()
+    {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+
+private:
+    // The server says its display number and a newline once it accepts
+    // connections; one that cannot have the number ends instead.
+    void Start(int number, double seconds)
+    {
+        int ready[2];
+        if (pipe(ready) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(ready[0]);
+            // Its notes on font paths and keymaps are not the test's output.
+            const int quiet = open("/dev/null", O_WRONLY);
+            dup2(quiet, 1);
+            dup2(quiet, 2);
+            const std::string display = ":" + std::to_string(number);
+            const std::string fd = std::to_string(ready[1]);
+            execlp("Xvfb", "Xvfb", display.c_str(), "-displayfd", fd.c_str(), "-screen", "0",
+                   "1024x768x24", "-nolisten", "tcp", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(ready[1]);
+        std::string said;
+        pollfd p{ready[0], POLLIN, 0};
+        char c = 0;
+        while (pid_ > 0 && poll(&p, 1, static_cast<int>(seconds * 1000)) > 0 &&
+               read(ready[0], &c, 1) == 1 && c != '\n')
+            said += c;
+        close(ready[0]);
+        if (c == '\n' && said == std::to_string(number))
+            display_ = ":" + said;
+        else
+            End();
+    }
+
+    pid_t pid_ = -1;
+    std::string display_;
+};

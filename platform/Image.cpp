@@ -161,7 +161,7 @@ std::shared_ptr<Image> Image::FromPixmap(const PixmapPtr& pixmap, int flags)
     return image;
 }
 
-std::shared_ptr<Image> Image::Create(int width, int height, int frames, int flags, uint32_t argb)
+std::shared_ptr<Image> Image::Create(int width, int height, int frames, int flags)
 {
     if (width <= 0 || height <= 0 || frames <= 0) return nullptr;
     // Refuse sizes no display could hold rather than allocate them.
@@ -172,12 +172,7 @@ std::shared_ptr<Image> Image::Create(int width, int height, int frames, int flag
     image->flags_ = ResolveFlags(flags);
     for (int i = 0; i < frames; ++i) {
         auto frame = std::make_shared<Frame>();
-        if (argb == 0) {
-            frame->pixmap = std::make_shared<Pixmap>(width, height);
-        } else {
-            frame->pixmap = Pixmap::CreateUnset(width, height);
-            frame->pixmap->Fill(argb);
-        }
+        frame->pixmap = std::make_shared<Pixmap>(width, height);
         image->frames_.push_back(std::move(frame));
     }
     return image;

@@ -47,9 +47,8 @@ public:
     static std::string WhyAnimUnusable(const std::string& path, int cellWidth, int cellHeight,
                                        int frames);
     static std::shared_ptr<Image> FromPixmap(const PixmapPtr& pixmap, int flags = -1);
-    // Frames whose every pixel is argb (by default empty: transparent black).
-    static std::shared_ptr<Image> Create(int width, int height, int frames = 1, int flags = -1,
-                                         uint32_t argb = 0);
+    // Empty frames: every pixel transparent black.
+    static std::shared_ptr<Image> Create(int width, int height, int frames = 1, int flags = -1);
     // An image that shares one frame of another (a change to either shows in both).
     static std::shared_ptr<Image> FromFrame(const std::shared_ptr<Image>& image, int frame);
     // A texture tiled over the view is drawn once per copy: an image smaller

@@ -791,12 +791,6 @@ TEST_F(ImageTest, CreateLockFromFrameAndHandles)
     EXPECT_EQ(img->Frames(), 2);
     EXPECT_EQ(img->Flags(), DYNAMICIMAGE);
     EXPECT_EQ(img->FramePixmap(1)->ReadPixel(3, 2), 0u);
-    auto white = Image::Create(3, 2, 2, 0, 0x00FFFFFFu);
-    ASSERT_TRUE(white);
-    for (int f = 0; f < 2; ++f)
-        for (int y = 0; y < 2; ++y)
-            for (int x = 0; x < 3; ++x)
-                EXPECT_EQ(white->FramePixmap(f)->ReadPixel(x, y), 0x00FFFFFFu) << f;
     EXPECT_FALSE(img->Lock(2));
     EXPECT_FALSE(img->Lock(-1));
     EXPECT_FALSE(img->FramePixmap(5));

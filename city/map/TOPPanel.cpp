@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/Graphics.h"
 
@@ -228,12 +229,27 @@ void TOPPanel::_drawOnPixmap(const platform::Pixmap& source, platform::Pixmap& t
     const int y0 = std::max(0, -py);
     const int x1 = std::min(source.Width(), target.Width() - px);
     const int y1 = std::min(source.Height(), target.Height() - py);
+    const int n = x1 - x0;
+    if (n <= 0) return;
     for (int sy = y0; sy < y1; ++sy) {
         // Both rows start at the first pixel inside the target, so no
         // pointer ever points before a row.
         const uint32_t* from = source.Row(sy) + x0;
         uint32_t* to = target.Row(py + sy) + px + x0;
-        for (int i = 0; i < x1 - x0; ++i) {
+        // Tiles are mostly diamonds: the transparent ends of a row leave the
+        // target as it is, and between them a row is mostly opaque throughout.
+        int a = 0;
+        while (a < n && !(from[a] >> 31)) ++a;
+        if (a == n) continue;
+        int b = n;
+        while (!(from[b - 1] >> 31)) --b;
+        uint32_t all = 0xFFFFFFFFu;
+        for (int i = a; i < b; ++i) all &= from[i];
+        if (all >> 31) {
+            std::memcpy(to + a, from + a, static_cast<size_t>(b - a) * sizeof(uint32_t));
+            continue;
+        }
+        for (int i = a; i < b; ++i) {
             // Alpha above 127 is the top bit; spread over the word it selects
             // the source pixel without a branch, so the loop vectorises.
             const uint32_t p = from[i];

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "city/CityState.h"
@@ -138,6 +140,49 @@ TEST_F(PanelFixture, PastingIsClippedToTheCell)
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x) set += target->ReadPixel(x, y) != 0;
     EXPECT_EQ(set, 4);
+}
+
+// A paste skips the transparent ends of each row and copies the run between
+// them whole when it is opaque throughout: every row shape, cut at every edge
+// of the target, gives what pasting pixel by pixel gives.
+TEST_F(PanelFixture, PastingAnyRowShapeMatchesPastingPixelByPixel)
+{
+    // Per row of the source: '.' transparent, 'l' alpha 127, 'h' alpha 128,
+    // '#' opaque.
+    const std::vector<std::string> rows = {
+        "..........", "##########", "....##....", "...####...", "h........h", "l########l",
+        "##l#######", "#.#.#.#.#.", "....h.....", ".........#", "#.........", "..#####ll.",
+    };
+    const int w = 10, h = static_cast<int>(rows.size());
+    auto source = platform::Pixmap::Create(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const char c = rows[static_cast<size_t>(y)][static_cast<size_t>(x)];
+            const uint32_t alpha = c == '#' ? 0xFF : c == 'h' ? 0x80 : c == 'l' ? 0x7F : 0x00;
+            source->WritePixel(x, y, alpha << 24 | static_cast<uint32_t>(y << 8 | x));
+        }
+    const int tw = 16, th = 16;
+    const std::vector<std::pair<int, int>> places = {
+        {0, 0},       {3, 2},      {-4, -3}, {-9, 5},  {tw - 3, th - 5},
+        {tw - 10, 4}, {2, th - 1}, {tw, 0},  {-10, 0},
+    };
+    for (const auto& [px, py] : places) {
+        SCOPED_TRACE("at " + std::to_string(px) + ", " + std::to_string(py));
+        auto target = platform::Pixmap::Create(tw, th);
+        for (int y = 0; y < th; ++y)
+            for (int x = 0; x < tw; ++x)
+                target->WritePixel(x, y, 0x40000000u | static_cast<uint32_t>(x * 31 + y * 977));
+        platform::Pixmap expected = *target;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const uint32_t p = source->ReadPixel(x, y);
+                if ((p >> 24) > 127) expected.WritePixel(px + x, py + y, p);
+            }
+        TOPPanel::_drawOnPixmap(*source, *target, px, py);
+        for (int y = 0; y < th; ++y)
+            for (int x = 0; x < tw; ++x)
+                ASSERT_EQ(target->ReadPixel(x, y), expected.ReadPixel(x, y)) << x << ", " << y;
+    }
 }
 
 // What is drawn under the panel shows only through the rectangles seeThrough

@@ -124,16 +124,36 @@ bool ChangeToProgramDir()
 
 std::optional<std::string> ReadWholeFile(const std::string& path)
 {
-    if (FileType(path) != FILETYPE_FILE) return std::nullopt;
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return std::nullopt;
-    std::string out;
-    char buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-    bool bad = std::ferror(f) != 0;
-    std::fclose(f);
+    if (path.empty()) return std::nullopt;
+    // Not blocking on open: a named pipe would wait for a writer; it is no file anyway.
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return std::nullopt;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return std::nullopt;
+    }
+    // One buffer of the size the file has now. A file that shrinks meanwhile
+    // gives what is left; one that grows, or names no size (the system's own
+    // files), gives the bytes past that too, through a small spare buffer
+    // that also shows the end of a file of the expected size.
+    std::string out(static_cast<size_t>(std::max<off_t>(st.st_size, 0)), '\0');
+    size_t got = 0;
+    bool bad = false;
+    char spare[4096];
+    for (;;) {
+        const bool past = got == out.size();
+        const ssize_t n =
+            past ? read(fd, spare, sizeof spare) : read(fd, out.data() + got, out.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) bad = true;
+        if (n <= 0) break;
+        if (past) out.append(spare, static_cast<size_t>(n));
+        got += static_cast<size_t>(n);
+    }
+    close(fd);
     if (bad) return std::nullopt;
+    out.resize(got);
     return out;
 }
 

@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -50,6 +52,83 @@ TEST(Files, AtomicWriteLeavesOldFileWhenFolderIsMissing)
     EXPECT_EQ(FileType(dir + "/missing"), FILETYPE_NONE);
     auto list = ReadDir(dir);
     EXPECT_EQ(list->size(), 1u);  // no temporary file left behind
+    std::system(("rm -rf " + dir).c_str());
+}
+
+// What reading a whole file gives: the bytes for a file, nothing for what is
+// none or cannot be read. Files of the system stand for the ones whose size
+// changes while they are read: /proc's name no size but hold bytes (a file
+// that grew), /sys's name a page but hold a line (one that shrank).
+TEST(Files, ReadWholeFileGivesTheBytesOrNothing)
+{
+    std::string dir = MakeTempDir();
+    std::string big(200003, '\0');
+    for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>((i * 7919) >> 3);
+    ASSERT_TRUE(WriteFileAtomic(dir + "/big.bin", big));
+    ASSERT_TRUE(WriteFileAtomic(dir + "/empty", ""));
+    ASSERT_TRUE(WriteFileAtomic(dir + "/page.bin", std::string(4096, 'p')));
+    ASSERT_EQ(mkdir((dir + "/folder").c_str(), 0755), 0);
+    ASSERT_EQ(mkfifo((dir + "/pipe").c_str(), 0644), 0);
+    ASSERT_EQ(symlink("big.bin", (dir + "/link").c_str()), 0);
+    ASSERT_EQ(symlink("gone", (dir + "/dangling").c_str()), 0);
+    const struct {
+        std::string path;
+        std::optional<std::string> bytes;
+    } cases[] = {
+        {dir + "/big.bin", big},
+        {dir + "/link", big},
+        {dir + "/page.bin", std::string(4096, 'p')},
+        {dir + "/empty", std::string()},
+        {dir + "/none", std::nullopt},
+        {dir + "/dangling", std::nullopt},
+        {dir + "/folder", std::nullopt},
+        {dir + "/pipe", std::nullopt},  // and no wait for a writer
+        {"", std::nullopt},
+        {"/dev/zero", std::nullopt},
+        // Reading address 0 of the process's memory fails after a good open.
+        {"/proc/self/mem", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ReadWholeFile(c.path), c.bytes) << c.path;
+
+    auto status = ReadWholeFile("/proc/self/status");
+    ASSERT_TRUE(status);
+    EXPECT_EQ(FileSize("/proc/self/status"), 0);
+    EXPECT_EQ(status->rfind("Name:", 0), 0u);
+    EXPECT_NE(status->find("VmRSS:"), std::string::npos);  // lines well past the first read
+    // Longer than one spare read: the growth goes on to the end.
+    auto maps = ReadWholeFile("/proc/self/maps");
+    ASSERT_TRUE(maps);
+    EXPECT_GT(maps->size(), 4096u);
+    EXPECT_EQ(maps->back(), '\n');
+
+    const std::string cpus = "/sys/devices/system/cpu/online";
+    if (FileType(cpus) == FILETYPE_FILE && FileSize(cpus) > 0) {
+        std::ifstream in(cpus, std::ios::binary);
+        std::string expected((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
+        ASSERT_LT(expected.size(), static_cast<size_t>(FileSize(cpus)));
+        EXPECT_EQ(ReadWholeFile(cpus), expected);
+    }
+    std::system(("rm -rf " + dir).c_str());
+}
+
+// A file this user may not read gives nothing (a child without the
+// superuser's rights reads it when the test runs as the superuser).
+TEST(Files, ReadWholeFileOfAnUnreadableFileGivesNothing)
+{
+    std::string dir = MakeTempDir();
+    ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
+    ASSERT_TRUE(WriteFileAtomic(dir + "/secret", "kept"));
+    ASSERT_EQ(chmod((dir + "/secret").c_str(), 0), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
+        _exit(ReadWholeFile(dir + "/secret") ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
     std::system(("rm -rf " + dir).c_str());
 }
 

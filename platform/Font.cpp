@@ -3,7 +3,11 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <map>
+#include <mutex>
 
 #include "platform/Error.h"
 #include "platform/Files.h"
@@ -39,14 +43,51 @@ int RoundUpPow2(int v)
     return p;
 }
 
-std::unique_ptr<ImageFont::Impl> MakeFont(std::string data, int size, bool smooth)
+// The bytes of a font file, read once while fonts made of it live: the
+// interface loads one file at several sizes. Only weak references are kept,
+// so the bytes go with the last font of the file; a file replaced since
+// (another inode, size or time) is read anew.
+std::shared_ptr<const std::string> FontFileBytes(const std::string& path)
 {
-    if (size <= 0 || size > 1000 || !Library()) return nullptr;
+    struct Stamp {
+        dev_t device;
+        ino_t inode;
+        off_t size;
+        int64_t modified;
+        bool operator==(const Stamp&) const = default;
+    };
+    struct Entry {
+        Stamp stamp;
+        std::weak_ptr<const std::string> bytes;
+    };
+    static std::mutex mutex;
+    static std::map<std::string, Entry> files;
+
+    struct stat st;
+    if (path.empty() || stat(path.c_str(), &st) != 0) return nullptr;
+    const Stamp stamp{st.st_dev, st.st_ino, st.st_size,
+                      int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec};
+    std::lock_guard<std::mutex> lock(mutex);
+    auto it = files.find(path);
+    if (it != files.end() && it->second.stamp == stamp)
+        if (auto bytes = it->second.bytes.lock()) return bytes;
+    auto read = ReadWholeFile(path);
+    if (!read) return nullptr;
+    auto bytes = std::make_shared<const std::string>(std::move(*read));
+    std::erase_if(files, [](const auto& e) { return e.second.bytes.expired(); });
+    files[path] = Entry{stamp, bytes};
+    return bytes;
+}
+
+std::unique_ptr<ImageFont::Impl> MakeFont(std::shared_ptr<const std::string> data, int size,
+                                          bool smooth)
+{
+    if (!data || size <= 0 || size > 1000 || !Library()) return nullptr;
     auto impl = std::make_unique<ImageFont::Impl>();
     impl->data = std::move(data);
     FT_Face face = nullptr;
-    if (FT_New_Memory_Face(Library(), reinterpret_cast<const FT_Byte*>(impl->data.data()),
-                           static_cast<FT_Long>(impl->data.size()), 0, &face) != 0)
+    if (FT_New_Memory_Face(Library(), reinterpret_cast<const FT_Byte*>(impl->data->data()),
+                           static_cast<FT_Long>(impl->data->size()), 0, &face) != 0)
         return nullptr;
     impl->face = face;
     // The size is the height of a line (ascender plus descender), as the
@@ -155,9 +196,7 @@ ImageFont::~ImageFont() = default;
 
 std::shared_ptr<ImageFont> ImageFont::Load(const std::string& path, int size, bool smooth)
 {
-    auto bytes = ReadWholeFile(path);
-    if (!bytes) return nullptr;
-    auto impl = MakeFont(std::move(*bytes), size, smooth);
+    auto impl = MakeFont(FontFileBytes(path), size, smooth);
     if (!impl) return nullptr;
     return std::shared_ptr<ImageFont>(new ImageFont(std::move(impl)));
 }
@@ -165,9 +204,10 @@ std::shared_ptr<ImageFont> ImageFont::Load(const std::string& path, int size, bo
 std::shared_ptr<ImageFont> ImageFont::BuiltIn()
 {
     static std::shared_ptr<ImageFont> font = [] {
-        auto impl = MakeFont(
-            std::string(reinterpret_cast<const char*>(qv_builtin_font), qv_builtin_font_size),
-            kBuiltInSize, true);
+        auto impl =
+            MakeFont(std::make_shared<const std::string>(
+                         reinterpret_cast<const char*>(qv_builtin_font), qv_builtin_font_size),
+                     kBuiltInSize, true);
         if (!impl) throw RuntimeError("The built-in font cannot be read");
         // Latin-1 is rasterised up front, so the built-in font never fails to cover it.
         for (char32_t c = 32; c < 256; ++c) impl->Get(c);

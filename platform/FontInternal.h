@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -27,7 +28,8 @@ struct Glyph {
 struct ImageFont::Impl {
     ~Impl();
     void* face = nullptr;  // FT_Face
-    std::string data;      // the font file, which FreeType reads in place
+    // The font file, which FreeType reads in place; shared by the fonts of one file.
+    std::shared_ptr<const std::string> data;
     int size = 0;
     bool smooth = true;
     int ascent = 0;

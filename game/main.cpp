@@ -4,9 +4,11 @@
 
 #include "game/TApplication.h"
 #include "platform/Files.h"
+#include "platform/Memory.h"
 
 int main(int argc, char** argv)
 {
+    platform::TuneMemoryForLargeBuffers();
     // Paths are relative to the folder that holds the program.
     platform::ChangeToProgramDir();
     return TMain::Run(std::vector<std::string>(argv + 1, argv + argc));

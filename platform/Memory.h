@@ -1,0 +1,14 @@
+#pragma once
+
+// How the program's memory is handed out, set once at the start.
+namespace platform {
+
+// Tunes the allocator for a program that fills tens of megabytes at its
+// start (pictures, panels, the map): large buffers come from the heap and go
+// back to it, so a buffer freed and made again reuses pages already there,
+// and the heap is backed by large (2 MiB) pages where the system offers them
+// on request, so filling it costs one page fault in 512. Call it first thing
+// in main; it changes nothing a program computes.
+void TuneMemoryForLargeBuffers();
+
+}  // namespace platform

@@ -41,6 +41,18 @@ void ApplyMask(Pixmap& pixmap)
         if ((p[i] & 0x00FFFFFFu) == key) p[i] = 0;
 }
 
+// Whether ApplyMask would change a pixel: one of the mask colour that is not
+// transparent black already.
+bool MaskChanges(const Pixmap& pixmap)
+{
+    const uint32_t key = MakeARGB(0, Defaults().maskR, Defaults().maskG, Defaults().maskB);
+    const uint32_t* p = pixmap.Data();
+    const size_t n = static_cast<size_t>(pixmap.Width()) * static_cast<size_t>(pixmap.Height());
+    uint32_t found = 0;
+    for (size_t i = 0; i < n; ++i) found |= (p[i] & 0x00FFFFFFu) == key && p[i] != 0 ? 1u : 0u;
+    return found != 0;
+}
+
 }  // namespace
 
 void SetMaskColor(int r, int g, int b)
@@ -191,6 +203,30 @@ std::shared_ptr<Image> Image::FromFrame(const std::shared_ptr<Image>& source, in
     return image;
 }
 
+std::shared_ptr<Image> Image::CopyOfFrame(const std::shared_ptr<Image>& source, int frame,
+                                          int flags)
+{
+    if (!source || frame < 0 || frame >= source->Frames()) return nullptr;
+    Frame& from = *source->frames_[static_cast<size_t>(frame)];
+    const PixmapPtr& pixels = from.pixmap;
+    if (!pixels || pixels->Width() <= 0 || pixels->Height() <= 0) return nullptr;
+    flags = ResolveFlags(flags);
+    // Pixels being changed right now, or pixels the mask would change, are
+    // copied at once.
+    if (from.locked || ((flags & MASKEDIMAGE) && MaskChanges(*pixels)))
+        return FromPixmap(pixels, flags);
+    std::shared_ptr<Image> image(new Image());
+    image->width_ = pixels->Width();
+    image->height_ = pixels->Height();
+    image->flags_ = flags;
+    auto copy = std::make_shared<Frame>();
+    copy->pixmap = pixels;
+    copy->sharedPixels = true;
+    from.sharedPixels = true;
+    image->frames_.push_back(std::move(copy));
+    return image;
+}
+
 std::shared_ptr<Image> Image::RepeatedToAtLeast(const std::shared_ptr<Image>& image, int minSize)
 {
     if (!image || image->Frames() == 0) return image;
@@ -225,6 +261,19 @@ PixmapPtr Image::Lock(int frame)
 {
     if (frame < 0 || frame >= Frames()) return nullptr;
     Frame& f = *frames_[static_cast<size_t>(frame)];
+    f.locked = true;
+    if (f.sharedPixels && f.pixmap) {
+        f.sharedPixels = false;
+        // The others keep the pixels as they are; so does what was drawn.
+        if (f.pixmap.use_count() > 1) {
+            PixmapPtr own = f.pixmap->Copy();
+            if (f.drawn) {
+                f.shown = f.pixmap;
+                f.drawn = false;
+            }
+            f.pixmap = std::move(own);
+        }
+    }
     // Changes show only after Unlock: what has been drawn stays drawable as it was.
     if (f.drawn && f.pixmap) {
         f.shown = f.pixmap->Copy();
@@ -238,6 +287,7 @@ void Image::Unlock(int frame)
     if (frame < 0 || frame >= Frames()) return;
     Frame& f = *frames_[static_cast<size_t>(frame)];
     f.dirty = true;
+    f.locked = false;
     f.shown.reset();
 }
 

@@ -51,6 +51,12 @@ public:
     static std::shared_ptr<Image> Create(int width, int height, int frames = 1, int flags = -1);
     // An image that shares one frame of another (a change to either shows in both).
     static std::shared_ptr<Image> FromFrame(const std::shared_ptr<Image>& image, int frame);
+    // A new one-frame image with the pixels of a frame of another, masked as
+    // FromPixmap masks them; a change to either never shows in the other. Until
+    // one of them is locked they keep one buffer: many copies of one face cost
+    // no memory until one is changed.
+    static std::shared_ptr<Image> CopyOfFrame(const std::shared_ptr<Image>& image, int frame,
+                                              int flags = -1);
     // A texture tiled over the view is drawn once per copy: an image smaller
     // than minSize either way comes back as its first frame repeated side by
     // side until it is at least that large (the same pixels on screen, far
@@ -90,6 +96,11 @@ public:
         // a copy of what was drawn in shown, drawn instead until Unlock.
         bool drawn = false;
         PixmapPtr shown;
+        // Between Lock and Unlock.
+        bool locked = false;
+        // The pixels are kept with copies (CopyOfFrame) of or from this frame:
+        // Lock gives it a buffer of its own first while others still hold them.
+        bool sharedPixels = false;
     };
     const std::shared_ptr<Frame>& FrameAt(int frame) const
     {

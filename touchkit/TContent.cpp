@@ -206,10 +206,7 @@ int TCPicture::_Draw(float x, float y)
 TContentPtr TCPicture::_Copy() const
 {
     if (!img) return nullptr;
-    platform::PixmapPtr pixels = img->FramePixmap(0);
-    if (!pixels) return nullptr;
-    // FromPixmap copies the pixels.
-    return FromImage(platform::Image::FromPixmap(pixels, -1), -1);
+    return FromImage(platform::Image::CopyOfFrame(img, 0, -1), -1);
 }
 
 std::shared_ptr<TCAnimation> TCAnimation::FromImage(platform::ImagePtr image, int width, int height,

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/Files.h"
@@ -811,6 +812,87 @@ TEST_F(ImageTest, CreateLockFromFrameAndHandles)
     EXPECT_EQ(shared->FrameAt(0), img->FrameAt(1));
     EXPECT_FALSE(Image::FromFrame(img, 2));
     EXPECT_FALSE(Image::FromFrame(nullptr, 0));
+}
+
+// Copies of a frame keep one buffer until one of them changes; whichever
+// image is changed (the source, a copy, a copy of a copy), none of the others
+// shows it, also when the copy is made while the source is being changed.
+TEST_F(ImageTest, CopiesOfAFrameNeverShowAnotherImagesChanges)
+{
+    auto source = Image::Create(3, 2, 2, 0);
+    source->Lock(1)->Fill(0xFF102030u);
+    source->Unlock(1);
+    source->SetHandle(1, 1);
+    auto a = Image::CopyOfFrame(source, 1, FILTEREDIMAGE);
+    auto b = Image::CopyOfFrame(source, 1, 0);
+    auto c = Image::CopyOfFrame(a, 0, 0);
+    ASSERT_TRUE(a && b && c);
+    EXPECT_EQ(a->Frames(), 1);
+    EXPECT_EQ(a->Width(), 3);
+    EXPECT_EQ(a->Height(), 2);
+    EXPECT_EQ(a->Flags(), FILTEREDIMAGE);
+    EXPECT_FLOAT_EQ(a->HandleX(), 0);
+    EXPECT_EQ(c->FramePixmap(0)->ReadPixel(2, 1), 0xFF102030u);
+
+    const auto pixel = [](const ImagePtr& img, int frame) {
+        return img->FramePixmap(frame)->ReadPixel(1, 0);
+    };
+    // Each step changes one image; all the others keep what they had.
+    const struct {
+        ImagePtr image;
+        int frame;
+        uint32_t colour;
+    } steps[] = {{source, 1, 0xFF0000AAu}, {b, 0, 0xFF0000BBu}, {a, 0, 0xFF0000CCu},
+                 {c, 0, 0xFF0000DDu},      {c, 0, 0xFF0000EEu}, {source, 1, 0xFF0000FFu}};
+    std::vector<std::pair<ImagePtr, int>> all = {{source, 1}, {a, 0}, {b, 0}, {c, 0}};
+    std::vector<uint32_t> expected(all.size(), 0xFF102030u);
+    for (const auto& step : steps) {
+        step.image->Lock(step.frame)->WritePixel(1, 0, step.colour);
+        step.image->Unlock(step.frame);
+        for (size_t i = 0; i < all.size(); ++i) {
+            if (all[i].first == step.image) expected[i] = step.colour;
+            EXPECT_EQ(pixel(all[i].first, all[i].second), expected[i])
+                << "image " << i << " after writing " << std::hex << step.colour;
+        }
+    }
+    EXPECT_EQ(source->FramePixmap(0)->ReadPixel(1, 0), 0u);
+
+    // Copied while locked: what the holder of the lock writes next stays
+    // in the source.
+    const PixmapPtr being = source->Lock(1);
+    auto during = Image::CopyOfFrame(source, 1, 0);
+    being->WritePixel(0, 0, 0xFF445566u);
+    source->Unlock(1);
+    EXPECT_EQ(during->FramePixmap(0)->ReadPixel(0, 0), 0xFF102030u);
+    EXPECT_EQ(source->FramePixmap(1)->ReadPixel(0, 0), 0xFF445566u);
+
+    EXPECT_FALSE(Image::CopyOfFrame(source, 2, 0));
+    EXPECT_FALSE(Image::CopyOfFrame(source, -1, 0));
+    EXPECT_FALSE(Image::CopyOfFrame(nullptr, 0, 0));
+}
+
+// A masked copy loses the mask colour as FromPixmap's copy does; the source
+// keeps it.
+TEST_F(ImageTest, AMaskedCopyOfAFrameIsMaskedLikeACopyOfItsPixels)
+{
+    SetMaskColor(255, 0, 255);
+    auto pm = std::make_shared<Pixmap>(2, 1);
+    pm->WritePixel(0, 0, 0xFFFF00FFu);
+    pm->WritePixel(1, 0, 0xFF00FF00u);
+    auto source = Image::FromPixmap(pm, 0);
+    // The mask colour only where the pixel is see-through already.
+    auto faint = std::make_shared<Pixmap>(1, 1);
+    faint->WritePixel(0, 0, 0x00FF00FFu);
+    EXPECT_EQ(Image::CopyOfFrame(Image::FromPixmap(faint, 0), 0, MASKEDIMAGE)
+                  ->FramePixmap(0)
+                  ->ReadPixel(0, 0),
+              0u);
+    auto masked = Image::CopyOfFrame(source, 0, MASKEDIMAGE);
+    auto plain = Image::CopyOfFrame(source, 0, 0);
+    EXPECT_EQ(masked->FramePixmap(0)->ReadPixel(0, 0), 0u);
+    EXPECT_EQ(masked->FramePixmap(0)->ReadPixel(1, 0), 0xFF00FF00u);
+    EXPECT_EQ(plain->FramePixmap(0)->ReadPixel(0, 0), 0xFFFF00FFu);
+    EXPECT_EQ(source->FramePixmap(0)->ReadPixel(0, 0), 0xFFFF00FFu);
 }
 
 TEST_F(ImageTest, SmallTexturesAreRepeatedUntilTheyAreLargeEnough)

@@ -299,6 +299,30 @@ TEST_F(SoftwareDrawingTest, PreparedCopiesFollowUnlockedChanges)
     SetClsColor(0, 0, 0);
 }
 
+// A copy of a frame drawn before its pixels are changed keeps showing what was
+// drawn while it is locked, and the source shows none of the change.
+TEST_F(SoftwareDrawingTest, ALockedCopyOfAFrameShowsWhatWasDrawnUntilUnlocked)
+{
+    auto source = Image::Create(4, 4, 1, 0);
+    source->Lock(0)->Fill(0xFFFF0000u);
+    source->Unlock(0);
+    auto copy = Image::CopyOfFrame(source, 0, 0);
+    Reset();
+    Cls();
+    DrawImage(*copy, 0, 0);
+    EXPECT_EQ(GrabPixmap(1, 1, 1, 1)->ReadPixel(0, 0), 0xFFFF0000u);
+    copy->Lock(0)->Fill(0xFF0000FFu);
+    Cls();
+    DrawImage(*copy, 0, 0);
+    EXPECT_EQ(GrabPixmap(1, 1, 1, 1)->ReadPixel(0, 0), 0xFFFF0000u) << "still locked";
+    copy->Unlock(0);
+    Cls();
+    DrawImage(*copy, 0, 0);
+    EXPECT_EQ(GrabPixmap(1, 1, 1, 1)->ReadPixel(0, 0), 0xFF0000FFu) << "unlocked";
+    DrawImage(*source, 0, 0);
+    EXPECT_EQ(GrabPixmap(1, 1, 1, 1)->ReadPixel(0, 0), 0xFFFF0000u) << "the source";
+}
+
 // A locked frame whose pixel buffer is replaced by one of another size keeps
 // showing what was drawn before, read within its own size, until Unlock; then
 // the new pixels show, scaled to the image's size, upright and turned.

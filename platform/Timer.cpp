@@ -24,6 +24,7 @@ struct Posted {
     int pending = 0;
     double periodMs = 0;
     double nextDueMs = 0;
+    bool threadStarted = true;  // false until the first pump after the timer was made
 };
 
 // Never destroyed: SDL's timer thread may still post a tick while the
@@ -117,24 +118,54 @@ std::shared_ptr<Timer> Timer::Create(double hz, bool emitEvents)
     }
     if (Settings().manualMode) return timer;
 
-    static bool sdlStarted = false;
-    if (!sdlStarted) sdlStarted = detail::StartSdl(SDL_INIT_TIMER | SDL_INIT_EVENTS);
-    if (!sdlStarted) {
+    // The events start now, so end signals are heard from here on. The thread
+    // that posts the ticks waits for the next pump (StartThread): a program
+    // makes its frame timer just before it opens its window, and the window
+    // system starts a third faster while the process has one thread only:
+    // the C library takes no locks then, and that start reads its input
+    // method's tables a character at a time.
+    static bool eventsStarted = false;
+    if (!eventsStarted) eventsStarted = detail::StartSdl(SDL_INIT_EVENTS);
+    if (!eventsStarted) {
         timer->Stop();
         return nullptr;
     }
     {
         std::lock_guard<std::mutex> lock(TableMutex());
-        Table()[impl.id].nextDueMs = static_cast<double>(SDL_GetTicks64()) + period;
-    }
-    impl.sdlTimer = SDL_AddTimer(static_cast<Uint32>(period), OnSdlTimer,
-                                 reinterpret_cast<void*>(static_cast<intptr_t>(impl.id)));
-    if (impl.sdlTimer == 0) {
-        timer->Stop();
-        return nullptr;
+        Posted& p = Table()[impl.id];
+        p.nextDueMs = static_cast<double>(SDL_GetTicks64()) + period;
+        p.threadStarted = false;
     }
     impl.running = true;
     return timer;
+}
+
+void Timer::StartThread()
+{
+    static bool sdlStarted = false;
+    if (!sdlStarted) sdlStarted = detail::StartSdl(SDL_INIT_TIMER);
+    Uint32 delay = 0;
+    {
+        std::lock_guard<std::mutex> lock(TableMutex());
+        auto it = Table().find(impl_->id);
+        if (it == Table().end() || it->second.threadStarted) return;
+        Posted& p = it->second;
+        p.threadStarted = true;
+        // The ticks that fell due since the timer was made count as the
+        // thread would have posted them.
+        double now = static_cast<double>(SDL_GetTicks64());
+        if (now >= p.nextDueMs) {
+            double missed = std::floor((now - p.nextDueMs) / p.periodMs) + 1;
+            p.pending += static_cast<int>(missed);
+            p.nextDueMs += missed * p.periodMs;
+        }
+        delay = static_cast<Uint32>(std::max(1.0, p.nextDueMs - now + 0.5));
+    }
+    if (sdlStarted)
+        impl_->sdlTimer = SDL_AddTimer(delay, OnSdlTimer,
+                                       reinterpret_cast<void*>(static_cast<intptr_t>(impl_->id)));
+    // Without its thread the timer never ticks, and a wait for it returns at once.
+    if (impl_->sdlTimer == 0) Stop();
 }
 
 Timer::~Timer()
@@ -208,6 +239,13 @@ namespace detail {
 
 void DeliverPostedTicks()
 {
+    std::vector<Timer*> unstarted;
+    {
+        std::lock_guard<std::mutex> lock(TableMutex());
+        for (const auto& entry : Table())
+            if (!entry.second.threadStarted) unstarted.push_back(entry.second.timer);
+    }
+    for (Timer* timer : unstarted) timer->StartThread();
     // Only the ticks posted before this call; ticks posted while the hooks run
     // wait for the next pump.
     std::vector<std::pair<int, int>> due;

@@ -9,6 +9,8 @@ namespace platform {
 // A periodic timer. Its ticks come from a system thread that only posts them;
 // they count (and, for an emitting timer, pass the hook chain as one
 // EVENT_TIMERTICK each, never merged) on the main thread while it pumps events.
+// The thread starts at the first pump after the timer was made; the ticks due
+// by then are posted at once, as if it had run from the start.
 class Timer : public Object {
 public:
     // hz > 0; none otherwise. An emitting timer sends EVENT_TIMERTICK with
@@ -35,6 +37,8 @@ public:
 
     // Internal: called by the pump for each posted tick.
     void DeliverTick();
+    // Internal: the pump starts the thread of a timer made since the last pump.
+    void StartThread();
 
 private:
     Timer(double hz, bool emitEvents);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -151,6 +154,52 @@ TEST(RealTimerTest, TicksArriveOnTheMainThreadDuringWait)
         EXPECT_EQ(log.threads[i], std::this_thread::get_id());
     }
     ClearHooks();
+}
+
+namespace {
+
+// The number of this process's threads.
+size_t ThreadCount()
+{
+    size_t n = 0;
+    for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
+        ++n;
+    return n;
+}
+
+// Ends the process with 0 when a real timer starts no thread before the next
+// pump and one at it; with the number of the failed step otherwise.
+void CheckTheThreadWaitsForThePump()
+{
+    const size_t threads = ThreadCount();
+    auto stopped = Timer::Create(1000);
+    if (!stopped) std::_Exit(1);
+    stopped->Stop();
+    PollSystem();
+    // A timer stopped before the pump needs no thread.
+    if (ThreadCount() != threads) std::_Exit(2);
+    auto t = Timer::Create(1000);
+    if (!t) std::_Exit(3);
+    if (ThreadCount() != threads) std::_Exit(4);
+    PollSystem();
+    if (ThreadCount() != threads + 1) std::_Exit(5);
+    if (t->Wait() < 1) std::_Exit(6);
+    std::_Exit(0);
+}
+
+}  // namespace
+
+// The window is opened right after the frame timer is made; it starts much
+// faster in a process with one thread, so the timer's thread waits for the
+// next pump.
+TEST(RealTimerTest, TheTickThreadStartsAtTheNextPump)
+{
+    // In a process of its own: SDL keeps one timer thread for all timers,
+    // which earlier tests may have started.
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(CheckTheThreadWaitsForThePump(), ::testing::ExitedWithCode(0), "");
+    GTEST_FLAG_SET(death_test_style, style);
 }
 
 TEST(RealTimerTest, RatesTooSlowForTheSystemsTimersNeverTick)

@@ -100,10 +100,13 @@ void PixelCopy::Resize(int w, int h)
 {
     copyBytes -= Bytes();
     if (listed) scaledBytes -= Bytes();
+    const size_t count = static_cast<size_t>(w) * static_cast<size_t>(h);
+    // A copy of another size is made whole: the old pixels are neither kept
+    // nor moved, and go before the new ones are taken.
+    if (count != pixels.size()) CopyPixels().swap(pixels);
     width = w;
     height = h;
-    pixels.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
-    pixels.shrink_to_fit();
+    pixels.resize(count);
     copyBytes += Bytes();
     if (listed) scaledBytes += Bytes();
 }

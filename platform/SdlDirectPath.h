@@ -28,9 +28,30 @@ void MakeVariant(Variant v, const uint32_t* p, size_t n, uint32_t* out);
 // The operation an image is drawn with in a blend mode.
 BlitOp ImageOp(BlendMode blend);
 
+// Pixel storage whose new pixels are left unset: a copy is always written
+// whole before it is read, so clearing a large one first would only cost time.
+template <typename T>
+struct UnsetAllocator : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+        using other = UnsetAllocator<U>;
+    };
+    UnsetAllocator() = default;
+    template <typename U>
+    UnsetAllocator(const UnsetAllocator<U>&) noexcept
+    {
+    }
+    template <typename U>
+    void construct(U* p) noexcept
+    {
+        ::new (static_cast<void*>(p)) U;
+    }
+};
+using CopyPixels = std::vector<uint32_t, UnsetAllocator<uint32_t>>;
+
 // Pixels the direct path keeps for a frame, counted in DirectCopyBytes().
 struct PixelCopy {
-    std::vector<uint32_t> pixels;
+    CopyPixels pixels;
     int width = 0, height = 0;
     bool stale = true;
     bool listed = false;  // among the kept scaled copies

@@ -159,6 +159,19 @@ const ImagePtr& TOPPanel::madeCell(int layer, int column, int row)
     return cell;
 }
 
+const ImagePtr& TOPPanel::emptyCellOf(int layer)
+{
+    ClassState& s = State();
+    ImagePtr& empty = s.emptyCell[static_cast<size_t>(layer)];
+    const auto& base = s.emptyBase[static_cast<size_t>(layer)];
+    if (empty || !base) return empty;
+    empty = platform::Image::Create(panelPixmapSize, panelPixmapSize, 1, 0);
+    if (!empty) return empty;
+    if (platform::PixmapPtr pixels = empty->Lock(0)) base(*pixels);
+    empty->Unlock(0);
+    return empty;
+}
+
 void TOPPanel::holdCellAt(float x, float y, int layer)
 {
     if (layer < 0 || layer >= panelLayers) return;
@@ -269,7 +282,6 @@ void TOPPanel::Draw(float x, float y, int layer)
     const float cellH = scaleY * panelPixmapSize;
     const float screenW = static_cast<float>(platform::GraphicsWidth());
     const float screenH = static_cast<float>(platform::GraphicsHeight());
-    const ImagePtr& empty = State().emptyCell[static_cast<size_t>(layer)];
     for (int c = 0; c < panelGridSize; ++c) {
         const float sx = x + (c - kHalfGrid) * cellW;
         if (sx + cellW <= 0 || sx >= screenW) continue;
@@ -277,7 +289,7 @@ void TOPPanel::Draw(float x, float y, int layer)
             const float sy = y + (r - kHalfGrid) * cellH;
             if (!(sy + cellH > 0 && sy < screenH)) continue;
             const ImagePtr& made = madeCell(layer, c, r);
-            const ImagePtr& cell = made ? made : empty;
+            const ImagePtr& cell = made ? made : emptyCellOf(layer);
             if (cell) platform::DrawImage(*cell, sx, sy, 0);
         }
     }
@@ -375,20 +387,21 @@ bool TOPPanel::seeThrough(float x, float y, int layer, std::vector<ScreenRect>& 
             add(columns[k - 1].to, 0, columns[k].from, screenH);
     for (size_t k = 1; k < rows.size(); ++k)
         if (rows[k - 1].to < rows[k].from) add(0, rows[k - 1].to, screenW, rows[k].from);
-    const ImagePtr& empty = State().emptyCell[static_cast<size_t>(layer)];
     auto& emptyCover = State().emptyCovers[static_cast<size_t>(layer)];
-    if (empty && emptyCover.first != empty.get()) emptyCover = {empty.get(), coverOf(*empty)};
     const float blockW = scaleX * coverBlock;
     const float blockH = scaleY * coverBlock;
     for (const Span& col : columns) {
         for (const Span& row : rows) {
             const ImagePtr& made = madeCell(layer, col.index, row.index);
-            if (!made && !empty) {
-                add(col.from, row.from, col.to, row.to);
-                continue;
-            }
             const Cover* cover = &emptyCover.second;
-            if (made) {
+            if (!made) {
+                const ImagePtr& empty = emptyCellOf(layer);
+                if (!empty) {
+                    add(col.from, row.from, col.to, row.to);
+                    continue;
+                }
+                if (emptyCover.first != empty.get()) emptyCover = {empty.get(), coverOf(*empty)};
+            } else {
                 KnownCover& known =
                     State().covers[static_cast<size_t>(layer)][static_cast<size_t>(col.index)]
                                   [static_cast<size_t>(row.index)];

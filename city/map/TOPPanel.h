@@ -81,9 +81,12 @@ public:
         // Images that addImage refused because they reach outside the grid.
         int panelRefused = 0;
         // Per layer: the painter of a new cell's first pixels (cell, column,
-        // row), and the image drawn where no cell is; both may be unset.
+        // row), and the image drawn where no cell is; both may be unset. Where
+        // emptyCell is unset, emptyBase paints it when it is first shown (a
+        // view over the map alone never needs it).
         std::array<platform::Callback<void(platform::Pixmap&, int, int)>, panelLayers> cellBase;
         std::array<platform::ImagePtr, panelLayers> emptyCell;
+        std::array<platform::Callback<void(platform::Pixmap&)>, panelLayers> emptyBase;
         // The covers of the cells as they were last drawn; a paste forgets one.
         PerCell<KnownCover> covers;
         std::array<std::pair<const platform::Image*, Cover>, panelLayers> emptyCovers;
@@ -146,6 +149,8 @@ private:
     // The cell's image, made now (its base painted, the waiting pastes
     // pasted) when the panel holds it; none when it holds no cell there.
     static const platform::ImagePtr& madeCell(int layer, int column, int row);
+    // The layer's empty cell, painted now if it is to be and is not yet.
+    static const platform::ImagePtr& emptyCellOf(int layer);
 };
 
 inline TOPPanel::ClassState& TOPPanel::State()

@@ -361,19 +361,19 @@ void TGroundLayer::_paintSurroundCell(platform::Object* self, platform::Pixmap& 
     static_cast<TGroundLayer*>(self)->_paintSurround(cell, column, row, true);
 }
 
+void TGroundLayer::_paintEmptyCell(platform::Object* self, platform::Pixmap& cell)
+{
+    static_cast<TGroundLayer*>(self)->_paintSurround(cell, 0, 0, false);
+}
+
 void TGroundLayer::_prepareSurround()
 {
     if (!HasFrame(State().blackTileImage, 0)) return;
     const int panel = 1;
     TOPPanel::State().cellBase[panel] = {&TGroundLayer::_paintSurroundCell, this};
-    // Every cell away from the map shows the same surround: one image of it.
-    const int size = TOPPanel::panelPixmapSize;
-    platform::ImagePtr empty = platform::Image::Create(size, size, 1, 0);
-    if (empty) {
-        if (platform::PixmapPtr pixels = empty->Lock(0)) _paintSurround(*pixels, 0, 0, false);
-        empty->Unlock(0);
-    }
-    TOPPanel::State().emptyCell[panel] = empty;
+    // Every cell away from the map shows the same surround: one image of it,
+    // painted when such a cell is first shown.
+    TOPPanel::State().emptyBase[panel] = {&TGroundLayer::_paintEmptyCell, this};
     // The panel holds the cells the map's tiles reach into, with the
     // surround around the map, so that the map shows through where nothing
     // is pasted (animated water).

@@ -80,6 +80,7 @@ public:
     void _paintSurround(platform::Pixmap& cell, int column, int row, bool withMap) const;
     static void _paintSurroundCell(platform::Object* self, platform::Pixmap& cell, int column,
                                    int row);
+    static void _paintEmptyCell(platform::Object* self, platform::Pixmap& cell);
     // Clears the delete marks and the influence mask.
     void EndDraw();
     static std::shared_ptr<TGroundLayer> _create(TLayer* map);

@@ -185,6 +185,49 @@ TEST_F(PanelFixture, PastingAnyRowShapeMatchesPastingPixelByPixel)
     }
 }
 
+// The layer's empty cell is painted when a cell the panel does not hold is
+// first on screen (drawn or asked for its see-through parts), once; a view
+// over held cells alone never paints it.
+TEST_F(PanelFixture, TheEmptyCellIsPaintedOnceWhenFirstShown)
+{
+    struct Painter : platform::Object {
+        int calls = 0;
+        static void Paint(platform::Object* self, platform::Pixmap& cell)
+        {
+            ++static_cast<Painter*>(self)->calls;
+            cell.Fill(0xFF00FF00u);
+        }
+    } painter;
+    constexpr int w = 200, h = 150;
+    ASSERT_TRUE(platform::OpenGraphics(w, h)) << platform::GraphicsError();
+    TOPPanel::State().emptyBase[1] = {&Painter::Paint, &painter};
+    TOPPanel::addImage(numbered(4, 4), 0, 0, 0, 1);  // holds cell (24, 24) only
+    TOPPanel::performRendering();
+    // Grid origin at the screen's top left: cell (24, 24) covers the view.
+    std::vector<TOPPanel::ScreenRect> rects;
+    TOPPanel::seeThrough(0, 0, 1, rects);
+    TOPPanel::Draw(0, 0, 1);
+    EXPECT_EQ(painter.calls, 0);
+    EXPECT_FALSE(TOPPanel::State().emptyCell[1]);
+    EXPECT_EQ(platform::GrabPixmap(1, 1, 1, 1)->ReadPixel(0, 0), 0xFF000101u);
+
+    // Shifted left, cell (25, 24) shows from x = 112 on: the empty cell there.
+    const struct {
+        bool draw;
+        float x;
+    } views[] = {{false, -400}, {true, -400}, {true, -450}};
+    for (const auto& view : views) {
+        if (view.draw)
+            TOPPanel::Draw(view.x, 0, 1);
+        else
+            EXPECT_TRUE(TOPPanel::seeThrough(view.x, 0, 1, rects));
+        EXPECT_EQ(painter.calls, 1);
+        ASSERT_TRUE(TOPPanel::State().emptyCell[1]);
+    }
+    EXPECT_EQ(platform::GrabPixmap(150, 10, 1, 1)->ReadPixel(0, 0), 0xFF00FF00u);
+    platform::CloseGraphics();
+}
+
 // What is drawn under the panel shows only through the rectangles seeThrough
 // names: drawn over two different backgrounds, a pixel that differs lies in
 // exactly one of them, at scales that round cells and blocks unevenly and

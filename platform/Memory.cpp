@@ -38,4 +38,13 @@ void TuneMemoryForLargeBuffers()
         madvise(reinterpret_cast<void*>(from), (after - from) & ~(kLargePage - 1), MADV_HUGEPAGE);
 }
 
+void PrepareForWriting(void* buffer, size_t bytes)
+{
+    if (!buffer || bytes == 0) return;
+    const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const uintptr_t from = reinterpret_cast<uintptr_t>(buffer) & ~(page - 1);
+    const uintptr_t to = reinterpret_cast<uintptr_t>(buffer) + bytes;
+    madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+}
+
 }  // namespace platform

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 // How the program's memory is handed out, set once at the start.
 namespace platform {
 
@@ -10,5 +12,10 @@ namespace platform {
 // on request, so filling it costs one page fault in 512. Call it first thing
 // in main; it changes nothing a program computes.
 void TuneMemoryForLargeBuffers();
+
+// Makes the pages of a buffer about to be written whole present at once, in
+// one call rather than one page fault each; what the buffer holds stays as
+// it is. Does nothing where the system cannot.
+void PrepareForWriting(void* buffer, size_t bytes);
 
 }  // namespace platform

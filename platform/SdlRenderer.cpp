@@ -24,6 +24,7 @@
 #include "platform/FontInternal.h"
 #include "platform/GraphicsBackend.h"
 #include "platform/Log.h"
+#include "platform/Memory.h"
 #include "platform/RenderPath.h"
 #include "platform/SdlDirectPath.h"
 #include "platform/SdlGeometry.h"
@@ -122,7 +123,12 @@ public:
             // on). SDL would otherwise put that surface on a texture of an
             // OpenGL renderer, which may itself draw in software.
             SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-            canPresent_ = SDL_GetWindowSurface(window_) != nullptr;
+            SDL_Surface* shown = SDL_GetWindowSurface(window_);
+            canPresent_ = shown != nullptr;
+            // Each frame is copied whole into the window's surface: its pages
+            // are made present now, together, not by a fault each at the first flip.
+            if (shown && shown->pixels)
+                PrepareForWriting(shown->pixels, static_cast<size_t>(shown->pitch) * shown->h);
             surface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
             if (surface_) {
                 SDL_SetSurfaceBlendMode(surface_, SDL_BLENDMODE_NONE);

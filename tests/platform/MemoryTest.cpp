@@ -1,3 +1,5 @@
+#include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -7,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -47,6 +50,14 @@ Mapping MappingOf(const void* p)
         }
     }
     return found;
+}
+
+// Writes a byte to each of a run of pages, without the sanitizer's checks,
+// which would touch pages of their own.
+__attribute__((no_sanitize("address"))) void WriteEachPage(unsigned char* first, size_t count,
+                                                           size_t page)
+{
+    for (size_t i = 0; i < count; ++i) first[i * page] = 1;
 }
 
 }  // namespace
@@ -94,4 +105,37 @@ TEST(Memory, LargeBuffersComeFromTheHeapAndAreReused)
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << report;
+}
+
+// Pages made ready for writing are all there afterwards, keep what they held,
+// and writing them costs no page fault; a private buffer and a shared one
+// (a window's surface lies in memory shared with the display) alike.
+TEST(Memory, PagesPreparedForWritingArePresentAndKeepTheirBytes)
+{
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    const size_t pages = 64;
+    for (int flags : {MAP_PRIVATE | MAP_ANONYMOUS, MAP_SHARED | MAP_ANONYMOUS}) {
+        auto* base = static_cast<unsigned char*>(
+            mmap(nullptr, pages * page, PROT_READ | PROT_WRITE, flags, -1, 0));
+        ASSERT_NE(base, MAP_FAILED);
+        base[3 * page + 5] = 0x5A;
+        // From inside the second page to inside the last but one.
+        unsigned char* from = base + page + 100;
+        const size_t bytes = (pages - 3) * page;
+        PrepareForWriting(from, bytes);
+
+        std::vector<unsigned char> present(pages);
+        ASSERT_EQ(mincore(base, pages * page, present.data()), 0);
+        for (size_t i = 1; i < pages - 1; ++i) EXPECT_TRUE(present[i] & 1) << "page " << i;
+        EXPECT_EQ(base[3 * page + 5], 0x5A);
+        EXPECT_EQ(base[3 * page + 6], 0);
+
+        rusage before{}, after{};
+        getrusage(RUSAGE_THREAD, &before);
+        WriteEachPage(base + page, pages - 2, page);
+        getrusage(RUSAGE_THREAD, &after);
+        EXPECT_EQ(after.ru_minflt - before.ru_minflt, 0) << flags;
+        munmap(base, pages * page);
+    }
+    PrepareForWriting(nullptr, 100);  // nothing to prepare
 }

@@ -12,6 +12,7 @@
 #include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/Random.h"
+#include "tests/platform/ChildProcess.h"
 
 using namespace platform;
 
@@ -120,15 +121,12 @@ TEST(Files, ReadWholeFileOfAnUnreadableFileGivesNothing)
     ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
     ASSERT_TRUE(WriteFileAtomic(dir + "/secret", "kept"));
     ASSERT_EQ(chmod((dir + "/secret").c_str(), 0), 0);
-    const pid_t child = fork();
-    if (child == 0) {
-        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
-        _exit(ReadWholeFile(dir + "/secret") ? 1 : 0);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const ChildOutcome outcome = RunInChild([&](std::string&) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) return 2;
+        return ReadWholeFile(dir + "/secret") ? 1 : 0;
+    });
+    ASSERT_TRUE(outcome.exited);
+    EXPECT_EQ(outcome.code, 0);
     std::system(("rm -rf " + dir).c_str());
 }
 
@@ -225,27 +223,13 @@ TEST(Files, MayReplaceWhatThisUserMayWriteAndNothingWriteProtected)
 // runs as the superuser).
 TEST(Files, MayNotReplaceAnotherUsersFile)
 {
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    const pid_t child = fork();
-    if (child == 0) {
-        close(fds[0]);
-        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
-        std::string why;
-        const bool may = MayReplace("/etc/passwd", &why);
-        [[maybe_unused]] ssize_t n = write(fds[1], why.data(), why.size());
-        _exit(may ? 1 : 0);
-    }
-    close(fds[1]);
-    std::string why;
-    char buffer[256];
-    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) why.append(buffer, n);
-    close(fds[0]);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << why;
-    EXPECT_EQ(why, "this user may not write it: Permission denied");
+    const ChildOutcome outcome = RunInChild([](std::string& why) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) return 2;
+        return MayReplace("/etc/passwd", &why) ? 1 : 0;
+    });
+    ASSERT_TRUE(outcome.exited);
+    EXPECT_EQ(outcome.code, 0) << outcome.report;
+    EXPECT_EQ(outcome.report, "this user may not write it: Permission denied");
 }
 
 TEST(Files, AtomicWriteRemovesTemporariesOfEndedProcessesOnly)

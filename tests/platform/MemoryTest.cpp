@@ -15,6 +15,7 @@
 
 #include "platform/Files.h"
 #include "platform/Memory.h"
+#include "tests/platform/ChildProcess.h"
 
 using namespace platform;
 
@@ -73,12 +74,7 @@ TEST(Memory, LargeBuffersComeFromTheHeapAndAreReused)
     GTEST_SKIP() << "the address sanitizer hands out memory from its own mappings";
 #endif
     const bool largePages = FileType("/sys/kernel/mm/transparent_hugepage/enabled") != 0;
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    const pid_t child = fork();
-    if (child == 0) {
-        close(fds[0]);
-        std::string report;
+    const ChildOutcome outcome = RunInChild([&](std::string& report) {
         TuneMemoryForLargeBuffers();
         constexpr size_t kSize = size_t{8} << 20;
         char* volatile first = static_cast<char*>(std::malloc(kSize));
@@ -93,18 +89,10 @@ TEST(Memory, LargeBuffersComeFromTheHeapAndAreReused)
         char* volatile again = static_cast<char*>(std::malloc(kSize));
         if (again != firstAt) report += "a freed large buffer is not handed out again\n";
         std::free(again);
-        [[maybe_unused]] ssize_t n = write(fds[1], report.data(), report.size());
-        _exit(report.empty() ? 0 : 1);
-    }
-    close(fds[1]);
-    std::string report;
-    char buffer[256];
-    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) report.append(buffer, n);
-    close(fds[0]);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << report;
+        return report.empty() ? 0 : 1;
+    });
+    ASSERT_TRUE(outcome.exited);
+    EXPECT_EQ(outcome.code, 0) << outcome.report;
 }
 
 // Pages made ready for writing are all there afterwards, keep what they held,

@@ -11,7 +11,6 @@
 #include "platform/Graphics.h"
 #include "platform/Log.h"
 #include "platform/PlatformState.h"
-#include "platform/SessionBus.h"
 #include "platform/SystemInternal.h"
 #include "platform/Text.h"
 
@@ -579,7 +578,6 @@ bool StartSdl(uint32_t flags)
 {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (flags & SDL_INIT_VIDEO) CatchDisplayLoss();
-    SessionBusLookupSkip busSkip(SDL_WasInit(0) == 0);
     if (SDL_InitSubSystem(flags) != 0) {
         LogError(std::string("SDL could not start: ") + SDL_GetError());
         return false;

@@ -30,27 +30,37 @@ int ResolveFlags(int flags)
     return flags == -1 ? Defaults().autoFlags : flags;
 }
 
+// The mask colour as a pixel's colour bits; a pixel of that colour is masked
+// whatever its alpha.
+uint32_t MaskKey()
+{
+    return MakeARGB(0, Defaults().maskR, Defaults().maskG, Defaults().maskB);
+}
+
+bool HasMaskColour(uint32_t pixel, uint32_t key)
+{
+    return (pixel & 0x00FFFFFFu) == key;
+}
+
 // Pixels of the mask colour become fully transparent black, so that
 // filtering blends nothing of the mask colour into their neighbours.
 void ApplyMask(Pixmap& pixmap)
 {
-    uint32_t key = MakeARGB(0, Defaults().maskR, Defaults().maskG, Defaults().maskB);
+    const uint32_t key = MaskKey();
     uint32_t* p = pixmap.Data();
-    size_t n = static_cast<size_t>(pixmap.Width()) * static_cast<size_t>(pixmap.Height());
+    const size_t n = static_cast<size_t>(pixmap.Width()) * static_cast<size_t>(pixmap.Height());
     for (size_t i = 0; i < n; ++i)
-        if ((p[i] & 0x00FFFFFFu) == key) p[i] = 0;
+        if (HasMaskColour(p[i], key)) p[i] = 0;
 }
 
 // Whether ApplyMask would change a pixel: one of the mask colour that is not
 // transparent black already.
 bool MaskChanges(const Pixmap& pixmap)
 {
-    const uint32_t key = MakeARGB(0, Defaults().maskR, Defaults().maskG, Defaults().maskB);
+    const uint32_t key = MaskKey();
     const uint32_t* p = pixmap.Data();
     const size_t n = static_cast<size_t>(pixmap.Width()) * static_cast<size_t>(pixmap.Height());
-    uint32_t found = 0;
-    for (size_t i = 0; i < n; ++i) found |= (p[i] & 0x00FFFFFFu) == key && p[i] != 0 ? 1u : 0u;
-    return found != 0;
+    return std::any_of(p, p + n, [key](uint32_t v) { return v != 0 && HasMaskColour(v, key); });
 }
 
 }  // namespace

@@ -22,7 +22,14 @@ std::shared_ptr<TPluginReader> TPluginReader::read(const std::string& path, bool
 {
     std::optional<std::string> bytes = platform::ReadWholeFile(path);
     if (!bytes) return nullptr;
-    platform::FileText text = platform::DecodeFileLines(*bytes);
+    return FromBytes(*bytes, path, stopWhenAskedToEnd);
+}
+
+std::shared_ptr<TPluginReader> TPluginReader::FromBytes(std::string_view bytes,
+                                                        const std::string& path,
+                                                        bool stopWhenAskedToEnd)
+{
+    platform::FileText text = platform::DecodeFileLines(bytes);
     if (text.firstMalformedLine > 0)
         platform::LogWarning(path + ": starts with a UTF-8 byte order mark, but line " +
                              platform::IntToText(static_cast<int64_t>(text.firstMalformedLine)) +

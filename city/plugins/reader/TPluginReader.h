@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "city/plugins/reader/TPluginLines.h"
@@ -28,6 +29,10 @@ public:
     // returns are dropped.
     static std::shared_ptr<TPluginReader> read(const std::string& path,
                                                bool stopWhenAskedToEnd = false);
+    // The reader of a file's bytes as read does it; path names the file in
+    // warnings. For a caller that looks at the bytes themselves as well.
+    static std::shared_ptr<TPluginReader> FromBytes(std::string_view bytes, const std::string& path,
+                                                    bool stopWhenAskedToEnd = false);
     // A reader with no lines.
     static std::shared_ptr<TPluginReader> Create();
 

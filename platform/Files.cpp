@@ -277,6 +277,36 @@ bool MayReplace(const std::string& path, std::string* why)
     return true;
 }
 
+NewFileResult WriteNewFile(const std::string& path, std::string_view bytes, std::string* why)
+{
+    // O_EXCL makes the name ours in one step: a file made meanwhile by
+    // anyone else is not written over, and a link is not followed.
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600);
+    if (fd < 0) {
+        if (errno == EEXIST) return NewFileResult::Taken;
+        Fail(why, path + " cannot be made: " + ErrnoText(errno));
+        return NewFileResult::Failed;
+    }
+    int error = 0;
+    size_t done = 0;
+    while (done < bytes.size() && !error) {
+        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n > 0)
+            done += static_cast<size_t>(n);
+        else if (n == 0)
+            error = EIO;
+        else if (errno != EINTR)
+            error = errno;
+    }
+    if (!error && fsync(fd) != 0) error = errno;
+    if (close(fd) != 0 && !error) error = errno;
+    if (!error) return NewFileResult::Written;
+    // A part of the bytes could pass for all of them.
+    unlink(path.c_str());
+    Fail(why, "writing " + path + " failed: " + ErrnoText(error));
+    return NewFileResult::Failed;
+}
+
 std::shared_ptr<InStream> InStream::Open(const std::string& path)
 {
     if (FileType(path) != FILETYPE_FILE) return nullptr;

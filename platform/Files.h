@@ -66,6 +66,14 @@ bool WriteFileAtomic(const std::string& path, std::string_view bytes, std::strin
 // write it (links followed) and it is not write-protected for everyone; true
 // when nothing is there yet. Otherwise false, and why (when given) says why.
 bool MayReplace(const std::string& path, std::string* why = nullptr);
+// Makes a new file holding the bytes, readable and writable by its owner
+// only, and never replaces or follows anything at the path (a dangling link
+// included): Taken when the name is in use. Failed when the file cannot be
+// made or written, and why (when given) says why; a half-written file is
+// removed again. The bytes have reached the disk when it returns Written.
+enum class NewFileResult { Written, Taken, Failed };
+NewFileResult WriteNewFile(const std::string& path, std::string_view bytes,
+                           std::string* why = nullptr);
 
 // A byte stream opened for reading.
 class InStream {

@@ -232,6 +232,40 @@ TEST(Files, MayNotReplaceAnotherUsersFile)
     EXPECT_EQ(outcome.report, "this user may not write it: Permission denied");
 }
 
+// A new file goes only where nothing stands, a link to nothing included:
+// what stands there, and where a link points, stays as it was.
+TEST(Files, NewFileIsMadeOnlyWhereNothingStands)
+{
+    std::string dir = MakeTempDir();
+    Touch(dir + "/old.save", "old");
+    ASSERT_EQ(symlink("nowhere", (dir + "/dangling.save").c_str()), 0);
+    ASSERT_EQ(symlink("old.save", (dir + "/link.save").c_str()), 0);
+    ASSERT_EQ(mkdir((dir + "/folder.save").c_str(), 0755), 0);
+    const struct {
+        std::string name;
+        NewFileResult result;
+    } cases[] = {
+        {"new.save", NewFileResult::Written},    {"old.save", NewFileResult::Taken},
+        {"dangling.save", NewFileResult::Taken}, {"link.save", NewFileResult::Taken},
+        {"folder.save", NewFileResult::Taken},   {"missing/x.save", NewFileResult::Failed},
+    };
+    for (const auto& c : cases) {
+        std::string why;
+        EXPECT_EQ(WriteNewFile(dir + "/" + c.name, std::string("a\0b\r\n", 5), &why), c.result)
+            << c.name;
+        if (c.result == NewFileResult::Failed) {
+            EXPECT_EQ(why, dir + "/" + c.name + " cannot be made: No such file or directory");
+        }
+    }
+    EXPECT_EQ(*ReadWholeFile(dir + "/new.save"), std::string("a\0b\r\n", 5));
+    struct stat made {};
+    ASSERT_EQ(stat((dir + "/new.save").c_str(), &made), 0);
+    EXPECT_EQ(made.st_mode & 0777, 0600u);
+    EXPECT_EQ(*ReadWholeFile(dir + "/old.save"), "old");
+    EXPECT_FALSE(Exists(dir + "/nowhere"));
+    std::system(("rm -rf " + dir).c_str());
+}
+
 TEST(Files, AtomicWriteRemovesTemporariesOfEndedProcessesOnly)
 {
     std::string dir = MakeTempDir();

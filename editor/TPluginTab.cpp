@@ -78,6 +78,8 @@ std::shared_ptr<TPluginTab> TPluginTab::Create(TApplet* application)
     auto page = std::make_shared<TPluginTab>();
     page->allocPanel(application);
     page->generate();
+    // What a new page holds is no edit yet.
+    page->savedLines_ = page->FileLines();
     return page;
 }
 

@@ -60,7 +60,8 @@ public:
 
     // The lines saveIn writes, UTF-8.
     std::vector<std::string> FileLines() const;
-    // True when saving would write other lines than were read or last saved.
+    // True when saving would write other lines than were read or last saved;
+    // false for a new page nobody has touched.
     bool IsModified() const;
 
     // Set by useFile: the scopes whose values saving would lose.

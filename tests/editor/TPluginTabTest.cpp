@@ -65,6 +65,21 @@ TEST_F(PluginPage, NewPageHasOneScopeAndTheAddItem)
     EXPECT_EQ(Row(*Scope(0), "price")->getValue(), "5");
 }
 
+// A new page holds no edit until something is typed, yet closing it still
+// asks, as for every page that was never saved.
+TEST_F(PluginPage, ANewPageIsUnchangedUntilAnEditButClosingItAsks)
+{
+    EXPECT_FALSE(page->IsModified());
+    Type(Row(*Scope(0), "name"), "x");
+    EXPECT_TRUE(page->IsModified());
+    Press(kNew);
+    EXPECT_FALSE(Page(2)->IsModified());
+    dialogs->AnswerQuestion(0);
+    Press(kClose);
+    ASSERT_EQ(dialogs->Questions().size(), 1u);
+    EXPECT_NE(dialogs->Questions()[0].find("wurde noch nicht abgespeichert"), std::string::npos);
+}
+
 TEST_F(PluginPage, AddingAndRemovingScopesSelectsTheNeighbour)
 {
     ClickTab(*page->tabber, 1);

@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QSocketNotifier>
 #include <QUrl>
+#include <cerrno>
 #include <deque>
 
 #include "platform/Error.h"
@@ -42,13 +43,17 @@ bool DispatchOne()
     return true;
 }
 
-// The self-pipe of the terminate signals: the handler may only write a byte.
+// The self-pipe of the terminate signals: the handler may only write a
+// byte. It sets no flag: what the main thread learns comes through the pipe.
 int signalPipe[2] = {-1, -1};
 
 void OnTerminateSignal(int)
 {
+    // The signal may land between a failed call and the look at its errno.
+    const int saved = errno;
     const char byte = 1;
     [[maybe_unused]] ssize_t written = write(signalPipe[1], &byte, 1);
+    errno = saved;
 }
 
 // A dialog runs its own loop inside the handling of an event, and a queued

@@ -5,6 +5,9 @@
 #include <random>
 
 #include "editor/TPluginTab.h"
+#include "platform/Conv.h"
+#include "platform/Files.h"
+#include "platform/Log.h"
 #include "platform/Random.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Gui.h"
@@ -67,11 +70,14 @@ std::shared_ptr<TApplet> TApplet::Start()
     app->rebuildTabber();
     app->Window->Show(true);
     app->prepareHook();
-    // Only now: a terminate request before the window stood has nothing to
-    // ask about. Before the files are opened, though: opening one may show a
-    // box, or the file dialog for an empty name, and a terminate request
-    // cancels it.
-    CatchTerminate();
+    // A logout or a service stop sends its signal and, a while later,
+    // SIGKILL; nobody may be there to answer a question. So a signal keeps
+    // the edits in new files and ends the editor at once, also from inside a
+    // box or the file dialog that opening the files may show.
+    std::weak_ptr<TApplet> weak = app;
+    EndOnTerminate([weak](const std::string& signal) {
+        if (auto self = weak.lock()) self->rescueUnsavedPages(signal);
+    });
     app->openFileQueue();
     return app;
 }
@@ -237,6 +243,59 @@ int TApplet::closeAllFiles()
         if (auto page = std::dynamic_pointer_cast<TPluginTab>(tab))
             if (CloseFile(page) == 1) return 1;
     return 0;
+}
+
+int TApplet::rescueUnsavedPages(const std::string& cause)
+{
+    // Bounds the search for a free name in a folder full of old rescues.
+    constexpr int kNumbers = 1000;
+    struct Outcome {
+        bool written;
+        std::string text;
+    };
+    // All files first, the lines after: a standard error nobody reads can
+    // block a write, and the edits are safe by then.
+    std::vector<Outcome> outcomes;
+    for (const TTabPtr& tab : tabs) {
+        auto page = std::dynamic_pointer_cast<TPluginTab>(tab);
+        if (!page || !page->IsModified()) continue;
+        const std::string own = page->fileName.empty() ? "a page never saved" : page->fileName;
+        std::string base = page->fileName;
+        if (base.empty()) {
+            const std::string folder = platform::CurrentDir();
+            base = (folder.empty() ? "" : folder + "/") + "unbenannt";
+        }
+        base += ".save";
+        bool utf8 = false;
+        const std::string bytes = page->RescueBytes(&utf8);
+        std::string path;
+        std::string why;
+        auto result = platform::NewFileResult::Taken;
+        for (int n = 0; n < kNumbers && result == platform::NewFileResult::Taken; ++n) {
+            path = n == 0 ? base : base + "." + platform::IntToText(n);
+            result = platform::WriteNewFile(path, bytes, &why);
+        }
+        if (result == platform::NewFileResult::Written) {
+            outcomes.push_back(
+                {true, cause + ": the unsaved changes of " + own + " are in " + path +
+                           (utf8 ? " (as UTF-8: they hold characters ISO 8859-1 lacks)" : "")});
+        } else {
+            if (result == platform::NewFileResult::Taken)
+                why = base + " and its numbered names up to " + path + " are all taken";
+            outcomes.push_back(
+                {false, cause + ": the unsaved changes of " + own + " are lost: " + why});
+        }
+    }
+    int written = 0;
+    for (const Outcome& outcome : outcomes) {
+        if (outcome.written) {
+            ++written;
+            platform::LogWarning(outcome.text);
+        } else {
+            platform::LogError(outcome.text);
+        }
+    }
+    return written;
 }
 
 TTabPtr TApplet::currentTab() const

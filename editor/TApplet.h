@@ -44,7 +44,7 @@ public:
     ~TApplet() override;
 
     // Everything up to the event loop: resources, window, toolbar, tab strip,
-    // help page, shown window, hook, the queued files. None when the
+    // help page, shown window, hook, the end signals, the queued files. None when the
     // definition file cannot be read or defines no plugin type (the reason
     // then went to a box and standard error).
     static std::shared_ptr<TApplet> Start();
@@ -68,6 +68,13 @@ public:
     // 1 when the user cancelled and the page stays.
     int CloseFile(const std::shared_ptr<TPluginTab>& page);
     int closeAllFiles();
+    // Writes every page with unsaved changes to a new file, "<file>.save"
+    // beside its own or "unbenannt.save" in the working folder for a page
+    // never saved, numbered ".1", ".2"... when the name is taken: no file is
+    // replaced and nothing is asked. Each file written, and each page that
+    // could not be, is named on standard error after the cause given. The
+    // number of files written.
+    int rescueUnsavedPages(const std::string& cause);
     TTabPtr currentTab() const;
     int rebuildTabber();
     int removeTab(const TTabPtr& page);

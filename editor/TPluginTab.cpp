@@ -161,6 +161,19 @@ bool TPluginTab::IsModified() const
     return FileLines() != savedLines_;
 }
 
+std::string TPluginTab::RescueBytes(bool* asUtf8) const
+{
+    const std::vector<std::string> lines = FileLines();
+    *asUtf8 = std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+        const std::u32string codes = platform::DecodeUtf8(line);
+        return std::any_of(codes.begin(), codes.end(), [](char32_t c) { return c > 0xFF; });
+    });
+    std::string bytes = *asUtf8 ? "\xEF\xBB\xBF" : "";
+    for (const std::string& line : lines)
+        bytes += (*asUtf8 ? line : platform::Utf8ToLatin1(line)) + "\r\n";
+    return bytes;
+}
+
 std::string TPluginTab::Unsaveable() const
 {
     for (const TTextFieldPtr& row : headerInformations) {

@@ -63,6 +63,11 @@ public:
     // True when saving would write other lines than were read or last saved;
     // false for a new page nobody has touched.
     bool IsModified() const;
+    // The bytes saveIn would write, also for values it refuses: ISO 8859-1
+    // with CR LF, or, when a value holds a character ISO 8859-1 lacks, UTF-8
+    // after a byte order mark (asUtf8 then set), which the reader takes as
+    // UTF-8. For a copy of the edits that must not be lost.
+    std::string RescueBytes(bool* asUtf8) const;
 
     // Set by useFile: the scopes whose values saving would lose.
     std::vector<std::string> lostScopes;

@@ -9,9 +9,14 @@
 #include <QSocketNotifier>
 #include <QUrl>
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <deque>
+#include <iostream>
 
+#include "platform/Conv.h"
 #include "platform/Error.h"
+#include "platform/Log.h"
 #include "platform/gui/GuiInternal.h"
 #include "platform/gui/Translation.h"
 
@@ -43,17 +48,56 @@ bool DispatchOne()
     return true;
 }
 
-// The self-pipe of the terminate signals: the handler may only write a
-// byte. It sets no flag: what the main thread learns comes through the pipe.
+// The self-pipe of the terminate signals: the handler writes the signal's
+// number and nothing else, on whichever thread the signal lands. It sets no
+// flag: what the main thread needs to know travels through the pipe.
 int signalPipe[2] = {-1, -1};
 
-void OnTerminateSignal(int)
+void OnTerminateSignal(int signal)
 {
     // The signal may land between a failed call and the look at its errno.
     const int saved = errno;
-    const char byte = 1;
+    const char byte = static_cast<char>(signal);
     [[maybe_unused]] ssize_t written = write(signalPipe[1], &byte, 1);
     errno = saved;
+}
+
+std::function<void(const std::string&)>& LastWords()
+{
+    static std::function<void(const std::string&)> lastWords;
+    return lastWords;
+}
+
+std::string SignalName(int signal)
+{
+    switch (signal) {
+        case SIGTERM:
+            return "SIGTERM";
+        case SIGHUP:
+            return "SIGHUP";
+        case SIGINT:
+            return "SIGINT";
+        default:
+            return "signal " + IntToText(signal);
+    }
+}
+
+// Runs on the main thread from the pipe's notifier, perhaps deep inside a
+// dialog's loop and the handling of the event that opened it. Going back
+// there would run the rest of that handling, and leaving through exit() would
+// tear down the toolkit and its display connection, which may be gone (a
+// logout) and hang, and the leak check of a sanitizer build: whoever sent
+// the signal waits only so long before SIGKILL.
+[[noreturn]] void EndNow(int signal)
+{
+    try {
+        LastWords()(SignalName(signal));
+    } catch (const std::exception& error) {
+        LogError("ending on " + SignalName(signal) + ": " + error.what());
+    }
+    std::cerr.flush();
+    std::fflush(stderr);
+    _exit(0);
 }
 
 // A dialog runs its own loop inside the handling of an event, and a queued
@@ -67,6 +111,43 @@ void CancelDialogs()
         if (!dialog || !dialog->isVisible()) return;
         dialog->reject();
     }
+}
+
+void OnSignalBytes()
+{
+    char bytes[64];
+    int first = 0;
+    for (ssize_t n; (n = read(signalPipe[0], bytes, sizeof bytes)) > 0;)
+        if (!first) first = static_cast<unsigned char>(bytes[0]);
+    if (!first) return;
+    if (LastWords()) EndNow(first);
+    Event event;
+    event.id = EVENT_GUI_TERMINATE;
+    QueueEvent(event);
+    terminatePending = true;
+    CancelDialogs();
+}
+
+bool OpenSignalPipe()
+{
+    if (signalPipe[0] >= 0) return true;
+    if (pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        LogError(std::string("the end signals stay unhandled: no pipe for them: ") +
+                 std::strerror(errno));
+        return false;
+    }
+    auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, qApp);
+    QObject::connect(notifier, &QSocketNotifier::activated, OnSignalBytes);
+    return true;
+}
+
+void Install(int signal)
+{
+    struct sigaction action {};
+    action.sa_handler = OnTerminateSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(signal, &action, nullptr);
 }
 
 }  // namespace
@@ -117,25 +198,19 @@ int PumpEvents()
 
 void CatchTerminate()
 {
-    if (signalPipe[0] >= 0) return;
-    if (pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
-    auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, qApp);
-    QObject::connect(notifier, &QSocketNotifier::activated, [] {
-        char bytes[64];
-        while (read(signalPipe[0], bytes, sizeof bytes) > 0) {
-        }
-        Event event;
-        event.id = EVENT_GUI_TERMINATE;
-        QueueEvent(event);
-        terminatePending = true;
-        CancelDialogs();
-    });
-    struct sigaction action = {};
-    action.sa_handler = OnTerminateSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGINT, &action, nullptr);
+    if (!OpenSignalPipe()) return;
+    for (int signal : {SIGTERM, SIGINT}) Install(signal);
+}
+
+void EndOnTerminate(std::function<void(const std::string& signal)> lastWords)
+{
+    if (!OpenSignalPipe()) return;
+    LastWords() = std::move(lastWords);
+    for (int signal : {SIGTERM, SIGHUP, SIGINT}) {
+        struct sigaction old {};
+        if (sigaction(signal, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+        Install(signal);
+    }
 }
 
 std::string FileUrl(const std::string& path)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -31,6 +32,14 @@ int PumpEvents();
 // the process; an open dialog is cancelled first, as if its cancel button
 // had been pressed.
 void CatchTerminate();
+// From now on SIGTERM, SIGHUP and SIGINT end the process, whatever it waits
+// for: on the main thread, as soon as any event loop runs (a dialog's own
+// too), lastWords runs with the signal's name ("SIGTERM"), standard error is
+// flushed and the process exits with code 0. Nothing else runs after the
+// signal: no event is handled, no dialog answered, no destructor or exit
+// handler called. lastWords must neither ask nor wait for anything. A signal
+// ignored when this is first called stays ignored (nohup, a background job).
+void EndOnTerminate(std::function<void(const std::string& signal)> lastWords);
 
 // The URL of a local file, with blanks, "#" and "%" encoded.
 std::string FileUrl(const std::string& path);

@@ -107,8 +107,8 @@ TEST(OrvendelProcess, TerminateEndsTheEditorWithTwoFilesOpen)
     EXPECT_EQ(*platform::ReadWholeFile(dir / "a.ini"), kPlugin);
 }
 
-// A dialog open when the signal comes is cancelled, and the editor then ends
-// as it does without one. The dialogs here are those that opening the named
+// A dialog open when the signal comes does not hold the editor: it ends as
+// it does without one. The dialogs here are those that opening the named
 // files shows before any input: the file dialog of "Öffnen" for an empty
 // name, and the boxes for a file with a scope the editor cannot show and for
 // one that cannot be loaded. The pages left are saved ones, so ending asks

@@ -1,0 +1,449 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QTimer>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+
+#include "tests/editor/EditorFixture.h"
+#include "tests/platform/ProcessSignals.h"
+
+// An end signal (a logout, a service stop, Ctrl-C) keeps the unsaved edits
+// in new files and ends the editor at once, whatever it was waiting for.
+// The editor runs in a child: this test program started again in the role of
+// the editor, which makes its edits through the page's own operations, since
+// the offscreen platform takes no input from outside.
+
+namespace {
+
+constexpr const char* kRoleVariable = "QV_EDITOR_ROLE";
+constexpr const char* kReadyVariable = "QV_EDITOR_READY_FD";
+
+// A title in the head; the type "street" with a name and a price.
+const std::string kDefinition =
+    "Titel\ntitle\ntitle\n\n>street\nName\nname\nname\n\nPreis\nprice\nprice\n5\n<\n";
+const std::string kPlugin =
+    "- title\r\nT\r\n>\r\n- plugintyp\r\nstreet\r\n- name\r\nWeg\r\n- price\r\n3\r\n<\r\n";
+
+// The file a save of kPlugin with the name changed writes, from UTF-8.
+std::string SavedWithName(const std::string& name)
+{
+    return "- title\r\nT\r\n>\r\n- plugintyp\r\nstreet\r\n- name\r\n" +
+           platform::Utf8ToLatin1(name) + "\r\n- price\r\n3\r\n<\r\n";
+}
+
+// ---- The child: the editor, driven by the steps in kRoleVariable, one per
+// line: "open PATH" queues a file, "new" adds a page, "name TEXT" sets the
+// name of the current page's first scope, "press N" clicks toolbar button N
+// (the box or the file dialog it opens stays open). Once everything is done
+// and any dialog stands, it writes "R" to the descriptor in kReadyVariable
+// and waits for events for ever.
+
+void WriteReady(int fd)
+{
+    [[maybe_unused]] ssize_t n = write(fd, "R", 1);
+}
+
+class EditorRole : public ::testing::Test {
+    void TestBody() override
+    {
+        const int ready = std::atoi(std::getenv(kReadyVariable));
+        fcntl(ready, F_SETFD, FD_CLOEXEC);
+        std::vector<std::pair<std::string, std::string>> steps;
+        std::istringstream lines(std::getenv(kRoleVariable));
+        for (std::string line; std::getline(lines, line);) {
+            const size_t blank = line.find(' ');
+            steps.emplace_back(line.substr(0, blank),
+                               blank == std::string::npos ? "" : line.substr(blank + 1));
+        }
+        orvendel::fileQueue.clear();
+        for (const auto& [step, argument] : steps)
+            if (step == "open") orvendel::TApplet::regFileToOpen(argument);
+        orvendel::helpURL = platform::gui::FileUrl(platform::CurrentDir() + "/help/index.htm");
+        auto app = orvendel::TApplet::Start();
+        ASSERT_TRUE(app);
+        bool dialog = false;
+        for (const auto& [step, argument] : steps) {
+            if (step == "new") app->crateFile();
+            if (step == "name") {
+                auto page = std::dynamic_pointer_cast<orvendel::TPluginTab>(app->currentTab());
+                ASSERT_TRUE(page);
+                for (const auto& row : page->getTabGroups().at(0)->currentPluginType()->textfields)
+                    if (row->param->saveName == "name") row->SetValue(argument);
+                ASSERT_TRUE(page->IsModified());
+            }
+            if (step == "press") {
+                // Handled once the loop runs, as a click of the user's is.
+                QTest::mouseClick(app->toolbar->buttonWidget(std::stoi(argument)), Qt::LeftButton);
+                dialog = true;
+            }
+        }
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (dialog && !QApplication::activeModalWidget()) return;
+            watch.stop();
+            WriteReady(ready);
+        });
+        watch.start(10);
+        app->Main();
+        ADD_FAILURE() << "the editor's loop ended";
+    }
+};
+
+[[maybe_unused]] const bool roleRegistered = [] {
+    if (!std::getenv(kRoleVariable) || !std::getenv(kReadyVariable)) return false;
+    ::testing::RegisterTest("EditorRole", "Run", nullptr, nullptr, __FILE__, __LINE__,
+                            []() -> ::testing::Test* { return new EditorRole; });
+    return true;
+}();
+
+// ---- The parent.
+
+std::string Bytes(const std::string& path)
+{
+    auto bytes = platform::ReadWholeFile(path);
+    return bytes ? *bytes : "<none>";
+}
+
+std::string SignalName(int signal)
+{
+    switch (signal) {
+        case SIGTERM:
+            return "SIGTERM";
+        case SIGHUP:
+            return "SIGHUP";
+        case SIGINT:
+            return "SIGINT";
+        default:
+            return std::to_string(signal);
+    }
+}
+
+// This program started again as the editor in the folder (its working
+// folder) with the steps; its standard error goes to a file. A pipe whose
+// writing end only the child holds tells when it is ready and, at its end of
+// file, when it has ended, so the waits below need no fixed sleeps. Killed
+// at the end of the test if it still runs.
+class EditorChild {
+public:
+    EditorChild(const std::string& folder, const std::string& steps, int ignored = 0)
+    {
+        // Everything the child needs is made before fork: after it, only
+        // calls that are safe in a copy of a process with threads.
+        const std::string program = std::filesystem::read_symlink("/proc/self/exe");
+        const std::string filter = "--gtest_filter=EditorRole.Run";
+        int fds[2];
+        if (pipe2(fds, O_CLOEXEC) != 0) return;
+        const std::string role = std::string(kRoleVariable) + "=" + steps;
+        const std::string readyFd = std::string(kReadyVariable) + "=" + std::to_string(fds[1]);
+        std::vector<std::string> environment = {role, readyFd};
+        for (char** entry = environ; *entry; ++entry) {
+            const std::string text = *entry;
+            if (text.rfind(kRoleVariable, 0) != 0 && text.rfind(kReadyVariable, 0) != 0)
+                environment.push_back(text);
+        }
+        std::vector<char*> envp;
+        for (std::string& text : environment) envp.push_back(text.data());
+        envp.push_back(nullptr);
+        char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(filter.c_str()),
+                        nullptr};
+        const int out = open((logDir_ / "stdout").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        const int err = open((logDir_ / "stderr").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        pid_ = fork();
+        if (pid_ == 0) {
+            // The end signals as a fresh session has them, whatever this
+            // test program was started with, but the one to be ignored.
+            for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+                struct sigaction action {};
+                action.sa_handler = signal == ignored ? SIG_IGN : SIG_DFL;
+                sigaction(signal, &action, nullptr);
+            }
+            if (chdir(folder.c_str()) != 0) _exit(126);
+            dup2(out, STDOUT_FILENO);
+            dup2(err, STDERR_FILENO);
+            // Kept open across exec; the role marks it close-on-exec again.
+            const int flags = fcntl(fds[1], F_GETFD);
+            fcntl(fds[1], F_SETFD, flags & ~FD_CLOEXEC);
+            execve(argv[0], argv, envp.data());
+            _exit(127);
+        }
+        close(fds[1]);
+        close(out);
+        close(err);
+        pipe_ = fds[0];
+    }
+    ~EditorChild()
+    {
+        if (pid_ > 0 && status_ == -1) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        if (pipe_ >= 0) close(pipe_);
+    }
+    EditorChild(const EditorChild&) = delete;
+    EditorChild& operator=(const EditorChild&) = delete;
+
+    pid_t pid() const { return pid_; }
+
+    // True once the editor has done its steps and stands waiting.
+    bool WaitReady(std::chrono::seconds limit)
+    {
+        char byte = 0;
+        return pid_ > 0 && Read(&byte, std::chrono::steady_clock::now() + limit) == kByte &&
+               byte == 'R';
+    }
+
+    // Sends the signal and waits at most the limit for the end: the time
+    // from the signal to the end, or nothing when the editor still runs.
+    std::optional<std::chrono::milliseconds> SignalAndWait(int signal, std::chrono::seconds limit)
+    {
+        const auto sent = std::chrono::steady_clock::now();
+        kill(pid_, signal);
+        char byte = 0;
+        Outcome outcome;
+        while ((outcome = Read(&byte, sent + limit)) == kByte) {
+        }
+        if (outcome == kTimeout) return std::nullopt;
+        const auto ended = std::chrono::steady_clock::now();
+        if (waitpid(pid_, &status_, 0) != pid_) return std::nullopt;
+        return std::chrono::duration_cast<std::chrono::milliseconds>(ended - sent);
+    }
+
+    // The exit code, or -1 when the editor ended otherwise or still runs.
+    int ExitCode() const { return status_ != -1 && WIFEXITED(status_) ? WEXITSTATUS(status_) : -1; }
+    bool KilledBySignal() const { return status_ != -1 && WIFSIGNALED(status_); }
+
+    std::string Errors() const { return Bytes(logDir_ / "stderr"); }
+    // Both outputs, for a failure's message.
+    std::string Output() const
+    {
+        return "standard output:\n" + Bytes(logDir_ / "stdout") + "\nstandard error:\n" + Errors();
+    }
+
+private:
+    enum Outcome { kByte, kEnd, kTimeout };
+
+    // One byte from the pipe, its end (the child's), or nothing by the deadline.
+    Outcome Read(char* byte, std::chrono::steady_clock::time_point deadline)
+    {
+        for (;;) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) return kTimeout;
+            struct pollfd wait = {pipe_, POLLIN, 0};
+            if (poll(&wait, 1, static_cast<int>(left.count())) <= 0) continue;
+            const ssize_t n = read(pipe_, byte, 1);
+            if (n < 0 && errno == EINTR) continue;
+            return n == 1 ? kByte : kEnd;
+        }
+    }
+
+    TempDir logDir_;
+    pid_t pid_ = -1;
+    int pipe_ = -1;
+    int status_ = -1;
+};
+
+// True when the process ignores the signal: its bit in the mask /proc shows.
+bool IgnoresSignal(pid_t pid, int signal)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("SigIgn:", 0) == 0)
+            return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1ULL;
+    return false;
+}
+
+std::vector<std::string> Names(const std::string& folder)
+{
+    auto names = platform::ReadDir(folder);
+    return names ? *names : std::vector<std::string>{};
+}
+
+constexpr auto kStartLimit = std::chrono::seconds(60);
+// Well beyond the second the end may take, to tell slow from never.
+constexpr auto kEndLimit = std::chrono::seconds(5);
+constexpr auto kEndPromise = std::chrono::milliseconds(1000);
+
+class TerminateSignal : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        WriteBytes(dir / "plugin_parameter.def", OnDisk(kDefinition));
+        WriteBytes(dir / "a.ini", kPlugin);
+    }
+
+    // Starts the editor with the steps, sends the signal once it stands and
+    // expects the end within the promised second with exit code 0. The time
+    // it took is recorded under the signal's name and the case's, if any.
+    void EndBySignal(const std::string& steps, int signal, const std::string& name = "")
+    {
+        EditorChild editor(dir.path(), steps);
+        ASSERT_TRUE(editor.WaitReady(kStartLimit)) << editor.Output();
+        End(editor, signal, name);
+    }
+    void End(EditorChild& editor, int signal, const std::string& name = "")
+    {
+        const auto took = editor.SignalAndWait(signal, kEndLimit);
+        errors = editor.Errors();
+        ASSERT_TRUE(took) << "still running " << kEndLimit.count() << " s after the signal\n"
+                          << errors;
+        EXPECT_LT(*took, kEndPromise) << errors;
+        EXPECT_EQ(editor.ExitCode(), 0)
+            << (editor.KilledBySignal() ? "killed by a signal\n" : "") << errors;
+        ::testing::Test::RecordProperty(
+            "ms_to_end_" + SignalName(signal) + (name.empty() ? "" : "_" + name),
+            static_cast<int>(took->count()));
+    }
+
+    TempDir dir;
+    std::string errors;
+};
+
+}  // namespace
+
+TEST_F(TerminateSignal, EachEndSignalKeepsTheEditsBesideTheUntouchedFile)
+{
+    for (int signal : {SIGTERM, SIGHUP, SIGINT}) {
+        const std::string name = SignalName(signal);
+        SCOPED_TRACE(name);
+        std::filesystem::remove(dir / "a.ini.save");
+        EndBySignal("open " + dir / "a.ini" + "\nname Straße", signal);
+        EXPECT_EQ(Bytes(dir / "a.ini"), kPlugin);
+        EXPECT_EQ(Bytes(dir / "a.ini.save"), SavedWithName("Straße"));
+        auto reader = TPluginReader::read(dir / "a.ini.save");
+        EXPECT_EQ(reader ? reader->GetField("name", 1, "") : "<unreadable>", "Straße");
+        EXPECT_NE(errors.find(name + ": the unsaved changes of " + dir / "a.ini" + " are in " +
+                              dir / "a.ini.save\n"),
+                  std::string::npos)
+            << errors;
+    }
+}
+
+// Also a dangling link counts as taken: following it would make a file
+// elsewhere.
+TEST_F(TerminateSignal, ARescueNeverReplacesWhatStandsUnderItsName)
+{
+    WriteBytes(dir / "a.ini.save", "older rescue");
+    EndBySignal("open " + dir / "a.ini" + "\nname Eins", SIGTERM);
+    EXPECT_EQ(Bytes(dir / "a.ini.save"), "older rescue");
+    EXPECT_EQ(Bytes(dir / "a.ini.save.1"), SavedWithName("Eins"));
+
+    std::filesystem::create_symlink(dir / "elsewhere", dir / "a.ini.save.2");
+    EndBySignal("open " + dir / "a.ini" + "\nname Zwei", SIGTERM);
+    EXPECT_EQ(Bytes(dir / "a.ini.save.1"), SavedWithName("Eins"));
+    EXPECT_FALSE(platform::Exists(dir / "elsewhere"));
+    EXPECT_EQ(Bytes(dir / "a.ini.save.3"), SavedWithName("Zwei"));
+    EXPECT_EQ(Bytes(dir / "a.ini"), kPlugin);
+}
+
+// A new page nobody touched holds no edit either; today's question for a
+// page never saved must not stop the end.
+TEST_F(TerminateSignal, PagesWithoutChangesWriteNothing)
+{
+    for (int signal : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(SignalName(signal));
+        EndBySignal("open " + dir / "a.ini" + "\nnew", signal);
+        EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"a.ini", "plugin_parameter.def"}));
+        EXPECT_EQ(errors.find("unsaved"), std::string::npos) << errors;
+    }
+}
+
+// Pages never saved go to the editor's working folder, in the order of
+// their tabs.
+TEST_F(TerminateSignal, PagesNeverSavedGoToUnbenanntInTheWorkingFolder)
+{
+    EndBySignal("new\nname Eins\nnew\nname Zwei", SIGTERM);
+    auto first = TPluginReader::read(dir / "unbenannt.save");
+    auto second = TPluginReader::read(dir / "unbenannt.save.1");
+    ASSERT_TRUE(first && second) << errors;
+    EXPECT_EQ(first->GetField("name", 1, ""), "Eins");
+    EXPECT_EQ(second->GetField("name", 1, ""), "Zwei");
+    EXPECT_NE(errors.find("SIGTERM: the unsaved changes of a page never saved are in " +
+                          dir / "unbenannt.save\n"),
+              std::string::npos)
+        << errors;
+}
+
+// The save refuses a character ISO 8859-1 lacks; the rescue keeps it as
+// UTF-8 behind a byte order mark, which the reader takes as UTF-8.
+TEST_F(TerminateSignal, EditsBeyondIso8859_1AreKeptAsUtf8)
+{
+    EndBySignal("open " + dir / "a.ini" + "\nname Weg ☃", SIGTERM);
+    const std::string rescue = Bytes(dir / "a.ini.save");
+    EXPECT_EQ(rescue.substr(0, 3), "\xEF\xBB\xBF");
+    auto reader = TPluginReader::read(dir / "a.ini.save");
+    ASSERT_TRUE(reader);
+    EXPECT_EQ(reader->GetField("name", 1, ""), "Weg ☃");
+    EXPECT_EQ(reader->GetField("title", 0, ""), "T");
+    EXPECT_NE(errors.find("as UTF-8"), std::string::npos) << errors;
+}
+
+// The dialog's own loop runs when the signal comes: the question of
+// "Tab schließen" for the edited page, and the file dialog of "Speichern
+// unter...".
+TEST_F(TerminateSignal, EndsAlsoWhileADialogIsOpen)
+{
+    for (int button : {kClose, kSaveAs}) {
+        const std::string dialog = button == kClose ? "question" : "file_dialog";
+        SCOPED_TRACE(dialog);
+        std::filesystem::remove(dir / "a.ini.save");
+        EndBySignal("open " + dir / "a.ini" + "\nname Neu\npress " + std::to_string(button),
+                    SIGTERM, dialog);
+        EXPECT_EQ(Bytes(dir / "a.ini"), kPlugin);
+        EXPECT_EQ(Bytes(dir / "a.ini.save"), SavedWithName("Neu"));
+    }
+}
+
+// nohup ignores SIGHUP, a shell ignores SIGINT for a background job: such a
+// signal does not end the editor, and SIGTERM still does.
+TEST_F(TerminateSignal, ASignalIgnoredAtStartStaysIgnored)
+{
+    for (int ignored : {SIGINT, SIGHUP}) {
+        SCOPED_TRACE(SignalName(ignored));
+        std::filesystem::remove(dir / "a.ini.save");
+        EditorChild editor(dir.path(), "open " + dir / "a.ini" + "\nname Neu", ignored);
+        ASSERT_TRUE(editor.WaitReady(kStartLimit)) << editor.Output();
+        EXPECT_TRUE(IgnoresSignal(editor.pid(), ignored));
+        EXPECT_FALSE(CatchesSignal(editor.pid(), ignored));
+        EXPECT_TRUE(CatchesSignal(editor.pid(), SIGTERM));
+        // Sent first, it would be the first the editor handled.
+        kill(editor.pid(), ignored);
+        End(editor, SIGTERM);
+        EXPECT_NE(errors.find("SIGTERM: the unsaved changes of " + dir / "a.ini"),
+                  std::string::npos)
+            << errors;
+        EXPECT_EQ(Bytes(dir / "a.ini.save"), SavedWithName("Neu"));
+    }
+}
+
+// A page whose folder went away cannot be kept beside its file: that is
+// named with the reason, and the other pages are kept all the same.
+TEST_F(TerminateSignal, ARescueThatFailsIsNamedAndTheOthersAreKept)
+{
+    WriteBytes(dir / "sub/b.ini", kPlugin);
+    EditorChild editor(dir.path(), "open " + dir / "sub/b.ini" + "\nname Eins\nnew\nname Zwei");
+    ASSERT_TRUE(editor.WaitReady(kStartLimit)) << editor.Output();
+    std::filesystem::rename(dir / "sub", dir / "moved");
+    End(editor, SIGTERM);
+    EXPECT_NE(errors.find("error: SIGTERM: the unsaved changes of " + dir / "sub/b.ini" +
+                          " are lost: " + dir / "sub/b.ini.save" +
+                          " cannot be made: No such file or directory\n"),
+              std::string::npos)
+        << errors;
+    EXPECT_EQ(Bytes(dir / "moved/b.ini"), kPlugin);
+    EXPECT_FALSE(platform::Exists(dir / "moved/b.ini.save"));
+    auto reader = TPluginReader::read(dir / "unbenannt.save");
+    EXPECT_EQ(reader ? reader->GetField("name", 1, "") : "<unreadable>", "Zwei");
+}

@@ -41,6 +41,14 @@ int ReportSaveFailure(TApplet& app, const TPluginTab& page, const std::string& p
     return 0;
 }
 
+// The folder of a path; a bare name stands in the working directory.
+std::string FolderOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return platform::CurrentDir();
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
 }  // namespace
 
 void SeedRandomSource()
@@ -62,6 +70,7 @@ std::shared_ptr<TApplet> TApplet::Start()
 {
     using namespace platform::gui;
     auto app = std::make_shared<TApplet>();
+    app->programFolder_ = platform::CurrentDir();
     if (!app->loadResources()) return nullptr;
     app->Window = Window::Create(appName, 600, 500, 400, 300);
     app->prepareToolbar();
@@ -152,7 +161,7 @@ int TApplet::LoadFile(const std::string& path)
     std::string file = path;
     if (file.empty()) {
         file = platform::gui::RequestFile("Wählen Sie eine Pluginkonfigurationsdatei aus", "ini",
-                                          false);
+                                          false, StartFolder(nullptr));
         if (file.empty()) return 0;
     }
     auto page = crateFile();
@@ -161,6 +170,7 @@ int TApplet::LoadFile(const std::string& path)
         _loadError(file);
         return 0;
     }
+    UsedFile(file);
     rebuildTabber();
     updateTabber();
     if (page->noPluginData)
@@ -191,16 +201,22 @@ std::shared_ptr<TPluginTab> TApplet::crateFile()
 int TApplet::saveFile(const std::shared_ptr<TPluginTab>& page)
 {
     if (page->fileName.empty()) return saveFileAs(page);
-    if (page->saveIn("")) return 1;
+    if (page->saveIn("")) {
+        UsedFile(page->fileName);
+        return 1;
+    }
     return ReportSaveFailure(*this, *page, page->fileName);
 }
 
 int TApplet::saveFileAs(const std::shared_ptr<TPluginTab>& page)
 {
-    const std::string path =
-        platform::gui::RequestFile("Wählen Sie bitte einen Speicherort aus", "ini", true);
+    const std::string path = platform::gui::RequestFile("Wählen Sie bitte einen Speicherort aus",
+                                                        "ini", true, StartFolder(page.get()));
     if (path.empty()) return 0;
-    if (page->saveIn(path)) return 1;
+    if (page->saveIn(path)) {
+        UsedFile(path);
+        return 1;
+    }
     return ReportSaveFailure(*this, *page, path);
 }
 
@@ -371,6 +387,19 @@ int TApplet::prepareHook()
     platform::AddHook(&TApplet::MyHook, this, 0);
     hooked_ = true;
     return 0;
+}
+
+std::string TApplet::StartFolder(const TPluginTab* page) const
+{
+    if (page && !page->fileName.empty()) return FolderOf(page->fileName);
+    if (!lastFolder_.empty()) return lastFolder_;
+    const std::string plugins = programFolder_ + "/data/plugins";
+    return platform::FileType(plugins) == platform::FILETYPE_DIR ? plugins : programFolder_;
+}
+
+void TApplet::UsedFile(const std::string& path)
+{
+    lastFolder_ = FolderOf(path);
 }
 
 int TApplet::CloseRequest()

@@ -92,7 +92,17 @@ public:
 private:
     int RunCommand(int command);
     int CloseRequest();
+    // The folder a file requester starts in: the page's own file's folder
+    // when it has one, else the folder last opened from or saved to, else
+    // the program folder's plugins (or the program folder itself).
+    std::string StartFolder(const TPluginTab* page) const;
+    // Remembers the folder of a file opened or saved.
+    void UsedFile(const std::string& path);
+
     bool hooked_ = false;
+    // The working directory at start: the program's folder.
+    std::string programFolder_;
+    std::string lastFolder_;
 };
 
 using TAppletPtr = std::shared_ptr<TApplet>;

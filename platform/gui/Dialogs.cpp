@@ -40,7 +40,8 @@ public:
         return -1;
     }
 
-    std::string AskFile(const std::string& title, const std::string& extension, bool save) override
+    std::string AskFile(const std::string& title, const std::string& extension, bool save,
+                        const std::string& folder) override
     {
         if (TerminatePending()) return "";
         QFileDialog dialog(QApplication::activeWindow(), ToQ(title));
@@ -48,6 +49,7 @@ public:
         dialog.setOption(QFileDialog::DontUseNativeDialog);
         dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+        if (!folder.empty()) dialog.setDirectory(ToQ(folder));
         if (!extension.empty()) {
             dialog.setNameFilters({QStringLiteral("*.") + ToQ(extension), QStringLiteral("*")});
             // The dialog itself adds the extension to a name without one, so
@@ -88,9 +90,10 @@ int Question(const std::string& title, const std::string& text, bool serious)
     return CurrentDialogs().Question(title, text, serious);
 }
 
-std::string RequestFile(const std::string& title, const std::string& extension, bool save)
+std::string RequestFile(const std::string& title, const std::string& extension, bool save,
+                        const std::string& folder)
 {
-    std::string path = CurrentDialogs().AskFile(title, extension, save);
+    std::string path = CurrentDialogs().AskFile(title, extension, save, folder);
     if (save && !path.empty() && !extension.empty()) {
         const size_t slash = path.find_last_of('/');
         const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);

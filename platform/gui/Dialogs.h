@@ -15,9 +15,11 @@ public:
     // question shows a warning sign.
     virtual int Question(const std::string& title, const std::string& text, bool serious) = 0;
     // A path chosen for reading an existing file or for saving, "" when
-    // cancelled. The extension ("ini", none when empty) filters the list.
-    virtual std::string AskFile(const std::string& title, const std::string& extension,
-                                bool save) = 0;
+    // cancelled. The extension ("ini", none when empty) filters the list; the
+    // requester starts in the folder given, or where the toolkit likes when
+    // it is "".
+    virtual std::string AskFile(const std::string& title, const std::string& extension, bool save,
+                                const std::string& folder) = 0;
 };
 
 // The dialogs in use; the toolkit's own unless a test installed others.
@@ -28,6 +30,7 @@ void SetDialogs(std::shared_ptr<Dialogs> dialogs);
 void ErrorBox(const std::string& title, const std::string& text);
 int Question(const std::string& title, const std::string& text, bool serious);
 // AskFile, and for saving the extension added to a file name without one.
-std::string RequestFile(const std::string& title, const std::string& extension, bool save);
+std::string RequestFile(const std::string& title, const std::string& extension, bool save,
+                        const std::string& folder = "");
 
 }  // namespace platform::gui

@@ -300,6 +300,61 @@ TEST_F(Shell, AFileWithoutPluginDataOpensAsANewPluginAndIsKept)
     EXPECT_EQ(Page(1)->fileName, dir / "neu.ini");
 }
 
+// The requesters started in the program's folder whatever the page, so
+// saving a copy of a plugin began far from its file.
+TEST_F(Shell, FileRequestersStartInThePagesFolderOrTheFolderLastUsed)
+{
+    const std::string elsewhere = dir / "elsewhere";
+    const std::string opened = Plugin("elsewhere/a.ini");
+    std::filesystem::create_directories(dir / "saved");
+    ASSERT_TRUE(Start(SmallDefinition()));
+    auto started = [&] { return dialogs->prompts().back().folder; };
+    // Nothing opened or saved yet: the program folder, or its plugins once
+    // they are there.
+    dialogs->ChooseFile("");
+    Press(kOpen);
+    EXPECT_EQ(started(), dir.path());
+    std::filesystem::create_directories(dir / "data/plugins");
+    dialogs->ChooseFile("");
+    Press(kOpen);
+    EXPECT_EQ(started(), dir / "data/plugins");
+    Press(kNew);
+    dialogs->ChooseFile("");
+    Press(kSaveAs);
+    EXPECT_EQ(started(), dir / "data/plugins");
+
+    // Opened elsewhere: the next open starts there, and so does the first
+    // save of the new page.
+    dialogs->ChooseFile(opened);
+    Press(kOpen);
+    ASSERT_EQ(TabTexts(), (std::vector<std::string>{"Hilfe", "<unknown>", "a.ini"}));
+    dialogs->ChooseFile("");
+    Press(kOpen);
+    EXPECT_EQ(started(), elsewhere);
+    ClickTab(*app->tabber, 1);
+    dialogs->ChooseFile(dir / "saved/neu.ini");
+    Press(kSaveAs);
+    EXPECT_EQ(started(), elsewhere);
+
+    // Saved in a third folder: opening starts there, the new page's next
+    // save in its own folder, and the page read from elsewhere in its own.
+    dialogs->ChooseFile("");
+    Press(kOpen);
+    EXPECT_EQ(started(), dir / "saved");
+    dialogs->ChooseFile("");
+    Press(kSaveAs);
+    EXPECT_EQ(started(), dir / "saved");
+    ClickTab(*app->tabber, 2);
+    dialogs->ChooseFile("");
+    Press(kSaveAs);
+    EXPECT_EQ(started(), elsewhere);
+    // A row's file picker takes no start folder.
+    dialogs->ChooseFile("");
+    Click(*Row(*Page(2)->CurrentTabGroup(), "image")->cmdAction);
+    EXPECT_EQ(dialogs->prompts().back().title, "");
+    EXPECT_EQ(started(), "");
+}
+
 TEST_F(Shell, ClosingAnUnsavedPageAsksAndKeepsItWhenTheSaveDoesNotHappen)
 {
     ASSERT_TRUE(Start(SmallDefinition()));

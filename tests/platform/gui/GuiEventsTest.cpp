@@ -311,6 +311,23 @@ TEST(GuiDialogs, SavingOverAFileTypedWithoutItsExtensionAsksFirst)
     }
 }
 
+TEST(GuiDialogs, TheFileRequesterStartsInTheFolderGiven)
+{
+    const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "start here";
+    std::filesystem::create_directories(dir);
+    for (bool save : {false, true}) {
+        std::string shown;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            shown = dialog->directory().absolutePath().toStdString();
+            dialog->reject();
+        });
+        EXPECT_EQ(RequestFile("Titel", "ini", save, dir.string()), "");
+        EXPECT_EQ(shown, std::filesystem::canonical(dir).string()) << save;
+    }
+}
+
 TEST(GuiDialogs, SavingAddsTheExtensionToANameWithoutOne)
 {
     struct Case {

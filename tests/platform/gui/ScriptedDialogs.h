@@ -17,8 +17,9 @@ public:
     struct Prompt {
         std::string kind;  // "error", "question", "file"
         std::string title;
-        std::string text;   // the message, or the requester's extension
-        bool flag = false;  // a serious question, a requester for saving
+        std::string text;    // the message, or the requester's extension
+        bool flag = false;   // a serious question, a requester for saving
+        std::string folder;  // the folder a requester starts in
     };
 
     // Installs a new script and uninstalls it when the scope ends.
@@ -47,11 +48,11 @@ public:
 
     void ErrorBox(const std::string& title, const std::string& text) override
     {
-        prompts_.push_back({"error", title, text, false});
+        prompts_.push_back({"error", title, text, false, ""});
     }
     int Question(const std::string& title, const std::string& text, bool serious) override
     {
-        prompts_.push_back({"question", title, text, serious});
+        prompts_.push_back({"question", title, text, serious, ""});
         if (answers_.empty()) {
             ADD_FAILURE() << "unexpected question: " << text;
             return -1;
@@ -60,9 +61,10 @@ public:
         answers_.pop_front();
         return answer;
     }
-    std::string AskFile(const std::string& title, const std::string& extension, bool save) override
+    std::string AskFile(const std::string& title, const std::string& extension, bool save,
+                        const std::string& folder) override
     {
-        prompts_.push_back({"file", title, extension, save});
+        prompts_.push_back({"file", title, extension, save, folder});
         if (files_.empty()) {
             ADD_FAILURE() << "unexpected file requester: " << title;
             return "";

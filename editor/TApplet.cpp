@@ -173,18 +173,9 @@ int TApplet::LoadFile(const std::string& path)
     UsedFile(file);
     rebuildTabber();
     updateTabber();
-    if (page->noPluginData)
-        platform::gui::ErrorBox(appName, "Die Datei " + file +
-                                             " enthält keine Plugindaten. Orvendel öffnet sie als "
-                                             "neues, ungespeichertes Plugin, damit sie nicht "
-                                             "versehentlich überschrieben wird.");
-    if (!page->lostScopes.empty()) {
-        std::string text = "Die Datei " + file +
-                           " enthält Bereiche, die der Editor nicht darstellen kann. Beim "
-                           "Speichern gehen ihre Werte verloren:";
-        for (const std::string& scope : page->lostScopes) text += "\r\n" + scope;
-        platform::gui::ErrorBox(appName, text);
-    }
+    // One box for all a file holds that the page cannot: the page then has
+    // no file name, and the box says why.
+    if (!page->openingWarning.empty()) platform::gui::ErrorBox(appName, page->openingWarning);
     return 0;
 }
 
@@ -226,7 +217,10 @@ int TApplet::CloseFile(const std::shared_ptr<TPluginTab>& page)
     SelectItem(-1, page.get());
     updateTabber();
     std::string question;
-    if (page->fileName.empty()) {
+    // A page read from a file it did not take the name of, and not changed
+    // since, loses nothing: the file is still there as it was.
+    const bool untouchedCopy = !page->openedFrom.empty() && !page->IsModified();
+    if (page->fileName.empty() && !untouchedCopy) {
         question = "Dieses Plugin (" + page->GetName() +
                    ") wurde noch nicht abgespeichert, wollen Sie es jetzt abspeichern?\r\n"
                    "Wenn Sie es nicht speichern könnte es zu ungewolltem Datenverlust kommen!";

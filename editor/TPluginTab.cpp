@@ -1,6 +1,8 @@
 #include "editor/TPluginTab.h"
 
 #include <algorithm>
+#include <optional>
+#include <string_view>
 
 #include "city/plugins/reader/TPluginReader.h"
 #include "editor/TApplet.h"
@@ -32,6 +34,191 @@ bool HoldsNoPluginData(const TPluginReader& reader)
         text = true;
     }
     return text;
+}
+
+// The offset of the first byte that no plugin text holds (a control
+// character other than tab, carriage return and line feed), or npos. Any
+// other binary file holds lines beginning with "-" or made of ">" alone by
+// chance, and would pass for a plugin.
+size_t FirstControlByte(std::string_view bytes)
+{
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        if ((byte < 0x20 && byte != '\t' && byte != '\r' && byte != '\n') || byte == 0x7F) return i;
+    }
+    return std::string_view::npos;
+}
+
+using Loss = TPluginTab::Loss;
+
+// What a save would drop of the file the page has just read: every key line
+// that no saved row reads (the reader's first matching line for the row's
+// key in the scope), the scopes of types the definition lacks and, when the
+// markers are badly nested, every scope. The lines are walked as the reader
+// pairs them: a key line, then its value, which is no key line even when it
+// begins with "-". Lines of plain text are no data and are not named.
+std::vector<Loss> Losses(const TPluginReader& reader, const std::vector<TTextFieldPtr>& header,
+                         const std::vector<TPluginTabGroupPtr>& scopes,
+                         const std::vector<bool>& defined)
+{
+    const TPluginLines& lines = reader.line;
+    std::vector<bool> kept(lines.size(), false);
+    auto keep = [&](const std::string& key, int scope) {
+        const std::ptrdiff_t at = lines.FindKeyLine(key, scope);
+        if (at >= 0) kept[static_cast<size_t>(at)] = true;
+    };
+    for (const TTextFieldPtr& row : header) keep(row->param->loadName, 0);
+    for (size_t k = 0; k < scopes.size(); ++k) {
+        if (!defined[k]) continue;
+        const int scope = static_cast<int>(k) + 1;
+        keep("plugintyp", scope);
+        for (const TTextFieldPtr& row : scopes[k]->currentPluginType()->textfields)
+            keep(row->param->loadName, scope);
+    }
+    const bool broken = lines.CountScopes() < 0;
+    const auto opened = static_cast<int>(std::count(lines.begin(), lines.end(), ">"));
+    std::vector<Loss> losses;
+    int scope = 0;
+    bool value = false;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::string& text = lines[i];
+        if (text == ">") {
+            ++scope;
+            value = false;
+            if (broken && scope == 1)
+                losses.push_back({Loss::Kind::BadNesting, opened, "", ""});
+            else if (!broken && !defined[static_cast<size_t>(scope) - 1])
+                losses.push_back(
+                    {Loss::Kind::UndefinedType, scope, reader.GetPluginTyp(scope), ""});
+            continue;
+        }
+        if (text == "<" || value) {
+            value = false;
+            continue;
+        }
+        if (text.empty() || text[0] != '-') continue;
+        value = true;
+        // A scope named as a whole is not named key by key.
+        if (scope > 0 && (broken || !defined[static_cast<size_t>(scope) - 1])) continue;
+        if (!kept[i])
+            losses.push_back({Loss::Kind::Key, scope, text,
+                              scope > 0 ? scopes[static_cast<size_t>(scope) - 1]->GetName() : ""});
+    }
+    return losses;
+}
+
+// A box and a log line list this many losses, each text cut to this many
+// characters: a key of 64 KB or thousands of keys must not make a box
+// taller than the screen.
+constexpr size_t kListedLosses = 10;
+constexpr size_t kShownCharacters = 60;
+
+// A text of the file as a message shows it: a tab made visible, a long text
+// cut short.
+std::string Shown(const std::string& text, const char* tab)
+{
+    std::u32string codes = platform::DecodeUtf8(text);
+    const bool cut = codes.size() > kShownCharacters;
+    if (cut) codes.resize(kShownCharacters);
+    std::string shown;
+    for (char32_t c : codes) shown += c == U'\t' ? std::string(tab) : platform::CodePointToUtf8(c);
+    return cut ? shown + "…" : shown;
+}
+
+std::string LossForUser(const Loss& loss)
+{
+    using platform::Join;
+    const std::string scope = Join({"Bereich ", platform::IntToText(loss.scope)});
+    switch (loss.kind) {
+        case Loss::Kind::Key:
+            if (loss.scope == 0)
+                return Join({"\"", Shown(loss.text, "[Tab]"), "\" in den Plugininformationen"});
+            return Join({"\"", Shown(loss.text, "[Tab]"), "\" in ", scope, " (",
+                         Shown(loss.scopeName, "[Tab]"), ")"});
+        case Loss::Kind::UndefinedType:
+            return Join(
+                {scope, " (Plugintyp \"", Shown(loss.text, "[Tab]"), "\" ist nicht definiert)"});
+        case Loss::Kind::BadNesting:
+            return Join({loss.scope == 1
+                             ? std::string("Bereich 1")
+                             : Join({"alle ", platform::IntToText(loss.scope), " Bereiche"}),
+                         " (die Zeilen \">\" und \"<\" sind falsch verschachtelt)"});
+    }
+    return "";
+}
+
+std::string LossForLog(const Loss& loss)
+{
+    using platform::Join;
+    const std::string scope = Join({"scope ", platform::IntToText(loss.scope)});
+    switch (loss.kind) {
+        case Loss::Kind::Key:
+            return Join({"key line \"", Shown(loss.text, "\\t"), "\" in ",
+                         loss.scope == 0 ? std::string("the head") : scope});
+        case Loss::Kind::UndefinedType:
+            return Join({scope, " (plugin type \"", Shown(loss.text, "\\t"), "\" is not defined)"});
+        case Loss::Kind::BadNesting:
+            return Join({"all ", platform::IntToText(loss.scope),
+                         " scopes (\">\" and \"<\" are badly nested)"});
+    }
+    return "";
+}
+
+// The texts of the first losses, at most kListedLosses of them.
+std::vector<std::string> Listed(const std::vector<Loss>& losses, std::string (*text)(const Loss&))
+{
+    std::vector<std::string> texts;
+    for (size_t i = 0; i < losses.size() && i < kListedLosses; ++i)
+        texts.push_back(text(losses[i]));
+    return texts;
+}
+
+// How many losses were not listed; 0 when all were.
+int64_t Unlisted(const std::vector<Loss>& losses)
+{
+    return losses.size() > kListedLosses ? static_cast<int64_t>(losses.size() - kListedLosses) : 0;
+}
+
+const char* const kOpenedUnnamedLog =
+    "opened as a new unsaved plugin, so that no save replaces the file unasked";
+
+std::string NoPluginDataBox(const std::string& path)
+{
+    return "Die Datei " + path +
+           " enthält keine Plugindaten. Orvendel öffnet sie als neues, ungespeichertes Plugin, "
+           "damit sie nicht versehentlich überschrieben wird.";
+}
+
+std::string NoPluginDataLog(const std::string& path, std::string_view bytes, size_t control)
+{
+    std::string why = "it has text, but no key line and no scope marker";
+    if (control != std::string_view::npos)
+        why = "byte " + platform::IntToText(static_cast<int64_t>(control)) + " is " +
+              platform::FormatC("0x%02X", static_cast<unsigned char>(bytes[control])) +
+              ", a control character that no plugin text holds";
+    return path + ": holds no plugin data (" + why + "); " + kOpenedUnnamedLog;
+}
+
+std::string LossesBox(const std::string& path, const std::vector<Loss>& losses)
+{
+    std::string text = "Die Datei " + path +
+                       " enthält Daten, die Orvendel nicht darstellen kann; beim Speichern "
+                       "gingen sie verloren:";
+    for (const std::string& loss : Listed(losses, LossForUser)) text += "\r\n• " + loss;
+    if (Unlisted(losses) > 0)
+        text += "\r\n… und " + platform::IntToText(Unlisted(losses)) + " weitere";
+    return text +
+           "\r\nOrvendel öffnet sie deshalb als neues, ungespeichertes Plugin: \"Speichern\" "
+           "fragt zuerst nach einem Speicherort, damit die Datei nicht versehentlich "
+           "überschrieben wird.";
+}
+
+std::string LossesLog(const std::string& path, const std::vector<Loss>& losses)
+{
+    std::string text = path + ": a save would drop ";
+    for (const std::string& loss : Listed(losses, LossForLog)) text += loss + "; ";
+    if (Unlisted(losses) > 0) text += "and " + platform::IntToText(Unlisted(losses)) + " more; ";
+    return text + kOpenedUnnamedLog;
 }
 
 }  // namespace
@@ -107,10 +294,13 @@ int TPluginTab::generate()
 
 int TPluginTab::useFile(const std::string& path)
 {
-    auto reader = TPluginReader::read(path);
+    // The bytes are read once: they tell whether the file is text at all,
+    // and the reader is built from them.
+    const std::optional<std::string> bytes = platform::ReadWholeFile(path);
+    if (!bytes) return 0;
+    auto reader = TPluginReader::FromBytes(*bytes, path);
     if (!reader) return 0;
     for (const TTextFieldPtr& row : headerInformations) row->fromReader(*reader, 0);
-    lostScopes.clear();
     auto first = CurrentTabGroup();
     const int scopes = reader->CountScopes();
     // Every scope is built and read before the tabs go in, all at once: the
@@ -118,31 +308,39 @@ int TPluginTab::useFile(const std::string& path)
     // hidden meanwhile: each gadget shown inside a shown one queues a layout
     // request, and the toolkit looks through all queued events for each.
     std::vector<TPluginTabGroupPtr> read;
+    std::vector<bool> defined;
     tabber->Show(false);
     for (int k = 1; k <= scopes; ++k) {
         auto scope = TPluginTabGroup::Create(this);
-        if (!scope->ReadIn(*reader, k))
-            lostScopes.push_back(
-                ScopeText(k, "Plugintyp \"" + reader->GetPluginTyp(k) + "\" ist nicht definiert"));
+        defined.push_back(scope->ReadIn(*reader, k) != 0);
         read.push_back(scope);
     }
     // The page's own empty scope goes below, which selects and shows the
     // file's first; the last read is not shown on the way.
     AddScopes(read, !first);
     tabber->Show(true);
-    if (scopes < 0) {
-        const auto opened = std::count(reader->line.begin(), reader->line.end(), ">");
-        if (opened > 0)
-            lostScopes.push_back(
-                "alle " + platform::IntToText(opened) +
-                " Bereiche (die Zeilen \">\" und \"<\" sind falsch verschachtelt)");
-    }
     // The page's own empty scope goes unless the file has none.
     if (first) first->remove();
-    // A file that is no plugin is not the page's file: saving asks for a
-    // place, so the first save does not replace it unasked.
-    noPluginData = HoldsNoPluginData(*reader);
-    fileName = noPluginData ? "" : path;
+
+    // A page takes the file's name only when a save writes back all it read:
+    // otherwise its first save asks for a place, and the file is replaced
+    // only when the user, told why, chooses it there.
+    const size_t control = FirstControlByte(*bytes);
+    noPluginData = control != std::string_view::npos || HoldsNoPluginData(*reader);
+    losses.clear();
+    openingWarning.clear();
+    if (noPluginData) {
+        openingWarning = NoPluginDataBox(path);
+        platform::LogWarning(NoPluginDataLog(path, *bytes, control));
+    } else {
+        losses = Losses(*reader, headerInformations, read, defined);
+        if (!losses.empty()) {
+            openingWarning = LossesBox(path, losses);
+            platform::LogWarning(LossesLog(path, losses));
+        }
+    }
+    fileName = openingWarning.empty() ? path : "";
+    openedFrom = path;
     savedLines_ = FileLines();
     return 1;
 }

@@ -39,9 +39,11 @@ public:
 
     static std::shared_ptr<TPluginTab> Create(TApplet* application);
     int generate();
-    // Fills the page from a plugin file; 0 when it cannot be read. Scopes
-    // whose values the page cannot hold are named in lostScopes; a file
-    // without plugin data leaves the page unnamed (noPluginData).
+    // Fills the page from a plugin file; 0 when it cannot be read. The page
+    // takes the file's name only when a save would write back all that was
+    // read: a file without plugin data (noPluginData) or with data the page
+    // cannot hold (losses) leaves it unnamed, so that its first save asks
+    // for a place (openingWarning then tells the user why).
     int useFile(const std::string& path);
     // Saves into the path ("" the page's own); 0 when nothing was written:
     // the file may not or could not be written (the old one stays; standard
@@ -69,11 +71,33 @@ public:
     // UTF-8. For a copy of the edits that must not be lost.
     std::string RescueBytes(bool* asUtf8) const;
 
-    // Set by useFile: the scopes whose values saving would lose.
-    std::vector<std::string> lostScopes;
-    // Set by useFile: the file holds no plugin data, and the page took no
-    // file name from it.
+    // Something of a file read that the page cannot hold, so that a save
+    // would drop it.
+    struct Loss {
+        enum class Kind {
+            Key,            // a key line no row reads
+            UndefinedType,  // a scope whose type the definition lacks
+            BadNesting,     // every scope: the markers are badly nested
+        };
+        Kind kind = Kind::Key;
+        // The scope (0 the head); for BadNesting the number of scopes.
+        int scope = 0;
+        // The key line, or the name of the undefined type.
+        std::string text;
+        // For a key in a scope: the scope's tab text.
+        std::string scopeName;
+    };
+
+    // Set by useFile: what a save would drop of the file, in file order.
+    std::vector<Loss> losses;
+    // Set by useFile: the file holds no plugin data (no key line and no
+    // scope marker, or bytes that no plugin text holds).
     bool noPluginData = false;
+    // Set by useFile: why the page did not take the file's name, for the
+    // user; "" when it did.
+    std::string openingWarning;
+    // Set by useFile: the file read, also when the page did not take its name.
+    std::string openedFrom;
     // Set by saveIn when it refused a value: the message for the user.
     std::string refusal;
 

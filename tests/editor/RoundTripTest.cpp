@@ -124,7 +124,8 @@ protected:
     {
         auto page = app->crateFile();
         EXPECT_EQ(page->useFile(from), 1) << from;
-        EXPECT_TRUE(page->lostScopes.empty()) << from;
+        EXPECT_TRUE(page->openingWarning.empty()) << from << ": " << page->openingWarning;
+        EXPECT_EQ(page->fileName, from);
         fs::create_directories(fs::path(to).parent_path());
         EXPECT_EQ(page->saveIn(to), 1) << to << ": " << page->refusal;
         app->removeTab(page);

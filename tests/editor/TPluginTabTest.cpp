@@ -206,7 +206,7 @@ TEST_F(PluginPage, ReadsScopesInFileOrderAndFillsWhatIsMissing)
     EXPECT_EQ(Row(*Scope(0), "v1")->getValue(), "x");
     EXPECT_EQ(Row(*Scope(0), "v2")->getValue(), "2");
     EXPECT_EQ(Row(*Scope(1), "price")->getValue(), "");
-    EXPECT_TRUE(page->lostScopes.empty());
+    EXPECT_TRUE(page->losses.empty());
     EXPECT_FALSE(page->IsModified());
 
     Restart(SmallDefinition());
@@ -319,16 +319,18 @@ TEST_F(PluginPage, ScopesThatWouldLoseTheirValuesAreNamed)
                    "- title\nT\n>\n- plugintyp\nstreet\n- name\nA\n<\n>\n- plugintyp\ntree\n"
                    "- name\nEiche\n<\n");
     ASSERT_EQ(page->useFile(unknown), 1);
-    ASSERT_EQ(page->lostScopes.size(), 1u);
-    EXPECT_NE(page->lostScopes[0].find("Bereich 2"), std::string::npos);
-    EXPECT_NE(page->lostScopes[0].find("tree"), std::string::npos);
+    ASSERT_EQ(page->losses.size(), 1u);
+    EXPECT_EQ(page->losses[0].kind, TPluginTab::Loss::Kind::UndefinedType);
+    EXPECT_EQ(page->losses[0].scope, 2);
+    EXPECT_EQ(page->losses[0].text, "tree");
 
     Restart(SmallDefinition());
     const std::string broken =
         PluginFile("broken.ini", "- title\nT\n>\n- plugintyp\nstreet\n>\n<\n>\n<\n");
     ASSERT_EQ(page->useFile(broken), 1);
-    ASSERT_EQ(page->lostScopes.size(), 1u);
-    EXPECT_NE(page->lostScopes[0].find("alle 3 Bereiche"), std::string::npos);
+    ASSERT_EQ(page->losses.size(), 1u);
+    EXPECT_EQ(page->losses[0].kind, TPluginTab::Loss::Kind::BadNesting);
+    EXPECT_EQ(page->losses[0].scope, 3);
     EXPECT_EQ(page->tabber->Count(), 2);
 }
 

@@ -1,0 +1,306 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <random>
+
+#include "tests/editor/EditorFixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A plugin of the shipped definition's keys: a title and one street.
+const std::string kStreet = "- title\nT\n>\n- plugintyp\nstreet\n- name\nWeg\n- price\n3\n<\n";
+
+std::string RandomBytes(unsigned seed, size_t count)
+{
+    std::mt19937 generator(seed);
+    std::uniform_int_distribution<int> byte(0, 255);
+    std::string bytes;
+    for (size_t i = 0; i < count; ++i) bytes += static_cast<char>(byte(generator));
+    return bytes;
+}
+
+std::string BoxForNoPluginData(const std::string& path)
+{
+    return "Die Datei " + path +
+           " enthält keine Plugindaten. Orvendel öffnet sie als neues, ungespeichertes Plugin, "
+           "damit sie nicht versehentlich überschrieben wird.";
+}
+
+// An editor on the shipped definition that opens files as the user does and
+// checks what came of each: the box, the line on standard error, whether the
+// page took the file's name, and what saving does to the file.
+class Opening : public EditorTest {
+protected:
+    void SetUp() override
+    {
+        EditorTest::SetUp();
+        ASSERT_TRUE(StartShipped());
+    }
+
+    struct Opened {
+        orvendel::TPluginTabPtr page;
+        std::vector<std::string> boxes;
+        std::string said;
+    };
+    Opened Open(const std::string& path)
+    {
+        const size_t before = dialogs->prompts().size();
+        dialogs->ChooseFile(path);
+        ::testing::internal::CaptureStderr();
+        Press(kOpen);
+        Opened opened{Page(app->tabs.size() - 1), {}, ::testing::internal::GetCapturedStderr()};
+        for (size_t i = before; i < dialogs->prompts().size(); ++i)
+            if (dialogs->prompts()[i].kind == "error")
+                opened.boxes.push_back(dialogs->prompts()[i].text);
+        return opened;
+    }
+
+    // The page does not hold the file: "Speichern" is off, and once the page
+    // is changed, saving on closing asks for a place; with the requester
+    // cancelled the file stays byte for byte, and so does the page. Then the
+    // page is closed unsaved.
+    void ExpectNoSaveReplaces(const Opened& opened, const std::string& path,
+                              const std::string& bytes)
+    {
+        EXPECT_EQ(ToolbarState(), (std::vector<bool>{true, true, false, true, true, true}));
+        const size_t prompts = dialogs->prompts().size();
+        Press(kSave);
+        EXPECT_EQ(dialogs->prompts().size(), prompts);
+        Type(HeaderRow(*opened.page, "title"), "x");
+        const size_t tabs = app->tabs.size();
+        dialogs->AnswerQuestion(1);
+        dialogs->ChooseFile("");
+        Press(kClose);
+        ASSERT_EQ(dialogs->prompts().size(), prompts + 2);
+        EXPECT_EQ(dialogs->prompts()[prompts].kind, "question");
+        const auto& asked = dialogs->prompts().back();
+        EXPECT_EQ(asked.kind, "file");
+        EXPECT_TRUE(asked.flag) << "a requester for saving";
+        EXPECT_EQ(app->tabs.size(), tabs);
+        EXPECT_EQ(platform::ReadWholeFile(path), bytes);
+        dialogs->AnswerQuestion(0);
+        Press(kClose);
+        EXPECT_EQ(app->tabs.size(), tabs - 1);
+        EXPECT_EQ(platform::ReadWholeFile(path), bytes);
+    }
+
+    // The page holds the file: no box, no word, its name, and "Speichern"
+    // writes the page into it without asking.
+    void ExpectBoundAndSaved(const Opened& opened, const std::string& path)
+    {
+        EXPECT_TRUE(opened.boxes.empty()) << opened.boxes.front();
+        EXPECT_EQ(opened.said, "");
+        EXPECT_EQ(opened.page->fileName, path);
+        const size_t prompts = dialogs->prompts().size();
+        Press(kSave);
+        EXPECT_EQ(dialogs->prompts().size(), prompts);
+        std::string saved;
+        for (const std::string& line : opened.page->FileLines())
+            saved += platform::Utf8ToLatin1(line) + "\r\n";
+        EXPECT_EQ(platform::ReadWholeFile(path), saved);
+        Press(kClose);
+    }
+
+    // A shipped plugin ("streets/streets.ini"), copied into the scratch folder.
+    std::string ShippedCopy(const std::string& name)
+    {
+        const fs::path copy = fs::path(dir.path()) / name;
+        fs::create_directories(copy.parent_path());
+        fs::copy_file(std::string(QV_SOURCE_DIR) + "/data/plugins/" + name, copy,
+                      fs::copy_options::overwrite_existing);
+        return copy.string();
+    }
+    // Every shipped plugin, as ShippedCopy names them.
+    static std::vector<std::string> ShippedPlugins()
+    {
+        const fs::path root = std::string(QV_SOURCE_DIR) + "/data/plugins";
+        std::vector<std::string> names;
+        for (const auto& entry : fs::recursive_directory_iterator(root))
+            if (entry.path().extension() == ".ini")
+                names.push_back(fs::relative(entry.path(), root).string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+}  // namespace
+
+// Random bytes almost always hold a line beginning with "-" or made of ">":
+// such files opened bound to their name, and "Speichern" replaced them with
+// an empty plugin. Bytes that no plugin text holds (controls other than tab,
+// CR and LF) make a file no plugin, whatever lines it also has.
+TEST_F(Opening, AFileWithControlBytesIsNoPluginAndNoSaveReplacesIt)
+{
+    struct Case {
+        std::string name;
+        std::string bytes;
+        bool plugin;
+    };
+    std::vector<Case> cases;
+    for (unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u})
+        cases.push_back(
+            {"random" + std::to_string(seed) + ".ini", RandomBytes(seed, 65536), false});
+    const std::string noise = RandomBytes(7, 32768);
+    cases.push_back(
+        {"keyline.ini", noise + "\n- title\nT\n>\n- plugintyp\nstreet\n<\n" + noise, false});
+    cases.push_back({"padded.ini", OnDisk(kStreet) + std::string(4096, '\0'), false});
+    cases.push_back({"delete.ini", OnDisk(kStreet) + "\x7F", false});
+    cases.push_back(
+        {"tabs.ini", OnDisk("- title\nT\tmit\tTabs\n>\n- plugintyp\nstreet\n<\n"), true});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir / c.name;
+        WriteBytes(path, c.bytes);
+        const Opened opened = Open(path);
+        ASSERT_TRUE(opened.page) << "no page opened";
+        if (c.plugin) {
+            ExpectBoundAndSaved(opened, path);
+            continue;
+        }
+        EXPECT_EQ(opened.boxes, std::vector<std::string>{BoxForNoPluginData(path)});
+        EXPECT_EQ(opened.page->fileName, "");
+        EXPECT_EQ(std::count(opened.said.begin(), opened.said.end(), '\n'), 1) << opened.said;
+        EXPECT_NE(opened.said.find(path + ": holds no plugin data"), std::string::npos)
+            << opened.said;
+        EXPECT_NE(opened.said.find("control character"), std::string::npos) << opened.said;
+        ExpectNoSaveReplaces(opened, path, c.bytes);
+    }
+    const std::string shipped = ShippedCopy("streets/streets.ini");
+    ExpectBoundAndSaved(Open(shipped), shipped);
+}
+
+// A key no row reads, a scope of a type the definition lacks and badly
+// nested markers were dropped by the first save, which replaced the file
+// (the first silently). One box names all a save would drop, one line on
+// standard error too, and the page does not take the file's name.
+TEST_F(Opening, WhatASaveWouldDropIsNamedAndNoSaveReplacesTheFile)
+{
+    const std::string longKey = "- " + std::string(65536, 'k');
+    std::string manyKeys;
+    for (int i = 1; i <= 3000; ++i) manyKeys += "- x" + std::to_string(i) + "\n" + "1\n";
+    struct Case {
+        std::string name;
+        std::string lines;
+        std::vector<std::string> named;  // in the box
+        std::vector<std::string> told;   // on standard error
+    };
+    const Case cases[] = {
+        {"comment.ini",
+         "- kommentar\nvon Hand\n" + kStreet,
+         {"\"- kommentar\" in den Plugininformationen"},
+         {"key line \"- kommentar\" in the head"}},
+        {"misspelt.ini",
+         "- title\nT\n>\n- plugintyp\nstreet\n- name\nWeg\n- prise\n4\n<\n",
+         {"\"- prise\" in Bereich 1 (Weg)"},
+         {"key line \"- prise\" in scope 1"}},
+        {"tabbed.ini",
+         "- title\nT\n>\n- plugintyp\nstreet\n- name\nWeg\n- price\t\n4\n<\n",
+         {"\"- price[Tab]\" in Bereich 1 (Weg)"},
+         {"key line \"- price\\t\" in scope 1"}},
+        {"twice.ini",
+         "- title\nT\n>\n- plugintyp\nstreet\n- name\nWeg\n- name\nPfad\n<\n",
+         {"\"- name\" in Bereich 1 (Weg)"},
+         {"key line \"- name\" in scope 1"}},
+        {"long.ini",
+         longKey + "\nv\n" + kStreet,
+         {"\"- " + std::string(58, 'k') + "…\" in den Plugininformationen"},
+         {"key line \"- " + std::string(58, 'k') + "…\" in the head"}},
+        {"many.ini",
+         manyKeys + kStreet,
+         {"\"- x1\" in den Plugininformationen", "\"- x10\" in den Plugininformationen",
+          "\r\n… und 2990 weitere\r\n"},
+         {"key line \"- x10\" in the head; and 2990 more;"}},
+        {"nested.ini",
+         "- title\nT\n>\n- plugintyp\nstreet\n>\n- plugintyp\nstreet\n<\n",
+         {"alle 2 Bereiche (die Zeilen \">\" und \"<\" sind falsch verschachtelt)"},
+         {"all 2 scopes (\">\" and \"<\" are badly nested)"}},
+        {"undefined.ini",
+         kStreet + ">\n- plugintyp\ntree\n- name\nEiche\n<\n",
+         {"Bereich 2 (Plugintyp \"tree\" ist nicht definiert)"},
+         {"scope 2 (plugin type \"tree\" is not defined)"}},
+        // Bound: a value "-1" is no key line, a key followed by more words
+        // is read by its row, and text that is no key line is no data.
+        {"clean.ini",
+         "Ein Kommentar ohne Zeichen\n- title of it\nT\n>\n- plugintyp\nstreet\n- name\nWeg\n"
+         "- price\n-1\nnoch ein Kommentar\n<\nund einer danach\n",
+         {},
+         {}},
+    };
+    const std::string footer =
+        "\r\nOrvendel öffnet sie deshalb als neues, ungespeichertes Plugin: \"Speichern\" fragt "
+        "zuerst nach einem Speicherort, damit die Datei nicht versehentlich überschrieben wird.";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = PluginFile(c.name, c.lines);
+        const std::string bytes = *platform::ReadWholeFile(path);
+        const Opened opened = Open(path);
+        ASSERT_TRUE(opened.page) << "no page opened";
+        if (c.named.empty()) {
+            ExpectBoundAndSaved(opened, path);
+            continue;
+        }
+        EXPECT_EQ(opened.page->fileName, "");
+        ASSERT_EQ(opened.boxes.size(), 1u);
+        const std::string& box = opened.boxes[0];
+        EXPECT_EQ(box.rfind("Die Datei " + path +
+                                " enthält Daten, die Orvendel nicht darstellen kann; beim "
+                                "Speichern gingen sie verloren:\r\n• ",
+                            0),
+                  0u)
+            << box;
+        EXPECT_EQ(box.substr(box.size() - std::min(box.size(), footer.size())), footer);
+        for (const std::string& name : c.named) EXPECT_NE(box.find(name), std::string::npos) << box;
+        // A screen holds it: at most ten named, each line short.
+        const auto lines = platform::Split(box, "\r\n");
+        EXPECT_LE(lines.size(), 13u) << box;
+        for (const std::string& line : lines) EXPECT_LE(platform::Utf8Length(line), 180u) << line;
+
+        EXPECT_EQ(std::count(opened.said.begin(), opened.said.end(), '\n'), 1) << opened.said;
+        EXPECT_EQ(opened.said.rfind("warning: " + path + ": a save would drop ", 0), 0u)
+            << opened.said;
+        for (const std::string& told : c.told)
+            EXPECT_NE(opened.said.find(told), std::string::npos) << opened.said;
+        EXPECT_LE(opened.said.size(), path.size() + 1200) << opened.said;
+        ExpectNoSaveReplaces(opened, path, bytes);
+    }
+    // Every shipped plugin holds only what the definition reads.
+    const auto shipped = ShippedPlugins();
+    ASSERT_FALSE(shipped.empty());
+    for (const std::string& name : shipped) {
+        SCOPED_TRACE(name);
+        const std::string copy = ShippedCopy(name);
+        ExpectBoundAndSaved(Open(copy), copy);
+    }
+}
+
+// The file is replaced when the user, told why, chooses it in the requester.
+TEST_F(Opening, ChosenInTheRequesterTheFileIsReplaced)
+{
+    const std::string path = PluginFile("comment.ini", "- kommentar\nvon Hand\n" + kStreet);
+    const Opened opened = Open(path);
+    ASSERT_EQ(opened.boxes.size(), 1u);
+    dialogs->ChooseFile(path);
+    Press(kSaveAs);
+    EXPECT_EQ(opened.page->fileName, path);
+    auto saved = TPluginReader::read(path);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->GetField("kommentar", 0, "weg"), "weg");
+    EXPECT_EQ(saved->GetField("name", 1, ""), "Weg");
+    // Now it is the page's file: "Speichern" writes into it without asking.
+    EXPECT_EQ(ToolbarState(), (std::vector<bool>{true, true, true, true, true, true}));
+}
+
+// Such a page, closed unchanged, loses nothing: the file is there as it was.
+TEST_F(Opening, AnUnchangedPageOfAFileItDidNotTakeClosesWithoutAQuestion)
+{
+    const std::string path = PluginFile("comment.ini", "- kommentar\nvon Hand\n" + kStreet);
+    const std::string bytes = *platform::ReadWholeFile(path);
+    ASSERT_EQ(Open(path).boxes.size(), 1u);
+    Press(kClose);
+    EXPECT_TRUE(dialogs->Questions().empty());
+    EXPECT_EQ(app->tabs.size(), 1u);
+    EXPECT_EQ(platform::ReadWholeFile(path), bytes);
+}

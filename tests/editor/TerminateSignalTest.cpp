@@ -254,17 +254,6 @@ private:
     int status_ = -1;
 };
 
-// True when the process ignores the signal: its bit in the mask /proc shows.
-bool IgnoresSignal(pid_t pid, int signal)
-{
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("SigIgn:", 0) == 0)
-            return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1ULL;
-    return false;
-}
-
 std::vector<std::string> Names(const std::string& folder)
 {
     auto names = platform::ReadDir(folder);
@@ -416,8 +405,9 @@ TEST_F(TerminateSignal, ASignalIgnoredAtStartStaysIgnored)
         EditorChild editor(dir.path(), "open " + dir / "a.ini" + "\nname Neu", ignored);
         ASSERT_TRUE(editor.WaitReady(kStartLimit)) << editor.Output();
         EXPECT_TRUE(IgnoresSignal(editor.pid(), ignored));
-        EXPECT_FALSE(CatchesSignal(editor.pid(), ignored));
-        EXPECT_TRUE(CatchesSignal(editor.pid(), SIGTERM));
+        // The child runs this test program itself, and says when it stands.
+        EXPECT_FALSE(HandlesSignal(editor.pid(), ignored));
+        EXPECT_TRUE(HandlesSignal(editor.pid(), SIGTERM));
         // Sent first, it would be the first the editor handled.
         kill(editor.pid(), ignored);
         End(editor, SIGTERM);

@@ -1,14 +1,26 @@
 #include "platform/Log.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <iostream>
 
+#include "platform/AtomicValue.h"
 #include "platform/PlatformState.h"
 
 namespace platform {
 namespace {
 
+// How long a line written without waiting may wait for room all the same.
+constexpr int kRoomMillis = 100;
+
 struct LogSettings {
-    LogLevel level = LogLevel::Info;
+    // Read by the lines written without waiting, on any thread.
+    AtomicValue<LogLevel> level = LogLevel::Info;
 
     bool operator==(const LogSettings&) const = default;
 };
@@ -18,6 +30,8 @@ LogSettings& Settings()
     static LogSettings settings;
     return settings;
 }
+
+const char* const kLevelNames[] = {"debug", "info", "warning", "error"};
 
 }  // namespace
 
@@ -33,8 +47,52 @@ LogLevel GetLogLevel()
 void Log(LogLevel level, std::string_view message)
 {
     if (level < Settings().level || level == LogLevel::Off) return;
-    static const char* const names[] = {"debug", "info", "warning", "error"};
-    std::cerr << names[static_cast<int>(level)] << ": " << message << '\n';
+    std::cerr << kLevelNames[static_cast<int>(level)] << ": " << message << '\n';
+}
+
+LogLineWithoutWaiting::LogLineWithoutWaiting(LogLevel level)
+    : wanted_(level >= Settings().level && level != LogLevel::Off)
+{
+    if (wanted_) *this << kLevelNames[static_cast<int>(level)] << ": ";
+}
+
+LogLineWithoutWaiting& LogLineWithoutWaiting::operator<<(const char* text)
+{
+    // One byte stays free for the line's end.
+    for (; text && *text && size_ < sizeof text_ - 1; ++text) text_[size_++] = *text;
+    return *this;
+}
+
+void LogLineWithoutWaiting::Write()
+{
+    if (!wanted_) return;
+    wanted_ = false;
+    text_[size_++] = '\n';
+    pollfd room{STDERR_FILENO, POLLOUT, 0};
+    if (poll(&room, 1, kRoomMillis) != 1 || (room.revents & (POLLERR | POLLHUP | POLLNVAL)) ||
+        !(room.revents & POLLOUT))
+        return;
+    struct stat st {};
+    const bool known = fstat(STDERR_FILENO, &st) == 0;
+    if (known && S_ISSOCK(st.st_mode)) {
+        [[maybe_unused]] ssize_t sent =
+            send(STDERR_FILENO, text_, size_, MSG_DONTWAIT | MSG_NOSIGNAL);
+        return;
+    }
+    // A pipe is opened anew, without blocking, as a description of its own:
+    // another writer may fill it between the poll and the write, and the
+    // flags of standard error's description are shared with the main thread
+    // and with other processes.
+    if (known && S_ISFIFO(st.st_mode)) {
+        const int fd = open("/proc/self/fd/2", O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd >= 0) {
+            [[maybe_unused]] ssize_t written = write(fd, text_, size_);
+            close(fd);
+            return;
+        }
+        if (errno == ENXIO) return;  // nobody reads it any more
+    }
+    [[maybe_unused]] ssize_t written = write(STDERR_FILENO, text_, size_);
 }
 
 namespace detail {

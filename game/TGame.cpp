@@ -102,7 +102,8 @@ int TGame::generate(std::shared_ptr<TLayer> map, TApplication* application)
 
 int TGame::run()
 {
-    SetDisplayLostHook(Callback<int()>(&TGame::_saveOnDisplayLoss, this));
+    SetDisplayLostHook(Callback<int()>(&TGame::_saveOnDisplayLoss, this),
+                       "the layout cfg/gadgets.cfg");
     while (_haveToBeStopped == 0) {
         if (_endRequested()) _stop();
         if (app->event->KeyDown(KEY_F1)) {

@@ -53,8 +53,17 @@ std::string GraphicsError();
 bool DisplayLost();
 // Run on the main thread just before the program ends for a lost display: it
 // saves what must not be lost (drawing and input do nothing then). An unset
-// callback clears it.
-void SetDisplayLostHook(Callback<int()> hook);
+// callback clears it. A program clears it once it has saved that itself, so
+// while one is set, something is not saved yet: should the program have to
+// end without its main thread (a display that does not answer an end
+// request), the line that says so names `saves` (text that lives as long as
+// the program, such as "the layout cfg/gadgets.cfg") as not written.
+void SetDisplayLostHook(Callback<int()> hook, const char* saves = nullptr);
+namespace detail {
+// Marks the display lost as the watch does when its connection hangs up,
+// for tests that cannot take a window system away.
+void MarkDisplayLostForTests();
+}  // namespace detail
 int GraphicsWidth();
 int GraphicsHeight();
 void HideMouse();

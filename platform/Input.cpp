@@ -3,8 +3,9 @@
 #include <signal.h>
 
 #include <array>
+#include <atomic>
+#include <cerrno>
 #include <cmath>
-#include <csignal>
 #include <deque>
 #include <string>
 
@@ -61,14 +62,23 @@ PumpState& Pump()
 // caught here, not by SDL, whose handlers only speak through its event queue:
 // the long loading before the first frame pumps no events, but checks
 // EndRequested. The next pump turns a signal into a close request, so a
-// running game saves its layout.
-volatile std::sig_atomic_t endSignalPending = 0;
-volatile std::sig_atomic_t endSignalled = 0;
+// running game saves its layout. The threads the platform starts block these
+// signals, but a library's own thread may not: the flags are lock-free
+// atomics, which a handler may set on any thread and the others read.
+std::atomic<bool> endSignalPending{false};  // not yet turned into a close request
+std::atomic<bool> endSignalled{false};
+std::atomic<bool> endSignalSeen{false};  // the main thread has pumped or asked since
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+constexpr int kEndSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
 extern "C" void OnEndSignal(int)
 {
-    endSignalPending = 1;
-    endSignalled = 1;
+    const int saved = errno;
+    endSignalPending = true;
+    endSignalled = true;
+    detail::WakeWatchForEnd();
+    errno = saved;
 }
 
 // Set up when SDL's events start; a signal that is ignored (nohup, a
@@ -78,7 +88,7 @@ void CatchEndSignals()
     static bool installed = false;
     if (installed) return;
     installed = true;
-    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    for (int signal : kEndSignals) {
         struct sigaction old {};
         if (sigaction(signal, nullptr, &old) != 0 || old.sa_handler != SIG_DFL) continue;
         struct sigaction action {};
@@ -467,8 +477,8 @@ void PollSystem()
         SDL_Event ev;
         while (SDL_PollEvent(&ev)) detail::HandleSdlEvent(ev);
     }
-    if (endSignalPending) {
-        endSignalPending = 0;
+    if (endSignalPending.exchange(false)) {
+        endSignalSeen = true;
         Post(EVENT_APPTERMINATE, 0);
     }
     detail::DeliverPostedTicks();
@@ -561,15 +571,20 @@ void FlushMouse()
 
 bool EndRequested()
 {
-    return endSignalled != 0 || DisplayLost();
+    if (endSignalled) {
+        endSignalSeen = true;
+        return true;
+    }
+    return DisplayLost();
 }
 
 void ResetInput()
 {
     State() = InputState{};
     Pump() = PumpState{};
-    endSignalPending = 0;
-    endSignalled = 0;
+    endSignalPending = false;
+    endSignalled = false;
+    endSignalSeen = false;
 }
 
 namespace detail {
@@ -584,6 +599,29 @@ bool StartSdl(uint32_t flags)
     }
     if (flags & SDL_INIT_EVENTS) CatchEndSignals();
     return true;
+}
+
+bool EndSignalled()
+{
+    return endSignalled;
+}
+
+bool EndSignalSeen()
+{
+    return endSignalSeen;
+}
+
+EndSignalsBlocked::EndSignalsBlocked()
+{
+    sigset_t end;
+    sigemptyset(&end);
+    for (int signal : kEndSignals) sigaddset(&end, signal);
+    pthread_sigmask(SIG_BLOCK, &end, &saved_);
+}
+
+EndSignalsBlocked::~EndSignalsBlocked()
+{
+    pthread_sigmask(SIG_SETMASK, &saved_, nullptr);
 }
 
 void StopSdl(uint32_t flags)

@@ -7,7 +7,7 @@ const std::vector<StatePiece>& PlatformStates()
     static const std::vector<StatePiece> pieces = {
         detail::LogStatePiece(),   detail::RandomStatePiece(),   detail::HookStatePiece(),
         detail::ImageStatePiece(), detail::TimerStatePiece(),    detail::TouchStatePiece(),
-        detail::InputStatePiece(), detail::GraphicsStatePiece(),
+        detail::InputStatePiece(), detail::GraphicsStatePiece(), detail::DisplayWatchStatePiece(),
     };
     return pieces;
 }

@@ -9,8 +9,9 @@ namespace platform {
 // Every piece of module-level state of the platform library, in the order the
 // reset puts them back: the log level, the random numbers, the event hooks,
 // the image loading defaults, the timers' settings, the touch emulation, the
-// input state and the graphics state with its display. A module that gains
-// state adds its struct here.
+// input state, the graphics state with its display, and the display watch's
+// loss and hook (after the display, which closing may still need them). A
+// module that gains state adds its struct here.
 const std::vector<StatePiece>& PlatformStates();
 
 // Puts every piece of PlatformStates back to how the program starts; the
@@ -28,6 +29,7 @@ StatePiece TimerStatePiece();
 StatePiece TouchStatePiece();
 StatePiece InputStatePiece();
 StatePiece GraphicsStatePiece();
+StatePiece DisplayWatchStatePiece();
 
 }  // namespace detail
 

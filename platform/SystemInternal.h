@@ -1,6 +1,7 @@
 #pragma once
 
 #include <SDL.h>
+#include <signal.h>
 
 #include <cstdint>
 
@@ -46,6 +47,29 @@ void StopWatchingDisplay();
 // program here (exit code 1, after the display-lost hook) unless it already
 // is ending; true then, and on other threads: leave the window system alone.
 bool DisplayGone();
+// The end signals' handler wakes the watch with this (async-signal-safe), so
+// that an end request the main thread does not get to (it waits on a
+// display that does not answer) still ends the program (DisplayWatch.cpp).
+void WakeWatchForEnd();
+// For the watch, on any thread (Input.cpp): whether an end signal came (until
+// a reset), and whether the main thread has since seen it.
+bool EndSignalled();
+bool EndSignalSeen();
+// While it lives, the end signals are blocked in the calling thread, so that
+// the threads it starts (which inherit the mask: SDL's timer thread, the
+// watch) never run the handler; those signals then wait for the main
+// thread. Never around a call that may wait on the window system: a signal
+// must still reach the program then. What the mask was comes back at the end.
+class EndSignalsBlocked {
+public:
+    EndSignalsBlocked();
+    ~EndSignalsBlocked();
+    EndSignalsBlocked(const EndSignalsBlocked&) = delete;
+    EndSignalsBlocked& operator=(const EndSignalsBlocked&) = delete;
+
+private:
+    sigset_t saved_;
+};
 // Converts a window pixel position to the drawing layer's pixels (scaled full screen).
 void WindowToGraphics(float wx, float wy, float& gx, float& gy);
 

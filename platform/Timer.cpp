@@ -143,7 +143,12 @@ std::shared_ptr<Timer> Timer::Create(double hz, bool emitEvents)
 void Timer::StartThread()
 {
     static bool sdlStarted = false;
-    if (!sdlStarted) sdlStarted = detail::StartSdl(SDL_INIT_TIMER);
+    if (!sdlStarted) {
+        // SDL's timer thread, started here, leaves the end signals to the
+        // main thread.
+        detail::EndSignalsBlocked blocked;
+        sdlStarted = detail::StartSdl(SDL_INIT_TIMER);
+    }
     Uint32 delay = 0;
     {
         std::lock_guard<std::mutex> lock(TableMutex());
@@ -161,9 +166,12 @@ void Timer::StartThread()
         }
         delay = static_cast<Uint32>(std::max(1.0, p.nextDueMs - now + 0.5));
     }
-    if (sdlStarted)
+    if (sdlStarted) {
+        // And again here, where SDL starts its thread anew should it have ended.
+        detail::EndSignalsBlocked blocked;
         impl_->sdlTimer = SDL_AddTimer(delay, OnSdlTimer,
                                        reinterpret_cast<void*>(static_cast<intptr_t>(impl_->id)));
+    }
     // Without its thread the timer never ticks, and a wait for it returns at once.
     if (impl_->sdlTimer == 0) Stop();
 }

@@ -49,14 +49,16 @@ private:
 // terminal: the end signals do what they do by default until the game
 // handles them, and it logs when it shows its first frame of the map.
 // Variables given without a value are removed from its environment; a prefix
-// runs it through another program (prlimit). Killed at the end of the test
-// if it still runs. Waiting polls the process; nothing waits for time to pass.
+// runs it through another program (prlimit); a descriptor given as its
+// standard error (a pipe the test holds) takes the file's place. Killed at
+// the end of the test if it still runs. Waiting polls the process; nothing
+// waits for time to pass.
 class GameProcess {
 public:
     using Environment = std::vector<std::pair<std::string, std::optional<std::string>>>;
 
     GameProcess(const ProgramCopy& folder, const Environment& environment,
-                const std::vector<std::string>& prefix = {})
+                const std::vector<std::string>& prefix = {}, int errorFd = -1)
         : out_(folder / "stdout.txt"), err_(folder / "stderr.txt")
     {
         std::vector<std::string> args = prefix;
@@ -75,7 +77,7 @@ public:
                 unsetenv(name.c_str());
         }
         int out = open(out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        int err = open(err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int err = errorFd >= 0 ? errorFd : open(err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(out, 1);
         dup2(err, 2);
         std::vector<char*> argv;
@@ -95,6 +97,7 @@ public:
     GameProcess& operator=(const GameProcess&) = delete;
 
     bool started() const { return pid_ > 0; }
+    pid_t pid() const { return pid_; }
 
     // True once the game has ended, looking for at most about the given seconds.
     bool WaitForEnd(double seconds)

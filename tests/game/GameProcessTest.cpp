@@ -1,10 +1,14 @@
 // The game program as a player runs it: started as a process from a program
 // folder of its own, ended by signals, with what it leaves behind checked.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -319,4 +323,104 @@ TEST(GameProcess, LosingTheDisplayEndsTheGameWithCodeOneAndSavesTheLayoutWhenThe
             EXPECT_EQ(game.Stdout().find(kAfterTheBigPlugin), std::string::npos);
         }
     }
+}
+
+namespace {
+
+// Seconds from the given moment until now.
+double SecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// True while the process's main thread waits inside a write to the
+// descriptor: what /proc shows of the call it is in.
+bool WritingTo(pid_t pid, int fd)
+{
+    std::ifstream file("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) +
+                       "/syscall");
+    long call = -1;
+    std::string first;
+    if (!(file >> call >> first)) return false;
+    return (call == SYS_write || call == SYS_writev) && std::stol(first, nullptr, 16) == fd;
+}
+
+}  // namespace
+
+// A standard error nobody reads (a launcher, a service manager, a terminal on
+// hold): the game names each of 3,000 dangling plugin links there while it
+// loads, fills the pipe and waits in the write that does not fit, holding the
+// stream. A display lost then must still end it within a few seconds.
+TEST(GameProcess, LosingTheDisplayEndsTheGameWhileItsStandardErrorIsStuck)
+{
+    ProgramCopy folder;
+    ASSERT_TRUE(folder.ok());
+    ASSERT_EQ(mkdir((folder / "data/plugins/links").c_str(), 0755), 0);
+    for (int i = 0; i < 3000; ++i) {
+        const std::string link = folder / ("data/plugins/links/" + std::to_string(i) + ".ini");
+        ASSERT_EQ(symlink("gone.ini", link.c_str()), 0);
+    }
+    int err[2];
+    ASSERT_EQ(pipe2(err, O_CLOEXEC), 0);
+    struct Closer {
+        int fd;
+        ~Closer() { close(fd); }
+    } reading{err[0]};
+    XServer server;
+    ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+    GameProcess game(folder, OnDisplay(server), {}, err[1]);
+    close(err[1]);
+    ASSERT_TRUE(game.started());
+    // Seen twice in a row, so it is no write that was just going through.
+    int seen = 0;
+    for (int i = 0; i < kStartSeconds * 20 && seen < 2; ++i) {
+        seen = WritingTo(game.pid(), 2) ? seen + 1 : 0;
+        if (seen < 2) usleep(50000);
+    }
+    ASSERT_EQ(seen, 2) << "the game never waited on its standard error";
+    const auto lost = std::chrono::steady_clock::now();
+    server.End();
+    const bool ended = game.WaitForEnd(15);
+    const double seconds = SecondsSince(lost);
+    ASSERT_TRUE(ended) << "the game still runs " << seconds << " s after its display was lost";
+    EXPECT_EQ(game.ExitCode(), 1) << "ended by signal " << game.TermSignal();
+    EXPECT_LT(seconds, 8.0);
+    RecordProperty("seconds_to_end", std::to_string(seconds));
+    std::printf("the game ended %.2f s after its display was lost\n", seconds);
+}
+
+// A display server that no longer answers (a suspended remote session, a hung
+// compositor) while the game plays: an end signal ends the game within a few
+// seconds all the same, with code 0, and says why. The layout is written by
+// the main thread or not at all, and the line says which.
+TEST(GameProcess, AnEndSignalEndsTheGameWhileTheDisplayDoesNotAnswer)
+{
+    ProgramCopy folder;
+    ASSERT_TRUE(folder.ok());
+    ASSERT_EQ(std::remove((folder / "cfg/gadgets.cfg").c_str()), 0);
+    XServer server;
+    ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+    GameProcess game(folder, OnDisplay(server));
+    ASSERT_TRUE(game.started());
+    ASSERT_TRUE(game.WaitUntilPlaying(kStartSeconds)) << game.Stderr();
+    ASSERT_TRUE(server.Stop()) << "Xvfb did not stop";
+    const auto asked = std::chrono::steady_clock::now();
+    game.Signal(SIGTERM);
+    const bool ended = game.WaitForEnd(15);
+    const double seconds = SecondsSince(asked);
+    server.Resume();
+    server.End();
+    ASSERT_TRUE(ended) << "the game still runs " << seconds << " s after the end signal";
+    EXPECT_EQ(game.ExitCode(), 0) << "ended by signal " << game.TermSignal();
+    EXPECT_LT(seconds, 5.0);
+    const std::string err = game.Stderr();
+    const std::string line = "the display \"" + server.display() + "\" does not answer";
+    ASSERT_NE(err.find(line), std::string::npos) << err;
+    const bool written = FileType(folder / "cfg/gadgets.cfg") == FILETYPE_FILE;
+    const bool saidUnwritten = err.find("cfg/gadgets.cfg was not written") != std::string::npos;
+    EXPECT_NE(written, saidUnwritten) << err;
+    if (written) EXPECT_EQ(LayoutLines(folder / "cfg/gadgets.cfg").size(), 60u);
+    RecordProperty("seconds_to_end", std::to_string(seconds));
+    std::printf("the game ended %.2f s after the end signal (layout %s)\n", seconds,
+                written ? "written" : "not written");
 }

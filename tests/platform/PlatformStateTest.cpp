@@ -13,6 +13,10 @@
 namespace {
 
 void IgnoreEvent(const platform::Event&, platform::Object*) {}
+int SaveNothing(platform::Object*)
+{
+    return 0;
+}
 
 }  // namespace
 
@@ -35,6 +39,7 @@ TEST(PlatformState, TheResetLeavesEveryModuleAsAtTheStart)
     PostSystemEvent(Event{EVENT_KEYDOWN, 65});
     ASSERT_TRUE(OpenGraphics(64, 48)) << GraphicsError();
     SetColor(1, 2, 3);
+    SetDisplayLostHook(Callback<int()>(SaveNothing, nullptr), "nothing");
     for (const StatePiece& piece : PlatformStates())
         ASSERT_FALSE(piece.fresh()) << piece.name << " was never set";
 

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <random>
 #include <string>
 
@@ -29,13 +30,38 @@ public:
     // The display to give as DISPLAY, empty when the server did not start.
     const std::string& display() const { return display_; }
 
-    // Ends the server as a crash or a closed session would, and waits for it.
+    // Ends the server as a crash or a closed session would, and waits for it;
+    // a stopped server is let go on first, or it would never see the signal.
     void End()
     {
         if (pid_ <= 0) return;
         kill(pid_, SIGTERM);
+        kill(pid_, SIGCONT);
         waitpid(pid_, nullptr, 0);
         pid_ = -1;
+    }
+
+    // Stops the server as a suspended remote session or a hung compositor
+    // does: its clients' requests get no answer until it is resumed. True
+    // once the system shows it stopped (looked for during about 5 s).
+    bool Stop()
+    {
+        if (pid_ <= 0 || kill(pid_, SIGSTOP) != 0) return false;
+        for (int i = 0; i < 100; ++i) {
+            std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
+            std::string line;
+            std::getline(stat, line);
+            // The state follows the command name, which is in parentheses.
+            const size_t close = line.rfind(')');
+            if (close != std::string::npos && line.size() > close + 2 && line[close + 2] == 'T')
+                return true;
+            usleep(50000);
+        }
+        return false;
+    }
+    void Resume()
+    {
+        if (pid_ > 0) kill(pid_, SIGCONT);
     }
 
 private:

@@ -102,6 +102,12 @@ int TGame::generate(std::shared_ptr<TLayer> map, TApplication* application)
 
 int TGame::run()
 {
+    // Cleared on every way out, an error's too: the program closes the
+    // display after the game is gone, and a display lost then must not call
+    // the hook on a freed game.
+    struct ClearTheHook {
+        ~ClearTheHook() { SetDisplayLostHook(Callback<int()>()); }
+    } clearTheHook;
     SetDisplayLostHook(Callback<int()>(&TGame::_saveOnDisplayLoss, this),
                        "the layout cfg/gadgets.cfg");
     while (_haveToBeStopped == 0) {
@@ -139,8 +145,9 @@ int TGame::_endRequested() const
 
 int TGame::onExit()
 {
-    SetDisplayLostHook(Callback<int()>());
     saveGadgetSettings();
+    // Only now: while the hook is set, the layout counts as not yet written.
+    SetDisplayLostHook(Callback<int()>());
     if (guiElements) guiElements->Destroy();
     guiElements = nullptr;
     if (layer) layer->Destroy();

@@ -419,7 +419,9 @@ TEST(GameProcess, AnEndSignalEndsTheGameWhileTheDisplayDoesNotAnswer)
     const bool written = FileType(folder / "cfg/gadgets.cfg") == FILETYPE_FILE;
     const bool saidUnwritten = err.find("cfg/gadgets.cfg was not written") != std::string::npos;
     EXPECT_NE(written, saidUnwritten) << err;
-    if (written) EXPECT_EQ(LayoutLines(folder / "cfg/gadgets.cfg").size(), 60u);
+    if (written) {
+        EXPECT_EQ(LayoutLines(folder / "cfg/gadgets.cfg").size(), 60u);
+    }
     RecordProperty("seconds_to_end", std::to_string(seconds));
     std::printf("the game ended %.2f s after the end signal (layout %s)\n", seconds,
                 written ? "written" : "not written");

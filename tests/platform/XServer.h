@@ -78,7 +78,9 @@ private:
             const int quiet = open("/dev/null", O_WRONLY);
             dup2(quiet, 1);
             dup2(quiet, 2);
-            const std::string display = ":" + std::to_string(number);
+            // Appended, not ":" + text: GCC 12 warns wrongly on that at -O3.
+            std::string display = ":";
+            display += std::to_string(number);
             const std::string fd = std::to_string(ready[1]);
             execlp("Xvfb", "Xvfb", display.c_str(), "-displayfd", fd.c_str(), "-screen", "0",
                    "1024x768x24", "-nolisten", "tcp", static_cast<char*>(nullptr));

@@ -79,18 +79,22 @@ void LogLineWithoutWaiting::Write()
             send(STDERR_FILENO, text_, size_, MSG_DONTWAIT | MSG_NOSIGNAL);
         return;
     }
-    // A pipe is opened anew, without blocking, as a description of its own:
-    // another writer may fill it between the poll and the write, and the
+    // A pipe or a terminal is opened anew, without blocking, as a
+    // description of its own: another writer may fill it between the poll
+    // and the write (a terminal on hold takes only part of a line), and the
     // flags of standard error's description are shared with the main thread
     // and with other processes.
-    if (known && S_ISFIFO(st.st_mode)) {
+    const bool terminal = known && S_ISCHR(st.st_mode) && isatty(STDERR_FILENO);
+    if (known && (S_ISFIFO(st.st_mode) || terminal)) {
         const int fd = open("/proc/self/fd/2", O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (fd >= 0) {
             [[maybe_unused]] ssize_t written = write(fd, text_, size_);
             close(fd);
             return;
         }
-        if (errno == ENXIO) return;  // nobody reads it any more
+        // A pipe nobody reads any more, or a terminal that cannot be opened
+        // again: neither is written to in a way that could wait.
+        if (errno == ENXIO || terminal) return;
     }
     [[maybe_unused]] ssize_t written = write(STDERR_FILENO, text_, size_);
 }

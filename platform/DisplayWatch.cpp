@@ -50,7 +50,8 @@ namespace {
 constexpr int kGraceMillis = 3000;
 constexpr int kSavingMillis = 10000;
 // How long an end request may wait for the main thread to take it up, and
-// how long the main thread then gets to end the program.
+// how long the main thread, once it has, may then be held in the window
+// system before the program ends without it.
 constexpr int kAnswerMillis = 3000;
 constexpr int kEndingMillis = 3000;
 // How often the watch looks at the main thread while an end is due.
@@ -96,6 +97,12 @@ struct Watch {
 // not be the first to make.
 std::atomic<int> endWake{-1};
 static_assert(std::atomic<int>::is_always_lock_free);
+
+// Since when the main thread is inside a call into the window system, -1
+// while it is not; the depth counts nested calls (main thread only).
+std::atomic<int64_t> inWindowSystemSince{-1};
+static_assert(std::atomic<int64_t>::is_always_lock_free);
+int inWindowSystemDepth = 0;
 
 // Never destroyed: the thread runs until the process ends.
 Watch& W()
@@ -250,9 +257,13 @@ void WatchThread()
             continue;
         }
         if (seenAt < 0 && detail::EndSignalSeen()) seenAt = now;
-        const int64_t deadline = seenAt < 0
-                                     ? askedAt + kAnswerMillis
-                                     : std::max(askedAt + kAnswerMillis, seenAt + kEndingMillis);
+        // Once the main thread has the request, it is left to end the
+        // program unless the window system holds it.
+        const int64_t heldSince = inWindowSystemSince.load();
+        if (seenAt >= 0 && heldSince < 0) continue;
+        const int64_t deadline = seenAt < 0 ? askedAt + kAnswerMillis
+                                            : std::max(askedAt + kAnswerMillis,
+                                                       std::max(seenAt, heldSince) + kEndingMillis);
         // A lost display's hook that is saving gets its own grace.
         if (now >= deadline + (State().saving ? kSavingMillis : 0))
             EndWithoutTheMainThread(display, seenAt >= 0);
@@ -350,6 +361,16 @@ void WakeWatchForEnd()
     const uint64_t one = 1;
     [[maybe_unused]] ssize_t written = write(fd, &one, sizeof one);
     errno = saved;
+}
+
+InWindowSystem::InWindowSystem()
+{
+    if (inWindowSystemDepth++ == 0) inWindowSystemSince = NowMillis();
+}
+
+InWindowSystem::~InWindowSystem()
+{
+    if (--inWindowSystemDepth == 0) inWindowSystemSince = -1;
 }
 
 StatePiece DisplayWatchStatePiece()

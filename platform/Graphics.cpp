@@ -237,6 +237,7 @@ void CloseGraphics()
 {
     GraphicsState& g = G();
     if (g.display && detail::DisplayGone()) return;
+    detail::InWindowSystem held;
     g.display.reset();
 }
 
@@ -459,6 +460,7 @@ int TextHeight(const std::string&)
 void Flip(int sync)
 {
     if (G().display && detail::DisplayGone()) return;
+    detail::InWindowSystem held;
     if (GraphicsBackend* b = Active()) b->Flip(sync);
     PollSystem();
 }

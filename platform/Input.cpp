@@ -473,6 +473,7 @@ void PollSystem()
         ~Guard() { pumping = false; }
     } guard;
     if (SDL_WasInit(SDL_INIT_EVENTS)) {
+        detail::InWindowSystem held;
         detail::ReleaseRenderTarget();
         SDL_Event ev;
         while (SDL_PollEvent(&ev)) detail::HandleSdlEvent(ev);

@@ -51,6 +51,18 @@ bool DisplayGone();
 // that an end request the main thread does not get to (it waits on a
 // display that does not answer) still ends the program (DisplayWatch.cpp).
 void WakeWatchForEnd();
+// While it lives, the main thread is inside a call into the window system
+// that may wait on it (a flip, a pump, closing the display). Once an end
+// request is taken up, the watch ends the program itself only when the main
+// thread has been held in such a call too long: the rest of the end (the
+// layout written, the map freed) may take what it takes.
+class InWindowSystem {
+public:
+    InWindowSystem();
+    ~InWindowSystem();
+    InWindowSystem(const InWindowSystem&) = delete;
+    InWindowSystem& operator=(const InWindowSystem&) = delete;
+};
 // For the watch, on any thread (Input.cpp): whether an end signal came (until
 // a reset), and whether the main thread has since seen it.
 bool EndSignalled();

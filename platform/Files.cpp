@@ -122,17 +122,34 @@ bool ChangeToProgramDir()
     return ChangeDir(ProgramDir());
 }
 
+namespace {
+
+// Opens a regular file for reading; -1 for anything else. A named pipe, a
+// device or a socket is refused by its type before it is opened: opening a
+// pipe releases a writer waiting on it (which then dies of SIGPIPE), and
+// opening a device can act on it (a terminal would become the controlling
+// one, a tape rewinds). The path may be replaced between the look and the
+// open, so what was opened is looked at again; that open neither waits for a
+// pipe's writer nor takes a terminal.
+int OpenRegularFile(const std::string& path, struct stat* st)
+{
+    if (path.empty() || stat(path.c_str(), st) != 0 || !S_ISREG(st->st_mode)) return -1;
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return -1;
+    if (fstat(fd, st) != 0 || !S_ISREG(st->st_mode)) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+}  // namespace
+
 std::optional<std::string> ReadWholeFile(const std::string& path)
 {
-    if (path.empty()) return std::nullopt;
-    // Not blocking on open: a named pipe would wait for a writer; it is no file anyway.
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return std::nullopt;
     struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
-        return std::nullopt;
-    }
+    const int fd = OpenRegularFile(path, &st);
+    if (fd < 0) return std::nullopt;
     // One buffer of the size the file has now. A file that shrinks meanwhile
     // gives what is left; one that grows, or names no size (the system's own
     // files), gives the bytes past that too, through a small spare buffer
@@ -309,12 +326,15 @@ NewFileResult WriteNewFile(const std::string& path, std::string_view bytes, std:
 
 std::shared_ptr<InStream> InStream::Open(const std::string& path)
 {
-    if (FileType(path) != FILETYPE_FILE) return nullptr;
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return nullptr;
     struct stat st;
-    int64_t size = fstat(fileno(f), &st) == 0 ? static_cast<int64_t>(st.st_size) : 0;
-    return std::shared_ptr<InStream>(new InStream(f, size));
+    const int fd = OpenRegularFile(path, &st);
+    if (fd < 0) return nullptr;
+    std::FILE* f = fdopen(fd, "rb");
+    if (!f) {
+        close(fd);
+        return nullptr;
+    }
+    return std::shared_ptr<InStream>(new InStream(f, static_cast<int64_t>(st.st_size)));
 }
 
 InStream::~InStream()

@@ -1,7 +1,13 @@
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -127,6 +133,82 @@ TEST(Files, ReadWholeFileOfAnUnreadableFileGivesNothing)
     });
     ASSERT_TRUE(outcome.exited);
     EXPECT_EQ(outcome.code, 0);
+    std::system(("rm -rf " + dir).c_str());
+}
+
+namespace {
+
+// Whether the process waits in the open system call now: its system call
+// number as /proc shows it while it blocks there.
+bool WaitsInOpen(pid_t pid)
+{
+    std::ifstream syscall("/proc/" + std::to_string(pid) + "/syscall");
+    long number = -1;
+    return syscall >> number && number == SYS_openat;
+}
+
+// Polls until the child has ended or the deadline has passed; its status, or
+// -1 when it is still running (it is then killed).
+int WaitForChild(pid_t pid, std::chrono::seconds limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+            return -1;
+        }
+        poll(nullptr, 0, 5);
+    }
+    return status;
+}
+
+}  // namespace
+
+// A named pipe where a file was expected, with a writer waiting on it: the
+// readers refuse it without opening it, so the writer goes on waiting and
+// does not die of SIGPIPE once its open is released by a reader that left.
+TEST(Files, ReadersRefuseANamedPipeWithoutOpeningIt)
+{
+    const std::string dir = MakeTempDir();
+    const std::string pipe = dir + "/quarvale.cfg";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, pipe.c_str(), IN_OPEN), 0);
+
+    const pid_t writer = fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+        const int fd = open(pipe.c_str(), O_WRONLY);
+        if (fd < 0) _exit(2);
+        _exit(write(fd, "first", 5) == 5 ? 0 : 3);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!WaitsInOpen(writer) && std::chrono::steady_clock::now() < deadline) poll(nullptr, 0, 1);
+    ASSERT_TRUE(WaitsInOpen(writer));
+
+    EXPECT_EQ(ReadWholeFile(pipe), std::nullopt);
+    EXPECT_FALSE(InStream::Open(pipe));
+
+    // Nobody opened the pipe: no open was reported, and the writer still waits.
+    char events[4096];
+    EXPECT_EQ(read(watch, events, sizeof events), -1);
+    EXPECT_EQ(errno, EAGAIN);
+    EXPECT_TRUE(WaitsInOpen(writer));
+    // The first reader to open the pipe gets what the writer was waiting to write.
+    const int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    pollfd ready{reader, POLLIN, 0};
+    EXPECT_EQ(poll(&ready, 1, 10000), 1);
+    char token[8] = {};
+    EXPECT_EQ(read(reader, token, sizeof token), 5);
+    EXPECT_STREQ(token, "first");
+    close(reader);
+    const int status = WaitForChild(writer, std::chrono::seconds(10));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    close(watch);
     std::system(("rm -rf " + dir).c_str());
 }
 

@@ -70,16 +70,6 @@ std::string DoubleToText(double value)
     return FormatC("%#.17g", value);
 }
 
-namespace {
-
-// The number at the start of a text as TextToInt reads it: its sign, the
-// digits' value wrapped to 64 bits, and whether that value overflowed.
-struct LeadingNumber {
-    bool negative = false;
-    uint64_t value = 0;
-    bool overflow = false;
-};
-
 LeadingNumber ReadLeadingNumber(std::string_view text)
 {
     LeadingNumber n;
@@ -115,11 +105,10 @@ LeadingNumber ReadLeadingNumber(std::string_view text)
         if (n.value > (UINT64_MAX - static_cast<uint64_t>(digit)) / static_cast<uint64_t>(base))
             n.overflow = true;
         n.value = next;
+        n.end = i + 1;
     }
     return n;
 }
-
-}  // namespace
 
 int64_t TextToLong(std::string_view text)
 {
@@ -147,6 +136,14 @@ double TextToDouble(std::string_view text)
 {
     std::string copy(text);
     return strtod_l(copy.c_str(), nullptr, CLocale());
+}
+
+size_t DecimalTextLength(std::string_view text)
+{
+    std::string copy(text);
+    char* end = nullptr;
+    strtod_l(copy.c_str(), &end, CLocale());
+    return static_cast<size_t>(end - copy.c_str());
 }
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -27,11 +28,27 @@ int TextToInt(std::string_view text);
 // typed, where a wrapped value would change its sign.
 int TextToIntSaturated(std::string_view text);
 int64_t TextToLong(std::string_view text);
+
+// The number at the start of a text as TextToInt reads it, before it is cut
+// to any size: its sign, its digits' value (wrapped to 64 bits) and whether
+// that value overflowed 64 bits, and where the number ends: the index after
+// its last digit, 0 when no digit starts the text.
+struct LeadingNumber {
+    bool negative = false;
+    uint64_t value = 0;
+    bool overflow = false;
+    size_t end = 0;
+};
+LeadingNumber ReadLeadingNumber(std::string_view text);
+
 // Text to double as C's atof reads it in the "C" locale.
 double TextToDouble(std::string_view text);
 inline float TextToFloat(std::string_view text)
 {
     return static_cast<float>(TextToDouble(text));
 }
+// How many characters of the text TextToDouble reads (leading white space
+// included); 0 when no number starts the text.
+size_t DecimalTextLength(std::string_view text);
 
 }  // namespace platform

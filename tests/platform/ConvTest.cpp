@@ -56,6 +56,33 @@ TEST(Conv, TextToIntSaturatedStopsAtTheEndsOfTheRangeInsteadOfWrapping)
     EXPECT_EQ(TextToInt("2147483648"), -2147483647 - 1);
 }
 
+// Where the number a rule reads ends, for telling what a text holds after
+// it; and the integer's whole value where it passes the integers.
+TEST(Conv, NumbersAtTheStartOfATextAndWhereTheyEnd)
+{
+    struct Case {
+        const char* text;
+        size_t integerEnd, decimalEnd;
+    } cases[] = {
+        {"128O", 3, 3}, {"  42  ", 4, 4}, {"-5", 2, 2},   {"$3Cx", 3, 0},
+        {"%102", 3, 0}, {"59.94", 2, 5},  {"1e3", 1, 3},  {"0,35", 1, 1},
+        {"abc", 0, 0},  {"", 0, 0},       {"-", 0, 0},    {"$", 0, 0},
+        {" .5", 0, 3},  {"nan", 0, 3},    {"0x10", 1, 4}, {"+7 ", 2, 2},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ReadLeadingNumber(c.text).end, c.integerEnd) << c.text;
+        EXPECT_EQ(DecimalTextLength(c.text), c.decimalEnd) << c.text;
+    }
+    const LeadingNumber big = ReadLeadingNumber("99999999999999999999)");
+    EXPECT_TRUE(big.overflow);
+    EXPECT_EQ(big.end, 20u);
+    const LeadingNumber most = ReadLeadingNumber("-18446744073709551615");
+    EXPECT_FALSE(most.overflow);
+    EXPECT_TRUE(most.negative);
+    EXPECT_EQ(most.value, UINT64_MAX);
+    EXPECT_TRUE(ReadLeadingNumber("18446744073709551616").overflow);
+}
+
 TEST(Conv, TextToDoubleFollowsAtofWhateverTheLocale)
 {
     const char* old = std::setlocale(LC_ALL, nullptr);

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <optional>
+#include <string_view>
 
 #include "platform/Conv.h"
 #include "platform/Files.h"
@@ -11,25 +14,76 @@
 
 namespace {
 
+// An entry's weight: the one that counts (from 1 to the table's bound), and
+// the one written, for the warnings (a weight below 1 is 1 there too); none
+// when it lies beyond 64 bits.
+struct EntryWeight {
+    int counted = 1;
+    std::optional<int64_t> figure = 1;
+};
+
+// The weight the number at the start of the text gives. It is read whole,
+// not wrapped to 32 bits: a weight past the integers would otherwise come out
+// as any number at all ("99999999999999999999" as 1661992959), and the
+// warning about the table's bound would name a wrong sum.
+EntryWeight WeightOf(std::string_view text)
+{
+    const platform::LeadingNumber n = platform::ReadLeadingNumber(text);
+    EntryWeight weight;
+    if (n.negative || (n.value == 0 && !n.overflow)) return weight;
+    if (n.overflow || n.value > static_cast<uint64_t>(INT64_MAX))
+        weight.figure.reset();
+    else
+        weight.figure = static_cast<int64_t>(n.value);
+    weight.counted = static_cast<int>(
+        std::min<uint64_t>(n.overflow ? UINT64_MAX : n.value, TNameGenerator::maxNames));
+    return weight;
+}
+
 // One entry of the comma-joined text: the name before the first "(", the
 // weight from the number that follows it. An entry without "(" reads its own
 // start when it holds a ")", else only its first character, so a name that
 // begins with a digit weighs that digit.
-TNameDataPtr ParseEntry(const std::string& entry)
+TNameDataPtr ParseEntry(const std::string& entry, EntryWeight& weight)
 {
     auto data = std::make_shared<TNameData>();
     const size_t open = entry.find('(');
     data->Name = platform::Latin1ToUtf8(platform::Trim(entry.substr(0, open)));
-    int weight = 0;
     if (open != std::string::npos) {
-        weight = platform::TextToInt(std::string_view(entry).substr(open + 1));
+        weight = WeightOf(std::string_view(entry).substr(open + 1));
     } else if (entry.find(')') != std::string::npos) {
-        weight = platform::TextToInt(entry);
+        weight = WeightOf(entry);
     } else {
-        weight = platform::TextToInt(std::string_view(entry).substr(0, 1));
+        weight = WeightOf(std::string_view(entry).substr(0, 1));
     }
-    data->weight = std::max(weight, 1);
+    data->weight = weight.counted;
     return data;
+}
+
+// The entries of a names file's text and their weights as written; no
+// entries for an empty text.
+std::vector<TNameDataPtr> ParseNames(const std::string& latin1, std::vector<EntryWeight>& weights)
+{
+    // Every line gets the default weight behind it; a weight of the line's
+    // own comes first and wins, since only the first "(" of an entry counts.
+    std::string text;
+    for (const std::string& line : platform::SplitFileLines(latin1)) {
+        text += line;
+        text += "(1),";
+    }
+    std::vector<TNameDataPtr> entries;
+    if (text.empty()) return entries;
+    for (const auto& entry : platform::Split(text, ",")) {
+        weights.emplace_back();
+        entries.push_back(ParseEntry(entry, weights.back()));
+    }
+    return entries;
+}
+
+// A weight or a sum of weights for a warning.
+std::string FigureText(bool fits, int64_t figure)
+{
+    return fits ? platform::IntToText(figure) : "a number too large for 64 bits";
 }
 
 }  // namespace
@@ -53,12 +107,38 @@ std::shared_ptr<TNameGenerator> TNameGenerator::CreateFromFile(const std::string
                              platform::IntToText(maxFileBytes) +
                              " bytes are read, the rest is ignored");
     }
-    auto generator = CreateFromText(bytes);
-    if (!generator) return nullptr;
-    int64_t weights = 0;
-    for (const auto& entry : generator->source) weights += entry->weight;
-    if (weights > static_cast<int64_t>(generator->names.size())) {
-        platform::LogWarning(path + ": the weights add up to " + platform::IntToText(weights) +
+    std::vector<EntryWeight> weights;
+    const std::vector<TNameDataPtr> entries = ParseNames(bytes, weights);
+    if (entries.empty()) return nullptr;
+    auto generator = Create(entries);
+    int64_t total = 0;
+    bool totalTooLarge = false;
+    size_t beyond = 0;
+    size_t firstBeyond = 0;
+    for (size_t i = 0; i < weights.size(); ++i) {
+        const std::optional<int64_t>& figure = weights[i].figure;
+        if (!figure || *figure > maxNames) {
+            if (beyond++ == 0) firstBeyond = i;
+        }
+        if (!figure || __builtin_add_overflow(total, *figure, &total)) totalTooLarge = true;
+    }
+    if (beyond > 0) {
+        const std::string bound = platform::IntToText(maxNames);
+        const std::string first = "\"" + entries[firstBeyond]->Name + "\" (" +
+                                  FigureText(weights[firstBeyond].figure.has_value(),
+                                             weights[firstBeyond].figure.value_or(0)) +
+                                  ")";
+        if (beyond == 1)
+            platform::LogWarning(path + ": the weight of " + first +
+                                 " is more than the name table holds (" + bound +
+                                 "); it counts as " + bound);
+        else
+            platform::LogWarning(path + ": " + platform::IntToText(static_cast<int64_t>(beyond)) +
+                                 " weights are more than the name table holds (" + bound +
+                                 ") and count as " + bound + ", the first that of " + first);
+    }
+    if (totalTooLarge || total > static_cast<int64_t>(generator->names.size())) {
+        platform::LogWarning(path + ": the weights add up to " + FigureText(!totalTooLarge, total) +
                              ", more than the name table holds (" + platform::IntToText(maxNames) +
                              "); it is filled in file order up to \"" +
                              generator->names.back()->Name +
@@ -69,17 +149,9 @@ std::shared_ptr<TNameGenerator> TNameGenerator::CreateFromFile(const std::string
 
 std::shared_ptr<TNameGenerator> TNameGenerator::CreateFromText(const std::string& latin1)
 {
-    // Every line gets the default weight behind it; a weight of the line's
-    // own comes first and wins, since only the first "(" of an entry counts.
-    std::string text;
-    for (const std::string& line : platform::SplitFileLines(latin1)) {
-        text += line;
-        text += "(1),";
-    }
-    if (text.empty()) return nullptr;
-
-    std::vector<TNameDataPtr> entries;
-    for (const auto& entry : platform::Split(text, ",")) entries.push_back(ParseEntry(entry));
+    std::vector<EntryWeight> weights;
+    const std::vector<TNameDataPtr> entries = ParseNames(latin1, weights);
+    if (entries.empty()) return nullptr;
     return Create(entries);
 }
 

@@ -13,7 +13,7 @@
 class TNameData : public platform::Object {
 public:
     std::string Name;
-    int weight = 0;  // 1 or more once read
+    int weight = 0;  // from 1 to TNameGenerator::maxNames once read
 };
 
 using TNameDataPtr = std::shared_ptr<TNameData>;
@@ -36,9 +36,10 @@ public:
     // Reads a names file (ISO 8859-1): names separated by line ends or commas,
     // an optional weight in parentheses behind a name. None when the file
     // cannot be opened or holds no text at all. A file larger than
-    // maxFileBytes is read up to that size, and weights that add up to more
-    // than maxNames fill the table in file order until it is full; both with a
-    // warning naming the file.
+    // maxFileBytes is read up to that size, a weight beyond maxNames counts
+    // as maxNames, and weights that add up to more than maxNames fill the
+    // table in file order until it is full; each with a warning naming the
+    // file and the figures as written.
     static std::shared_ptr<TNameGenerator> CreateFromFile(const std::string& path);
     // Parses the text of a names file as CreateFromFile does (tests, and the
     // file reader itself). None for an empty text.

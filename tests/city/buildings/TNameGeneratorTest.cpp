@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "city/buildings/TNameGenerator.h"
 #include "platform/Files.h"
+#include "platform/Text.h"
 #include "tests/city/TempDir.h"
 
 namespace {
@@ -84,11 +87,12 @@ TEST(TNameGeneratorTest, WeightsFillTheTableInFileOrderUpToItsBound)
     EXPECT_EQ(big->pickName(0.9995f), "Anna");
     EXPECT_EQ(big->pickName(0.9999f), "Bert");
 
-    // Weights past the bound: the table fills in file order and stops there.
+    // Weights past the bound count as the bound: the table fills in file
+    // order and stops there.
     const auto huge = TNameGenerator::CreateFromText("Meier(2000000000)\nBig($7FFFFFFF)\n");
     ASSERT_TRUE(huge);
     EXPECT_EQ(Entries(*huge), (std::vector<std::pair<std::string, int>>{
-                                  {"Meier", 2000000000}, {"Big", 2147483647}, {"", 1}}));
+                                  {"Meier", 1000000}, {"Big", 1000000}, {"", 1}}));
     EXPECT_EQ(static_cast<int>(huge->names.size()), TNameGenerator::maxNames);
     EXPECT_EQ(huge->pickName(1.0f), "Meier");
 
@@ -139,6 +143,81 @@ TEST(TNameGeneratorTest, OversizedFilesAreReadUpToTheBoundWithAWarning)
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     ASSERT_TRUE(real);
     EXPECT_EQ(real->names.size(), 17u);
+}
+
+// A weight is read whole, not wrapped to 32 bits: one past the table's bound
+// counts as the bound, and the warnings give the figures as written, or say
+// that they do not fit 64 bits, instead of wrapped ones.
+TEST(TNameGeneratorTest, WeightsBeyondTheBoundCountAsTheBoundAndAreTold)
+{
+    using E = std::vector<std::pair<std::string, int>>;
+    const std::string table = "more than the name table holds (1000000)";
+    const struct {
+        std::string text;
+        E entries;
+        std::vector<std::string> warnings;  // in this order, one line each
+    } cases[] = {
+        // Wrapped to 32 bits this was 1661992959.
+        {"Meier(99999999999999999999)\nAnna\n",
+         E{{"Meier", 1000000}, {"Anna", 1}, {"", 1}},
+         {": the weight of \"Meier\" (a number too large for 64 bits) is " + table +
+              "; it counts as 1000000",
+          ": the weights add up to a number too large for 64 bits, " + table +
+              "; it is filled in file order up to \"Meier\""}},
+        // Wrapped to 32 bits this was 705032704.
+        {"Meier(5000000000)\n",
+         E{{"Meier", 1000000}, {"", 1}},
+         {": the weight of \"Meier\" (5000000000) is " + table + "; it counts as 1000000",
+          ": the weights add up to 5000000001, " + table}},
+        // 2^64, which wraps to 0 in 64 bits.
+        {"Meier(18446744073709551616)\n",
+         E{{"Meier", 1000000}, {"", 1}},
+         {": the weight of \"Meier\" (a number too large for 64 bits) is " + table,
+          ": the weights add up to a number too large for 64 bits"}},
+        // Each weight fits 64 bits, their sum does not.
+        {"Max($7FFFFFFFFFFFFFFF)\nMoritz(2)\n",
+         E{{"Max", 1000000}, {"Moritz", 2}, {"", 1}},
+         {": the weight of \"Max\" (9223372036854775807) is " + table,
+          ": the weights add up to a number too large for 64 bits"}},
+        // Read whole, 32 set bits are a large weight, not -1.
+        {"Ulf($FFFFFFFF)\n",
+         E{{"Ulf", 1000000}, {"", 1}},
+         {": the weight of \"Ulf\" (4294967295) is " + table,
+          ": the weights add up to 4294967296, " + table}},
+        {"A(2000000),B(3000000),C\n",
+         E{{"A", 1000000}, {"B", 1000000}, {"C", 1}, {"", 1}},
+         {": 2 weights are " + table + " and count as 1000000, the first that of \"A\" (2000000)",
+          ": the weights add up to 5000002, " + table +
+              "; it is filled in file order up to \"A\""}},
+        // The bound itself is no weight beyond it; the sum still is.
+        {"Anna(1000000)\n",
+         E{{"Anna", 1000000}, {"", 1}},
+         {": the weights add up to 1000001, " + table}},
+        // Below 1 is 1, however far below.
+        {"Ida(-99999999999999999999)\nJo(-9223372036854775808)\n",
+         E{{"Ida", 1}, {"Jo", 1}, {"", 1}},
+         {}},
+    };
+    TempDir dir;
+    const std::string path = dir / "name.dat";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        ASSERT_TRUE(platform::WriteFileAtomic(path, c.text));
+        testing::internal::CaptureStderr();
+        const auto generator = TNameGenerator::CreateFromFile(path);
+        const std::string log = testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(generator);
+        EXPECT_EQ(Entries(*generator), c.entries);
+        const std::vector<std::string> lines = platform::Split(log, "\n");
+        ASSERT_EQ(lines.size(), c.warnings.size() + 1) << log;
+        for (size_t i = 0; i < c.warnings.size(); ++i)
+            EXPECT_NE(lines[i].find("warning: " + path + c.warnings[i]), std::string::npos)
+                << lines[i];
+        int64_t counted = 0;
+        for (const auto& entry : c.entries) counted += entry.second;
+        EXPECT_EQ(static_cast<int64_t>(generator->names.size()),
+                  std::min<int64_t>(counted, TNameGenerator::maxNames));
+    }
 }
 
 TEST(TNameGeneratorTest, MissingOrEmptyFileGivesNoGenerator)

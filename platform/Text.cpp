@@ -1,5 +1,7 @@
 #include "platform/Text.h"
 
+#include <algorithm>
+
 namespace platform {
 
 std::string Latin1ToUtf8(std::string_view latin1)
@@ -195,7 +197,12 @@ std::vector<std::string> SplitFileLines(std::string_view bytes)
 FileText DecodeFileLines(std::string_view bytes)
 {
     FileText text;
-    text.utf8 = bytes.substr(0, 3) == "\xEF\xBB\xBF";
+    text.byteOrderMark = bytes.substr(0, 3) == "\xEF\xBB\xBF";
+    // Most editors save UTF-8 without a mark; read byte by byte, "für" came
+    // in as "fÃ¼r", and the plugin editor saved that back for good.
+    const bool multiByte = std::any_of(
+        bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    text.utf8 = text.byteOrderMark || (multiByte && IsUtf8(bytes));
     text.lines = SplitFileLines(bytes);
     for (size_t i = 0; i < text.lines.size(); ++i) {
         std::string& line = text.lines[i];

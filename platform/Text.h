@@ -6,8 +6,9 @@
 #include <vector>
 
 // Text inside the programs is UTF-8. Plugin files, the names file and the
-// editor's definition file are ISO 8859-1 on disk; these convert at that
-// boundary. Code that indexes characters works on code points.
+// editor's definition file are ISO 8859-1 on disk (a plugin or definition
+// file another editor saved as UTF-8 is read so, see DecodeFileLines); these
+// convert at that boundary. Code that indexes characters works on code points.
 namespace platform {
 
 // Each byte becomes the character of the same code.
@@ -53,17 +54,22 @@ std::string Join(std::initializer_list<std::string_view> parts);
 // without any line feed, where each one ends a line (CR line ends).
 std::vector<std::string> SplitFileLines(std::string_view bytes);
 
-// A text file's lines as UTF-8 text. The file is ISO 8859-1, unless it
-// starts with a UTF-8 byte order mark: another editor saved it as UTF-8, and
-// the rest is read so. A byte there that is no part of a UTF-8 character is
-// read as the ISO 8859-1 character of its code (as DecodeUtf8 does), and the
-// first line holding one is told.
+// A text file's lines as UTF-8 text. The file is ISO 8859-1, unless another
+// editor saved it as UTF-8: it starts with a UTF-8 byte order mark, or it is
+// UTF-8 throughout and holds at least one character of more than one byte
+// (ISO 8859-1 text practically never does: it would need a letter such as
+// "ß" or "ä" followed by a byte from 0x80 to 0xBF, which German text never
+// has). After a mark, a byte that is no
+// part of a UTF-8 character is read as the ISO 8859-1 character of its code
+// (as DecodeUtf8 does), and the first line holding one is told.
 struct FileText {
     std::vector<std::string> lines;
-    // The file starts with a UTF-8 byte order mark.
+    // The file is read as UTF-8.
     bool utf8 = false;
-    // In a UTF-8 file, the first line (counted from 1) with a byte that is
-    // not UTF-8; 0 when every line is UTF-8.
+    // It starts with a UTF-8 byte order mark.
+    bool byteOrderMark = false;
+    // In a file with the mark, the first line (counted from 1) with a byte
+    // that is not UTF-8; 0 when every line is UTF-8.
     size_t firstMalformedLine = 0;
 };
 FileText DecodeFileLines(std::string_view bytes);

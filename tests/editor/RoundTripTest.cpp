@@ -286,3 +286,72 @@ TEST_F(RoundTrip, ANewPluginOfEveryTypeMadeOnThePageLoadsInTheGame)
     EXPECT_EQ(van->techLevel, (std::array<uint8_t, 6>{1, 1, 1, 1, 1, 1}));
     EXPECT_EQ(van->bSTWater, 1);
 }
+
+// Most editors save UTF-8 without a byte order mark. Read byte by byte, a
+// building named "Haus für 5 Leute" came in as "Haus fÃ¼r 5 Leute", in the
+// game and on the editor's page, and the editor's save wrote the garbled
+// name back for good. The file is read as UTF-8 now; the save is ISO 8859-1.
+TEST_F(RoundTrip, APluginSavedAsUtf8WithoutAMarkKeepsItsUmlauts)
+{
+    const std::string name = "Haus für 5 Leute";
+    const std::string shipped = kBin + "/data/plugins/residential";
+    // The residential plugin as such an editor saves it, its first building renamed.
+    auto latin1 = platform::ReadWholeFile(shipped + "/residential.ini");
+    ASSERT_TRUE(latin1);
+    std::string utf8 = platform::Latin1ToUtf8(*latin1);
+    const std::string before = "- name\r\nBauernhaus\r\n";
+    const size_t at = utf8.find(before);
+    ASSERT_NE(at, std::string::npos);
+    utf8.replace(at, before.size(), "- name\r\n" + name + "\r\n");
+    ASSERT_TRUE(platform::IsUtf8(utf8));
+    ASSERT_NE(utf8.substr(0, 3), "\xEF\xBB\xBF");
+    // Two plugin folders with the shipped images: one for that file, one for the editor's save.
+    for (const char* copy : {"utf8", "saved"}) {
+        const std::string folder = dir / (std::string(copy) + "/residential");
+        fs::create_directories(folder);
+        for (const auto& entry : fs::directory_iterator(shipped))
+            if (entry.path().extension() != ".ini")
+                fs::copy(entry.path(), folder / entry.path().filename());
+    }
+    const std::string file = dir / "utf8/residential/residential.ini";
+    const std::string saved = dir / "saved/residential/residential.ini";
+    WriteBytes(file, utf8);
+
+    // The editor shows the name as written, with one line that says how it read the file.
+    auto page = app->crateFile();
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(page->useFile(file), 1);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(log, "warning: " + file +
+                       ": read as UTF-8, not as ISO 8859-1: it has no byte order mark, but its "
+                       "bytes are UTF-8 throughout\n");
+    std::vector<std::string> names;
+    for (const auto& scope : page->getTabGroups()) {
+        if (!scope || !scope->currentPluginType()) continue;
+        for (const auto& row : scope->currentPluginType()->textfields)
+            if (row->param->saveName == "name") names.push_back(row->getValue());
+    }
+    ASSERT_FALSE(names.empty());
+    EXPECT_EQ(names.front(), name);
+
+    // Its save is ISO 8859-1: "ü" is the one byte 0xFC.
+    ASSERT_EQ(page->saveIn(saved), 1) << page->refusal;
+    app->removeTab(page);
+    const auto bytes = platform::ReadWholeFile(saved);
+    ASSERT_TRUE(bytes);
+    EXPECT_NE(bytes->find("- name\r\nHaus f\xFCr 5 Leute\r\n"), std::string::npos);
+    EXPECT_FALSE(platform::IsUtf8(*bytes));
+
+    // The game reads the building's name from either file.
+    for (const std::string& plugins : {dir / "utf8", dir / "saved"}) {
+        SCOPED_TRACE(plugins);
+        ResetAll();
+        std::string printed;
+        testing::internal::CaptureStderr();
+        LoadedByTheGame(plugins, &printed);
+        testing::internal::GetCapturedStderr();
+        auto house = Registered<TPicturePlugin>("res1_bauernhaus");
+        ASSERT_TRUE(house);
+        EXPECT_EQ(house->Name, name);
+    }
+}

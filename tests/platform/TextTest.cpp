@@ -60,13 +60,6 @@ TEST(Text, FileLinesAreLatin1OrUtf8AfterAByteOrderMark)
          {"- name", "Straße"},
          false,
          0},
-        // Without the mark, UTF-8 bytes are ISO 8859-1 characters, as always.
-        {"Stra\xC3\x9F"
-         "e\n",
-         {"Stra\u00C3\u009Fe"},
-         false,
-         0},
-        {"a\n\xEF\xBB\xBF", {"a", "\u00EF\u00BB\u00BF"}, false, 0},
         {"\xEF\xBB\xBF- name\r\nStra\xC3\x9F"
          "e\r\n",
          {"- name", "Straße"},
@@ -91,6 +84,7 @@ TEST(Text, FileLinesAreLatin1OrUtf8AfterAByteOrderMark)
         const FileText text = DecodeFileLines(c.bytes);
         EXPECT_EQ(text.lines, c.lines) << testing::PrintToString(c.bytes);
         EXPECT_EQ(text.utf8, c.utf8) << testing::PrintToString(c.bytes);
+        EXPECT_EQ(text.byteOrderMark, c.utf8) << testing::PrintToString(c.bytes);
         EXPECT_EQ(text.firstMalformedLine, c.firstMalformedLine) << testing::PrintToString(c.bytes);
         for (const std::string& line : text.lines) EXPECT_TRUE(IsUtf8(line)) << line;
     }
@@ -101,4 +95,56 @@ TEST(Text, FileLinesAreLatin1OrUtf8AfterAByteOrderMark)
                "e"));
     EXPECT_FALSE(IsUtf8("\xC3"));
     EXPECT_FALSE(IsUtf8("\xF4\x90\x80\x80"));
+}
+
+// Most editors save UTF-8 without a mark. A file that is UTF-8 throughout and
+// holds a character of more than one byte is read as UTF-8 ("für", not
+// "fÃ¼r"); any other file is ISO 8859-1 as always, a file with one byte
+// that breaks UTF-8 (an ISO 8859-1 umlaut) whole.
+TEST(Text, FileLinesThatAreUtf8ThroughoutAreReadAsUtf8)
+{
+    struct Case {
+        std::string bytes;
+        std::vector<std::string> lines;
+        bool utf8;
+    };
+    const Case cases[] = {
+        {"- name\r\nHaus 5\r\n", {"- name", "Haus 5"}, false},
+        {"- name\r\nHaus f\xFCr 5 Leute\r\n", {"- name", "Haus für 5 Leute"}, false},
+        {"- name\r\nHaus f\xC3\xBCr 5 Leute\r\n", {"- name", "Haus für 5 Leute"}, true},
+        {"Stra\xC3\x9F"
+         "e\n",
+         {"Straße"},
+         true},
+        // Characters ISO 8859-1 lacks are read; saving decides on them.
+        {"\xE2\x82\xAC 5\n\xF0\x9F\x8F\xA0", {"€ 5", "\U0001F3E0"}, true},
+        // A mark that does not start the file is a character like any other.
+        {"a\n\xEF\xBB\xBF", {"a", "\uFEFF"}, true},
+        // One character of two bytes as the file's last bytes.
+        {"- name\nx\xC3\xA4", {"- name", "xä"}, true},
+        // UTF-8 in one line, ISO 8859-1 in another: not UTF-8 throughout.
+        {"f\xC3\xBCr\nf\xFCr\n", {"f\u00C3\u00BCr", "für"}, false},
+        // A character cut at the end of the file.
+        {"x\xC3\xA4\xC3", {"x\u00C3\u00A4\u00C3"}, false},
+        // Byte sequences of UTF-8's shape that are no UTF-8: overlong, a
+        // surrogate, beyond U+10FFFF, a stray continuation byte.
+        {"\xC0\xAF", {"\u00C0\u00AF"}, false},
+        {"\xE0\x80\xAF", {"\u00E0\u0080\u00AF"}, false},
+        {"\xED\xA0\x80", {"\u00ED\u00A0\u0080"}, false},
+        {"\xF4\x90\x80\x80", {"\u00F4\u0090\u0080\u0080"}, false},
+        {"\xA9 2024", {"© 2024"}, false},
+        // ISO 8859-1 text in which a letter stands before a byte from 0x80
+        // to 0xBF: UTF-8 in form, and read so.
+        {"\xC3\xA4", {"ä"}, true},
+        // A zero byte ends a line in either reading.
+        {std::string("\xC3\xA4\0\xC3\xB6", 5), {"ä", "ö"}, true},
+        {"", {}, false},
+    };
+    for (const Case& c : cases) {
+        const FileText text = DecodeFileLines(c.bytes);
+        EXPECT_EQ(text.lines, c.lines) << testing::PrintToString(c.bytes);
+        EXPECT_EQ(text.utf8, c.utf8) << testing::PrintToString(c.bytes);
+        EXPECT_FALSE(text.byteOrderMark) << testing::PrintToString(c.bytes);
+        EXPECT_EQ(text.firstMalformedLine, 0u) << testing::PrintToString(c.bytes);
+    }
 }

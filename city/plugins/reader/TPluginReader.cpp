@@ -30,6 +30,10 @@ std::shared_ptr<TPluginReader> TPluginReader::FromBytes(std::string_view bytes,
                                                         bool stopWhenAskedToEnd)
 {
     platform::FileText text = platform::DecodeFileLines(bytes);
+    if (text.utf8 && !text.byteOrderMark)
+        platform::LogWarning(path +
+                             ": read as UTF-8, not as ISO 8859-1: it has no byte order mark, but "
+                             "its bytes are UTF-8 throughout");
     if (text.firstMalformedLine > 0)
         platform::LogWarning(path + ": starts with a UTF-8 byte order mark, but line " +
                              platform::IntToText(static_cast<int64_t>(text.firstMalformedLine)) +

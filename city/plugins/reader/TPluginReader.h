@@ -14,9 +14,11 @@
 // A key line starts with "-"; the line after it is the value, taken raw.
 //
 // Files are ISO 8859-1 on disk, one byte per character, and are written so;
-// a file that starts with a UTF-8 byte order mark is read as UTF-8. In memory
-// the lines are UTF-8 text without line breaks. The editor links this reader (and only
-// this) to read plugin files exactly as the game does.
+// a file that starts with a UTF-8 byte order mark, or one that is UTF-8
+// throughout with characters beyond ASCII (told on standard error), is read
+// as UTF-8 (platform::DecodeFileLines). In memory the lines are UTF-8 text
+// without line breaks. The editor links this reader (and only this) to read
+// plugin files exactly as the game does.
 class TPluginReader : public platform::Object {
 public:
     // The lines of the file, without line breaks, indexed for the lookups.

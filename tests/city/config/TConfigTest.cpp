@@ -328,14 +328,17 @@ TEST_F(ConfigFiles, OptionValuesFollowTheirReadingRules)
         EXPECT_EQ(Config().playerName, "");
         EXPECT_EQ(Config().sound, 1);
     }
-    ResetCityState();
-    WriteText(dir / "options.cfg", "- Playername\nMärta Ölund\n- Graphic-Mode\n1\n");
-    TSettings::ReadIn(dir.path());
-    EXPECT_EQ(Config().targetFPS, 60.0f);
-    EXPECT_EQ(Config().graphicMode, 1);
-    // The file is ISO 8859-1, so the UTF-8 bytes of this file come in as two
-    // Latin-1 characters each; what matters is that they arrive unchanged.
-    EXPECT_EQ(platform::Utf8ToLatin1(Config().playerName), "Märta Ölund");
+    // The file is ISO 8859-1, or UTF-8 where it is so throughout.
+    for (const std::string name : {"M\xE4rta \xD6lund", "Märta Ölund"}) {
+        ResetCityState();
+        WriteText(dir / "options.cfg", "- Playername\n" + name + "\n- Graphic-Mode\n1\n");
+        testing::internal::CaptureStderr();
+        TSettings::ReadIn(dir.path());
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(Config().targetFPS, 60.0f);
+        EXPECT_EQ(Config().graphicMode, 1);
+        EXPECT_EQ(Config().playerName, "Märta Ölund");
+    }
 }
 
 TEST_F(ConfigFiles, SizesBelowOneKeepTheirValue)

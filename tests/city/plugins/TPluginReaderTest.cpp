@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <functional>
 #include <random>
 #include <string>
@@ -433,7 +434,7 @@ TEST(TPluginReader, ReadSplitsLines)
         {"\xEF\xBB\xBF- k\r\nv\r\n", {"- k", "v"}},
         {"\xEF\xBB\xBF", {}},
         {"\xEF\xBB\xBF- k\rv\r", {"- k", "v"}},
-        {"a\n\xEF\xBB\xBF", {"a", "\xEF\xBB\xBF"}},
+        {"a\n\xEF\xBB\xBF\xE4", {"a", "\xEF\xBB\xBF\xE4"}},
         {"\n", {""}},
         {"a\n\n", {"a", ""}},
         {"a\n\r", {"a", ""}},
@@ -496,6 +497,68 @@ TEST(TPluginReader, Utf8AfterAByteOrderMarkIsReadAsUtf8)
     EXPECT_NE(log.find(dir / "file.ini"), std::string::npos) << log;
     EXPECT_NE(log.find("line 4"), std::string::npos) << log;
     EXPECT_NE(log.find("not UTF-8"), std::string::npos) << log;
+}
+
+// Most editors save UTF-8 without a mark: "Haus für 5 Leute" came in as
+// "Haus fÃ¼r 5 Leute" without a word. A file that is UTF-8 throughout with a
+// character beyond ASCII is read as UTF-8 and told in one line naming it;
+// every other file is ISO 8859-1, silently, and a file with a mark as before.
+TEST(TPluginReader, Utf8WithoutAMarkIsReadAsUtf8AndTold)
+{
+    TempDir dir;
+    const struct {
+        std::string name;  // bytes of the name's value line
+        std::string read;
+        bool told;
+    } cases[] = {
+        {"Haus 5", "Haus 5", false},
+        {"Haus f\xFCr 5 Leute", "Haus für 5 Leute", false},
+        {"Haus f\xC3\xBCr 5 Leute", "Haus für 5 Leute", true},
+        {"\xC3\x84rger \xE2\x82\xAC", "Ärger €", true},
+        // Not UTF-8 throughout: an overlong form, a surrogate, a cut character.
+        {"f\xC3\xBCr \xC0\xAF", "fÃ¼r À¯", false},
+        {"f\xC3\xBCr \xED\xA0\x80", "fÃ¼r í\u00A0\u0080", false},
+        {"f\xC3\xBCr \xC3", "fÃ¼r Ã", false},
+    };
+    const std::string path = dir / "file.ini";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.name));
+        for (const std::string& mark : {std::string(), std::string("\xEF\xBB\xBF")}) {
+            if (!mark.empty() && !platform::IsUtf8(c.name)) continue;
+            testing::internal::CaptureStderr();
+            auto reader =
+                ReadBytes(dir, mark + "- title\r\nT\r\n>\r\n- name\r\n" + c.name + "\r\n<\r\n");
+            const std::string log = testing::internal::GetCapturedStderr();
+            ASSERT_TRUE(reader);
+            EXPECT_EQ(reader->GetName(1), c.read);
+            if (c.told && mark.empty())
+                EXPECT_EQ(log, "warning: " + path +
+                                   ": read as UTF-8, not as ISO 8859-1: it has no byte order "
+                                   "mark, but its bytes are UTF-8 throughout\n");
+            else
+                EXPECT_EQ(log, "") << mark.size();
+        }
+    }
+}
+
+// The plugins, the configuration and the editor's definition that come with
+// the game are ISO 8859-1 (or ASCII): read without a word about UTF-8.
+TEST(TPluginReader, ShippedFilesAreReadAsIso8859Silently)
+{
+    const std::filesystem::path source = QV_SOURCE_DIR;
+    std::vector<std::filesystem::path> files = {source / "editor/files/plugin_parameter.def"};
+    for (const char* folder : {"data/plugins", "cfg"})
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(source / folder))
+            if (entry.is_regular_file() &&
+                (entry.path().extension() == ".ini" || entry.path().extension() == ".cfg"))
+                files.push_back(entry.path());
+    ASSERT_GT(files.size(), 4u);
+    for (const auto& file : files) {
+        testing::internal::CaptureStderr();
+        auto reader = TPluginReader::read(file.string());
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << file;
+        EXPECT_TRUE(reader) << file;
+    }
 }
 
 TEST(TPluginReader, UnreadableAndUnwritablePaths)

@@ -1,5 +1,7 @@
 #include "city/config/ConfigField.h"
 
+#include <algorithm>
+#include <map>
 #include <type_traits>
 
 #include "city/config/TConfig.h"
@@ -7,6 +9,7 @@
 #include "platform/Conv.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
+#include "platform/Text.h"
 
 void ReadIntField(const TPluginReader& reader, const std::string& key, int& value, int scope)
 {
@@ -74,6 +77,7 @@ void SetBuiltIn(std::span<const ConfigKey> keys, ConfigValues& values)
 void ReadConfigKeys(const TPluginReader& reader, const std::string& path,
                     std::span<const ConfigKey> keys, ConfigValues& values)
 {
+    TellTypingSlips(reader, path, FormsOf(keys));
     for (const ConfigKey& k : keys) {
         std::visit(
             [&](auto member) {
@@ -98,6 +102,113 @@ void ReadConfigKeys(const TPluginReader& reader, const std::string& path,
             },
             k.field);
     }
+}
+
+std::vector<KeyForm> FormsOf(std::span<const ConfigKey> keys)
+{
+    std::vector<KeyForm> forms;
+    for (const ConfigKey& k : keys) {
+        ValueForm form = ValueForm::Text;
+        if (std::holds_alternative<int ConfigValues::*>(k.field))
+            form = k.read == ConfigRead::Truncated ? ValueForm::Decimal : ValueForm::Integer;
+        else if (std::holds_alternative<float ConfigValues::*>(k.field))
+            form = k.read == ConfigRead::IntegerAsDecimal ? ValueForm::IntegerWithFraction
+                                                          : ValueForm::Decimal;
+        forms.push_back({k.key, form});
+    }
+    return forms;
+}
+
+namespace {
+
+// No more slips than these are named one by one; a file full of them
+// (another file put in the place of this one) is told in a line still.
+constexpr size_t kSlipsNamed = 10;
+// Values are quoted up to this many characters.
+constexpr size_t kQuotedCharacters = 40;
+
+std::string Quoted(const std::string& text)
+{
+    if (platform::Utf8Length(text) <= kQuotedCharacters) return platform::Join({"\"", text, "\""});
+    return platform::Join({"\"", platform::Utf8Mid(text, 0, kQuotedCharacters), "...\""});
+}
+
+// How many characters of the value the key's rule reads as its number; 0
+// when no number starts it.
+size_t NumberLength(const std::string& value, ValueForm form)
+{
+    if (form == ValueForm::Decimal) return platform::DecimalTextLength(value);
+    size_t end = platform::ReadLeadingNumber(value).end;
+    if (form == ValueForm::IntegerWithFraction && end > 0 && end < value.size() &&
+        value[end] == '.') {
+        ++end;
+        while (end < value.size() && value[end] >= '0' && value[end] <= '9') ++end;
+    }
+    return end;
+}
+
+// What is wrong with the value line of a key; empty when nothing is.
+std::string ValueSlip(const std::string& value, ValueForm form)
+{
+    if (form == ValueForm::Text) return {};
+    if (platform::Trim(value).empty()) return {};
+    size_t length = NumberLength(value, form);
+    if (length == 0) return Quoted(value).append(" holds no number and is read as 0");
+    if (platform::Trim(std::string_view(value).substr(length)).empty()) return {};
+    // The integer rule stops at the point: of "59.94x", "59" is read.
+    if (form == ValueForm::IntegerWithFraction) length = platform::ReadLeadingNumber(value).end;
+    return platform::Join({Quoted(value), " has characters after its number; only ",
+                           Quoted(platform::Trim(std::string_view(value).substr(0, length))),
+                           " is read"});
+}
+
+}  // namespace
+
+void TellTypingSlips(const TPluginReader& reader, const std::string& path,
+                     std::span<const KeyForm> keys)
+{
+    // By line: the slips of values, then the key lines no key matches.
+    std::map<size_t, std::string> slips;
+    for (const KeyForm& k : keys) {
+        const std::ptrdiff_t at = reader.line.FindKeyLine(k.key, 0);
+        if (at < 0) continue;
+        const size_t valueLine = static_cast<size_t>(at) + 1;
+        const std::string slip = ValueSlip(reader.line[valueLine], k.form);
+        if (!slip.empty())
+            slips.emplace(valueLine, platform::Join({"the value of \"", k.key, "\", ", slip}));
+    }
+    std::vector<std::u32string> lowered;
+    for (const KeyForm& k : keys) lowered.push_back(TPluginLines::LowerKey(k.key));
+    // The head, the only part of the file that is read, ends at the first
+    // marker, even where that stands as a value.
+    const size_t head = static_cast<size_t>(
+        std::find_if(reader.line.begin(), reader.line.end(),
+                     [](const std::string& text) { return text == ">" || text == "<"; }) -
+        reader.line.begin());
+    for (size_t i = 0; i < head; ++i) {
+        const std::string& text = reader.line[i];
+        if (text.empty() || text[0] != '-') continue;
+        if (!TPluginLines::MatchesAnyKey(text, lowered))
+            slips.emplace(i, Quoted(text).append(" is no key of this file and is ignored"));
+        ++i;  // its value line, which may begin with "-" too
+    }
+    if (slips.empty()) return;
+    std::string message = path;
+    message += ": what may be typing slips, read as they stand:";
+    size_t named = 0;
+    for (const auto& [index, slip] : slips) {
+        if (named == kSlipsNamed) {
+            message += "; and ";
+            message += platform::IntToText(static_cast<int64_t>(slips.size() - kSlipsNamed));
+            message += " more";
+            break;
+        }
+        message += named++ > 0 ? "; line " : " line ";
+        message += platform::IntToText(static_cast<int64_t>(index + 1));
+        message += ": ";
+        message += slip;
+    }
+    platform::LogWarning(message);
 }
 
 std::shared_ptr<TPluginReader> ReadConfigFile(const std::string& path)

@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "platform/Truncate.h"
 
@@ -78,9 +79,36 @@ constexpr bool BuiltInsMatch(std::span<const ConfigKey> keys)
 // Sets every value of the table to its built-in contents.
 void SetBuiltIn(std::span<const ConfigKey> keys, ConfigValues& values);
 // Reads every key of the table from scope 0, in the table's order; path
-// names the file in warnings.
+// names the file in warnings, typing slips among them (TellTypingSlips).
 void ReadConfigKeys(const TPluginReader& reader, const std::string& path,
                     std::span<const ConfigKey> keys, ConfigValues& values);
+
+// What a key's value line must hold to be read as it stands.
+enum class ValueForm {
+    // A number by the integer rule.
+    Integer,
+    // A number by the decimal rule.
+    Decimal,
+    // A number by the integer rule, a decimal fraction after it allowed: the
+    // reading stops at the point, and "59.94" gives 59 on purpose.
+    IntegerWithFraction,
+    // Any text.
+    Text,
+};
+struct KeyForm {
+    std::string key;
+    ValueForm form;
+};
+// The forms of the values of a key table.
+std::vector<KeyForm> FormsOf(std::span<const ConfigKey> keys);
+// Names on standard error, in one warning naming the file and each line, what
+// looks like a typing slip in the file's head: a value of a key that holds
+// characters after its number ("128O") or no number at all, and a key line
+// that matches none of the keys ("- Resolution vertikal"). The values are
+// read as the rules give all the same; blanks after a number and an empty
+// value are no slips. Value lines are not taken for key lines.
+void TellTypingSlips(const TPluginReader& reader, const std::string& path,
+                     std::span<const KeyForm> keys);
 
 // No configuration or layout file comes near this size; a larger one is not
 // read (reading and looking up keys in it took the better part of a minute).

@@ -1,6 +1,7 @@
 #include "city/config/TGadgets.h"
 
 #include <array>
+#include <vector>
 
 #include <cerrno>
 #include <cstdio>
@@ -96,8 +97,18 @@ bool KeepUnreadableLayout(const std::string& path)
 
 int TGadgets::ReadIn(const std::string& folder)
 {
-    auto reader = ReadConfigFile(folder + "/" + "gadgets.cfg");
+    const std::string path = folder + "/" + "gadgets.cfg";
+    auto reader = ReadConfigFile(path);
     if (!reader) return 0;
+    // Positions are decimals; the visibility is read as one too ("1.0").
+    std::vector<KeyForm> forms;
+    for (const TGadgetConfigPtr& config : AllPlacements()) {
+        for (const char* field :
+             {TGadgetConfig::field_x, TGadgetConfig::field_y, TGadgetConfig::field_visibile})
+            forms.push_back(
+                {config->_fieldname + TGadgetConfig::field_separator + field, ValueForm::Decimal});
+    }
+    TellTypingSlips(*reader, path, forms);
     for (const TGadgetConfigPtr& config : AllPlacements())
         config->reLoadFromPluginReader(*reader, 0);
     return 1;

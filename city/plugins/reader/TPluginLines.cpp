@@ -30,11 +30,15 @@ bool IsKeyLine(const std::string& text)
 // The key with its blank, both lowered, first occurs at character 1, 2 or 3
 // of the lowered line and a blank: "-title", "- title" and "--title" match
 // "title", "-  title" does not.
+bool LoweredKeyMatches(const std::u32string& lowerLineBlank, const std::u32string& lowerKeyBlank)
+{
+    const size_t at = lowerLineBlank.find(lowerKeyBlank);
+    return at != std::u32string::npos && at <= 2;
+}
+
 bool KeyMatches(const std::string& text, const std::u32string& lowerKeyBlank)
 {
-    if (!IsKeyLine(text)) return false;
-    const size_t at = LowerCodesBlank(text).find(lowerKeyBlank);
-    return at != std::u32string::npos && at <= 2;
+    return IsKeyLine(text) && LoweredKeyMatches(LowerCodesBlank(text), lowerKeyBlank);
 }
 
 }  // namespace
@@ -133,4 +137,18 @@ std::ptrdiff_t TPluginLines::FindKeyLine(const std::string& key, int scope) cons
 int TPluginLines::CountScopes() const
 {
     return brokenAt_ != none ? -1 : static_cast<int>(opens_.size());
+}
+
+std::u32string TPluginLines::LowerKey(const std::string& key)
+{
+    return LowerCodesBlank(key);
+}
+
+bool TPluginLines::MatchesAnyKey(const std::string& text, const std::vector<std::u32string>& keys)
+{
+    if (!IsKeyLine(text)) return false;
+    const std::u32string lowerBlank = LowerCodesBlank(text);
+    return std::any_of(keys.begin(), keys.end(), [&](const std::u32string& key) {
+        return LoweredKeyMatches(lowerBlank, key);
+    });
 }

@@ -39,6 +39,12 @@ public:
     // The number of ">" lines, or -1 when the markers are broken.
     int CountScopes() const;
 
+    // A key lowered once as the lookups compare it, for matching many lines.
+    static std::u32string LowerKey(const std::string& key);
+    // Whether the text is a key line that matches any of the lowered keys, as
+    // the lookups match (see TPluginReader::GetField).
+    static bool MatchesAnyKey(const std::string& text, const std::vector<std::u32string>& keys);
+
     // How many key lines the lookups have compared with a key so far; the
     // lookups of a file cost in proportion to its length, not its square.
     size_t ComparedKeyLines() const { return compared_; }

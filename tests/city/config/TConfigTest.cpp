@@ -4,6 +4,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <limits>
 #include <string>
 #include <type_traits>
@@ -427,6 +428,165 @@ TEST_F(ConfigFiles, NumbersOutsideTheirRangeKeepTheBuiltInValue)
         else
             EXPECT_EQ(log, "");
     }
+}
+
+// A value with characters after its number, or none, and a key line that no
+// key matches are named with the file and the line, once per file, and read
+// as the rules give all the same. What the rules read as meant stays silent.
+TEST_F(ConfigFiles, TypingSlipsAreNamedWithTheirFileAndLine)
+{
+    struct Case {
+        const char* file;
+        std::string text;
+        std::vector<std::string> slips;  // in the order of their lines; none: silent
+        std::function<bool(const ConfigValues&)> read = nullptr;
+    };
+    const Case cases[] = {
+        // A letter O for a zero.
+        {"options.cfg",
+         "- Resolution horizontal\n128O\n",
+         {"line 2: the value of \"Resolution horizontal\", \"128O\" has characters after its "
+          "number; only \"128\" is read"},
+         [](const ConfigValues& c) { return c.resolutionHorizontal == 128; }},
+        {"options.cfg",
+         "Options\n\n- Resolution vertikal\n600\n",
+         {"line 3: \"- Resolution vertikal\" is no key of this file and is ignored"},
+         [](const ConfigValues& c) { return c.resolutionVertical == 480; }},
+        {"options.cfg",
+         "- Sound\nabc\n",
+         {"line 2: the value of \"Sound\", \"abc\" holds no number"},
+         [](const ConfigValues& c) { return c.sound == 0; }},
+        {"options.cfg",
+         "- Sound\n1.5\n",
+         {"line 2: the value of \"Sound\", \"1.5\" has characters after its number; only \"1\""}},
+        // A decimal comma.
+        {"quarvale.cfg",
+         "- water_min_speed\n0,35\n",
+         {"line 2: the value of \"water_min_speed\", \"0,35\" has characters after its number; "
+          "only \"0\" is read"},
+         [](const ConfigValues& c) { return c.waterMinSpeed == 0.0f; }},
+        {"quarvale.cfg",
+         "- particleeffect smoke max frames\n6,8\n",
+         {"line 2: the value of \"particleeffect smoke max frames\", \"6,8\" has characters after "
+          "its number; only \"6\""}},
+        {"options.cfg",
+         "- target FPS\n59.94 fps\n",
+         {"line 2: the value of \"target FPS\", \"59.94 fps\" has characters after its number; "
+          "only \"59\" is read"},
+         [](const ConfigValues& c) { return c.targetFPS == 59.0f; }},
+        {"options.cfg",
+         "- target FPS\n1e3\n",
+         {"line 2: the value of \"target FPS\", \"1e3\" has characters after its number; only "
+          "\"1\" is read"}},
+        {"gadgets.cfg",
+         "- maintool xpos\n0.5.\n- maintool xpso\n0.5\n- maintool visible\nja\n",
+         {"line 2: the value of \"maintool xpos\", \"0.5.\" has characters after its number; only "
+          "\"0.5\" is read",
+          "line 3: \"- maintool xpso\" is no key of this file and is ignored",
+          "line 6: the value of \"maintool visible\", \"ja\" holds no number and is read as 0"},
+         [](const ConfigValues& c) { return c.mainToolConfig->_x == 0.5f; }},
+        // A key line at the end, without its value line.
+        {"quarvale.cfg",
+         "- tilewidth\n32\n- tilewith",
+         {"line 3: \"- tilewith\" is no key of this file and is ignored"}},
+        // Slips of several kinds in one file: one warning, in the order of the lines.
+        {"quarvale.cfg",
+         "- tilewidht\n64\n- wind\nNW\n- tileheight\n16px\n",
+         {"line 1: \"- tilewidht\" is no key", "line 4: the value of \"wind\"",
+          "line 6: the value of \"tileheight\", \"16px\""}},
+        // Read as they were meant.
+        {"options.cfg",
+         "- target FPS\n59.94\n",
+         {},
+         [](const ConfigValues& c) { return c.targetFPS == 59.0f; }},
+        {"options.cfg", "- target FPS\n60.0000000\n", {}},
+        {"options.cfg",
+         "- target FPS\n$3C\n",
+         {},
+         [](const ConfigValues& c) { return c.targetFPS == 60.0f; }},
+        {"quarvale.cfg", "- particleeffect smoke max frames\n6.8\n- minimap_alpha\n 5e-1 \n", {}},
+        {"quarvale.cfg",
+         "- tilewidth\n48 \t\n- tileheight\n  $20\n- wind\n%101\n",
+         {},
+         [](const ConfigValues& c) { return c.tileWidth == 48 && c.tileHeight == 32; }},
+        {"options.cfg",
+         "- Playername\n128O and more\n- gamma\n-5\n- Sound\n\n",
+         {},
+         [](const ConfigValues& c) { return c.playerName == "128O and more" && c.gamma == -5; }},
+        // Keys as the reader matches them; comments; a value line that starts with "-".
+        {"quarvale.cfg",
+         "Tuning\n\n-TILEWIDTH\n40\n--tileheight\n20\n- scrollspeed of the view\n8\n"
+         "Not a key: - wind\n- minimap_screenborderwidth\n-4\n",
+         {},
+         [](const ConfigValues& c) {
+             return c.tileWidth == 40 && c.tileHeight == 20 && c.scrollSpeed == 8 &&
+                    c.miniMapScreenBorderWidth == -4;
+         }},
+        {"options.cfg", "- Playername\n- Resolution vertikal\n", {}},
+        {"gadgets.cfg", "- maintool visible\n1.0\n- hidetool ypos\n-0.5\n", {}},
+        // Below its range: told as such, and no slip.
+        {"options.cfg", "- Resolution horizontal\n-5\n", {}},
+        // Only the head is read; what follows a marker is no key of this file.
+        {"quarvale.cfg", "- tilewidth\n40\n>\n- tilewidht\n1\n<\n", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        ResetCityState();
+        const std::string path = dir / c.file;
+        WriteText(path, c.text);
+        testing::internal::CaptureStderr();
+        TConfig::ReadIn(dir.path());
+        TSettings::ReadIn(dir.path());
+        TGadgets::ReadIn(dir.path());
+        const std::string log = testing::internal::GetCapturedStderr();
+        std::remove(path.c_str());
+        if (c.read) {
+            EXPECT_TRUE(c.read(Config()));
+        }
+        const std::string head =
+            "warning: " + path + ": what may be typing slips, read as they stand: ";
+        const size_t told = log.find(head);
+        if (c.slips.empty()) {
+            EXPECT_EQ(log.find("typing slips"), std::string::npos) << log;
+            continue;
+        }
+        ASSERT_NE(told, std::string::npos) << log;
+        EXPECT_EQ(log.find("typing slips", told + head.size()), std::string::npos) << log;
+        const std::string line = log.substr(told, log.find('\n', told) - told);
+        size_t after = 0;
+        for (const std::string& slip : c.slips) {
+            const size_t at = line.find(slip, after);
+            EXPECT_NE(at, std::string::npos) << slip << " in " << line;
+            if (at != std::string::npos) after = at + slip.size();
+        }
+        EXPECT_EQ(platform::Split(line, "; line ").size(), c.slips.size()) << line;
+    }
+}
+
+// The files that come with the game are read without a word.
+TEST_F(ConfigFiles, ShippedFilesAreReadSilently)
+{
+    const std::string shipped = std::string(QV_SOURCE_DIR) + "/cfg";
+    testing::internal::CaptureStderr();
+    TConfig::ReadIn(shipped);
+    TSettings::ReadIn(shipped);
+    EXPECT_EQ(TGadgets::ReadIn(shipped), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+// A file full of slips is told in one line that names the first few.
+TEST_F(ConfigFiles, ManySlipsAreToldInOneLine)
+{
+    std::string text;
+    for (int i = 0; i < 500; ++i) text += "- key " + std::to_string(i) + "\n1\n";
+    WriteText(dir / "options.cfg", text);
+    testing::internal::CaptureStderr();
+    TSettings::ReadIn(dir.path());
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(platform::Split(log, "\n").size(), 2u) << log.substr(0, 2000);
+    EXPECT_NE(log.find("line 19: \"- key 9\" is no key of this file and is ignored; and 490 more"),
+              std::string::npos)
+        << log.substr(0, 2000);
 }
 
 TEST_F(ConfigFiles, EveryBuiltInValueLiesInItsRange)

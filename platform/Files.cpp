@@ -215,6 +215,23 @@ void RemoveStaleTemporaries(const std::string& folder, const std::string& prefix
     }
 }
 
+// Writes all the bytes, again after an interrupted or short write; 0, or
+// the error that stopped it.
+int WriteAll(int fd, std::string_view bytes)
+{
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n > 0)
+            done += static_cast<size_t>(n);
+        else if (n == 0)
+            return EIO;
+        else if (errno != EINTR)
+            return errno;
+    }
+    return 0;
+}
+
 bool Fail(std::string* why, std::string reason)
 {
     if (why) *why = std::move(reason);
@@ -251,17 +268,7 @@ bool WriteFileAtomic(const std::string& path, std::string_view bytes, std::strin
     unlink(tmp.c_str());
     int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) return Fail(why, "no file can be made in " + folder + ": " + ErrnoText(errno));
-    int error = 0;
-    size_t done = 0;
-    while (done < bytes.size() && !error) {
-        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n > 0)
-            done += static_cast<size_t>(n);
-        else if (n == 0)
-            error = EIO;
-        else if (errno != EINTR)
-            error = errno;
-    }
+    int error = WriteAll(fd, bytes);
     // The file keeps the permissions it had (a read-only file stays read-only).
     if (!error && replacing && S_ISREG(old.st_mode) && fchmod(fd, old.st_mode & 07777) != 0)
         error = errno;
@@ -304,17 +311,7 @@ NewFileResult WriteNewFile(const std::string& path, std::string_view bytes, std:
         Fail(why, path + " cannot be made: " + ErrnoText(errno));
         return NewFileResult::Failed;
     }
-    int error = 0;
-    size_t done = 0;
-    while (done < bytes.size() && !error) {
-        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n > 0)
-            done += static_cast<size_t>(n);
-        else if (n == 0)
-            error = EIO;
-        else if (errno != EINTR)
-            error = errno;
-    }
+    int error = WriteAll(fd, bytes);
     if (!error && fsync(fd) != 0) error = errno;
     if (close(fd) != 0 && !error) error = errno;
     if (!error) return NewFileResult::Written;

@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -32,6 +34,26 @@ LogSettings& Settings()
 }
 
 const char* const kLevelNames[] = {"debug", "info", "warning", "error"};
+
+// A write that a reader gone does not turn into the end of the program: the
+// SIGPIPE it raises is held back and taken again, unless one was waiting
+// already (that one stays for whoever it was meant for).
+void WriteWithoutSigpipe(int fd, const char* bytes, size_t size)
+{
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    sigset_t waiting;
+    sigpending(&waiting);
+    const bool waitingBefore = sigismember(&waiting, SIGPIPE) == 1;
+    sigset_t old;
+    pthread_sigmask(SIG_BLOCK, &pipe, &old);
+    if (write(fd, bytes, size) < 0 && errno == EPIPE && !waitingBefore) {
+        const timespec none{};
+        sigtimedwait(&pipe, nullptr, &none);
+    }
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+}
 
 }  // namespace
 
@@ -88,15 +110,15 @@ void LogLineWithoutWaiting::Write()
     if (known && (S_ISFIFO(st.st_mode) || terminal)) {
         const int fd = open("/proc/self/fd/2", O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (fd >= 0) {
-            [[maybe_unused]] ssize_t written = write(fd, text_, size_);
+            WriteWithoutSigpipe(fd, text_, size_);
             close(fd);
-            return;
         }
-        // A pipe nobody reads any more, or a terminal that cannot be opened
-        // again: neither is written to in a way that could wait.
-        if (errno == ENXIO || terminal) return;
+        // When it cannot be opened so (nobody reads the pipe any more, or it
+        // belongs to another user), it is not written to in a way that could
+        // wait.
+        return;
     }
-    [[maybe_unused]] ssize_t written = write(STDERR_FILENO, text_, size_);
+    WriteWithoutSigpipe(STDERR_FILENO, text_, size_);
 }
 
 namespace detail {

@@ -27,7 +27,6 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -37,6 +36,7 @@
 #include <thread>
 
 #include "platform/AtomicValue.h"
+#include "platform/EndDeadline.h"
 #include "platform/Graphics.h"
 #include "platform/Log.h"
 #include "platform/PlatformState.h"
@@ -49,11 +49,6 @@ namespace {
 // elsewhere, and how long more while it saves.
 constexpr int kGraceMillis = 3000;
 constexpr int kSavingMillis = 10000;
-// How long an end request may wait for the main thread to take it up, and
-// how long the main thread, once it has, may then be held in the window
-// system before the program ends without it.
-constexpr int kAnswerMillis = 3000;
-constexpr int kEndingMillis = 3000;
 // How often the watch looks at the main thread while an end is due.
 constexpr int kLookMillis = 50;
 
@@ -194,14 +189,18 @@ extern "C" int OnIOError(Display* display)
 
 // Ends the process for an end request the main thread did not carry out in
 // time; exit code 0 as for any end request.
-[[noreturn]] void EndWithoutTheMainThread(const char* display, bool takenUp)
+[[noreturn]] void EndWithoutTheMainThread(const char* display, bool takenUp, bool held)
 {
     LogLineWithoutWaiting line(LogLevel::Error);
-    line << "the display \"" << display << "\" does not answer";
+    // Held inside the window system, the main thread waits on the display;
+    // elsewhere, it may wait on it in a call not marked, or be busy.
+    line << "the display \"" << display << (held ? "\" does not answer" : "\" may not answer");
     if (takenUp)
         line << " while the program ends, so it ends now";
-    else
+    else if (held)
         line << ", so the end request is carried out without it: the program ends now";
+    else
+        line << ": the end request was not taken up within 3 s, so the program ends now";
     if (const char* saves = State().saves) line << "; " << saves << " was not written";
     line.Write();
     _exit(0);
@@ -257,16 +256,11 @@ void WatchThread()
             continue;
         }
         if (seenAt < 0 && detail::EndSignalSeen()) seenAt = now;
-        // Once the main thread has the request, it is left to end the
-        // program unless the window system holds it.
         const int64_t heldSince = inWindowSystemSince.load();
-        if (seenAt >= 0 && heldSince < 0) continue;
-        const int64_t deadline = seenAt < 0 ? askedAt + kAnswerMillis
-                                            : std::max(askedAt + kAnswerMillis,
-                                                       std::max(seenAt, heldSince) + kEndingMillis);
+        const int64_t deadline = detail::EndRequestDeadline(askedAt, seenAt, heldSince);
         // A lost display's hook that is saving gets its own grace.
-        if (now >= deadline + (State().saving ? kSavingMillis : 0))
-            EndWithoutTheMainThread(display, seenAt >= 0);
+        if (deadline >= 0 && now >= deadline + (State().saving ? kSavingMillis : 0))
+            EndWithoutTheMainThread(display, seenAt >= 0, heldSince >= 0);
     }
 }
 

@@ -17,6 +17,7 @@
 #include "platform/Pixmap.h"
 #include "platform/Text.h"
 #include "tests/game/GameProcess.h"
+#include "tests/platform/ChildProcess.h"
 #include "tests/platform/XServer.h"
 
 using namespace platform;
@@ -371,6 +372,10 @@ TEST(GameProcess, LosingTheDisplayEndsTheGameWhileItsStandardErrorIsStuck)
     GameProcess game(folder, OnDisplay(server), {}, err[1]);
     close(err[1]);
     ASSERT_TRUE(game.started());
+    if (!SystemCallVisible(game.pid())) {
+        server.End();
+        GTEST_SKIP() << "this system does not show a process's system call in /proc";
+    }
     // Seen twice in a row, so it is no write that was just going through.
     int seen = 0;
     for (int i = 0; i < kStartSeconds * 20 && seen < 2; ++i) {
@@ -414,8 +419,12 @@ TEST(GameProcess, AnEndSignalEndsTheGameWhileTheDisplayDoesNotAnswer)
     EXPECT_EQ(game.ExitCode(), 0) << "ended by signal " << game.TermSignal();
     EXPECT_LT(seconds, 5.0);
     const std::string err = game.Stderr();
-    const std::string line = "the display \"" + server.display() + "\" does not answer";
-    ASSERT_NE(err.find(line), std::string::npos) << err;
+    // Held inside the window system (a flip, a pump) the game knows the
+    // display does not answer; held in another call, that it may not.
+    const std::string display = "the display \"" + server.display() + "\" ";
+    ASSERT_TRUE(err.find(display + "does not answer") != std::string::npos ||
+                err.find(display + "may not answer") != std::string::npos)
+        << err;
     const bool written = FileType(folder / "cfg/gadgets.cfg") == FILETYPE_FILE;
     const bool saidUnwritten = err.find("cfg/gadgets.cfg was not written") != std::string::npos;
     EXPECT_NE(written, saidUnwritten) << err;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <fcntl.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -45,4 +46,18 @@ inline ChildOutcome RunInChild(const std::function<int(std::string& report)>& bo
     outcome.exited = WIFEXITED(status);
     if (outcome.exited) outcome.code = WEXITSTATUS(status);
     return outcome;
+}
+
+// Whether /proc shows which system call the process is in: reading it takes
+// the right to trace the process, which a hardened system (Yama's
+// ptrace_scope 2 or 3, a container without ptrace) withholds. Tests that
+// watch a child's calls skip where they cannot.
+inline bool SystemCallVisible(pid_t pid)
+{
+    const int fd = open(("/proc/" + std::to_string(pid) + "/syscall").c_str(), O_RDONLY);
+    if (fd < 0) return false;
+    char first = 0;
+    const bool readable = read(fd, &first, 1) == 1;
+    close(fd);
+    return readable;
 }

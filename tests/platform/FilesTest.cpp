@@ -185,6 +185,12 @@ TEST(Files, ReadersRefuseANamedPipeWithoutOpeningIt)
         if (fd < 0) _exit(2);
         _exit(write(fd, "first", 5) == 5 ? 0 : 3);
     }
+    if (!SystemCallVisible(writer)) {
+        kill(writer, SIGKILL);
+        waitpid(writer, nullptr, 0);
+        std::system(("rm -rf " + dir).c_str());
+        GTEST_SKIP() << "this system does not show a process's system call in /proc";
+    }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!WaitsInOpen(writer) && std::chrono::steady_clock::now() < deadline) poll(nullptr, 0, 1);
     ASSERT_TRUE(WaitsInOpen(writer));

@@ -263,8 +263,8 @@ int TApplet::rescueUnsavedPages(const std::string& cause)
         bool written;
         std::string text;
     };
-    // All files first, the lines after: a standard error nobody reads can
-    // block a write, and the edits are safe by then.
+    // All files first, the lines after: the edits are safe before anything
+    // is said about them.
     std::vector<Outcome> outcomes;
     for (const TTabPtr& tab : tabs) {
         auto page = std::dynamic_pointer_cast<TPluginTab>(tab);
@@ -296,14 +296,20 @@ int TApplet::rescueUnsavedPages(const std::string& cause)
                 {false, cause + ": the unsaved changes of " + own + " are lost: " + why});
         }
     }
+    // Standard error may be a full pipe nobody reads: a line waits only a
+    // moment for room and is dropped without it, and once the lines have
+    // taken this long the rest are dropped at once, so that the end comes in
+    // time however many pages there are.
+    constexpr auto kLinesTime = std::chrono::milliseconds(300);
+    const auto linesStart = std::chrono::steady_clock::now();
     int written = 0;
     for (const Outcome& outcome : outcomes) {
-        if (outcome.written) {
-            ++written;
-            platform::LogWarning(outcome.text);
-        } else {
-            platform::LogError(outcome.text);
-        }
+        if (outcome.written) ++written;
+        if (std::chrono::steady_clock::now() - linesStart > kLinesTime) continue;
+        platform::LogLineWithoutWaiting line(outcome.written ? platform::LogLevel::Warning
+                                                             : platform::LogLevel::Error);
+        line << outcome.text.c_str();
+        line.Write();
     }
     return written;
 }

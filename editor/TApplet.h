@@ -72,7 +72,8 @@ public:
     // beside its own or "unbenannt.save" in the working folder for a page
     // never saved, numbered ".1", ".2"... when the name is taken: no file is
     // replaced and nothing is asked. Each file written, and each page that
-    // could not be, is named on standard error after the cause given. The
+    // could not be, is named on standard error after the cause given, by a
+    // line that never waits: what standard error cannot take is dropped. The
     // number of files written.
     int rescueUnsavedPages(const std::string& cause);
     TTabPtr currentTab() const;

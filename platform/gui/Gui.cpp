@@ -9,10 +9,8 @@
 #include <QSocketNotifier>
 #include <QUrl>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <deque>
-#include <iostream>
 
 #include "platform/Conv.h"
 #include "platform/Error.h"
@@ -88,15 +86,23 @@ std::string SignalName(int signal)
 // tear down the toolkit and its display connection, which may be gone (a
 // logout) and hang, and the leak check of a sanitizer build: whoever sent
 // the signal waits only so long before SIGKILL.
+//
+// Nothing here waits on standard error: it may be a full pipe nobody reads
+// (a launcher, a service manager), and a pipe whose reader is gone would end
+// the process by SIGPIPE instead of with code 0.
 [[noreturn]] void EndNow(int signal)
 {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, nullptr);
     try {
         LastWords()(SignalName(signal));
     } catch (const std::exception& error) {
-        LogError("ending on " + SignalName(signal) + ": " + error.what());
+        LogLineWithoutWaiting line(LogLevel::Error);
+        line << "ending on " << SignalName(signal).c_str() << ": " << error.what();
+        line.Write();
     }
-    std::cerr.flush();
-    std::fflush(stderr);
     _exit(0);
 }
 

@@ -34,11 +34,13 @@ int PumpEvents();
 void CatchTerminate();
 // From now on SIGTERM, SIGHUP and SIGINT end the process, whatever it waits
 // for: on the main thread, as soon as any event loop runs (a dialog's own
-// too), lastWords runs with the signal's name ("SIGTERM"), standard error is
-// flushed and the process exits with code 0. Nothing else runs after the
-// signal: no event is handled, no dialog answered, no destructor or exit
-// handler called. lastWords must neither ask nor wait for anything. A signal
-// ignored when this is first called stays ignored (nohup, a background job).
+// too), SIGPIPE is ignored from then on, lastWords runs with the signal's
+// name ("SIGTERM") and the process exits with code 0. Nothing else runs
+// after the signal: no event is handled, no dialog answered, no destructor
+// or exit handler called. lastWords must neither ask nor wait for anything,
+// standard error included: its lines go through LogLineWithoutWaiting. A
+// signal ignored when this is first called stays ignored (nohup, a
+// background job).
 void EndOnTerminate(std::function<void(const std::string& signal)> lastWords);
 
 // The URL of a local file, with blanks, "#" and "%" encoded.

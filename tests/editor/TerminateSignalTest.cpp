@@ -130,13 +130,14 @@ std::string SignalName(int signal)
 }
 
 // This program started again as the editor in the folder (its working
-// folder) with the steps; its standard error goes to a file. A pipe whose
-// writing end only the child holds tells when it is ready and, at its end of
-// file, when it has ended, so the waits below need no fixed sleeps. Killed
-// at the end of the test if it still runs.
+// folder) with the steps; its standard error goes to a file, or to the
+// descriptor given. A pipe whose writing end only the child holds tells when
+// it is ready and, at its end of file, when it has ended, so the waits below
+// need no fixed sleeps. Killed at the end of the test if it still runs.
 class EditorChild {
 public:
-    EditorChild(const std::string& folder, const std::string& steps, int ignored = 0)
+    EditorChild(const std::string& folder, const std::string& steps, int ignored = 0,
+                int errorOutput = -1)
     {
         // Everything the child needs is made before fork: after it, only
         // calls that are safe in a copy of a process with threads.
@@ -170,7 +171,7 @@ public:
             }
             if (chdir(folder.c_str()) != 0) _exit(126);
             dup2(out, STDOUT_FILENO);
-            dup2(err, STDERR_FILENO);
+            dup2(errorOutput >= 0 ? errorOutput : err, STDERR_FILENO);
             // Kept open across exec; the role marks it close-on-exec again.
             const int flags = fcntl(fds[1], F_GETFD);
             fcntl(fds[1], F_SETFD, flags & ~FD_CLOEXEC);
@@ -443,4 +444,44 @@ TEST_F(TerminateSignal, ARescueThatFailsIsNamedAndTheOthersAreKept)
     EXPECT_FALSE(platform::Exists(dir / "moved/b.ini.save"));
     auto reader = TPluginReader::read(dir / "unbenannt.save");
     EXPECT_EQ(reader ? reader->GetField("name", 1, "") : "<unreadable>", "Zwei");
+}
+
+// Standard error may be a pipe nobody reads, full (a launcher, a service
+// manager), or one whose reader is gone: the end neither waits for it nor
+// dies of SIGPIPE. Many pages each have a line to say.
+TEST_F(TerminateSignal, AStandardErrorNobodyReadsDoesNotHoldTheEnd)
+{
+    constexpr int kPages = 40;
+    std::string steps = "open " + dir / "a.ini" + "\nname Offen";
+    for (int i = 0; i < kPages - 1; ++i) steps += "\nnew\nname Neu " + std::to_string(i);
+    for (bool full : {true, false}) {
+        const std::string name = full ? "full_pipe" : "reader_gone";
+        SCOPED_TRACE(name);
+        for (const std::string& file : Names(dir.path()))
+            if (file.find(".save") != std::string::npos) std::filesystem::remove(dir / file);
+        int fds[2];
+        ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
+        EditorChild editor(dir.path(), steps, 0, fds[1]);
+        close(fds[1]);
+        ASSERT_TRUE(editor.WaitReady(kStartLimit));
+        if (full) {
+            // A description of its own: the child's must stay blocking.
+            const std::string reader = "/proc/self/fd/" + std::to_string(fds[0]);
+            const int filler = open(reader.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            ASSERT_GE(filler, 0);
+            const std::string block(4096, 'x');
+            while (write(filler, block.data(), block.size()) > 0) {
+            }
+            close(filler);
+        } else {
+            close(fds[0]);
+        }
+        End(editor, SIGTERM, name);
+        if (full) close(fds[0]);
+        EXPECT_EQ(Bytes(dir / "a.ini.save"), SavedWithName("Offen"));
+        auto last = TPluginReader::read(dir / ("unbenannt.save." + std::to_string(kPages - 2)));
+        EXPECT_EQ(last ? last->GetField("name", 1, "") : "<unreadable>",
+                  "Neu " + std::to_string(kPages - 2));
+        EXPECT_EQ(Bytes(dir / "a.ini"), kPlugin);
+    }
 }

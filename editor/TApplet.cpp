@@ -49,6 +49,30 @@ std::string FolderOf(const std::string& path)
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// The last part of a path: the file's own name.
+std::string NameOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Makes a new file at base, else base.1, base.2... holding the bytes; never
+// replaces anything. The path written, or why none was.
+platform::NewFileResult WriteRescue(const std::string& base, const std::string& bytes,
+                                    std::string* path, std::string* why)
+{
+    // Bounds the search for a free name in a folder full of old rescues.
+    constexpr int kNumbers = 1000;
+    auto result = platform::NewFileResult::Taken;
+    for (int n = 0; n < kNumbers && result == platform::NewFileResult::Taken; ++n) {
+        *path = n == 0 ? base : base + "." + platform::IntToText(n);
+        result = platform::WriteNewFile(*path, bytes, why);
+    }
+    if (result == platform::NewFileResult::Taken)
+        *why = base + " and its numbered names up to " + *path + " are all taken";
+    return result;
+}
+
 }  // namespace
 
 void SeedRandomSource()
@@ -257,43 +281,49 @@ int TApplet::closeAllFiles()
 
 int TApplet::rescueUnsavedPages(const std::string& cause)
 {
-    // Bounds the search for a free name in a folder full of old rescues.
-    constexpr int kNumbers = 1000;
+    // All files first, the lines after: the edits are safe before anything
+    // is said about them.
     struct Outcome {
         bool written;
         std::string text;
     };
-    // All files first, the lines after: the edits are safe before anything
-    // is said about them.
     std::vector<Outcome> outcomes;
     for (const TTabPtr& tab : tabs) {
         auto page = std::dynamic_pointer_cast<TPluginTab>(tab);
         if (!page || !page->IsModified()) continue;
-        const std::string own = page->fileName.empty() ? "a page never saved" : page->fileName;
-        std::string base = page->fileName;
-        if (base.empty()) {
-            const std::string folder = platform::CurrentDir();
-            base = (folder.empty() ? "" : folder + "/") + "unbenannt";
-        }
-        base += ".save";
+        // A page that did not take its file's name still came from it: the
+        // user looks for the edits beside that file. When they cannot go
+        // there (the folder is gone or read-only), they go to the working
+        // folder under the file's name; a page never saved goes there at once.
+        const std::string file = page->fileName.empty() ? page->openedFrom : page->fileName;
+        const std::string own = file.empty() ? "a page never saved" : file;
+        // When the working folder is gone its path is not known, and the
+        // bare name fails there as any would.
+        const std::string workFolder = platform::CurrentDir();
+        std::vector<std::string> places;
+        if (!file.empty()) places.push_back(file + ".save");
+        if (file.empty() || FolderOf(file) != workFolder)
+            places.push_back((workFolder.empty() ? "" : workFolder + "/") +
+                             (file.empty() ? "unbenannt" : NameOf(file)) + ".save");
         bool utf8 = false;
         const std::string bytes = page->RescueBytes(&utf8);
         std::string path;
-        std::string why;
-        auto result = platform::NewFileResult::Taken;
-        for (int n = 0; n < kNumbers && result == platform::NewFileResult::Taken; ++n) {
-            path = n == 0 ? base : base + "." + platform::IntToText(n);
-            result = platform::WriteNewFile(path, bytes, &why);
+        std::vector<std::string> whys;
+        for (const std::string& base : places) {
+            std::string why;
+            if (WriteRescue(base, bytes, &path, &why) == platform::NewFileResult::Written) break;
+            whys.push_back(why);
         }
-        if (result == platform::NewFileResult::Written) {
+        const std::string changes = cause + ": the unsaved changes of " + own;
+        if (whys.size() < places.size()) {
             outcomes.push_back(
-                {true, cause + ": the unsaved changes of " + own + " are in " + path +
-                           (utf8 ? " (as UTF-8: they hold characters ISO 8859-1 lacks)" : "")});
+                {true, changes + " are in " + path +
+                           (utf8 ? " (as UTF-8: they hold characters ISO 8859-1 lacks)" : "") +
+                           (whys.empty() ? "" : "; not beside it: " + whys[0])});
         } else {
-            if (result == platform::NewFileResult::Taken)
-                why = base + " and its numbered names up to " + path + " are all taken";
             outcomes.push_back(
-                {false, cause + ": the unsaved changes of " + own + " are lost: " + why});
+                {false, changes + " are lost: " + whys[0] +
+                            (whys.size() > 1 ? "; in the working folder: " + whys[1] : "")});
         }
     }
     // Standard error may be a full pipe nobody reads: a line waits only a

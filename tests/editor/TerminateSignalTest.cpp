@@ -43,8 +43,9 @@ std::string SavedWithName(const std::string& name)
 }
 
 // ---- The child: the editor, driven by the steps in kRoleVariable, one per
-// line: "open PATH" queues a file, "new" adds a page, "name TEXT" sets the
-// name of the current page's first scope, "press N" clicks toolbar button N
+// line: "open PATH" queues a file, "load PATH" opens one once the editor
+// stands (its boxes answered), "new" adds a page, "name TEXT" sets the name
+// of the current page's first scope, "press N" clicks toolbar button N
 // (the box or the file dialog it opens stays open). Once everything is done
 // and any dialog stands, it writes "R" to the descriptor in kReadyVariable
 // and waits for events for ever.
@@ -74,6 +75,10 @@ class EditorRole : public ::testing::Test {
         ASSERT_TRUE(app);
         bool dialog = false;
         for (const auto& [step, argument] : steps) {
+            if (step == "load") {
+                ScriptedDialogs::Installed boxes;
+                app->LoadFile(argument);
+            }
             if (step == "new") app->crateFile();
             if (step == "name") {
                 auto page = std::dynamic_pointer_cast<orvendel::TPluginTab>(app->currentTab());
@@ -426,24 +431,75 @@ TEST_F(TerminateSignal, ASignalIgnoredAtStartStaysIgnored)
     }
 }
 
-// A page whose folder went away cannot be kept beside its file: that is
-// named with the reason, and the other pages are kept all the same.
-TEST_F(TerminateSignal, ARescueThatFailsIsNamedAndTheOthersAreKept)
+// A page that did not take its file's name (its save would drop a key the
+// definition lacks) still came from that file: its edits go beside it,
+// numbered as any, not to the working folder.
+TEST_F(TerminateSignal, APageThatDidNotTakeItsFilesNameIsKeptBesideThatFile)
+{
+    const std::string commented =
+        "- title\r\nT\r\n- kommentar\r\nvon Hand\r\n>\r\n- plugintyp\r\nstreet\r\n"
+        "- name\r\nWeg\r\n- price\r\n3\r\n<\r\n";
+    WriteBytes(dir / "sub/x.ini", commented);
+    WriteBytes(dir / "sub/x.ini.save", "older rescue");
+    EndBySignal("load " + dir / "sub/x.ini" + "\nname Neu", SIGTERM);
+    EXPECT_EQ(Bytes(dir / "sub/x.ini"), commented);
+    EXPECT_EQ(Bytes(dir / "sub/x.ini.save"), "older rescue");
+    EXPECT_EQ(Bytes(dir / "sub/x.ini.save.1"), SavedWithName("Neu"));
+    EXPECT_FALSE(platform::Exists(dir / "unbenannt.save"));
+    EXPECT_NE(errors.find("SIGTERM: the unsaved changes of " + dir / "sub/x.ini" + " are in " +
+                          dir / "sub/x.ini.save.1\n"),
+              std::string::npos)
+        << errors;
+}
+
+// A page whose folder went away cannot be kept beside its file: it goes to
+// the working folder under its file's name, and the line says why.
+TEST_F(TerminateSignal, ARescueThatCannotGoBesideItsFileGoesToTheWorkingFolder)
 {
     WriteBytes(dir / "sub/b.ini", kPlugin);
     EditorChild editor(dir.path(), "open " + dir / "sub/b.ini" + "\nname Eins\nnew\nname Zwei");
     ASSERT_TRUE(editor.WaitReady(kStartLimit)) << editor.Output();
     std::filesystem::rename(dir / "sub", dir / "moved");
     End(editor, SIGTERM);
-    EXPECT_NE(errors.find("error: SIGTERM: the unsaved changes of " + dir / "sub/b.ini" +
-                          " are lost: " + dir / "sub/b.ini.save" +
-                          " cannot be made: No such file or directory\n"),
+    EXPECT_NE(errors.find("warning: SIGTERM: the unsaved changes of " + dir / "sub/b.ini" +
+                          " are in " + dir / "b.ini.save" + "; not beside it: " +
+                          dir / "sub/b.ini.save" + " cannot be made: No such file or directory\n"),
               std::string::npos)
         << errors;
+    EXPECT_EQ(Bytes(dir / "b.ini.save"), SavedWithName("Eins"));
     EXPECT_EQ(Bytes(dir / "moved/b.ini"), kPlugin);
     EXPECT_FALSE(platform::Exists(dir / "moved/b.ini.save"));
     auto reader = TPluginReader::read(dir / "unbenannt.save");
     EXPECT_EQ(reader ? reader->GetField("name", 1, "") : "<unreadable>", "Zwei");
+}
+
+// When neither beside the file nor in the working folder (gone too) a file
+// can be made, the page is named as lost with both reasons, and the pages
+// that can be kept are kept all the same.
+TEST_F(TerminateSignal, ARescueThatFailsTwiceIsNamedWithBothReasonsAndTheOthersAreKept)
+{
+    WriteBytes(dir / "work/plugin_parameter.def", OnDisk(kDefinition));
+    WriteBytes(dir / "sub/b.ini", kPlugin);
+    EditorChild editor(dir / "work", "load " + dir / "sub/b.ini" + "\nname Eins\nload " +
+                                         dir / "a.ini" + "\nname Zwei\nnew\nname Drei");
+    ASSERT_TRUE(editor.WaitReady(kStartLimit)) << editor.Output();
+    std::filesystem::rename(dir / "sub", dir / "moved");
+    std::filesystem::remove_all(dir / "work");
+    End(editor, SIGTERM);
+    const std::string gone = " cannot be made: No such file or directory";
+    EXPECT_NE(errors.find("error: SIGTERM: the unsaved changes of " + dir / "sub/b.ini" +
+                          " are lost: " + dir / "sub/b.ini.save" + gone +
+                          "; in the working folder: b.ini.save" + gone + "\n"),
+              std::string::npos)
+        << errors;
+    EXPECT_NE(errors.find("error: SIGTERM: the unsaved changes of a page never saved are lost: "
+                          "unbenannt.save" +
+                          gone + "\n"),
+              std::string::npos)
+        << errors;
+    EXPECT_EQ(Bytes(dir / "a.ini.save"), SavedWithName("Zwei"));
+    EXPECT_EQ(Bytes(dir / "moved/b.ini"), kPlugin);
+    EXPECT_EQ(Names(dir / "moved"), std::vector<std::string>{"b.ini"});
 }
 
 // Standard error may be a pipe nobody reads, full (a launcher, a service

@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -49,6 +50,37 @@ private:
         if (self->onEvent) self->onEvent(event);
     }
 };
+
+// Closes every modal dialog still open, innermost first.
+void CloseModalDialogs()
+{
+    // Bounded: a dialog that stays open when closed must not hold the test.
+    for (int depth = 0; depth < 16; ++depth) {
+        QWidget* widget = QApplication::activeModalWidget();
+        if (!widget) return;
+        if (auto* dialog = qobject_cast<QDialog*>(widget))
+            dialog->reject();
+        else
+            widget->close();
+    }
+}
+
+// Runs the check on the modal dialog once it stands, from within its own
+// loop, and then closes whatever modal dialog is still open: also when the
+// check failed half-way or found another dialog than it expected, since a
+// dialog left open would hold the test until its time runs out.
+void OnModalDialog(std::function<void(QWidget*)> check, int triesLeft = 500)
+{
+    QTimer::singleShot(triesLeft == 500 ? 0 : 10, [check = std::move(check), triesLeft]() mutable {
+        QWidget* widget = QApplication::activeModalWidget();
+        if (!widget && triesLeft > 0) return OnModalDialog(std::move(check), triesLeft - 1);
+        if (widget)
+            check(widget);
+        else
+            ADD_FAILURE() << "no modal dialog came";
+        CloseModalDialogs();
+    });
+}
 
 // A shown window with one of each gadget.
 struct Form {
@@ -262,9 +294,7 @@ TEST(GuiEvents, TerminateSignalsBecomeAnEvent)
 TEST(GuiDialogs, EscapeOrClosingTheRealQuestionCancels)
 {
     for (bool escape : {true, false}) {
-        QTimer::singleShot(0, [escape] {
-            QWidget* box = QApplication::activeModalWidget();
-            ASSERT_NE(box, nullptr);
+        OnModalDialog([escape](QWidget* box) {
             if (escape)
                 QTest::keyClick(box, Qt::Key_Escape);
             else
@@ -272,8 +302,8 @@ TEST(GuiDialogs, EscapeOrClosingTheRealQuestionCancels)
         });
         EXPECT_EQ(Question("Frage", "Wirklich?", true), -1);
     }
-    QTimer::singleShot(0, [] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    OnModalDialog([](QWidget* widget) {
+        auto* box = qobject_cast<QMessageBox*>(widget);
         ASSERT_NE(box, nullptr);
         EXPECT_EQ(box->icon(), QMessageBox::Question);
         EXPECT_EQ(box->button(QMessageBox::No)->text(), "Nein");
@@ -292,8 +322,8 @@ TEST(GuiDialogs, SavingOverAFileTypedWithoutItsExtensionAsksFirst)
     for (bool replace : {false, true}) {
         std::ofstream(existing) << "- title\r\nAlt\r\n";
         bool asked = false;
-        QTimer::singleShot(0, [&] {
-            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        OnModalDialog([&](QWidget* widget) {
+            auto* dialog = qobject_cast<QFileDialog*>(widget);
             ASSERT_NE(dialog, nullptr);
             dialog->selectFile(QString::fromStdString((dir / "alt").string()));
             QTimer::singleShot(0, dialog, [&] {
@@ -302,8 +332,8 @@ TEST(GuiDialogs, SavingOverAFileTypedWithoutItsExtensionAsksFirst)
                 asked = box->text().contains("alt.ini");
                 box->button(replace ? QMessageBox::Yes : QMessageBox::No)->click();
             });
+            // Answered "Nein", the dialog stays open until closed below.
             QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
-            if (dialog->isVisible()) dialog->reject();
         });
         const std::string chosen = RequestFile("Speichern", "ini", true);
         EXPECT_TRUE(asked) << replace;
@@ -317,11 +347,10 @@ TEST(GuiDialogs, TheFileRequesterStartsInTheFolderGiven)
     std::filesystem::create_directories(dir);
     for (bool save : {false, true}) {
         std::string shown;
-        QTimer::singleShot(0, [&] {
-            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        OnModalDialog([&](QWidget* widget) {
+            auto* dialog = qobject_cast<QFileDialog*>(widget);
             ASSERT_NE(dialog, nullptr);
             shown = dialog->directory().absolutePath().toStdString();
-            dialog->reject();
         });
         EXPECT_EQ(RequestFile("Titel", "ini", save, dir.string()), "");
         EXPECT_EQ(shown, std::filesystem::canonical(dir).string()) << save;

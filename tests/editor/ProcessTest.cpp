@@ -107,13 +107,13 @@ TEST(OrvendelProcess, TerminateEndsTheEditorWithTwoFilesOpen)
     EXPECT_EQ(*platform::ReadWholeFile(dir / "a.ini"), kPlugin);
 }
 
-// A dialog open when the signal comes does not hold the editor: it ends as
-// it does without one. The dialogs here are those that opening the named
-// files shows before any input: the file dialog of "Öffnen" for an empty
-// name, and the boxes for a file with a scope the editor cannot show and for
-// one that cannot be loaded. The pages left are saved ones, so ending asks
-// nothing.
-TEST(OrvendelProcess, TerminateCancelsAnOpenDialogAndEndsTheEditor)
+// A dialog open when the signal comes does not hold the editor: it ends
+// while the dialog stands, nobody answers it, and no file is written. The
+// dialogs here are those that opening the named files shows before any
+// input: the file dialog of "Öffnen" for an empty name, and the boxes for a
+// file with a scope the editor cannot show and for one that cannot be
+// loaded.
+TEST(OrvendelProcess, TerminateEndsTheEditorWhileADialogIsOpen)
 {
     struct Case {
         const char* dialog;
@@ -137,6 +137,6 @@ TEST(OrvendelProcess, TerminateCancelsAnOpenDialogAndEndsTheEditor)
         ASSERT_TRUE(editor.WaitForEnd(30)) << "the editor waits for the dialog";
         EXPECT_EQ(editor.ExitCode(), 0);
         EXPECT_EQ(*platform::ReadWholeFile(dir / "lost.ini"), lost);
-        EXPECT_FALSE(platform::Exists(dir / "missing.ini"));
+        EXPECT_EQ(platform::ReadDir(dir.path()), std::vector<std::string>{"lost.ini"});
     }
 }

@@ -164,19 +164,21 @@ std::string LossForLog(const Loss& loss)
     return "";
 }
 
-// The texts of the first losses, at most kListedLosses of them.
-std::vector<std::string> Listed(const std::vector<Loss>& losses, std::string (*text)(const Loss&))
+// The first losses, at most kListedLosses of them, each as the text gives
+// it between before and after; then, when some were left out, their number
+// between moreBefore and moreAfter.
+std::string ListOf(const std::vector<Loss>& losses, std::string (*text)(const Loss&),
+                   const char* before, const char* after, const char* moreBefore,
+                   const char* moreAfter)
 {
-    std::vector<std::string> texts;
+    std::string list;
     for (size_t i = 0; i < losses.size() && i < kListedLosses; ++i)
-        texts.push_back(text(losses[i]));
-    return texts;
-}
-
-// How many losses were not listed; 0 when all were.
-int64_t Unlisted(const std::vector<Loss>& losses)
-{
-    return losses.size() > kListedLosses ? static_cast<int64_t>(losses.size() - kListedLosses) : 0;
+        list += before + text(losses[i]) + after;
+    if (losses.size() > kListedLosses)
+        list += moreBefore +
+                platform::IntToText(static_cast<int64_t>(losses.size() - kListedLosses)) +
+                moreAfter;
+    return list;
 }
 
 const char* const kOpenedUnnamedLog =
@@ -204,9 +206,7 @@ std::string LossesBox(const std::string& path, const std::vector<Loss>& losses)
     std::string text = "Die Datei " + path +
                        " enthält Daten, die Orvendel nicht darstellen kann; beim Speichern "
                        "gingen sie verloren:";
-    for (const std::string& loss : Listed(losses, LossForUser)) text += "\r\n• " + loss;
-    if (Unlisted(losses) > 0)
-        text += "\r\n… und " + platform::IntToText(Unlisted(losses)) + " weitere";
+    text += ListOf(losses, LossForUser, "\r\n• ", "", "\r\n… und ", " weitere");
     return text +
            "\r\nOrvendel öffnet sie deshalb als neues, ungespeichertes Plugin: \"Speichern\" "
            "fragt zuerst nach einem Speicherort, damit die Datei nicht versehentlich "
@@ -215,10 +215,8 @@ std::string LossesBox(const std::string& path, const std::vector<Loss>& losses)
 
 std::string LossesLog(const std::string& path, const std::vector<Loss>& losses)
 {
-    std::string text = path + ": a save would drop ";
-    for (const std::string& loss : Listed(losses, LossForLog)) text += loss + "; ";
-    if (Unlisted(losses) > 0) text += "and " + platform::IntToText(Unlisted(losses)) + " more; ";
-    return text + kOpenedUnnamedLog;
+    return path + ": a save would drop " + ListOf(losses, LossForLog, "", "; ", "and ", " more; ") +
+           kOpenedUnnamedLog;
 }
 
 }  // namespace

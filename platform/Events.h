@@ -29,7 +29,7 @@ enum EventId : int {
     EVENT_GUI_SIZE = 4098,       // source: the window; x, y: its new client size
     EVENT_GUI_DROP = 4099,       // source: the window; text: the dropped local file
     EVENT_GUI_ACTION = 4100,     // source: the gadget; data: item index or value
-    EVENT_GUI_TERMINATE = 4101,  // SIGTERM or SIGINT asked the program to end
+    EVENT_GUI_TERMINATE = 4101,  // the application is asked to end (no signal gives it)
 };
 
 struct Event {

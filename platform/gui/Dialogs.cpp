@@ -11,13 +11,11 @@ namespace platform::gui {
 namespace {
 
 // The toolkit's dialogs, in German like the rest of the editor, over the
-// active window. While a terminate request waits, each is answered as
-// cancelled at once.
+// active window.
 class QtDialogs : public Dialogs {
 public:
     void ErrorBox(const std::string& title, const std::string& text) override
     {
-        if (TerminatePending()) return;
         QMessageBox box(QMessageBox::Critical, ToQ(title), DisplayText(text), QMessageBox::Ok,
                         QApplication::activeWindow());
         box.exec();
@@ -25,7 +23,6 @@ public:
 
     int Question(const std::string& title, const std::string& text, bool serious) override
     {
-        if (TerminatePending()) return -1;
         QMessageBox box(serious ? QMessageBox::Warning : QMessageBox::Question, ToQ(title),
                         DisplayText(text), QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
                         QApplication::activeWindow());
@@ -43,7 +40,6 @@ public:
     std::string AskFile(const std::string& title, const std::string& extension, bool save,
                         const std::string& folder) override
     {
-        if (TerminatePending()) return "";
         QFileDialog dialog(QApplication::activeWindow(), ToQ(title));
         // The same dialog on every desktop.
         dialog.setOption(QFileDialog::DontUseNativeDialog);

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <QApplication>
-#include <QDialog>
 #include <QSocketNotifier>
 #include <QUrl>
 #include <cerrno>
@@ -28,16 +27,12 @@ std::deque<Event>& Queue()
 }
 
 bool dispatching = false;
-bool terminatePending = false;
 
 bool DispatchOne()
 {
     if (dispatching || Queue().empty()) return false;
     Event event = std::move(Queue().front());
     Queue().pop_front();
-    // From here on the request is handled as without a dialog: what it asks
-    // (whether to save) waits for an answer.
-    if (event.id == EVENT_GUI_TERMINATE) terminatePending = false;
     struct Guard {
         Guard() { dispatching = true; }
         ~Guard() { dispatching = false; }
@@ -97,7 +92,7 @@ std::string SignalName(int signal)
     sigemptyset(&ignore.sa_mask);
     sigaction(SIGPIPE, &ignore, nullptr);
     try {
-        LastWords()(SignalName(signal));
+        if (LastWords()) LastWords()(SignalName(signal));
     } catch (const std::exception& error) {
         LogLineWithoutWaiting line(LogLevel::Error);
         line << "ending on " << SignalName(signal).c_str() << ": " << error.what();
@@ -106,32 +101,13 @@ std::string SignalName(int signal)
     _exit(0);
 }
 
-// A dialog runs its own loop inside the handling of an event, and a queued
-// event waits until that handling is done: the open dialogs are cancelled,
-// innermost first, so that it ends and the terminate request comes next.
-void CancelDialogs()
-{
-    // Bounded: a dialog that stays open when cancelled must not hold the loop.
-    for (int depth = 0; depth < 16; ++depth) {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible()) return;
-        dialog->reject();
-    }
-}
-
 void OnSignalBytes()
 {
     char bytes[64];
     int first = 0;
     for (ssize_t n; (n = read(signalPipe[0], bytes, sizeof bytes)) > 0;)
         if (!first) first = static_cast<unsigned char>(bytes[0]);
-    if (!first) return;
-    if (LastWords()) EndNow(first);
-    Event event;
-    event.id = EVENT_GUI_TERMINATE;
-    QueueEvent(event);
-    terminatePending = true;
-    CancelDialogs();
+    if (first) EndNow(first);
 }
 
 bool OpenSignalPipe()
@@ -168,11 +144,6 @@ void DropEventsOf(const Object* source)
     std::erase_if(Queue(), [source](const Event& e) { return e.source == source; });
 }
 
-bool TerminatePending()
-{
-    return terminatePending;
-}
-
 struct Application::Native {
     std::unique_ptr<QApplication> app;
 };
@@ -200,12 +171,6 @@ int PumpEvents()
     int count = 0;
     while (DispatchOne()) ++count;
     return count;
-}
-
-void CatchTerminate()
-{
-    if (!OpenSignalPipe()) return;
-    for (int signal : {SIGTERM, SIGINT}) Install(signal);
 }
 
 void EndOnTerminate(std::function<void(const std::string& signal)> lastWords)

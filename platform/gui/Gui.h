@@ -28,10 +28,6 @@ void WaitEvent();
 // Lets the toolkit handle what it has pending and dispatches every queued
 // event, without blocking; the number dispatched.
 int PumpEvents();
-// From now on SIGTERM and SIGINT give EVENT_GUI_TERMINATE instead of ending
-// the process; an open dialog is cancelled first, as if its cancel button
-// had been pressed.
-void CatchTerminate();
 // From now on SIGTERM, SIGHUP and SIGINT end the process, whatever it waits
 // for: on the main thread, as soon as any event loop runs (a dialog's own
 // too), SIGPIPE is ignored from then on, lastWords runs with the signal's

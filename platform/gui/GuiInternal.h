@@ -37,9 +37,5 @@ QString DisplayText(const std::string& utf8);
 // WaitEvent and PumpEvents.
 void QueueEvent(const Event& event);
 void DropEventsOf(const Object* source);
-// True from a terminate signal until its request is handled: a dialog
-// opened meanwhile is answered as cancelled without being shown, since
-// nobody may be there to answer it.
-bool TerminatePending();
 
 }  // namespace platform::gui

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <signal.h>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -276,19 +275,6 @@ TEST(GuiEvents, AGadgetFreedFromItsOwnEventTakesItsQueuedEventsAlong)
     EXPECT_EQ(recorder.events[0].source, remove.get());
     EXPECT_EQ(recorder.events[1].source, keep.get());
     EXPECT_TRUE(remove->IsFreed());
-}
-
-TEST(GuiEvents, TerminateSignalsBecomeAnEvent)
-{
-    Recorder recorder;
-    CatchTerminate();
-    for (int signal : {SIGTERM, SIGINT}) {
-        recorder.events.clear();
-        raise(signal);
-        for (int i = 0; i < 100 && recorder.events.empty(); ++i) PumpEvents();
-        ASSERT_EQ(recorder.events.size(), 1u) << signal;
-        EXPECT_EQ(recorder.events[0].id, EVENT_GUI_TERMINATE);
-    }
 }
 
 TEST(GuiDialogs, EscapeOrClosingTheRealQuestionCancels)

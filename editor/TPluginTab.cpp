@@ -219,6 +219,18 @@ std::string LossesLog(const std::string& path, const std::vector<Loss>& losses)
            kOpenedUnnamedLog;
 }
 
+// The lines as a plugin file holds them, each ending in CR LF: ISO 8859-1,
+// or UTF-8 after a byte order mark.
+std::string FileBytes(const std::vector<std::string>& lines, bool utf8)
+{
+    std::string bytes = utf8 ? "\xEF\xBB\xBF" : "";
+    for (const std::string& line : lines) {
+        bytes += utf8 ? line : platform::Utf8ToLatin1(line);
+        bytes += "\r\n";
+    }
+    return bytes;
+}
+
 }  // namespace
 
 std::string TPluginTab::GetName() const
@@ -364,10 +376,7 @@ std::string TPluginTab::RescueBytes(bool* asUtf8) const
         const std::u32string codes = platform::DecodeUtf8(line);
         return std::any_of(codes.begin(), codes.end(), [](char32_t c) { return c > 0xFF; });
     });
-    std::string bytes = *asUtf8 ? "\xEF\xBB\xBF" : "";
-    for (const std::string& line : lines)
-        bytes += (*asUtf8 ? line : platform::Utf8ToLatin1(line)) + "\r\n";
-    return bytes;
+    return FileBytes(lines, *asUtf8);
 }
 
 std::string TPluginTab::Unsaveable() const
@@ -407,8 +416,7 @@ int TPluginTab::saveIn(const std::string& path)
         return 0;
     }
     const std::vector<std::string> lines = FileLines();
-    std::string bytes;
-    for (const std::string& line : lines) bytes += platform::Utf8ToLatin1(line) + "\r\n";
+    const std::string bytes = FileBytes(lines, false);
     // Written beside the old file and renamed over it: a failed save keeps it.
     // The rename would replace a file the user may not write, so that is
     // asked first.

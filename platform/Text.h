@@ -59,9 +59,9 @@ std::vector<std::string> SplitFileLines(std::string_view bytes);
 // UTF-8 throughout and holds at least one character of more than one byte
 // (ISO 8859-1 text practically never does: it would need a letter such as
 // "ß" or "ä" followed by a byte from 0x80 to 0xBF, which German text never
-// has). After a mark, a byte that is no
-// part of a UTF-8 character is read as the ISO 8859-1 character of its code
-// (as DecodeUtf8 does), and the first line holding one is told.
+// has). After a mark, a byte that is no part of a UTF-8 character is read as
+// the ISO 8859-1 character of its code (as DecodeUtf8 does), and the first
+// line holding one is told.
 struct FileText {
     std::vector<std::string> lines;
     // The file is read as UTF-8.

@@ -80,10 +80,10 @@ std::vector<TNameDataPtr> ParseNames(const std::string& latin1, std::vector<Entr
     return entries;
 }
 
-// A weight or a sum of weights for a warning.
-std::string FigureText(bool fits, int64_t figure)
+// A weight or a sum of weights for a warning; none when it is beyond 64 bits.
+std::string FigureText(std::optional<int64_t> figure)
 {
-    return fits ? platform::IntToText(figure) : "a number too large for 64 bits";
+    return figure ? platform::IntToText(*figure) : "a number too large for 64 bits";
 }
 
 }  // namespace
@@ -111,8 +111,7 @@ std::shared_ptr<TNameGenerator> TNameGenerator::CreateFromFile(const std::string
     const std::vector<TNameDataPtr> entries = ParseNames(bytes, weights);
     if (entries.empty()) return nullptr;
     auto generator = Create(entries);
-    int64_t total = 0;
-    bool totalTooLarge = false;
+    std::optional<int64_t> total = 0;
     size_t beyond = 0;
     size_t firstBeyond = 0;
     for (size_t i = 0; i < weights.size(); ++i) {
@@ -120,14 +119,12 @@ std::shared_ptr<TNameGenerator> TNameGenerator::CreateFromFile(const std::string
         if (!figure || *figure > maxNames) {
             if (beyond++ == 0) firstBeyond = i;
         }
-        if (!figure || __builtin_add_overflow(total, *figure, &total)) totalTooLarge = true;
+        if (total && (!figure || __builtin_add_overflow(*total, *figure, &*total))) total.reset();
     }
     if (beyond > 0) {
         const std::string bound = platform::IntToText(maxNames);
         const std::string first = "\"" + entries[firstBeyond]->Name + "\" (" +
-                                  FigureText(weights[firstBeyond].figure.has_value(),
-                                             weights[firstBeyond].figure.value_or(0)) +
-                                  ")";
+                                  FigureText(weights[firstBeyond].figure) + ")";
         if (beyond == 1)
             platform::LogWarning(path + ": the weight of " + first +
                                  " is more than the name table holds (" + bound +
@@ -137,8 +134,8 @@ std::shared_ptr<TNameGenerator> TNameGenerator::CreateFromFile(const std::string
                                  " weights are more than the name table holds (" + bound +
                                  ") and count as " + bound + ", the first that of " + first);
     }
-    if (totalTooLarge || total > static_cast<int64_t>(generator->names.size())) {
-        platform::LogWarning(path + ": the weights add up to " + FigureText(!totalTooLarge, total) +
+    if (!total || *total > static_cast<int64_t>(generator->names.size())) {
+        platform::LogWarning(path + ": the weights add up to " + FigureText(total) +
                              ", more than the name table holds (" + platform::IntToText(maxNames) +
                              "); it is filled in file order up to \"" +
                              generator->names.back()->Name +

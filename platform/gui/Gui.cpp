@@ -14,6 +14,7 @@
 #include "platform/Conv.h"
 #include "platform/Error.h"
 #include "platform/Log.h"
+#include "platform/Text.h"
 #include "platform/gui/GuiInternal.h"
 #include "platform/gui/Translation.h"
 
@@ -63,16 +64,8 @@ std::function<void(const std::string&)>& LastWords()
 
 std::string SignalName(int signal)
 {
-    switch (signal) {
-        case SIGTERM:
-            return "SIGTERM";
-        case SIGHUP:
-            return "SIGHUP";
-        case SIGINT:
-            return "SIGINT";
-        default:
-            return "signal " + IntToText(signal);
-    }
+    const char* abbreviation = sigabbrev_np(signal);
+    return abbreviation ? Join({"SIG", abbreviation}) : "signal " + IntToText(signal);
 }
 
 // Runs on the main thread from the pipe's notifier, perhaps deep inside a

@@ -59,6 +59,23 @@ std::string WhyNoFileOrFolder(const std::string& path)
     return "it is a link to " + target + ", which cannot be examined: " + std::strerror(error);
 }
 
+std::string WhyNotReadable(const std::string& path)
+{
+    struct stat st;
+    if (path.empty() || stat(path.c_str(), &st) != 0) return WhyNoFileOrFolder(path);
+    if (S_ISREG(st.st_mode)) {
+        if (access(path.c_str(), R_OK) != 0)
+            return "it cannot be read: " + std::string(std::strerror(errno));
+        return "";
+    }
+    const char* kind = S_ISDIR(st.st_mode)                          ? "a folder"
+                       : S_ISFIFO(st.st_mode)                       ? "a named pipe"
+                       : S_ISSOCK(st.st_mode)                       ? "a socket"
+                       : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? "a device"
+                                                                    : "something else";
+    return std::string("it is ") + kind + ", not a regular file";
+}
+
 std::optional<FileIdentity> IdentityOf(const std::string& path)
 {
     struct stat st;

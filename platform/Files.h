@@ -24,6 +24,12 @@ bool Exists(const std::string& path);
 // does not exist", "it is a named pipe", "it is a link to x, which does not
 // exist", "it is a link that leads round in a circle" and the like.
 std::string WhyNoFileOrFolder(const std::string& path);
+// Why a path names no file that can be read, in words for a message: "it
+// does not exist", "it is a named pipe, not a regular file", "it is a
+// folder, not a regular file", "it cannot be read: Permission denied" and the
+// like (links followed, their faults named as WhyNoFileOrFolder names them).
+// Empty when it names a regular file this user may read.
+std::string WhyNotReadable(const std::string& path);
 
 // The device and inode of a file or folder: equal for every path that leads
 // to it, through links or mounts.

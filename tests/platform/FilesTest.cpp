@@ -1,8 +1,11 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/inotify.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -130,6 +133,64 @@ TEST(Files, ReadWholeFileOfAnUnreadableFileGivesNothing)
     const ChildOutcome outcome = RunInChild([&](std::string&) {
         if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) return 2;
         return ReadWholeFile(dir + "/secret") ? 1 : 0;
+    });
+    ASSERT_TRUE(outcome.exited);
+    EXPECT_EQ(outcome.code, 0);
+    std::system(("rm -rf " + dir).c_str());
+}
+
+// Each kind of thing that can stand where a file is expected is named for
+// what it is; only a regular file (also behind a link) reads as fine.
+TEST(Files, WhyNotReadableNamesWhatStandsThere)
+{
+    const std::string dir = MakeTempDir();
+    Touch(dir + "/file");
+    ASSERT_EQ(mkdir((dir + "/folder").c_str(), 0755), 0);
+    ASSERT_EQ(mkfifo((dir + "/pipe").c_str(), 0644), 0);
+    ASSERT_EQ(symlink("file", (dir + "/to-file").c_str()), 0);
+    ASSERT_EQ(symlink("pipe", (dir + "/to-pipe").c_str()), 0);
+    ASSERT_EQ(symlink("gone", (dir + "/dangling").c_str()), 0);
+    const int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string sockPath = dir + "/socket";
+    ASSERT_LT(sockPath.size(), sizeof address.sun_path);
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", sockPath.c_str());
+    ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    // A private device node, where this user may make one.
+    const bool device = mknod((dir + "/device").c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0;
+
+    const struct {
+        const char* name;
+        std::string why;
+    } cases[] = {
+        {"file", ""},
+        {"to-file", ""},
+        {"folder", "it is a folder, not a regular file"},
+        {"pipe", "it is a named pipe, not a regular file"},
+        {"to-pipe", "it is a named pipe, not a regular file"},
+        {"socket", "it is a socket, not a regular file"},
+        {"missing", "it does not exist"},
+        {"dangling", "it is a link to " + dir + "/gone, which does not exist"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(WhyNotReadable(dir + "/" + c.name), c.why) << c.name;
+    if (device) EXPECT_EQ(WhyNotReadable(dir + "/device"), "it is a device, not a regular file");
+    EXPECT_EQ(WhyNotReadable(""), "it does not exist");
+    close(sock);
+    std::system(("rm -rf " + dir).c_str());
+}
+
+// A file this user may not read says so (a child without the superuser's
+// rights looks when the test runs as the superuser).
+TEST(Files, WhyNotReadableNamesAFileThisUserMayNotRead)
+{
+    std::string dir = MakeTempDir();
+    ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
+    ASSERT_TRUE(WriteFileAtomic(dir + "/secret", "kept"));
+    ASSERT_EQ(chmod((dir + "/secret").c_str(), 0), 0);
+    const ChildOutcome outcome = RunInChild([&](std::string&) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) return 2;
+        return WhyNotReadable(dir + "/secret") == "it cannot be read: Permission denied" ? 0 : 1;
     });
     ASSERT_TRUE(outcome.exited);
     EXPECT_EQ(outcome.code, 0);

@@ -174,7 +174,9 @@ TEST(Files, WhyNotReadableNamesWhatStandsThere)
         {"dangling", "it is a link to " + dir + "/gone, which does not exist"},
     };
     for (const auto& c : cases) EXPECT_EQ(WhyNotReadable(dir + "/" + c.name), c.why) << c.name;
-    if (device) EXPECT_EQ(WhyNotReadable(dir + "/device"), "it is a device, not a regular file");
+    if (device) {
+        EXPECT_EQ(WhyNotReadable(dir + "/device"), "it is a device, not a regular file");
+    }
     EXPECT_EQ(WhyNotReadable(""), "it does not exist");
     close(sock);
     std::system(("rm -rf " + dir).c_str());

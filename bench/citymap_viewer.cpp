@@ -28,14 +28,6 @@
 
 namespace {
 
-// The folder holding the program: data/ and cfg/ lie there.
-std::string ProgramFolder(const char* argv0)
-{
-    std::string path = argv0;
-    const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? "." : path.substr(0, slash);
-}
-
 void DrawFrames(TLayer& map, int frames)
 {
     for (int i = 0; i < frames; ++i) {
@@ -82,7 +74,12 @@ int main(int argc, char** argv)
         still.emplace(1000);
         platform::SeedRnd(5);
     }
-    platform::ChangeDir(ProgramFolder(argv[0]));
+    // The viewer lies outside the program folder: data/ and cfg/ are read
+    // from the program folder of the build it belongs to.
+    if (!platform::ChangeDir(QV_BIN_DIR)) {
+        std::fprintf(stderr, "cannot enter the program folder %s\n", QV_BIN_DIR);
+        return 1;
+    }
 
     platform::SetAppTitle("Quarvale map viewer");
     if (!platform::OpenGraphics(width, height)) {

@@ -6,6 +6,11 @@ set(QV_FONT_SOURCE /usr/share/fonts/truetype/dejavu/DejaVuSansCondensed.ttf)
 
 add_custom_target(program_folder ALL
   COMMAND ${CMAKE_COMMAND} -E make_directory ${QV_BIN_DIR}/data ${QV_BIN_DIR}/screens
+  # The benchmarks and the map viewer were once built here; they now lie in
+  # bench/ of the build folder, and an older build's copies go.
+  COMMAND ${CMAKE_COMMAND} -E rm -f ${QV_BIN_DIR}/bench_citymap ${QV_BIN_DIR}/bench_city_dense
+          ${QV_BIN_DIR}/bench_startup ${QV_BIN_DIR}/bench_plugin_load
+          ${QV_BIN_DIR}/bench_editor_open ${QV_BIN_DIR}/citymap_viewer
   # Plugins edited and saved in the program folder survive a rebuild: a file
   # is copied only when it is missing there or older than the repository's.
   COMMAND ${CMAKE_COMMAND} -DSRC=${PROJECT_SOURCE_DIR}/data -DDST=${QV_BIN_DIR}/data -DUPDATE=1

@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "platform/Files.h"
 
@@ -63,4 +65,43 @@ TEST(ProgramFolder, DataIsCopiedOnlyWhereMissingOrOlderThanTheRepositorys)
     ASSERT_EQ(std::system(missingOnly.c_str()), 0);
     EXPECT_EQ(Read(dst / "plugins/new/new.ini"), "changed");
     fs::remove_all(root);
+}
+
+// The program folder is what a user browses in the editor's file dialogs and
+// copies to play elsewhere: the two programs and what they load, nothing the
+// build makes for its own checks (the benchmarks and the map viewer lie in
+// bench/ of the build folder, the test programs in tests/).
+TEST(ProgramFolder, HoldsTheTwoProgramsAndWhatTheyLoadOnly)
+{
+    struct Entry {
+        const char* name;
+        bool always;  // false: only with the editor built
+    };
+    const Entry kMayBeThere[] = {
+        {"quarvale", true},               // the game
+        {"data", true},                   // the content pack
+        {"cfg", true},                    // the settings and the panel layout
+        {"screens", true},                // the game's screenshots
+        {"orvendel", false},              // the editor
+        {"plugin_parameter.def", false},  // its definition of every plugin type
+        {"help", false},                  // its help page
+        {"icons.png", false},             // its toolbar icons
+    };
+    // The editor's rescue of a page never saved, written where it runs.
+    const std::string rescue = "unbenannt.save";
+
+    const auto listed = platform::ReadDir(QV_BIN_DIR);
+    ASSERT_TRUE(listed) << QV_BIN_DIR;
+    std::set<std::string> allowed;
+    for (const Entry& entry : kMayBeThere) allowed.insert(entry.name);
+    for (const std::string& name : *listed) {
+        EXPECT_TRUE(allowed.count(name) != 0 || name.rfind(rescue, 0) == 0)
+            << name << " is in the program folder " << QV_BIN_DIR;
+    }
+    const std::set<std::string> present(listed->begin(), listed->end());
+    for (const Entry& entry : kMayBeThere) {
+        if (entry.always) {
+            EXPECT_EQ(present.count(entry.name), 1u) << entry.name << " is missing";
+        }
+    }
 }

@@ -111,8 +111,11 @@ struct ConfigValues {
         TGadgetConfig::Create("multifunctionaltool", 0.15f, 0.2f, 1, 1, 1);
     platform::SharedValue<TGadgetConfig> miniMapToolConfig =
         TGadgetConfig::Create("minimaptool", 0.05f, 0.95f, 1, 1, 1);
+    // Far enough from the top and the right edge that the build tool's
+    // highest tech level button and its info window, 181.6 pixels right of
+    // its middle, lie whole on the default screen of 640 x 480.
     platform::SharedValue<TGadgetConfig> buildToolConfig =
-        TGadgetConfig::Create("buildtool", 0.72f, 0.22f, 1, 1, 1);
+        TGadgetConfig::Create("buildtool", 0.7f, 0.25f, 1, 1, 1);
     platform::SharedValue<TGadgetConfig> buildToolInfoConfig =
         TGadgetConfig::Create("buildtoolinfo", 0.19f, -0.05f, 1, 1, 1);
     platform::SharedValue<TGadgetConfig> touchMouseToolConfig =

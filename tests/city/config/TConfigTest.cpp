@@ -259,7 +259,7 @@ TEST_F(ConfigFiles, BuiltInValuesByTable)
         {&ConfigValues::textFieldToolConfig, "textfieldtool", 0.5f, 0.5f, 0},
         {&ConfigValues::multiFunctionalToolConfig, "multifunctionaltool", 0.15f, 0.2f, 1},
         {&ConfigValues::miniMapToolConfig, "minimaptool", 0.05f, 0.95f, 1},
-        {&ConfigValues::buildToolConfig, "buildtool", 0.72f, 0.22f, 1},
+        {&ConfigValues::buildToolConfig, "buildtool", 0.7f, 0.25f, 1},
         {&ConfigValues::buildToolInfoConfig, "buildtoolinfo", 0.19f, -0.05f, 1},
         {&ConfigValues::touchMouseToolConfig, "touchmousetool", 0.8f, 0.8f, 0},
         {&ConfigValues::mainToolConfig, "maintool", 0.5f, 0.8f, 1},

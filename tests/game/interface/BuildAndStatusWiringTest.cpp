@@ -280,8 +280,8 @@ TEST_F(GameInterfaceTest, LayoutKeepsTheBuildToolUncutAndNeverWritesTheStatusPan
     EXPECT_EQ(ui_->mainTool->isVisible(), 0);
     float x = 0, y = 0;
     ui_->buildTool->GetPosition(x, y);
-    EXPECT_FLOAT_EQ(x, 0.72f * 640);
-    EXPECT_FLOAT_EQ(y, 0.22f * 480);
+    EXPECT_FLOAT_EQ(x, 0.7f * 640);
+    EXPECT_FLOAT_EQ(y, 0.25f * 480);
     ui_->buildTool->infoGadget->gadget->GetPosition(x, y, 0);
     EXPECT_FLOAT_EQ(x, 0.19f * 640);
     EXPECT_FLOAT_EQ(y, -0.05f * 480);

@@ -11,5 +11,8 @@ cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON >/dev/
 cmake --build "$BUILD"
 
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy QT_QPA_PLATFORM=offscreen
+# Leaks inside system libraries are not ours: whatever the tests start
+# without the environment ctest gives them ignores the same list.
+export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 cd "$BUILD"
 ctest --output-on-failure -j "$(nproc)" --timeout 300

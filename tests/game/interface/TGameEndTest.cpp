@@ -19,24 +19,24 @@ namespace {
 
 class GameEndTest : public InterfaceTest {
 protected:
-    // The body TMain::Run runs: it owns the application and the game as the
-    // program's own body does, so both are gone when the error reaches
-    // TMain::Run, which then closes the display. The display is lost last,
-    // once the game is freed, so closing it ends the program for a lost
-    // display and runs whatever hook is still set.
+    // The body TMain::Run runs, as the program's own body does but for one
+    // thing: the program frees the application and the game before TMain::Run
+    // closes the display, while here the fixture keeps them. A hook left to
+    // the game then still does what it does, save the layout, where on a
+    // freed game it would do nothing one could see (or anything at all). The
+    // display is lost last, once the body has ended, so closing it ends the
+    // program for a lost display and runs whatever hook is still set.
     static int PlayUntilAFrameFails(const std::vector<std::string>&)
     {
         struct LoseTheDisplayLast {
             ~LoseTheDisplayLast() { platform::detail::MarkDisplayLostForTests(); }
         } lose;
         playing_->StartGame();
-        auto app = std::move(playing_->app_);
-        auto game = std::move(playing_->game_);
-        if (!app || !game) return 3;
+        if (!playing_->app_ || !playing_->game_) return 3;
         playing_->player_->Idle(2);
         playing_->player_->Add([] { throw platform::RuntimeError("a frame failed"); });
-        app->addFilter(playing_->player_);
-        game->run();
+        playing_->app_->addFilter(playing_->player_);
+        playing_->game_->run();
         return 4;
     }
 
@@ -47,7 +47,7 @@ GameEndTest* GameEndTest::playing_ = nullptr;
 
 }  // namespace
 
-TEST_F(GameEndTest, AFrameThatFailsLeavesNoDisplayLostHookToAFreedGame)
+TEST_F(GameEndTest, AFrameThatFailsLeavesNoDisplayLostHookToTheGame)
 {
     ASSERT_EQ(std::remove("cfg/gadgets.cfg"), 0);
     playing_ = this;

@@ -260,12 +260,33 @@ std::string ErrnoText(int error)
     return std::strerror(error);
 }
 
+// Why what stands at the target (the path, or where its links lead) must not
+// be replaced: a rename would put a file in place of a device, a named pipe,
+// a socket or a folder (and, run by the superuser behind a link to
+// /dev/null, replace that). Empty when a regular file or nothing stands there.
+std::string WhyNotReplaced(const std::string& path, const std::string& target)
+{
+    struct stat st;
+    if (lstat(target.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return "";
+    std::string what = WhyNotReadable(path);
+    if (what.empty()) return "";
+    // "it is a named pipe, not a regular file" said of the path, or of
+    // where its link leads.
+    if (what.rfind("it ", 0) == 0) what.erase(0, 3);
+    if (target == path || S_ISLNK(st.st_mode)) return path + " " + what;
+    return path + " is a link to " + target + ", which " + what;
+}
+
 }  // namespace
 
 bool WriteFileAtomic(const std::string& path, std::string_view bytes, std::string* why)
 {
     // A link stays a link: the file it points to is the one replaced.
     const std::string target = FollowLinks(path);
+    // Looked at first, so that not even a temporary goes where a link to a
+    // device leads (into /dev).
+    if (std::string refused = WhyNotReplaced(path, target); !refused.empty())
+        return Fail(why, std::move(refused));
     size_t slash = target.rfind('/');
     std::string folder = slash == std::string::npos ? std::string(".") : target.substr(0, slash);
     struct stat place;
@@ -276,7 +297,6 @@ bool WriteFileAtomic(const std::string& path, std::string_view bytes, std::strin
     if (!S_ISDIR(place.st_mode)) return Fail(why, folder + " is not a folder");
     struct stat old;
     bool replacing = stat(target.c_str(), &old) == 0;
-    if (replacing && S_ISDIR(old.st_mode)) return Fail(why, target + " is a folder");
     std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
     std::string prefix = "." + base + ".tmp";
     RemoveStaleTemporaries(folder, prefix);

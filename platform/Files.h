@@ -66,6 +66,9 @@ std::optional<std::string> ReadWholeFile(const std::string& path);
 // target, checking every write and the close: on failure the old file stays,
 // the result is false and why (when given) holds the reason. A symbolic link
 // is followed and the file it names replaced, with that file's permissions.
+// Only a regular file is replaced: a device, a named pipe, a socket or a
+// folder at the path or where its link leads is left as it is, and why
+// names it ("x is a link to y, which is a device, not a regular file").
 // Temporaries left by killed processes are removed on the way.
 bool WriteFileAtomic(const std::string& path, std::string_view bytes, std::string* why = nullptr);
 // Whether a file that is there may be replaced: the user has the right to

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <limits.h>
 #include <poll.h>
 #include <sys/inotify.h>
 #include <sys/socket.h>
@@ -341,6 +342,93 @@ TEST(Files, AtomicWriteSaysWhyItFailed)
     EXPECT_FALSE(WriteFileAtomic(dir + "/f.cfg", "x", &why));
     EXPECT_NE(why.find("is a folder"), std::string::npos) << why;
     EXPECT_EQ(ReadDir(dir)->size(), 1u);
+    std::system(("rm -rf " + dir).c_str());
+}
+
+namespace {
+
+// What stands at a path, links not followed: its type, device number and,
+// for a link, where it leads.
+struct Standing {
+    mode_t type = 0;
+    dev_t device = 0;
+    std::string leadsTo;
+    bool operator==(const Standing&) const = default;
+};
+
+Standing StandingAt(const std::string& path)
+{
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0) return {};
+    char buf[PATH_MAX];
+    const ssize_t n = readlink(path.c_str(), buf, sizeof buf);
+    return {st.st_mode & S_IFMT, st.st_rdev, n > 0 ? std::string(buf, static_cast<size_t>(n)) : ""};
+}
+
+}  // namespace
+
+// A device, a named pipe, a socket or a folder where the file would go, or
+// where a link leads, is refused and named, and stays as it was: no file is
+// renamed over it, and no temporary is left beside it.
+TEST(Files, AtomicWriteReplacesNothingButARegularFile)
+{
+    const std::string dir = MakeTempDir();
+    ASSERT_EQ(mkfifo((dir + "/pipe").c_str(), 0644), 0);
+    ASSERT_EQ(mkdir((dir + "/folder").c_str(), 0755), 0);
+    const int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string sockPath = dir + "/socket";
+    ASSERT_LT(sockPath.size(), sizeof address.sun_path);
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", sockPath.c_str());
+    ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    // A private node of the null device, where this user may make one.
+    const bool device = mknod((dir + "/null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+    for (const char* to : {"pipe", "folder", "socket", "null"})
+        ASSERT_EQ(symlink(to, (dir + "/to-" + to).c_str()), 0);
+    ASSERT_EQ(symlink("to-pipe", (dir + "/to-to-pipe").c_str()), 0);
+    ASSERT_EQ(symlink("loop-b", (dir + "/loop-a").c_str()), 0);
+    ASSERT_EQ(symlink("loop-a", (dir + "/loop-b").c_str()), 0);
+
+    const std::string pipe = "is a named pipe, not a regular file";
+    const struct {
+        std::string name;
+        std::string why;
+        bool needsDevice;
+    } cases[] = {
+        {"pipe", dir + "/pipe " + pipe, false},
+        {"folder", dir + "/folder is a folder, not a regular file", false},
+        {"socket", dir + "/socket is a socket, not a regular file", false},
+        {"null", dir + "/null is a device, not a regular file", true},
+        {"to-pipe", dir + "/to-pipe is a link to " + dir + "/pipe, which " + pipe, false},
+        {"to-to-pipe", dir + "/to-to-pipe is a link to " + dir + "/pipe, which " + pipe, false},
+        {"to-folder",
+         dir + "/to-folder is a link to " + dir + "/folder, which is a folder, not a regular file",
+         false},
+        {"to-socket",
+         dir + "/to-socket is a link to " + dir + "/socket, which is a socket, not a regular file",
+         false},
+        {"to-null",
+         dir + "/to-null is a link to " + dir + "/null, which is a device, not a regular file",
+         true},
+        {"loop-a", dir + "/loop-a is a link that leads round in a circle", false},
+    };
+    const std::vector<std::string> names = *ReadDir(dir);
+    std::vector<Standing> before;
+    for (const std::string& name : names) before.push_back(StandingAt(dir + "/" + name));
+    for (const auto& c : cases) {
+        if (c.needsDevice && !device) continue;
+        std::string why;
+        EXPECT_FALSE(WriteFileAtomic(dir + "/" + c.name, "written", &why)) << c.name;
+        EXPECT_EQ(why, c.why) << c.name;
+    }
+    ASSERT_EQ(*ReadDir(dir), names);
+    for (size_t i = 0; i < names.size(); ++i)
+        EXPECT_TRUE(StandingAt(dir + "/" + names[i]) == before[i]) << names[i];
+    if (device) {
+        EXPECT_EQ(StandingAt(dir + "/null").device, makedev(1, 3));
+    }
+    close(sock);
     std::system(("rm -rf " + dir).c_str());
 }
 

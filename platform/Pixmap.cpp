@@ -15,6 +15,7 @@ std::shared_ptr<Pixmap> DecodeJPEG(std::string_view bytes);
 std::shared_ptr<Pixmap> DecodeBMP(std::string_view bytes);
 std::shared_ptr<Pixmap> DecodeTGA(std::string_view bytes);
 bool JpegSize(std::string_view bytes, int& width, int& height);
+bool TgaSize(std::string_view bytes, int& width, int& height);
 
 namespace {
 
@@ -136,10 +137,8 @@ bool Pixmap::ReadSize(const std::string& path, int& width, int& height)
             if (h < 0) h = -h;  // rows stored top-down
             break;
         case Format::Tga:
-            if (b.size() < 18) return false;
-            w = le16(12);
-            h = le16(14);
-            break;
+            // Without a signature, any bytes would give a size here.
+            return TgaSize(b, width, height);
     }
     if (w <= 0 || h <= 0 || w > INT32_MAX || h > INT32_MAX) return false;
     width = static_cast<int>(w);

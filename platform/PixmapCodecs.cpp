@@ -20,6 +20,7 @@ namespace platform {
 std::shared_ptr<Pixmap> DecodePNG(std::string_view bytes);
 std::shared_ptr<Pixmap> DecodeJPEG(std::string_view bytes);
 bool JpegSize(std::string_view bytes, int& width, int& height);
+bool TgaSize(std::string_view bytes, int& width, int& height);
 
 namespace {
 
@@ -531,32 +532,54 @@ std::shared_ptr<Pixmap> DecodeBMP(std::string_view bytes)
     return result;
 }
 
-// TGA: colour-mapped, true-colour and grey images, raw or run-length coded.
-// TGA has no signature, so the header and the data are checked for sense
-// and anything that does not fit is refused.
-std::shared_ptr<Pixmap> DecodeTGA(std::string_view bytes)
+namespace {
+
+// TGA has no signature: only a header that makes sense tells one from any
+// other bytes. It must name a colour-mapped, true-colour or grey image (raw
+// or run-length), with a colour depth that kind allows, a colour map only
+// where the kind has one, and a size.
+bool TgaHeaderMakesSense(std::string_view bytes)
 {
     Bytes in{bytes};
-    if (bytes.size() < 18) return nullptr;
+    if (bytes.size() < 18) return false;
+    const unsigned mapType = in.U8(1), type = in.U8(2);
+    const unsigned mapLength = in.U16(5), mapEntryBits = in.U8(7);
+    const unsigned bpp = in.U8(16), desc = in.U8(17);
+    if (mapType > 1 || in.U16(12) == 0 || in.U16(14) == 0 || (desc & 0xC0) != 0) return false;
+    const unsigned base = type >= 9 ? type - 8 : type;
+    auto okTrue = [](unsigned b) { return b == 15 || b == 16 || b == 24 || b == 32; };
+    if (base == 1) return mapType == 1 && bpp == 8 && mapLength != 0 && okTrue(mapEntryBits);
+    if (base == 2) return okTrue(bpp);
+    if (base == 3) return bpp == 8 || bpp == 16;
+    return false;
+}
+
+}  // namespace
+
+bool TgaSize(std::string_view bytes, int& width, int& height)
+{
+    if (!TgaHeaderMakesSense(bytes)) return false;
+    Bytes in{bytes};
+    width = static_cast<int>(in.U16(12));
+    height = static_cast<int>(in.U16(14));
+    return true;
+}
+
+// TGA: colour-mapped, true-colour and grey images, raw or run-length coded.
+// Besides the header, the data are checked for sense and anything that does
+// not fit is refused.
+std::shared_ptr<Pixmap> DecodeTGA(std::string_view bytes)
+{
+    if (!TgaHeaderMakesSense(bytes)) return nullptr;
+    Bytes in{bytes};
     unsigned idLength = in.U8(0), mapType = in.U8(1), type = in.U8(2);
     unsigned mapFirst = in.U16(3), mapLength = in.U16(5), mapEntryBits = in.U8(7);
     int w = static_cast<int>(in.U16(12)), h = static_cast<int>(in.U16(14));
     unsigned bpp = in.U8(16), desc = in.U8(17);
     unsigned alphaBits = desc & 15;
-    if (mapType > 1 || w <= 0 || h <= 0 || (desc & 0xC0) != 0) return nullptr;
     if (static_cast<long long>(w) * h > kMaxPixels) return nullptr;
     bool rle = type >= 9;
     unsigned base = rle ? type - 8 : type;
-    auto okTrue = [](unsigned b) { return b == 15 || b == 16 || b == 24 || b == 32; };
-    if (base == 1) {
-        if (mapType != 1 || bpp != 8 || mapLength == 0 || !okTrue(mapEntryBits)) return nullptr;
-    } else if (base == 2) {
-        if (!okTrue(bpp)) return nullptr;
-    } else if (base == 3) {
-        if (bpp != 8 && bpp != 16) return nullptr;
-    } else {
-        return nullptr;
-    }
 
     auto colour = [&](uint32_t v, unsigned bits) -> uint32_t {
         switch (bits) {

@@ -166,7 +166,9 @@ std::shared_ptr<TLayer> TLayer::LoadFromImage(const std::string& path, TFastRand
         return nullptr;
     };
     if (!generator) return fail("no random generator");
-    if (platform::FileType(path) != platform::FILETYPE_FILE) return fail("the file is missing");
+    // A pipe, a device or a folder is named for what it is, not as missing.
+    if (std::string unreadable = platform::WhyNotReadable(path); !unreadable.empty())
+        return fail(std::move(unreadable));
     // The size is checked before the image is decoded and the map allocated.
     int width = 0, height = 0;
     if (platform::Pixmap::ReadSize(path, width, height) &&

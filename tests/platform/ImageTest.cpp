@@ -345,6 +345,8 @@ TEST(ImageCodecs, HugeDeclaredSizesAreRefusedBeforeAllocating)
         {imagefiles::HugeHeaderFiles()[4].bytes, 100000, 100000},
         {imagefiles::HugeHeaderFiles()[5].bytes, 65535, 2048},
         {MakeBmp(24, true, false), 3, 2},
+        {MakeTga(2, 24, false), 3, 2},
+        {MakeTga(9, 8, true), 3, 2},
     };
     for (const auto& c : sizes) {
         const std::string path = WriteTemp("sized", c.bytes);
@@ -355,6 +357,10 @@ TEST(ImageCodecs, HugeDeclaredSizesAreRefusedBeforeAllocating)
     }
     int w = 0, h = 0;
     EXPECT_FALSE(Pixmap::ReadSize(WriteTemp("text", "no picture"), w, h));
+    // Bytes without any signature are no TGA unless its header makes sense:
+    // read as one, these letters would declare 28271 x 31084 pixels.
+    EXPECT_FALSE(
+        Pixmap::ReadSize(WriteTemp("words", "no picture, only words long enough for one"), w, h));
     EXPECT_FALSE(Pixmap::ReadSize(TempDir() + "/missing.png", w, h));
 }
 

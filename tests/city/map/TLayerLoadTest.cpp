@@ -1,3 +1,6 @@
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -192,15 +195,26 @@ TEST_F(LoadFixture, MapsLargerThanTheGameCanHoldAreRefusedWithTheReason)
         EXPECT_EQ(why, std::to_string(s.width) + " x " + std::to_string(s.height) +
                            " tiles, more than the 512 x 512 the game can hold");
     }
+    // What is no map is named for what it is: bytes that are no picture are
+    // not read as a size, and a pipe, a device or a folder is not "missing".
+    const std::string noPicture = "not a PNG, JPEG, BMP or TGA image that can be read";
+    ASSERT_TRUE(platform::WriteFileAtomic(dir / "broken.png", "\x89PNG\r\n\x1a\n not really"));
+    ASSERT_TRUE(platform::WriteFileAtomic(dir / "words.png",
+                                          "Dear mayor, this letter holds no map of the city."));
+    ASSERT_EQ(mkfifo((dir / "pipe.png").c_str(), 0644), 0);
+    // A private device node, where this user may make one.
+    const bool device = mknod((dir / "null.png").c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0;
     const struct {
         std::string file;
         std::string reason;
     } unreadable[] = {
-        {dir / "missing.png", "the file is missing"},
-        {dir / "broken.png", "not a PNG, JPEG, BMP or TGA image that can be read"},
-        {dir.path(), "the file is missing"},
+        {dir / "missing.png", "it does not exist"},
+        {dir / "broken.png", noPicture},
+        {dir / "words.png", noPicture},
+        {dir.path(), "it is a folder, not a regular file"},
+        {dir / "pipe.png", "it is a named pipe, not a regular file"},
+        {dir / "null.png", device ? "it is a device, not a regular file" : "it does not exist"},
     };
-    ASSERT_TRUE(platform::WriteFileAtomic(dir / "broken.png", "\x89PNG\r\n\x1a\n not really"));
     for (const auto& u : unreadable) {
         std::string why;
         EXPECT_FALSE(TLayer::LoadFromImage(u.file, &random, &why));

@@ -55,9 +55,13 @@ int TMenu::run()
     std::string why;
     auto game = TGame::CreateFromImage(app, map, &why);
     // A map left half built because the program was asked to end is no failure.
+    // A program that could not make its game has failed: it ends with code
+    // 1, not 0, so whoever started it can tell.
+    int code = 0;
     if (!game && !EndRequested()) {
         PrintLine("Error, Game could not be loaded!");
         LogError("The map " + map + " cannot be loaded: " + why);
+        code = 1;
     } else if (game) {
         // Once the interface stands, an end request asked for while it was
         // built ends the game in its first frame, saving the layout.
@@ -65,7 +69,7 @@ int TMenu::run()
         game->run();
     }
     app->Stop();
-    return 0;
+    return code;
 }
 
 // ---- TApplication ----
@@ -462,8 +466,7 @@ int TMain::Main(const std::vector<std::string>&)
         app->Stop();
         return 1;
     }
-    app->run();
-    return 0;
+    return app->run();
 }
 
 int TMain::Run(const std::vector<std::string>& arguments, Body body)

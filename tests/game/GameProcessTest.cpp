@@ -3,12 +3,14 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -256,13 +258,57 @@ TEST(GameProcess, AHugeMapIsRefusedWithTheReasonUnderAMemoryCap)
 #endif
     ASSERT_TRUE(game.started());
     ASSERT_TRUE(game.WaitForEnd(kStartSeconds)) << "the game still runs";
-    EXPECT_EQ(game.ExitCode(), 0) << "ended by signal " << game.TermSignal() << ": "
+    EXPECT_EQ(game.ExitCode(), 1) << "ended by signal " << game.TermSignal() << ": "
                                   << game.Stderr();
     EXPECT_EQ(game.Stdout(), "Error, Game could not be loaded!\n");
     EXPECT_NE(game.Stderr().find("The map data/maps/128/001r.png cannot be loaded: 4096 x 4096 "
                                  "tiles, more than the 512 x 512 the game can hold"),
               std::string::npos)
         << game.Stderr();
+}
+
+// A program that cannot make its game has failed and ends with code 1; the
+// map is named on standard error with what stands there or what it holds.
+TEST(GameProcess, AMapThatCannotBeLoadedEndsTheGameWithCodeOneAndTheReason)
+{
+    ProgramCopy folder;
+    ASSERT_TRUE(folder.ok());
+    const std::string map = folder / "data/maps/128/001r.png";
+    const struct {
+        std::string what;
+        // Puts it in the map's place; false when it cannot be made here.
+        std::function<bool()> make;
+        std::string reason;
+    } cases[] = {
+        {"missing", [] { return true; }, "it does not exist"},
+        {"pipe", [&] { return mkfifo(map.c_str(), 0644) == 0; },
+         "it is a named pipe, not a regular file"},
+        // A private node of the null device, where this user may make one.
+        {"device", [&] { return mknod(map.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0; },
+         "it is a device, not a regular file"},
+        {"folder", [&] { return mkdir(map.c_str(), 0755) == 0; },
+         "it is a folder, not a regular file"},
+        // Read as a picture's header, these letters once gave "26740 x 29545 tiles".
+        {"words",
+         [&] { return WriteFileAtomic(map, "Dear mayor, this letter holds no map of the city."); },
+         "not a PNG, JPEG, BMP or TGA image that can be read"},
+    };
+    for (const auto& c : cases) {
+        const std::string& what = c.what;
+        std::system(("rm -rf " + map).c_str());
+        const bool made = c.make();
+        if (!made && what == "device") continue;
+        ASSERT_TRUE(made) << what;
+        GameProcess game(folder, kHeadless);
+        ASSERT_TRUE(game.started());
+        ASSERT_TRUE(game.WaitForEnd(kStartSeconds)) << what << ": the game still runs";
+        EXPECT_EQ(game.ExitCode(), 1) << what << ": ended by signal " << game.TermSignal();
+        EXPECT_EQ(game.Stdout(), "Error, Game could not be loaded!\n") << what;
+        EXPECT_NE(
+            game.Stderr().find("The map data/maps/128/001r.png cannot be loaded: " + c.reason),
+            std::string::npos)
+            << what << ": " << game.Stderr();
+    }
 }
 
 TEST(GameProcess, AWindowSizeTheSystemRefusesNamesWhereItComesFrom)

@@ -327,7 +327,7 @@ TEST(TMainTest, RunningOutOfMemoryEndsWithMessageAndCode255)
                 "out of memory");
 }
 
-TEST(TMainTest, MissingMapEndsWithTheMessageAndCodeZero)
+TEST(TMainTest, MissingMapEndsWithTheMessageAndCodeOne)
 {
     // A program folder of its own with everything but the map.
     const std::string dir = ProgramFolderCopy();
@@ -338,7 +338,8 @@ TEST(TMainTest, MissingMapEndsWithTheMessageAndCodeZero)
               0);
     auto [out, code] = RunCommand("SDL_VIDEODRIVER=dummy " + dir + "/quarvale 2>/dev/null");
     EXPECT_EQ(out, "Error, Game could not be loaded!\n");
-    EXPECT_EQ(code, 0);
+    // No game is a failure, and the code says so.
+    EXPECT_EQ(code, 1);
     std::system(("rm -rf " + dir).c_str());
 }
 

@@ -131,7 +131,12 @@ std::shared_ptr<Image> Image::LoadAnim(const std::string& path, int cellWidth, i
 
 std::string Image::WhyUnusable(const std::string& path, const std::string& otherwise)
 {
-    if (FileType(path) != FILETYPE_FILE) return "is missing";
+    if (!Exists(path)) return "is missing";
+    // A pipe, a device or a folder is named for what it is, not as missing
+    // or undecodable: "it is a named pipe, not a regular file".
+    std::string unreadable = WhyNotReadable(path);
+    if (!unreadable.empty())
+        return unreadable.rfind("it ", 0) == 0 ? unreadable.substr(3) : unreadable;
     if (!Pixmap::Load(path)) return "cannot be decoded";
     return otherwise;
 }

@@ -40,7 +40,9 @@ public:
     static std::shared_ptr<Image> LoadOwn(const std::string& path, int flags = -1);
     static std::shared_ptr<Image> LoadOwnAnim(const std::string& path, int cellWidth,
                                               int cellHeight, int first, int count, int flags = -1);
-    // Why a file gave no image: "is missing", "cannot be decoded", or, for a
+    // Why a file gave no image: "is missing", what stands there instead of
+    // a file ("is a named pipe, not a regular file", "is a folder, not a
+    // regular file"), "cannot be read: ...", "cannot be decoded", or, for a
     // file that decodes, the reason given.
     static std::string WhyUnusable(const std::string& path, const std::string& otherwise);
     // The same for LoadAnim, whose file that decodes is too small for the frames.

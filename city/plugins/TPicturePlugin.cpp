@@ -6,6 +6,8 @@
 #include "city/config/TConfig.h"
 #include "city/plugins/reader/TPluginReader.h"
 #include "platform/Conv.h"
+#include "platform/Files.h"
+#include "platform/Log.h"
 #include "platform/Text.h"
 
 namespace {
@@ -147,6 +149,13 @@ std::shared_ptr<TPicturePlugin> TPicturePlugin::_Load(const TPluginReader& reade
             if (k == 0) {
                 registry.pluginLastError = "Es konnte kein Primärbild geladen werden! (" +
                                            reader.getPicture(scope, 0) + ")";
+                // That error names the file only; standard error says why
+                // it gave no picture (missing, a named pipe, a device, ...).
+                platform::LogWarning("Plugins: the first picture \"" + path + "\" in " +
+                                     platform::CurrentDir() + " " +
+                                     platform::Image::WhyUnusable(
+                                         path, "is narrower than its " +
+                                                   platform::IntToText(p->animframes) + " frames"));
                 return nullptr;
             }
             continue;

@@ -1,3 +1,7 @@
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -673,6 +677,54 @@ protected:
     }
     void TearDown() override { SetUp(); }
 };
+
+// Every reader of the program's own images names what stands where a
+// picture was expected: a pipe, a device or a folder is neither missing nor
+// a picture that cannot be decoded.
+TEST_F(ImageTest, WhyUnusableNamesWhatStandsThere)
+{
+    const std::string dir = TempDir() + "/standing";
+    ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
+    ASSERT_TRUE(Pixmap(4, 2).SavePNG(dir + "/good.png"));
+    ASSERT_TRUE(WriteFileAtomic(dir + "/broken.png", "\x89PNG\r\n\x1a\nbroken"));
+    ASSERT_EQ(mkfifo((dir + "/pipe.png").c_str(), 0644), 0);
+    ASSERT_EQ(mkdir((dir + "/folder.png").c_str(), 0755), 0);
+    ASSERT_EQ(symlink("pipe.png", (dir + "/to-pipe.png").c_str()), 0);
+    ASSERT_EQ(symlink("gone.png", (dir + "/dangling.png").c_str()), 0);
+    // A private device node, where this user may make one.
+    const bool device = mknod((dir + "/null.png").c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0;
+    const std::string pipe = "is a named pipe, not a regular file";
+    const struct {
+        std::string name;
+        std::string why;
+    } cases[] = {
+        {"good.png", "is too small"},
+        {"broken.png", "cannot be decoded"},
+        {"missing.png", "is missing"},
+        {"pipe.png", pipe},
+        {"to-pipe.png", pipe},
+        {"folder.png", "is a folder, not a regular file"},
+        {"dangling.png", "is a link to " + dir + "/gone.png, which does not exist"},
+        {"null.png", device ? "is a device, not a regular file" : "is missing"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Image::WhyUnusable(dir + "/" + c.name, "is too small"), c.why) << c.name;
+    }
+    EXPECT_EQ(Image::WhyAnimUnusable(dir + "/pipe.png", 4, 4, 2), pipe);
+
+    // The program's own images say it on standard error.
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(Image::LoadOwn(dir + "/pipe.png"));
+    EXPECT_FALSE(Image::LoadOwnAnim(dir + "/folder.png", 2, 2, 0, 2));
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("Image " + dir + "/pipe.png " + pipe + "; the game goes on without it"),
+              std::string::npos)
+        << said;
+    EXPECT_NE(said.find("Image " + dir + "/folder.png is a folder, not a regular file"),
+              std::string::npos)
+        << said;
+    std::system(("rm -rf " + dir).c_str());
+}
 
 TEST_F(ImageTest, MaskColourMakesPixelsTransparentBlack)
 {

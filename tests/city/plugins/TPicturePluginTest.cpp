@@ -1,5 +1,9 @@
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -389,6 +393,44 @@ TEST_F(TPicturePluginLoad, MissingOrTooNarrowPrimaryPictureFailsTheScope)
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->picture[0]->Width(), 16);
     EXPECT_EQ(p->picture[1], nullptr);
+}
+
+// The plugin error on standard output names the first picture's file only;
+// standard error says why it gave no picture, a pipe or a device included.
+TEST_F(TPicturePluginLoad, AFailedPrimaryPictureIsNamedWithItsReasonOnStandardError)
+{
+    WritePng(dir / "p/narrow.png", 3, 10);
+    ASSERT_EQ(mkfifo((dir / "p/pipe.png").c_str(), 0644), 0);
+    std::filesystem::create_directories(dir / "p/folder.png");
+    // A private device node, where this user may make one.
+    const bool device = mknod((dir / "p/null.png").c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0;
+    const std::string in = "\" in " + (dir / "p") + " ";
+    const struct {
+        IniKeys keys;
+        std::string said;
+    } cases[] = {
+        {{{"picture1", "pipe.png"}},
+         "Plugins: the first picture \"pipe.png" + in + "is a named pipe, not a regular file"},
+        {{{"picture1", "folder.png"}},
+         "Plugins: the first picture \"folder.png" + in + "is a folder, not a regular file"},
+        {{{"picture1", "null.png"}},
+         "Plugins: the first picture \"null.png" + in +
+             (device ? "is a device, not a regular file" : "is missing")},
+        {{{"picture1", "missing.png"}},
+         "Plugins: the first picture \"missing.png" + in + "is missing"},
+        {{{"picture1", "narrow.png"}, {"anim frames", "4"}},
+         "Plugins: the first picture \"narrow.png" + in + "is narrower than its 4 frames"},
+    };
+    for (const auto& c : cases) {
+        const std::string file = c.keys[0].second;
+        std::string printed;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(LoadOne(c.keys, &printed), nullptr) << file;
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(printed, FailureText(dir / "p/one.ini",
+                                       "Es konnte kein Primärbild geladen werden! (" + file + ")"));
+        EXPECT_NE(said.find(c.said), std::string::npos) << said;
+    }
 }
 
 TEST_F(TPicturePluginLoad, DuplicateIdFails)

@@ -32,6 +32,7 @@
 #include "platform/Files.h"
 #include "platform/Graphics.h"
 #include "platform/Input.h"
+#include "platform/Log.h"
 #include "platform/Text.h"
 #include "touchkit/TCFormation.h"
 #include "touchkit/TEventReceiver.h"
@@ -299,9 +300,14 @@ int TGame::_updateAfterRendering()
 {
     if (_doScreenshot == 0) return 0;
     _doScreenshot = 0;
-    // The folder "screens" is not created: without it the picture is lost silently.
+    // The folder "screens" is not created: without it the picture is lost
+    // silently. With it, a picture not saved (a pipe or a device standing
+    // at its name is left as it is) is named on standard error.
     std::string path = "screens/pic_" + CurrentDate() + "_" + IntToText(Millisecs()) + ".png";
-    if (PixmapPtr pixmap = app->getPixmap()) pixmap->SavePNG(path, 5);
+    std::string why;
+    if (PixmapPtr pixmap = app->getPixmap();
+        pixmap && !pixmap->SavePNG(path, 5, &why) && FileType("screens") == FILETYPE_DIR)
+        LogWarning("Screenshot not saved: " + why);
     _callFlashLight();
     return 0;
 }

@@ -190,18 +190,26 @@ std::shared_ptr<Pixmap> Pixmap::Window(int x, int y, int w, int h) const
     return out;
 }
 
-bool Pixmap::SavePNG(const std::string& path, int compression) const
+namespace {
+
+bool SaveEncoded(const std::string& path, const std::string& bytes, const char* format,
+                 std::string* why)
 {
-    std::string bytes = EncodePNG(compression);
-    if (bytes.empty()) return false;
-    return WriteFileAtomic(path, bytes);
+    if (!bytes.empty()) return WriteFileAtomic(path, bytes, why);
+    if (why) *why = "the picture for " + path + " could not be encoded as " + format;
+    return false;
 }
 
-bool Pixmap::SaveJPEG(const std::string& path, int quality) const
+}  // namespace
+
+bool Pixmap::SavePNG(const std::string& path, int compression, std::string* why) const
 {
-    std::string bytes = EncodeJPEG(quality);
-    if (bytes.empty()) return false;
-    return WriteFileAtomic(path, bytes);
+    return SaveEncoded(path, EncodePNG(compression), "PNG", why);
+}
+
+bool Pixmap::SaveJPEG(const std::string& path, int quality, std::string* why) const
+{
+    return SaveEncoded(path, EncodeJPEG(quality), "JPEG", why);
 }
 
 }  // namespace platform

@@ -73,10 +73,11 @@ public:
     // A copy of a rectangle; parts outside the pixmap are transparent black.
     std::shared_ptr<Pixmap> Window(int x, int y, int w, int h) const;
 
-    // Saves as PNG with zlib level 0..9 (with alpha); false on failure. No folder is created.
-    bool SavePNG(const std::string& path, int compression = 5) const;
-    // Saves as baseline JPEG (alpha dropped); false on failure.
-    bool SaveJPEG(const std::string& path, int quality = 90) const;
+    // Saves as PNG with zlib level 0..9 (with alpha) through WriteFileAtomic;
+    // false on failure, and why (when given) says why. No folder is created.
+    bool SavePNG(const std::string& path, int compression = 5, std::string* why = nullptr) const;
+    // Saves as baseline JPEG (alpha dropped); as SavePNG.
+    bool SaveJPEG(const std::string& path, int quality = 90, std::string* why = nullptr) const;
 
     // Encoded bytes, for writers that want them in memory.
     std::string EncodePNG(int compression = 5) const;

@@ -1,4 +1,6 @@
 #include <signal.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -156,6 +158,71 @@ TEST_F(GameTest, NoScreensFolderNoFileAndNoCrash)
     game_->_updateAfterRendering();
     EXPECT_EQ(FileType("screens"), FILETYPE_NONE);
     EXPECT_EQ(app_->currentFilterList.size(), 1u);  // the flash is shown anyway
+}
+
+// A screenshot goes only where a regular file or nothing stands: a named
+// pipe at its name, or a link there to a device, stays as it was, and
+// standard error names it. The flash is shown anyway.
+TEST_F(GameTest, AScreenshotReplacesNoPipeAndNoDeviceAndSaysSo)
+{
+    char pattern[] = "/tmp/qvshotXXXXXX";
+    const std::string dir = mkdtemp(pattern) ? pattern : "";
+    ASSERT_FALSE(dir.empty());
+    ASSERT_TRUE(ChangeDir(dir));
+    ASSERT_EQ(mkdir("screens", 0755), 0);
+    ASSERT_EQ(mkdir("nodes", 0755), 0);
+    ASSERT_EQ(mkfifo("nodes/pipe", 0644), 0);
+    // A private node of the null device, where this user may make one.
+    const bool device = mknod("nodes/null", S_IFCHR | 0666, makedev(1, 3)) == 0;
+    ManualClock clock(5000);
+    const std::string shot = "screens/pic_" + CurrentDate() + "_5000.png";
+    const struct {
+        const char* node;
+        mode_t type;
+        std::string why;
+    } cases[] = {
+        {"pipe", S_IFIFO, "is a named pipe, not a regular file"},
+        {"null", S_IFCHR, "is a device, not a regular file"},
+    };
+    for (const auto& c : cases) {
+        if (c.type == S_IFCHR && !device) continue;
+        const std::string node = std::string("nodes/") + c.node;
+        ASSERT_EQ(symlink(("../" + node).c_str(), shot.c_str()), 0);
+        app_->currentFilterList.clear();
+        testing::internal::CaptureStderr();
+        game_->takeScreenShot();
+        game_->_updateAfterRendering();
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find("Screenshot not saved: " + shot + " is a link to screens/../" + node +
+                            ", which " + c.why),
+                  std::string::npos)
+            << said;
+        struct stat st {};
+        ASSERT_EQ(lstat(node.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & S_IFMT, c.type) << c.node;
+        EXPECT_TRUE(IsSymbolicLink(shot));
+        EXPECT_EQ(app_->currentFilterList.size(), 1u);  // the flash is shown anyway
+        ASSERT_EQ(std::remove(shot.c_str()), 0);
+    }
+    // A pipe at the name itself.
+    ASSERT_EQ(mkfifo(shot.c_str(), 0644), 0);
+    testing::internal::CaptureStderr();
+    game_->takeScreenShot();
+    game_->_updateAfterRendering();
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("Screenshot not saved: " + shot + " is a named pipe, not a regular file"),
+              std::string::npos)
+        << said;
+    struct stat st {};
+    ASSERT_EQ(lstat(shot.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    // Without the folder "screens" no picture is kept and nothing is said.
+    ASSERT_EQ(std::system(("rm -rf " + dir + "/screens").c_str()), 0);
+    testing::internal::CaptureStderr();
+    game_->takeScreenShot();
+    game_->_updateAfterRendering();
+    EXPECT_EQ(testing::internal::GetCapturedStderr().find("Screenshot"), std::string::npos);
+    std::system(("rm -rf " + dir).c_str());
 }
 
 TEST_F(GameTest, MoneyTextsUseTheInterfaceFontOrTheBuiltInOneWithoutAHub)

@@ -275,6 +275,32 @@ TEST(ImageCodecs, SavingIntoAMissingFolderFailsAndCreatesNothing)
     EXPECT_EQ(FileType(dir), FILETYPE_NONE);
 }
 
+// A picture is written only where a regular file or nothing stands: a
+// named pipe at its name stays, and why says so.
+TEST(ImageCodecs, SavingSaysWhyNothingWasSaved)
+{
+    auto pm = Pixmap::Create(2, 2);
+    const std::string pipe = TempDir() + "/pipe.png";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
+    const struct {
+        std::string path;
+        std::string why;
+    } cases[] = {
+        {TempDir() + "/not_there/x.png", "the folder " + TempDir() + "/not_there does not exist"},
+        {pipe, pipe + " is a named pipe, not a regular file"},
+    };
+    for (const auto& c : cases) {
+        std::string why;
+        EXPECT_FALSE(pm->SavePNG(c.path, 5, &why)) << c.path;
+        EXPECT_EQ(why, c.why);
+        why.clear();
+        EXPECT_FALSE(pm->SaveJPEG(c.path, 90, &why)) << c.path;
+        EXPECT_EQ(why, c.why);
+    }
+    EXPECT_EQ(WhyNotReadable(pipe), "it is a named pipe, not a regular file");
+    std::remove(pipe.c_str());
+}
+
 TEST(ImageCodecs, BrokenAndTruncatedFilesAreRefusedSafely)
 {
     // A PNG big enough that a cut in its image data is caught while the rows

@@ -31,13 +31,14 @@ void StartError(const std::string& text)
     platform::gui::ErrorBox(TApplet::appName, text);
 }
 
-// A failed save: the page's reason for refusing, or that the file could not be written.
+// A failed save: the page's reason for refusing, or that the file could not
+// be written and why.
 int ReportSaveFailure(TApplet& app, const TPluginTab& page, const std::string& path)
 {
     if (!page.refusal.empty())
         platform::gui::ErrorBox(TApplet::appName, page.refusal);
     else
-        app._saveError(path);
+        app._saveError(path, page.saveFailure);
     return 0;
 }
 
@@ -121,9 +122,10 @@ int TApplet::_loadError(const std::string& path)
     return 0;
 }
 
-int TApplet::_saveError(const std::string& path)
+int TApplet::_saveError(const std::string& path, const std::string& why)
 {
-    platform::gui::ErrorBox(appName, "Die Datei " + path + " konnte nicht abgespeichert werden!");
+    platform::gui::ErrorBox(appName, "Die Datei " + path + " konnte nicht abgespeichert werden!" +
+                                         (why.empty() ? "" : "\r\n" + why));
     return 0;
 }
 

@@ -50,7 +50,8 @@ public:
     static std::shared_ptr<TApplet> Start();
 
     int _loadError(const std::string& path);
-    int _saveError(const std::string& path);
+    // The box for a failed save; why, when known, goes on a line of its own.
+    int _saveError(const std::string& path, const std::string& why = "");
     int openFileQueue();
     // 0 when the definition is missing or has no group.
     int loadResources();

@@ -410,6 +410,7 @@ int TPluginTab::saveIn(const std::string& path)
 {
     const std::string target = path.empty() ? fileName : path;
     refusal.clear();
+    saveFailure.clear();
     const std::string why = Unsaveable();
     if (!why.empty()) {
         refusal = "Die Datei " + target + " wurde nicht gespeichert: " + why;
@@ -424,6 +425,7 @@ int TPluginTab::saveIn(const std::string& path)
     if (!platform::MayReplace(target, &reason) ||
         !platform::WriteFileAtomic(target, bytes, &reason)) {
         platform::LogError("cannot save " + target + ": " + reason);
+        saveFailure = reason;
         return 0;
     }
     fileName = target;

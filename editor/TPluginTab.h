@@ -46,8 +46,9 @@ public:
     // for a place (openingWarning then tells the user why).
     int useFile(const std::string& path);
     // Saves into the path ("" the page's own); 0 when nothing was written:
-    // the file may not or could not be written (the old one stays; standard
-    // error says why) or a value cannot be stored (refusal says which).
+    // the file may not or could not be written (the old one stays;
+    // saveFailure and standard error say why) or a value cannot be stored
+    // (refusal says which).
     int saveIn(const std::string& path);
     int addAddTab();
     std::shared_ptr<TPluginTabGroup> addTab();
@@ -100,6 +101,9 @@ public:
     std::string openedFrom;
     // Set by saveIn when it refused a value: the message for the user.
     std::string refusal;
+    // Set by saveIn when the file may not or could not be written: why ("x
+    // is a named pipe, not a regular file").
+    std::string saveFailure;
 
 private:
     // Why the page cannot be saved as the game reads it, or "".

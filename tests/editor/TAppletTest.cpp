@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -206,15 +208,16 @@ TEST_F(Shell, FailedSavesSayWhichFileAndKeepTheName)
         std::string path, reason;
     } failures[] = {
         {dir / "missing/x.ini", "the folder " + (dir / "missing") + " does not exist"},
-        {dir / "folder.ini", dir / "folder.ini is a folder"},
+        {dir / "folder.ini", dir / "folder.ini is a folder, not a regular file"},
     };
     for (const auto& failure : failures) {
         dialogs->ChooseFile(failure.path);
         ::testing::internal::CaptureStderr();
         Press(kSaveAs);
         const std::string said = ::testing::internal::GetCapturedStderr();
-        EXPECT_EQ(dialogs->Errors().back(),
-                  "Die Datei " + failure.path + " konnte nicht abgespeichert werden!");
+        EXPECT_EQ(dialogs->Errors().back(), "Die Datei " + failure.path +
+                                                " konnte nicht abgespeichert werden!\r\n" +
+                                                failure.reason);
         EXPECT_EQ(Page(1)->fileName, "");
         // One line for whoever started the editor: the file and the system's reason.
         EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
@@ -250,7 +253,8 @@ TEST_F(Shell, AWriteProtectedFileIsNotReplaced)
         Press(button);
         const std::string said = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(dialogs->Errors().back(),
-                  "Die Datei " + file + " konnte nicht abgespeichert werden!");
+                  "Die Datei " + file +
+                      " konnte nicht abgespeichert werden!\r\nit is write-protected (mode 0444)");
         EXPECT_NE(said.find("cannot save " + file + ": it is write-protected (mode 0444)"),
                   std::string::npos)
             << said;
@@ -264,6 +268,45 @@ TEST_F(Shell, AWriteProtectedFileIsNotReplaced)
     Press(kSave);
     EXPECT_NE(platform::ReadWholeFile(file)->find("- price\r\n99\r\n"), std::string::npos);
     EXPECT_EQ(dialogs->Errors().size(), 2u);
+}
+
+// A named pipe or a device where the plugin would be saved, or where a link
+// there leads, is left as it is: the box and standard error say what stands
+// there, and the page keeps no name.
+TEST_F(Shell, ASaveReplacesNoPipeAndNoDeviceAndTheBoxSaysWhy)
+{
+    ASSERT_TRUE(Start(SmallDefinition()));
+    Press(kNew);
+    ASSERT_EQ(mkfifo((dir / "pipe.ini").c_str(), 0644), 0);
+    // A private node of the null device, where this user may make one.
+    const bool device = mknod((dir / "null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+    ASSERT_EQ(symlink("null", (dir / "to-null.ini").c_str()), 0);
+    const struct {
+        std::string path, node, reason;
+        mode_t type;
+    } cases[] = {
+        {dir / "pipe.ini", dir / "pipe.ini", dir / "pipe.ini is a named pipe, not a regular file",
+         S_IFIFO},
+        {dir / "to-null.ini", dir / "null",
+         dir / "to-null.ini is a link to " + (dir / "null") +
+             ", which is a device, not a regular file",
+         S_IFCHR},
+    };
+    for (const auto& c : cases) {
+        if (c.type == S_IFCHR && !device) continue;
+        dialogs->ChooseFile(c.path);
+        ::testing::internal::CaptureStderr();
+        Press(kSaveAs);
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        ASSERT_FALSE(dialogs->Errors().empty()) << c.path << " was saved";
+        EXPECT_EQ(dialogs->Errors().back(),
+                  "Die Datei " + c.path + " konnte nicht abgespeichert werden!\r\n" + c.reason);
+        EXPECT_NE(said.find("cannot save " + c.path + ": " + c.reason), std::string::npos) << said;
+        EXPECT_EQ(Page(1)->fileName, "");
+        struct stat st {};
+        ASSERT_EQ(lstat(c.node.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & S_IFMT, c.type) << c.node;
+    }
 }
 
 // A file that holds no plugin (here 64 KB of binary) opens as a new, unsaved

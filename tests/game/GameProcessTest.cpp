@@ -311,6 +311,50 @@ TEST(GameProcess, AMapThatCannotBeLoadedEndsTheGameWithCodeOneAndTheReason)
     }
 }
 
+// The layout written at the end goes only where a regular file or nothing
+// stands: a named pipe as cfg/gadgets.cfg, or a link there to a device,
+// stays as it was, and standard error says why the layout was not saved.
+TEST(GameProcess, TheLayoutAtTheEndReplacesNoPipeAndNoDevice)
+{
+    ProgramCopy folder;
+    ASSERT_TRUE(folder.ok());
+    const std::string layout = folder / "cfg/gadgets.cfg";
+    ASSERT_EQ(mkdir((folder / "nodes").c_str(), 0755), 0);
+    // A private node of the null device, where this user may make one.
+    const bool device = mknod((folder / "nodes/null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+    const struct {
+        const char* what;
+        std::string node;
+        mode_t type;
+        std::string why;
+    } cases[] = {
+        {"pipe", layout, S_IFIFO, "cfg/gadgets.cfg is a named pipe, not a regular file"},
+        {"link to a device", folder / "nodes/null", S_IFCHR,
+         "cfg/gadgets.cfg is a link to cfg/../nodes/null, which is a device, not a regular file"},
+    };
+    for (const auto& c : cases) {
+        if (c.type == S_IFCHR && !device) continue;
+        std::remove(layout.c_str());
+        if (c.type == S_IFIFO)
+            ASSERT_EQ(mkfifo(layout.c_str(), 0644), 0);
+        else
+            ASSERT_EQ(symlink("../nodes/null", layout.c_str()), 0);
+        GameProcess game(folder, kHeadless);
+        RunAndEndWith(game, SIGTERM);
+        EXPECT_EQ(game.ExitCode(), 0) << c.what << ": ended by signal " << game.TermSignal();
+        EXPECT_NE(game.Stderr().find("Layout not saved to cfg/gadgets.cfg: " + c.why),
+                  std::string::npos)
+            << c.what << ": " << game.Stderr();
+        struct stat st {};
+        ASSERT_EQ(lstat(c.node.c_str(), &st), 0) << c.what;
+        EXPECT_EQ(st.st_mode & S_IFMT, c.type) << c.what;
+        if (c.type == S_IFCHR) {
+            EXPECT_EQ(st.st_rdev, makedev(1, 3));
+            EXPECT_TRUE(IsSymbolicLink(layout));
+        }
+    }
+}
+
 TEST(GameProcess, AWindowSizeTheSystemRefusesNamesWhereItComesFrom)
 {
     ProgramCopy folder;

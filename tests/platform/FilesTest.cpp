@@ -37,6 +37,20 @@ void Touch(const std::string& path, const std::string& content = "x")
 {
     std::ofstream(path) << content;
 }
+// A socket bound to the path, so that one stands there; -1 when none can be.
+int BoundSocket(const std::string& path)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path) return -1;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+    const int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+    if (sock >= 0 && bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        close(sock);
+        return -1;
+    }
+    return sock;
+}
 }  // namespace
 
 TEST(Files, DirectoryListingIsSortedCaseInsensitiveThenBytewise)
@@ -151,13 +165,8 @@ TEST(Files, WhyNotReadableNamesWhatStandsThere)
     ASSERT_EQ(symlink("file", (dir + "/to-file").c_str()), 0);
     ASSERT_EQ(symlink("pipe", (dir + "/to-pipe").c_str()), 0);
     ASSERT_EQ(symlink("gone", (dir + "/dangling").c_str()), 0);
-    const int sock = socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const std::string sockPath = dir + "/socket";
-    ASSERT_LT(sockPath.size(), sizeof address.sun_path);
-    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", sockPath.c_str());
-    ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const int sock = BoundSocket(dir + "/socket");
+    ASSERT_GE(sock, 0);
     // A private device node, where this user may make one.
     const bool device = mknod((dir + "/device").c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0;
 
@@ -375,13 +384,8 @@ TEST(Files, AtomicWriteReplacesNothingButARegularFile)
     const std::string dir = MakeTempDir();
     ASSERT_EQ(mkfifo((dir + "/pipe").c_str(), 0644), 0);
     ASSERT_EQ(mkdir((dir + "/folder").c_str(), 0755), 0);
-    const int sock = socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const std::string sockPath = dir + "/socket";
-    ASSERT_LT(sockPath.size(), sizeof address.sun_path);
-    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", sockPath.c_str());
-    ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const int sock = BoundSocket(dir + "/socket");
+    ASSERT_GE(sock, 0);
     // A private node of the null device, where this user may make one.
     const bool device = mknod((dir + "/null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
     for (const char* to : {"pipe", "folder", "socket", "null"})

@@ -11,10 +11,13 @@
 // the others only mark the loss and, should the main thread not get there,
 // end the process after a grace.
 //
-// The watch thread also sees an end signal come: a display that does not
-// answer (a stopped server) holds the main thread inside the window system,
-// where it never gets to the request, so the watch ends the process should
-// the main thread not end it soon enough.
+// An end signal is the main thread's to carry out, but a display that does
+// not answer (a stopped server) holds the main thread inside the window
+// system, where it never gets to the request, from the moment the signals
+// are caught: as it opens the display too, long before the watch thread
+// starts. Two one-shot timers of the system, which start no thread, send a
+// signal of their own at the times the end's deadline may fall due; its
+// handler ends the process should the main thread not end it soon enough.
 //
 // The lines that go with the end never wait on standard error (the main
 // thread may hold its lock while it waits on a pipe nobody reads): they are
@@ -23,6 +26,7 @@
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/eventfd.h>
 #include <time.h>
 #include <unistd.h>
@@ -49,12 +53,12 @@ namespace {
 // elsewhere, and how long more while it saves.
 constexpr int kGraceMillis = 3000;
 constexpr int kSavingMillis = 10000;
-// How often the watch looks at the main thread while an end is due.
+// How often the watch looks at the main thread while a lost display's end is due.
 constexpr int kLookMillis = 50;
 
 // The watch's part of the program's state: what the loss has set in motion
-// and the hook. Never destroyed: the watch thread may read it while the
-// process ends.
+// and the hook. Never destroyed: the watch thread and the end's deadline
+// may read it while the process ends.
 struct WatchState {
     Callback<int()> hook;
     // What the hook writes, named should the program end without it; set
@@ -76,28 +80,14 @@ WatchState& State()
 
 // The watch thread and what it is told. Started with the first display
 // watched and kept until the process ends, through closed displays and the
-// resets of tests: an end request may come while the display closes, and a
-// window system that does not answer holds the main thread exactly there.
+// resets of tests: the display may be lost while it closes.
 struct Watch {
     std::thread::id mainThread;
     std::thread thread;
     int told = -1;                  // eventfd: the main thread has set `watched`
     int heard = -1;                 // eventfd: the thread has taken `watched` up
     AtomicValue<int> watched = -1;  // the X connection to watch, -1 for none
-    char display[256] = {};         // its name; written only before `watched`
 };
-
-// An eventfd the end signals' handler writes to, made once and never closed:
-// a handler may run at any moment. Outside the struct, which a handler must
-// not be the first to make.
-std::atomic<int> endWake{-1};
-static_assert(std::atomic<int>::is_always_lock_free);
-
-// Since when the main thread is inside a call into the window system, -1
-// while it is not; the depth counts nested calls (main thread only).
-std::atomic<int64_t> inWindowSystemSince{-1};
-static_assert(std::atomic<int64_t>::is_always_lock_free);
-int inWindowSystemDepth = 0;
 
 // Never destroyed: the thread runs until the process ends.
 Watch& W()
@@ -105,6 +95,70 @@ Watch& W()
     static Watch* watch = new Watch;
     return *watch;
 }
+
+// The name of the display last opened, kept after it closes, for the lines
+// of other threads and of signal handlers. A handler may interrupt the main
+// thread as it writes the name: a reader takes it only when the count, odd
+// while a write is under way, is even and the same before and after.
+constexpr size_t kNameSize = 256;
+struct SharedName {
+    std::atomic<unsigned> count{0};
+    std::atomic<char> text[kNameSize] = {};
+};
+SharedName displayName;
+static_assert(std::atomic<unsigned>::is_always_lock_free && std::atomic<char>::is_always_lock_free);
+
+void SetDisplayName(const char* name)
+{
+    const unsigned count = displayName.count.load(std::memory_order_relaxed);
+    displayName.count.store(count + 1, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_release);
+    size_t i = 0;
+    for (; name && name[i] && i + 1 < kNameSize; ++i)
+        displayName.text[i].store(name[i], std::memory_order_relaxed);
+    displayName.text[i].store('\0', std::memory_order_relaxed);
+    displayName.count.store(count + 2, std::memory_order_release);
+}
+
+// False while no display was opened, or the name was being written.
+bool ReadDisplayName(char (&name)[kNameSize])
+{
+    const unsigned before = displayName.count.load(std::memory_order_acquire);
+    if (before == 0 || before % 2 != 0) return false;
+    for (size_t i = 0; i < kNameSize; ++i)
+        name[i] = displayName.text[i].load(std::memory_order_relaxed);
+    name[kNameSize - 1] = '\0';
+    std::atomic_thread_fence(std::memory_order_acquire);
+    return displayName.count.load(std::memory_order_relaxed) == before;
+}
+
+// Since when the main thread is inside a call into the window system, -1
+// while it is not, and whether that call opens the display; the depth counts
+// nested calls (main thread only).
+std::atomic<int64_t> inWindowSystemSince{-1};
+std::atomic<bool> openingDisplay{false};
+static_assert(std::atomic<int64_t>::is_always_lock_free);
+int inWindowSystemDepth = 0;
+
+// The end request's clock: when it came and when the main thread took it
+// up, -1 for neither. Set from the end signals' handler and the main thread,
+// read by the deadline's handler on any thread.
+std::atomic<int64_t> endAskedAt{-1};
+std::atomic<int64_t> endTakenUpAt{-1};
+
+// The deadline's timers: one armed by the request for its answer time, one
+// by the main thread for its time in the window system once it has taken
+// the request up. Either may fire first; the later of the two is when the
+// rule falls due, and the handler, which fires at both, looks at the rule
+// anew each time (the main thread may have moved on meanwhile). Made before
+// the end signals are caught and never deleted.
+struct DeadlineTimers {
+    timer_t asked{};
+    timer_t held{};
+    bool heldArmed = false;  // main thread only
+};
+DeadlineTimers deadlineTimers;
+std::atomic<bool> deadlineTimersMade{false};
 
 bool OnMainThread()
 {
@@ -116,6 +170,18 @@ int64_t NowMillis()
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     return int64_t{now.tv_sec} * 1000 + now.tv_nsec / 1000000;
+}
+
+// Arms the timer to fire once at the time on NowMillis's clock; -1 disarms
+// it. Async-signal-safe.
+void ArmAt(timer_t timer, int64_t millis)
+{
+    itimerspec when{};
+    if (millis >= 0) {
+        when.it_value.tv_sec = millis / 1000;
+        when.it_value.tv_nsec = millis % 1000 * 1000000;
+    }
+    timer_settime(timer, TIMER_ABSTIME, &when, nullptr);
 }
 
 bool HungUp(int fd)
@@ -188,22 +254,72 @@ extern "C" int OnIOError(Display* display)
 }
 
 // Ends the process for an end request the main thread did not carry out in
-// time; exit code 0 as for any end request.
-[[noreturn]] void EndWithoutTheMainThread(const char* display, bool takenUp, bool held)
+// time; exit code 0 as for any end request. Async-signal-safe.
+[[noreturn]] void EndWithoutTheMainThread(bool takenUp, bool held)
 {
+    char display[kNameSize];
+    const bool named = ReadDisplayName(display);
+    const bool opening = held && openingDisplay.load();
     LogLineWithoutWaiting line(LogLevel::Error);
     // Held inside the window system, the main thread waits on the display;
-    // elsewhere, it may wait on it in a call not marked, or be busy.
-    line << "the display \"" << display << (held ? "\" does not answer" : "\" may not answer");
-    if (takenUp)
+    // elsewhere, it may wait on it in a call not marked, or be busy. Before
+    // any display was opened, only that the request was not taken up is
+    // known.
+    if (opening)
+        line << "the display does not answer while it is opened";
+    else if (named)
+        line << "the display \"" << display << (held ? "\" does not answer" : "\" may not answer");
+    else if (held)
+        line << "the display does not answer";
+    if (opening && takenUp)
+        line << ", so the program ends now";
+    else if (takenUp)
         line << " while the program ends, so it ends now";
     else if (held)
         line << ", so the end request is carried out without it: the program ends now";
-    else
+    else if (named)
         line << ": the end request was not taken up within 3 s, so the program ends now";
+    else
+        line << "the end request was not taken up within 3 s, so the program ends now";
     if (const char* saves = State().saves) line << "; " << saves << " was not written";
     line.Write();
     _exit(0);
+}
+
+// The deadline's timers fire here, on whichever thread takes the signal.
+extern "C" void OnEndDeadline(int)
+{
+    const int saved = errno;
+    const int64_t asked = endAskedAt.load();
+    if (asked >= 0) {
+        const int64_t now = NowMillis();
+        const int64_t takenUp = endTakenUpAt.load();
+        const int64_t held = inWindowSystemSince.load();
+        int64_t deadline = detail::EndRequestDeadline(asked, takenUp, held);
+        // A lost display's hook that is saving gets its own grace.
+        if (deadline >= 0 && State().saving) deadline += kSavingMillis;
+        if (deadline >= 0 && now >= deadline) EndWithoutTheMainThread(takenUp >= 0, held >= 0);
+        // Due later: the main thread went into the window system again, or saves.
+        if (deadline >= 0) ArmAt(deadlineTimers.asked, deadline);
+    }
+    errno = saved;
+}
+
+// Arms the timer for the main thread's time in the window system once it
+// has taken the request up, and disarms it when it is out; main thread.
+void ArmHeldTimer()
+{
+    if (!deadlineTimersMade.load()) return;
+    const int64_t takenUp = endTakenUpAt.load();
+    const int64_t held = inWindowSystemSince.load();
+    DeadlineTimers& t = deadlineTimers;
+    if (takenUp >= 0 && held >= 0) {
+        ArmAt(t.held, std::max(takenUp, held) + detail::kEndHeldMillis);
+        t.heldArmed = true;
+    } else if (t.heldArmed) {
+        ArmAt(t.held, -1);
+        t.heldArmed = false;
+    }
 }
 
 void Drain(int fd)
@@ -212,55 +328,34 @@ void Drain(int fd)
     [[maybe_unused]] ssize_t n = read(fd, &count, sizeof count);
 }
 
-// The watch thread: the connection while one is watched, the main thread's
-// word, the end signals and the graces, all on one poll.
+// The watch thread: the connection while one is watched and the main
+// thread's word on one poll.
 void WatchThread()
 {
     Watch& w = W();
     int connection = -1;
-    char display[sizeof w.display] = {};
+    char display[kNameSize] = {};
     int64_t lostAt = -1;
-    int64_t askedAt = -1;  // when an end signal came
-    int64_t seenAt = -1;   // when the main thread was first seen to have taken it up
-    if (detail::EndSignalled()) askedAt = NowMillis();
     for (;;) {
-        const bool due = lostAt >= 0 || askedAt >= 0;
-        pollfd fds[3] = {{w.told, POLLIN, 0}, {endWake, POLLIN, 0}, {connection, POLLRDHUP, 0}};
+        pollfd fds[2] = {{w.told, POLLIN, 0}, {connection, POLLRDHUP, 0}};
         // Never gives up: the main thread waits for the word that it has
         // taken up a connection.
-        const int n = poll(fds, connection >= 0 ? 3 : 2, due ? kLookMillis : -1);
-        const int64_t now = NowMillis();
+        const int n = poll(fds, connection >= 0 ? 2 : 1, lostAt >= 0 ? kLookMillis : -1);
         if (n > 0 && (fds[0].revents & POLLIN)) {
             Drain(w.told);
             connection = w.watched.load(std::memory_order_acquire);
-            if (connection >= 0) std::memcpy(display, w.display, sizeof display);
+            if (connection >= 0 && !ReadDisplayName(display)) display[0] = '\0';
             const uint64_t one = 1;
             [[maybe_unused]] ssize_t written = write(w.heard, &one, sizeof one);
         } else if (n > 0 && connection >= 0 &&
-                   (fds[2].revents & (POLLHUP | POLLRDHUP | POLLERR | POLLNVAL))) {
+                   (fds[1].revents & (POLLHUP | POLLRDHUP | POLLERR | POLLNVAL))) {
             // The clock runs before the line is tried, which may wait a little.
-            lostAt = now;
+            lostAt = NowMillis();
             State().lost = true;
             Announce(display, Reason(connection, 0));
             connection = -1;
         }
-        if (n > 0 && (fds[1].revents & POLLIN)) {
-            Drain(endWake);
-            if (askedAt < 0 && detail::EndSignalled()) askedAt = now;
-        }
         if (lostAt >= 0 && GraceOver(lostAt)) _exit(1);
-        if (askedAt < 0) continue;
-        if (!detail::EndSignalled()) {
-            // Reset: the request is no more.
-            askedAt = seenAt = -1;
-            continue;
-        }
-        if (seenAt < 0 && detail::EndSignalSeen()) seenAt = now;
-        const int64_t heldSince = inWindowSystemSince.load();
-        const int64_t deadline = detail::EndRequestDeadline(askedAt, seenAt, heldSince);
-        // A lost display's hook that is saving gets its own grace.
-        if (deadline >= 0 && now >= deadline + (State().saving ? kSavingMillis : 0))
-            EndWithoutTheMainThread(display, seenAt >= 0, heldSince >= 0);
     }
 }
 
@@ -284,8 +379,7 @@ bool StartWatch()
     if (w.thread.joinable()) return true;
     if (w.told < 0) w.told = eventfd(0, EFD_CLOEXEC);
     if (w.heard < 0) w.heard = eventfd(0, EFD_CLOEXEC);
-    if (endWake < 0) endWake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (w.told < 0 || w.heard < 0 || endWake < 0) return false;
+    if (w.told < 0 || w.heard < 0) return false;
     detail::EndSignalsBlocked blocked;
     w.thread = std::thread(WatchThread);
     return true;
@@ -335,10 +429,8 @@ void WatchDisplay(SDL_Window* window)
     Display* display = info.info.x11.display;
     // Again, should SDL have put in a handler of its own meanwhile.
     XSetIOErrorHandler(OnIOError);
+    SetDisplayName(DisplayString(display));
     if (!StartWatch()) return;
-    Watch& w = W();
-    const char* name = DisplayString(display);
-    std::snprintf(w.display, sizeof w.display, "%s", name ? name : "");
     Tell(ConnectionNumber(display));
 }
 
@@ -347,24 +439,81 @@ void StopWatchingDisplay()
     if (W().thread.joinable()) Tell(-1);
 }
 
-void WakeWatchForEnd()
+void KeepEndDeadline()
 {
-    const int fd = endWake.load();
-    if (fd < 0) return;
-    const int saved = errno;
-    const uint64_t one = 1;
-    [[maybe_unused]] ssize_t written = write(fd, &one, sizeof one);
-    errno = saved;
+    if (deadlineTimersMade.load()) return;
+    // Made now, so that the handler never makes them.
+    State();
+    // A realtime signal that nothing else in the process handles.
+    int signal = 0;
+    for (int s = SIGRTMIN; s <= SIGRTMAX && signal == 0; ++s) {
+        struct sigaction old {};
+        if (sigaction(s, nullptr, &old) == 0 && old.sa_handler == SIG_DFL) signal = s;
+    }
+    sigevent event{};
+    event.sigev_notify = SIGEV_SIGNAL;
+    event.sigev_signo = signal;
+    DeadlineTimers& t = deadlineTimers;
+    const bool asked = signal != 0 && timer_create(CLOCK_MONOTONIC, &event, &t.asked) == 0;
+    if (!asked || timer_create(CLOCK_MONOTONIC, &event, &t.held) != 0) {
+        LogWarning(std::string("the end request's deadline has no timer (") +
+                   (signal != 0 ? strerrordesc_np(errno) : "no free realtime signal") +
+                   "): an end signal the program does not get to leaves it running");
+        if (asked) timer_delete(t.asked);
+        return;
+    }
+    struct sigaction action {};
+    action.sa_handler = OnEndDeadline;
+    sigemptyset(&action.sa_mask);
+    // The timers fire only once an end was asked for, at the few times the
+    // rule may fall due. The calls they interrupt go on, but for those that
+    // never restart (poll, a sleep), which see EINTR as for the end signals.
+    action.sa_flags = SA_RESTART;
+    sigaction(signal, &action, nullptr);
+    deadlineTimersMade = true;
 }
 
-InWindowSystem::InWindowSystem()
+void EndAsked()
 {
-    if (inWindowSystemDepth++ == 0) inWindowSystemSince = NowMillis();
+    const int64_t now = NowMillis();
+    int64_t none = -1;
+    // The first request since the last reset starts the clock.
+    if (endAskedAt.compare_exchange_strong(none, now) && deadlineTimersMade.load())
+        ArmAt(deadlineTimers.asked, now + kEndAnswerMillis);
+}
+
+void EndTakenUp()
+{
+    int64_t none = -1;
+    if (endAskedAt.load() < 0 || !endTakenUpAt.compare_exchange_strong(none, NowMillis())) return;
+    ArmHeldTimer();
+}
+
+void ForgetEndRequest()
+{
+    endAskedAt = -1;
+    endTakenUpAt = -1;
+    if (!deadlineTimersMade.load()) return;
+    ArmAt(deadlineTimers.asked, -1);
+    ArmHeldTimer();
+}
+
+InWindowSystem::InWindowSystem(Call call)
+{
+    if (inWindowSystemDepth++ == 0) {
+        openingDisplay = call == Call::Open;
+        inWindowSystemSince = NowMillis();
+        ArmHeldTimer();
+    }
 }
 
 InWindowSystem::~InWindowSystem()
 {
-    if (--inWindowSystemDepth == 0) inWindowSystemSince = -1;
+    if (--inWindowSystemDepth == 0) {
+        inWindowSystemSince = -1;
+        openingDisplay = false;
+        ArmHeldTimer();
+    }
 }
 
 StatePiece DisplayWatchStatePiece()

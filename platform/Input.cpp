@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cmath>
 #include <deque>
+#include <optional>
 #include <string>
 
 #include "platform/Graphics.h"
@@ -62,12 +63,14 @@ PumpState& Pump()
 // caught here, not by SDL, whose handlers only speak through its event queue:
 // the long loading before the first frame pumps no events, but checks
 // EndRequested. The next pump turns a signal into a close request, so a
-// running game saves its layout. The threads the platform starts block these
-// signals, but a library's own thread may not: the flags are lock-free
-// atomics, which a handler may set on any thread and the others read.
+// running game saves its layout. Either takes the request up; a request the
+// main thread does not take up in time, or cannot carry out because the
+// window system holds it, ends the process without it (KeepEndDeadline).
+// The threads the platform starts block these signals, but a library's own
+// thread may not: the flags are lock-free atomics, which a handler may set
+// on any thread and the others read.
 std::atomic<bool> endSignalPending{false};  // not yet turned into a close request
 std::atomic<bool> endSignalled{false};
-std::atomic<bool> endSignalSeen{false};  // the main thread has pumped or asked since
 static_assert(std::atomic<bool>::is_always_lock_free);
 
 constexpr int kEndSignals[] = {SIGTERM, SIGINT, SIGHUP};
@@ -77,17 +80,19 @@ extern "C" void OnEndSignal(int)
     const int saved = errno;
     endSignalPending = true;
     endSignalled = true;
-    detail::WakeWatchForEnd();
+    detail::EndAsked();
     errno = saved;
 }
 
-// Set up when SDL's events start; a signal that is ignored (nohup, a
-// background job's SIGINT) stays ignored.
+// Set up when SDL's events start, with the deadline that holds from then
+// on; a signal that is ignored (nohup, a background job's SIGINT) stays
+// ignored.
 void CatchEndSignals()
 {
     static bool installed = false;
     if (installed) return;
     installed = true;
+    detail::KeepEndDeadline();
     for (int signal : kEndSignals) {
         struct sigaction old {};
         if (sigaction(signal, nullptr, &old) != 0 || old.sa_handler != SIG_DFL) continue;
@@ -479,7 +484,7 @@ void PollSystem()
         while (SDL_PollEvent(&ev)) detail::HandleSdlEvent(ev);
     }
     if (endSignalPending.exchange(false)) {
-        endSignalSeen = true;
+        detail::EndTakenUp();
         Post(EVENT_APPTERMINATE, 0);
     }
     detail::DeliverPostedTicks();
@@ -573,7 +578,7 @@ void FlushMouse()
 bool EndRequested()
 {
     if (endSignalled) {
-        endSignalSeen = true;
+        detail::EndTakenUp();
         return true;
     }
     return DisplayLost();
@@ -585,7 +590,7 @@ void ResetInput()
     Pump() = PumpState{};
     endSignalPending = false;
     endSignalled = false;
-    endSignalSeen = false;
+    detail::ForgetEndRequest();
 }
 
 namespace detail {
@@ -594,22 +599,19 @@ bool StartSdl(uint32_t flags)
 {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (flags & SDL_INIT_VIDEO) CatchDisplayLoss();
-    if (SDL_InitSubSystem(flags) != 0) {
+    bool started = false;
+    {
+        // The video system connects to the display, which may not answer.
+        std::optional<InWindowSystem> held;
+        if (flags & SDL_INIT_VIDEO) held.emplace(InWindowSystem::Call::Open);
+        started = SDL_InitSubSystem(flags) == 0;
+    }
+    if (!started) {
         LogError(std::string("SDL could not start: ") + SDL_GetError());
         return false;
     }
     if (flags & SDL_INIT_EVENTS) CatchEndSignals();
     return true;
-}
-
-bool EndSignalled()
-{
-    return endSignalled;
-}
-
-bool EndSignalSeen()
-{
-    return endSignalSeen;
 }
 
 EndSignalsBlocked::EndSignalsBlocked()

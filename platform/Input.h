@@ -41,7 +41,9 @@ int PendingChars();
 int AppTerminate();
 // True once the program was asked to end by a signal (SIGTERM, SIGINT,
 // SIGHUP) or lost its display. Neither pumps nor resets: long work before
-// the first frame checks it between steps and stops early.
+// the first frame checks it between steps and stops early. This or a pump
+// takes an end signal up; one not taken up within 3 s, or whose end the
+// window system then holds, ends the process with exit code 0 and a line.
 bool EndRequested();
 void FlushKeys();
 void FlushMouse();

@@ -47,26 +47,30 @@ void StopWatchingDisplay();
 // program here (exit code 1, after the display-lost hook) unless it already
 // is ending; true then, and on other threads: leave the window system alone.
 bool DisplayGone();
-// The end signals' handler wakes the watch with this (async-signal-safe), so
-// that an end request the main thread does not get to (it waits on a
-// display that does not answer) still ends the program (DisplayWatch.cpp).
-void WakeWatchForEnd();
+// The end's deadline (DisplayWatch.cpp): an end request that the main
+// thread does not carry out in time (a display that does not answer holds
+// it in the window system) ends the process all the same. Made with the end
+// signals' handler, before it is installed; the rule is EndRequestDeadline.
+void KeepEndDeadline();
+// From the end signals' handler (async-signal-safe): a request came.
+void EndAsked();
+// From the main thread: it has taken the request up (it ends the program).
+void EndTakenUp();
+// The request is no more (a reset).
+void ForgetEndRequest();
 // While it lives, the main thread is inside a call into the window system
-// that may wait on it (a flip, a pump, closing the display). Once an end
-// request is taken up, the watch ends the program itself only when the main
-// thread has been held in such a call too long: the rest of the end (the
-// layout written, the map freed) may take what it takes.
+// that may wait on it (opening the display, a flip, a pump, closing it).
+// Once an end request is taken up, the program ends without the main thread
+// only when it has been held in such a call too long: the rest of the end
+// (the layout written, the map freed) may take what it takes.
 class InWindowSystem {
 public:
-    InWindowSystem();
+    enum class Call { Use, Open };
+    explicit InWindowSystem(Call call = Call::Use);
     ~InWindowSystem();
     InWindowSystem(const InWindowSystem&) = delete;
     InWindowSystem& operator=(const InWindowSystem&) = delete;
 };
-// For the watch, on any thread (Input.cpp): whether an end signal came (until
-// a reset), and whether the main thread has since seen it.
-bool EndSignalled();
-bool EndSignalSeen();
 // While it lives, the end signals are blocked in the calling thread, so that
 // the threads it starts (which inherit the mask: SDL's timer thread, the
 // watch) never run the handler; those signals then wait for the main

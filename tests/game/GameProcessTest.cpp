@@ -20,6 +20,7 @@
 #include "platform/Text.h"
 #include "tests/game/GameProcess.h"
 #include "tests/platform/ChildProcess.h"
+#include "tests/platform/ProcessSignals.h"
 #include "tests/platform/XServer.h"
 
 using namespace platform;
@@ -484,44 +485,127 @@ TEST(GameProcess, LosingTheDisplayEndsTheGameWhileItsStandardErrorIsStuck)
     std::printf("the game ended %.2f s after its display was lost\n", seconds);
 }
 
+namespace {
+
+// Where the display's server stops answering.
+enum class Moment { Connecting, Loading, Playing };
+
+const char* MomentName(Moment moment)
+{
+    switch (moment) {
+        case Moment::Connecting:
+            return "stopped as the game connects";
+        case Moment::Loading:
+            return "stopped while the plugins load";
+        case Moment::Playing:
+            return "stopped while the game plays";
+    }
+    return "";
+}
+
 // A display server that no longer answers (a suspended remote session, a hung
-// compositor) while the game plays: an end signal ends the game within a few
-// seconds all the same, with code 0, and says why. The layout is written by
-// the main thread or not at all, and the line says which.
-TEST(GameProcess, AnEndSignalEndsTheGameWhileTheDisplayDoesNotAnswer)
+// compositor): each end signal ends the game within 4 s all the same, with
+// code 0, and says why. The layout is written by the main thread or not at
+// all, and the line says which.
+void EndEachSignalWhileTheDisplayDoesNotAnswer(Moment moment)
 {
     ProgramCopy folder;
     ASSERT_TRUE(folder.ok());
-    ASSERT_EQ(std::remove((folder / "cfg/gadgets.cfg").c_str()), 0);
-    XServer server;
-    ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
-    GameProcess game(folder, OnDisplay(server));
-    ASSERT_TRUE(game.started());
-    ASSERT_TRUE(game.WaitUntilPlaying(kStartSeconds)) << game.Stderr();
-    ASSERT_TRUE(server.Stop()) << "Xvfb did not stop";
-    const auto asked = std::chrono::steady_clock::now();
-    game.Signal(SIGTERM);
-    const bool ended = game.WaitForEnd(15);
-    const double seconds = SecondsSince(asked);
-    server.Resume();
-    server.End();
-    ASSERT_TRUE(ended) << "the game still runs " << seconds << " s after the end signal";
-    EXPECT_EQ(game.ExitCode(), 0) << "ended by signal " << game.TermSignal();
-    EXPECT_LT(seconds, 5.0);
-    const std::string err = game.Stderr();
-    // Held inside the window system (a flip, a pump) the game knows the
-    // display does not answer; held in another call, that it may not.
-    const std::string display = "the display \"" + server.display() + "\" ";
-    ASSERT_TRUE(err.find(display + "does not answer") != std::string::npos ||
-                err.find(display + "may not answer") != std::string::npos)
-        << err;
-    const bool written = FileType(folder / "cfg/gadgets.cfg") == FILETYPE_FILE;
-    const bool saidUnwritten = err.find("cfg/gadgets.cfg was not written") != std::string::npos;
-    EXPECT_NE(written, saidUnwritten) << err;
-    if (written) {
-        EXPECT_EQ(LayoutLines(folder / "cfg/gadgets.cfg").size(), 60u);
+    if (moment == Moment::Loading) AddABigPluginBetweenTwoMarkers(folder);
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(std::string(MomentName(moment)) + ", signal " + std::to_string(signal));
+        std::remove((folder / "cfg/gadgets.cfg").c_str());
+        XServer server;
+        ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+        if (moment == Moment::Connecting) {
+            ASSERT_TRUE(server.Stop()) << "Xvfb did not stop";
+        }
+        GameProcess game(folder, OnDisplay(server));
+        ASSERT_TRUE(game.started());
+        if (moment == Moment::Connecting) {
+            // From here on the game hears the signal; the display it
+            // opens next does not answer.
+            bool catches = CatchesSignal(game.pid(), signal);
+            for (int i = 0; i < kStartSeconds * 20 && !catches; ++i) {
+                usleep(50000);
+                catches = CatchesSignal(game.pid(), signal);
+            }
+            ASSERT_TRUE(catches) << "the game never caught the signal: " << game.Stderr();
+        } else {
+            const bool there = moment == Moment::Loading
+                                   ? game.WaitForStdout(kBeforeTheBigPlugin, kStartSeconds)
+                                   : game.WaitUntilPlaying(kStartSeconds);
+            ASSERT_TRUE(there) << game.Stderr();
+            ASSERT_TRUE(server.Stop()) << "Xvfb did not stop";
+        }
+        const auto asked = std::chrono::steady_clock::now();
+        game.Signal(signal);
+        const bool ended = game.WaitForEnd(15);
+        const double seconds = SecondsSince(asked);
+        server.Resume();
+        server.End();
+        // Each case is told, not only the first one that fails.
+        if (!ended) {
+            ADD_FAILURE() << "the game still runs " << seconds << " s after the end signal";
+            continue;
+        }
+        EXPECT_EQ(game.ExitCode(), 0) << "ended by signal " << game.TermSignal();
+        EXPECT_LT(seconds, 4.0);
+        const std::string err = game.Stderr();
+        if (moment == Moment::Connecting) {
+            EXPECT_NE(err.find("the display does not answer while it is opened"), std::string::npos)
+                << err;
+        } else {
+            // Held inside the window system (a flip, a pump) the game
+            // knows the display does not answer; held in another call,
+            // that it may not.
+            const std::string display = "the display \"" + server.display() + "\" ";
+            EXPECT_TRUE(err.find(display + "does not answer") != std::string::npos ||
+                        err.find(display + "may not answer") != std::string::npos)
+                << err;
+        }
+        const bool written = FileType(folder / "cfg/gadgets.cfg") == FILETYPE_FILE;
+        const bool saidUnwritten = err.find("cfg/gadgets.cfg was not written") != std::string::npos;
+        if (moment == Moment::Playing) {
+            EXPECT_NE(written, saidUnwritten) << err;
+            if (written) {
+                EXPECT_EQ(LayoutLines(folder / "cfg/gadgets.cfg").size(), 60u);
+            }
+        } else {
+            // Nothing was built that a layout would keep.
+            EXPECT_FALSE(written);
+            EXPECT_FALSE(saidUnwritten) << err;
+        }
+        if (moment == Moment::Loading) {
+            EXPECT_EQ(game.Stdout().find(kAfterTheBigPlugin), std::string::npos)
+                << "the plugins after the big one were read";
+        }
+        testing::Test::RecordProperty("seconds_to_end_" + std::to_string(static_cast<int>(moment)) +
+                                          "_" + std::to_string(signal),
+                                      std::to_string(seconds));
+        std::printf("%s, signal %d: the game ended %.2f s after the end signal (layout %s)\n",
+                    MomentName(moment), signal, seconds, written ? "written" : "not written");
     }
-    RecordProperty("seconds_to_end", std::to_string(seconds));
-    std::printf("the game ended %.2f s after the end signal (layout %s)\n", seconds,
-                written ? "written" : "not written");
+}
+
+}  // namespace
+
+// The server stopped before the game connects: the game waits on it as it
+// opens the display, right after it has begun to hear the end signals.
+TEST(GameProcess, AnEndSignalEndsTheGameWhileTheDisplayDoesNotAnswerItsOpening)
+{
+    EndEachSignalWhileTheDisplayDoesNotAnswer(Moment::Connecting);
+}
+
+// The server stopped while the plugins load: the game takes the request up
+// and is then held as it closes the display.
+TEST(GameProcess, AnEndSignalEndsTheGameWhileTheDisplayDoesNotAnswerAsItLoads)
+{
+    EndEachSignalWhileTheDisplayDoesNotAnswer(Moment::Loading);
+}
+
+// The server stopped while the game plays: a flip or a pump holds it.
+TEST(GameProcess, AnEndSignalEndsTheGameWhileTheDisplayDoesNotAnswer)
+{
+    EndEachSignalWhileTheDisplayDoesNotAnswer(Moment::Playing);
 }

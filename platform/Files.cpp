@@ -10,9 +10,9 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
-#include <iostream>
 
 #include "platform/Conv.h"
+#include "platform/Log.h"
 
 namespace platform {
 
@@ -435,8 +435,7 @@ bool OutStream::Close()
 
 void PrintLine(std::string_view text)
 {
-    std::cout << text << '\n';
-    std::cout.flush();
+    WriteLine(Stream::Output, text);
 }
 
 std::string CurrentDate()

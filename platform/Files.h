@@ -128,7 +128,9 @@ private:
     bool failed_ = false;
 };
 
-// Prints one line (UTF-8) on standard output.
+// Prints one line (UTF-8) on standard output; like every line of the
+// programs, it waits only a moment for a reader that does not read
+// (platform/Log.h).
 void PrintLine(std::string_view text);
 
 // The current date as C's "%d %b %Y" prints it with English month names: "14 Dec 2026".

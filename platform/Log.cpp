@@ -6,10 +6,13 @@
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <iostream>
+#include <cstdint>
+#include <cstring>
 
 #include "platform/AtomicValue.h"
 #include "platform/PlatformState.h"
@@ -17,28 +20,89 @@
 namespace platform {
 namespace {
 
-// How long a line written without waiting may wait for room all the same.
-constexpr int kRoomMillis = 100;
+// What a stream lost while nobody read it.
+struct StreamLosses {
+    // Lines dropped since the stream last took one.
+    AtomicValue<uint32_t> dropped = 0;
+    // The last bytes that went end inside a line.
+    AtomicValue<bool> cut = false;
 
-struct LogSettings {
-    // Read by the lines written without waiting, on any thread.
-    AtomicValue<LogLevel> level = LogLevel::Info;
-
-    bool operator==(const LogSettings&) const = default;
+    bool operator==(const StreamLosses&) const = default;
 };
 
-LogSettings& Settings()
+// Read and written on any thread, and by signal handlers.
+struct LogState {
+    AtomicValue<LogLevel> level = LogLevel::Info;
+    StreamLosses output;
+    StreamLosses error;
+
+    bool operator==(const LogState&) const = default;
+};
+
+LogState& State()
 {
-    static LogSettings settings;
-    return settings;
+    static LogState state;
+    return state;
 }
 
 const char* const kLevelNames[] = {"debug", "info", "warning", "error"};
 
+bool Wanted(LogLevel level)
+{
+    return level >= State().level && level != LogLevel::Off;
+}
+
+int64_t NowMillis()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return int64_t{now.tv_sec} * 1000 + now.tv_nsec / 1000000;
+}
+
+// The bytes of a line in up to four pieces, so that the line is put
+// together without a copy and still goes in one call.
+class Pieces {
+public:
+    void Add(const char* bytes, size_t size)
+    {
+        if (size > 0 && count_ < kMost) parts_[count_++] = {const_cast<char*>(bytes), size};
+    }
+    size_t Size() const
+    {
+        size_t size = 0;
+        for (int i = first_; i < count_; ++i) size += parts_[i].iov_len;
+        return size;
+    }
+    // Forgets the first n bytes, which went.
+    void Skip(size_t n)
+    {
+        while (n > 0 && first_ < count_) {
+            iovec& part = parts_[first_];
+            const size_t taken = n < part.iov_len ? n : part.iov_len;
+            part.iov_base = static_cast<char*>(part.iov_base) + taken;
+            part.iov_len -= taken;
+            n -= taken;
+            if (part.iov_len == 0) ++first_;
+        }
+    }
+    const iovec* parts() const { return parts_ + first_; }
+    int count() const { return count_ - first_; }
+
+private:
+    static constexpr int kMost = 4;
+    iovec parts_[kMost] = {};
+    int count_ = 0;
+    int first_ = 0;
+};
+
+// What stands behind a stream, which decides how it is written without
+// waiting.
+enum class Kind { Blocking, Socket, PipeOrTerminal };
+
 // A write that a reader gone does not turn into the end of the program: the
 // SIGPIPE it raises is held back and taken again, unless one was waiting
 // already (that one stays for whoever it was meant for).
-void WriteWithoutSigpipe(int fd, const char* bytes, size_t size)
+ssize_t WriteWithoutSigpipe(int fd, const Pieces& bytes, bool reopened)
 {
     sigset_t pipe;
     sigemptyset(&pipe);
@@ -48,32 +112,181 @@ void WriteWithoutSigpipe(int fd, const char* bytes, size_t size)
     const bool waitingBefore = sigismember(&waiting, SIGPIPE) == 1;
     sigset_t old;
     pthread_sigmask(SIG_BLOCK, &pipe, &old);
-    if (write(fd, bytes, size) < 0 && errno == EPIPE && !waitingBefore) {
+    // A description that could not be opened anew is written with a flag of
+    // this call alone, never one of the description, which is shared.
+    const ssize_t n = reopened ? writev(fd, bytes.parts(), bytes.count())
+                               : pwritev2(fd, bytes.parts(), bytes.count(), -1, RWF_NOWAIT);
+    const int error = errno;
+    if (n < 0 && error == EPIPE && !waitingBefore) {
         const timespec none{};
         sigtimedwait(&pipe, nullptr, &none);
     }
     pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    errno = error;
+    return n;
+}
+
+// One try at the bytes, without waiting where the stream could make it wait.
+ssize_t TryOnce(Kind kind, int fd, const Pieces& bytes, bool reopened)
+{
+    if (kind == Kind::Socket) {
+        msghdr message{};
+        message.msg_iov = const_cast<iovec*>(bytes.parts());
+        message.msg_iovlen = static_cast<size_t>(bytes.count());
+        return sendmsg(fd, &message, MSG_DONTWAIT | MSG_NOSIGNAL);
+    }
+    if (kind == Kind::PipeOrTerminal) return WriteWithoutSigpipe(fd, bytes, reopened);
+    return writev(fd, bytes.parts(), bytes.count());
+}
+
+// Writes what the stream takes of the bytes by the deadline; how many went.
+// A pipe takes a write of at most PIPE_BUF bytes whole or not at all, so
+// such a line is never cut there.
+size_t WriteBy(int stream, const Pieces& line, int64_t deadline)
+{
+    Pieces bytes = line;
+    struct stat st {};
+    const bool known = fstat(stream, &st) == 0;
+    Kind kind = Kind::Blocking;
+    if (known && S_ISSOCK(st.st_mode))
+        kind = Kind::Socket;
+    else if (known && (S_ISFIFO(st.st_mode) || (S_ISCHR(st.st_mode) && isatty(stream))))
+        kind = Kind::PipeOrTerminal;
+    int fd = stream;
+    bool reopened = false;
+    if (kind == Kind::PipeOrTerminal) {
+        // A pipe or a terminal is opened anew, without blocking, as a
+        // description of its own: the flags of the stream's description are
+        // shared with the rest of the program and with other processes, and
+        // a terminal on hold takes only part of a line.
+        const int opened = open(stream == STDOUT_FILENO ? "/proc/self/fd/1" : "/proc/self/fd/2",
+                                O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        // Nobody reads a pipe that cannot be opened so: ENXIO. A pipe of
+        // another user (sudo -u) is written with RWF_NOWAIT instead; a
+        // terminal, for which there is no such call, is not written.
+        if (opened < 0 && (errno == ENXIO || !S_ISFIFO(st.st_mode))) return 0;
+        reopened = opened >= 0;
+        if (reopened) fd = opened;
+    }
+    size_t went = 0;
+    while (bytes.count() > 0) {
+        const ssize_t n = TryOnce(kind, fd, bytes, reopened);
+        if (n > 0) {
+            went += static_cast<size_t>(n);
+            bytes.Skip(static_cast<size_t>(n));
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n == 0 || kind == Kind::Blocking || (errno != EAGAIN && errno != EWOULDBLOCK)) break;
+        const int64_t left = deadline - NowMillis();
+        if (left <= 0) break;
+        pollfd room{fd, POLLOUT, 0};
+        const int ready = poll(&room, 1, static_cast<int>(left));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready != 1 || !(room.revents & POLLOUT)) break;
+    }
+    if (reopened) close(fd);
+    return went;
+}
+
+// "warning: 12 lines to standard error were dropped: nobody read them" and
+// its end, into the buffer; its length.
+size_t DroppedLine(char* out, size_t room, uint32_t dropped, const char* stream)
+{
+    char digits[12];
+    size_t n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + dropped % 10);
+        dropped /= 10;
+    } while (dropped > 0);
+    const bool one = n == 1 && digits[0] == '1';
+    size_t size = 0;
+    auto put = [&](const char* text) {
+        for (; *text && size < room; ++text) out[size++] = *text;
+    };
+    put("warning: ");
+    while (n > 0 && size < room) out[size++] = digits[--n];
+    put(one ? " line to " : " lines to ");
+    put(stream);
+    put(one ? " was dropped: nobody read it\n" : " were dropped: nobody read them\n");
+    return size;
+}
+
+// The one writer: the line goes to the stream, after what the stream still
+// owes its reader (the end of a line cut short, the number dropped).
+void Put(Stream which, const Pieces& line)
+{
+    StreamLosses& losses = which == Stream::Output ? State().output : State().error;
+    const int stream = which == Stream::Output ? STDOUT_FILENO : STDERR_FILENO;
+    // A stuck stream gets no wait: only what it takes at once.
+    const bool stuck = losses.dropped > 0 || losses.cut;
+    int64_t deadline = NowMillis() + (stuck ? 0 : kLineWaitMillis);
+    uint32_t named = 0;
+    if (stuck) {
+        const bool cut = losses.cut.exchange(false);
+        named = losses.dropped.exchange(0);
+        char owed[160];
+        size_t size = 0;
+        if (cut) owed[size++] = '\n';
+        if (named > 0 && Wanted(LogLevel::Warning))
+            size += DroppedLine(owed + size, sizeof owed - size, named,
+                                which == Stream::Output ? "standard output" : "standard error");
+        if (size > 0) {
+            Pieces bytes;
+            bytes.Add(owed, size);
+            const size_t went = WriteBy(stream, bytes, deadline);
+            if (went < size) {
+                // Still stuck: this line is dropped too, and what went of
+                // these bytes is a line cut short.
+                losses.dropped += named + 1;
+                if (cut || went > 0) losses.cut = true;
+                return;
+            }
+            // The stream takes lines again: this one gets the whole wait.
+            named = 0;
+            deadline = NowMillis() + kLineWaitMillis;
+        }
+    }
+    const size_t size = line.Size();
+    const size_t went = WriteBy(stream, line, deadline);
+    if (went < size) {
+        losses.dropped += named + 1;
+        if (went > 0) losses.cut = true;
+    }
 }
 
 }  // namespace
 
 void SetLogLevel(LogLevel level)
 {
-    Settings().level = level;
+    State().level = level;
 }
 LogLevel GetLogLevel()
 {
-    return Settings().level;
+    return State().level;
 }
 
 void Log(LogLevel level, std::string_view message)
 {
-    if (level < Settings().level || level == LogLevel::Off) return;
-    std::cerr << kLevelNames[static_cast<int>(level)] << ": " << message << '\n';
+    if (!Wanted(level)) return;
+    Pieces line;
+    line.Add(kLevelNames[static_cast<int>(level)],
+             std::strlen(kLevelNames[static_cast<int>(level)]));
+    line.Add(": ", 2);
+    line.Add(message.data(), message.size());
+    line.Add("\n", 1);
+    Put(Stream::Error, line);
 }
 
-LogLineWithoutWaiting::LogLineWithoutWaiting(LogLevel level)
-    : wanted_(level >= Settings().level && level != LogLevel::Off)
+void WriteLine(Stream stream, std::string_view text)
+{
+    Pieces line;
+    line.Add(text.data(), text.size());
+    line.Add("\n", 1);
+    Put(stream, line);
+}
+
+LogLineWithoutWaiting::LogLineWithoutWaiting(LogLevel level) : wanted_(Wanted(level))
 {
     if (wanted_) *this << kLevelNames[static_cast<int>(level)] << ": ";
 }
@@ -90,42 +303,16 @@ void LogLineWithoutWaiting::Write()
     if (!wanted_) return;
     wanted_ = false;
     text_[size_++] = '\n';
-    pollfd room{STDERR_FILENO, POLLOUT, 0};
-    if (poll(&room, 1, kRoomMillis) != 1 || (room.revents & (POLLERR | POLLHUP | POLLNVAL)) ||
-        !(room.revents & POLLOUT))
-        return;
-    struct stat st {};
-    const bool known = fstat(STDERR_FILENO, &st) == 0;
-    if (known && S_ISSOCK(st.st_mode)) {
-        [[maybe_unused]] ssize_t sent =
-            send(STDERR_FILENO, text_, size_, MSG_DONTWAIT | MSG_NOSIGNAL);
-        return;
-    }
-    // A pipe or a terminal is opened anew, without blocking, as a
-    // description of its own: another writer may fill it between the poll
-    // and the write (a terminal on hold takes only part of a line), and the
-    // flags of standard error's description are shared with the main thread
-    // and with other processes.
-    const bool terminal = known && S_ISCHR(st.st_mode) && isatty(STDERR_FILENO);
-    if (known && (S_ISFIFO(st.st_mode) || terminal)) {
-        const int fd = open("/proc/self/fd/2", O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-        if (fd >= 0) {
-            WriteWithoutSigpipe(fd, text_, size_);
-            close(fd);
-        }
-        // When it cannot be opened so (nobody reads the pipe any more, or it
-        // belongs to another user), it is not written to in a way that could
-        // wait.
-        return;
-    }
-    WriteWithoutSigpipe(STDERR_FILENO, text_, size_);
+    Pieces line;
+    line.Add(text_, size_);
+    Put(Stream::Error, line);
 }
 
 namespace detail {
 
 StatePiece LogStatePiece()
 {
-    return WholeState("log level", Settings);
+    return WholeState("log", State);
 }
 
 }  // namespace detail

@@ -5,11 +5,30 @@
 #include <cstddef>
 #include <string_view>
 
-// The one logging facility. Messages go to standard error, so standard output
+// The one logging facility, and the one writer of every line the programs
+// put on their streams. Messages go to standard error, so standard output
 // carries only what the programs are meant to print.
+//
+// No line waits on a stream for more than a short while (kLineWaitMillis):
+// a pipe nobody reads (a launcher, a service manager), a terminal on hold or
+// a stuck socket must not hold a program, whose end requests and saves would
+// then never run. A regular file or a device other than a terminal is
+// written as ever. A line that cannot go whole in time is dropped; one cut
+// short is ended by a line end before the stream's next bytes, so it never
+// runs into the next line. After a drop the stream is taken as stuck: later
+// lines go only where it takes them at once, so a thousand lines do not cost
+// a thousand waits. The first line it takes again is preceded by one that
+// names how many were dropped. Nothing here takes a lock or allocates, so
+// that any thread and what ends the program may write.
 namespace platform {
 
 enum class LogLevel { Debug = 0, Info = 1, Warning = 2, Error = 3, Off = 4 };
+
+// The streams every line of the programs goes to.
+enum class Stream { Output, Error };
+
+// How long one line may wait for a stream to take it.
+constexpr int kLineWaitMillis = 100;
 
 void SetLogLevel(LogLevel level);
 LogLevel GetLogLevel();
@@ -23,13 +42,14 @@ inline void LogError(std::string_view message)
     Log(LogLevel::Error, message);
 }
 
-// One message for code that must never wait on standard error: threads
-// other than the main one, and what ends the program. The main thread may
-// hold the stream's lock while it waits on a pipe nobody reads, so this
-// takes no lock and allocates nothing: the line is put together in a buffer
-// of at most PIPE_BUF bytes (longer text is cut) and written in one piece,
-// only when standard error can take it within a short while; otherwise it
-// is dropped, never waited for.
+// Writes the text and a line end on the stream, as a line of its own (no
+// level, no prefix), within the bounded wait above.
+void WriteLine(Stream stream, std::string_view text);
+
+// One message put together without allocating, for what ends the program
+// (a signal's handler included) and threads other than the main one: the
+// line is built in a buffer of at most PIPE_BUF bytes (longer text is cut)
+// and goes to standard error through the writer above.
 class LogLineWithoutWaiting {
 public:
     explicit LogLineWithoutWaiting(LogLevel level);

@@ -1,15 +1,25 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
+#include "platform/Files.h"
 #include "platform/Log.h"
 #include "tests/platform/ChildProcess.h"
+#include "tests/platform/FullStreams.h"
 
 using namespace platform;
 
@@ -94,5 +104,270 @@ TEST(LogLineWithoutWaiting, WritesWholeLinesOrDropsThemAndNeverWaits)
         ASSERT_TRUE(outcome.exited) << c.name << ": ended by a signal (it waited, or SIGPIPE)";
         EXPECT_EQ(outcome.code, 0) << c.name << (outcome.code == 3 ? ": it waited" : "");
         EXPECT_EQ(outcome.report, c.expected) << c.name;
+    }
+}
+
+namespace {
+
+// Milliseconds the call took.
+double MillisOf(const std::function<void()>& call)
+{
+    const auto start = std::chrono::steady_clock::now();
+    call();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+        .count();
+}
+
+// One way a line reaches a stream, and what the stream then holds.
+struct Writer {
+    const char* name;
+    int fd;
+    std::function<void(const std::string& text)> write;
+    std::function<std::string(const std::string& text)> line;
+    const char* stream;  // as the line about drops names it
+    size_t most;         // the longest text it keeps
+};
+
+const Writer kWriters[] = {
+    {"Log", STDERR_FILENO, [](const std::string& t) { LogWarning(t); },
+     [](const std::string& t) { return "warning: " + t + "\n"; }, "standard error", SIZE_MAX},
+    {"LogLineWithoutWaiting", STDERR_FILENO,
+     [](const std::string& t) {
+         LogLineWithoutWaiting line(LogLevel::Error);
+         line << t.c_str();
+         line.Write();
+     },
+     [](const std::string& t) { return "error: " + t + "\n"; }, "standard error",
+     PIPE_BUF - sizeof "error: "},
+    {"WriteLine to standard error", STDERR_FILENO,
+     [](const std::string& t) { WriteLine(Stream::Error, t); },
+     [](const std::string& t) { return t + "\n"; }, "standard error", SIZE_MAX},
+    {"PrintLine", STDOUT_FILENO, [](const std::string& t) { PrintLine(t); },
+     [](const std::string& t) { return t + "\n"; }, "standard output", SIZE_MAX},
+};
+
+// What stands behind a stream.
+enum class Behind { Pipe, Socket, Terminal };
+
+// The stream's reading end (a terminal's master side), for a new pipe,
+// socket or terminal (on hold) that takes the place of the writer's
+// descriptor in this (child) process.
+int Reading(const Writer& w, Behind behind)
+{
+    if (behind == Behind::Pipe) return PipeAs(w.fd);
+    int fds[2];
+    if (behind == Behind::Terminal) {
+        fds[0] = posix_openpt(O_RDWR | O_NOCTTY);
+        if (fds[0] < 0 || grantpt(fds[0]) != 0 || unlockpt(fds[0]) != 0) return -1;
+        fds[1] = open(ptsname(fds[0]), O_WRONLY | O_NOCTTY);
+        // On hold, as after Ctrl-S: what was written stays put, so the room
+        // left cannot come back by itself while the test looks.
+        if (fds[1] >= 0 && tcflow(fds[1], TCOOFF) != 0) return -1;
+    } else if (socketpair(AF_UNIX, SOCK_STREAM, 0, fds) != 0) {
+        return -1;
+    }
+    if (fds[1] < 0 || dup2(fds[1], w.fd) < 0) return -1;
+    close(fds[1]);
+    return fds[0];
+}
+
+}  // namespace
+
+// Each way of writing a line, to a pipe, a socket and a terminal that nobody
+// reads: the first line waits a moment and is dropped; after it the stream
+// counts as stuck, and the next thousand lines cost no wait at all. The times
+// go into the test's record.
+TEST(OneWriter, AStreamNobodyReadsHoldsNoLineForLong)
+{
+    for (const Writer& w : kWriters) {
+        for (Behind behind : {Behind::Pipe, Behind::Socket, Behind::Terminal}) {
+            const char* const kinds[] = {", pipe", ", socket", ", terminal"};
+            const std::string name = w.name + std::string(kinds[static_cast<int>(behind)]);
+            const ChildOutcome outcome = RunInChild([&](std::string& report) {
+                alarm(10);
+                const int reading = Reading(w, behind);
+                if (reading < 0) return 2;
+                FillStream(w.fd);
+                const double first = MillisOf([&] { w.write("the first"); });
+                const double thousand = MillisOf([&] {
+                    for (int i = 0; i < 1000; ++i) w.write("one of many");
+                });
+                report = std::to_string(first) + " " + std::to_string(thousand);
+                // Nothing of them went in.
+                const std::string held = DrainStream(reading);
+                return held.find_first_not_of('x') == std::string::npos ? 0 : 3;
+            });
+            ASSERT_TRUE(outcome.exited) << name << ": ended by a signal (it waited, or SIGPIPE)";
+            EXPECT_EQ(outcome.code, 0) << name << ": " << outcome.report;
+            double first = -1, thousand = -1;
+            ASSERT_EQ(std::sscanf(outcome.report.c_str(), "%lf %lf", &first, &thousand), 2) << name;
+            EXPECT_GE(first, kLineWaitMillis * 0.9) << name << ": the first line did not wait";
+            EXPECT_LT(first, 1000) << name;
+            // A thousand waits would take 100 s.
+            EXPECT_LT(thousand, 1000) << name;
+            RecordProperty(name + ": ms for the first line", std::to_string(first));
+            RecordProperty(name + ": ms for the next 1000", std::to_string(thousand));
+        }
+    }
+}
+
+namespace {
+
+struct DropCase {
+    int dropped;
+    std::string named;  // the line that names them, with "%s" for the stream
+};
+
+}  // namespace
+
+// Once the stream takes a line again, a line first names how many were
+// dropped, once; the line then follows whole.
+TEST(OneWriter, TheLinesDroppedAreNamedOnceTheStreamTakesLinesAgain)
+{
+    const DropCase cases[] = {
+        {1, "warning: 1 line to %s was dropped: nobody read it\n"},
+        {12, "warning: 12 lines to %s were dropped: nobody read them\n"},
+    };
+    for (const Writer& w : kWriters) {
+        for (const DropCase& c : cases) {
+            const std::string name = std::string(w.name) + ", " + std::to_string(c.dropped);
+            const ChildOutcome outcome = RunInChild([&](std::string& report) {
+                alarm(10);
+                const int reading = Reading(w, Behind::Pipe);
+                if (reading < 0) return 2;
+                FillStream(w.fd);
+                for (int i = 0; i < c.dropped; ++i) w.write("lost");
+                DrainStream(reading);
+                w.write("again");
+                w.write("and on");
+                report = DrainStream(reading);
+                return 0;
+            });
+            ASSERT_TRUE(outcome.exited) << name;
+            EXPECT_EQ(outcome.code, 0) << name;
+            std::string named = c.named;
+            named.replace(named.find("%s"), 2, w.stream);
+            EXPECT_EQ(outcome.report, named + w.line("again") + w.line("and on")) << name;
+        }
+    }
+}
+
+// A line longer than the pipe holds, and nobody reads it: what went of it is
+// ended with a line end before the next bytes, so that it does not run into
+// the next line.
+TEST(OneWriter, ALineCutShortIsEndedBeforeTheNext)
+{
+    for (const Writer& w : {kWriters[0], kWriters[3]}) {
+        const ChildOutcome outcome = RunInChild([&](std::string& report) {
+            alarm(10);
+            const int reading = Reading(w, Behind::Pipe);
+            if (reading < 0) return 2;
+            const std::string longText(4 * fcntl(w.fd, F_GETPIPE_SZ), 'a');
+            w.write(longText);
+            const std::string part = DrainStream(reading);
+            // Only a part went, all of it from the line's start.
+            if (part.empty() || part.size() >= longText.size() ||
+                w.line(longText).compare(0, part.size(), part) != 0)
+                return 3;
+            w.write("next");
+            report = DrainStream(reading);
+            return 0;
+        });
+        ASSERT_TRUE(outcome.exited) << w.name;
+        EXPECT_EQ(outcome.code, 0) << w.name;
+        EXPECT_EQ(outcome.report, "\nwarning: 1 line to " + std::string(w.stream) +
+                                      " was dropped: nobody read it\n" + w.line("next"))
+            << w.name;
+    }
+}
+
+// A pipe of another user (a program started through sudo -u with its output
+// piped on) cannot be opened anew: it is written all the same, and a full one
+// holds the line no longer than any.
+TEST(OneWriter, APipeThatCannotBeOpenedAnewIsWrittenAllTheSame)
+{
+    if (geteuid() != 0) GTEST_SKIP() << "only root can turn into another user here";
+    for (bool full : {false, true}) {
+        const ChildOutcome outcome = RunInChild([full](std::string& report) {
+            alarm(10);
+            const int reading = PipeAs(STDERR_FILENO);
+            if (reading < 0) return 2;
+            if (setuid(65534) != 0) return 4;
+            if (open("/proc/self/fd/2", O_WRONLY | O_NONBLOCK) >= 0) return 5;
+            if (full) FillStream(STDERR_FILENO);
+            const double ms = MillisOf([] { LogWarning("as another user"); });
+            report = DrainStream(reading);
+            report.erase(0, report.find_first_not_of('x'));
+            return ms < 1000 ? 0 : 3;
+        });
+        ASSERT_TRUE(outcome.exited) << full << ": ended by a signal (it waited)";
+        EXPECT_EQ(outcome.code, 0) << full;
+        EXPECT_EQ(outcome.report, full ? "" : "warning: as another user\n") << full;
+    }
+}
+
+// A reader that reads, however slowly (here a few bytes at a time), loses
+// nothing of lines that fill the pipe many times over.
+TEST(OneWriter, AReaderThatReadsLosesNothing)
+{
+    for (const Writer& w : kWriters) {
+        const ChildOutcome outcome = RunInChild([&](std::string& report) {
+            alarm(20);
+            const int reading = Reading(w, Behind::Pipe);
+            if (reading < 0) return 2;
+            std::string got;
+            std::thread reader([&] {
+                char bytes[7];
+                for (ssize_t n; (n = read(reading, bytes, sizeof bytes)) > 0;)
+                    got.append(bytes, static_cast<size_t>(n));
+            });
+            std::string expected;
+            for (int i = 0; i < 3000; ++i) {
+                const std::string text = "line " + std::to_string(i) + std::string(60, '.');
+                w.write(text);
+                expected += w.line(text);
+            }
+            // The end of the pipe: nothing else holds its writing end.
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, w.fd);
+            reader.join();
+            if (got == expected) return 0;
+            report = got.substr(0, 200);
+            return 3;
+        });
+        ASSERT_TRUE(outcome.exited) << w.name;
+        EXPECT_EQ(outcome.code, 0) << w.name << ": " << outcome.report;
+    }
+}
+
+// A regular file or /dev/null as the stream is written as ever, whole.
+TEST(OneWriter, FilesAndTheNullDeviceAreWrittenAsEver)
+{
+    for (const Writer& w : kWriters) {
+        const ChildOutcome outcome = RunInChild([&](std::string& report) {
+            alarm(10);
+            char path[] = "/tmp/qvlogXXXXXX";
+            const int file = mkstemp(path);
+            if (file < 0) return 2;
+            unlink(path);
+            dup2(file, w.fd);
+            const std::string longText(3 * PIPE_BUF, 'b');
+            w.write("eins");
+            w.write(longText);
+            w.write("zwei\r\ndrei");
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, w.fd);
+            w.write("nowhere");
+            report.resize(static_cast<size_t>(lseek(file, 0, SEEK_END)));
+            return pread(file, report.data(), report.size(), 0) ==
+                           static_cast<ssize_t>(report.size())
+                       ? 0
+                       : 3;
+        });
+        ASSERT_TRUE(outcome.exited) << w.name;
+        EXPECT_EQ(outcome.code, 0) << w.name;
+        const std::string longText(std::min<size_t>(3 * PIPE_BUF, w.most), 'b');
+        EXPECT_EQ(outcome.report, w.line("eins") + w.line(longText) + w.line("zwei\r\ndrei"))
+            << w.name;
     }
 }

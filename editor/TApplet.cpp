@@ -1,7 +1,6 @@
 #include "editor/TApplet.h"
 
 #include <chrono>
-#include <cstdio>
 #include <random>
 
 #include "editor/TPluginTab.h"
@@ -27,7 +26,7 @@ const char* const kToolbarTips[6] = {
 // A start-up failure: a box for the user, a line for whoever started it.
 void StartError(const std::string& text)
 {
-    std::fprintf(stderr, "%s\n", text.c_str());
+    platform::WriteLine(platform::Stream::Error, text);
     platform::gui::ErrorBox(TApplet::appName, text);
 }
 

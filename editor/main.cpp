@@ -4,13 +4,13 @@
 //
 // Opens each file as a page; the program's folder holds its definition file
 // "plugin_parameter.def", "icons.png" and "help/index.htm".
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "editor/TApplet.h"
 #include "platform/Error.h"
 #include "platform/Files.h"
+#include "platform/Log.h"
 #include "platform/gui/Gui.h"
 
 int main(int argc, char** argv)
@@ -35,7 +35,7 @@ int main(int argc, char** argv)
         app->Main();
         return 0;
     } catch (const platform::RuntimeError& error) {
-        std::fprintf(stderr, "%s\n", error.what());
+        platform::WriteLine(platform::Stream::Error, error.what());
         return -1;
     }
 }

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iostream>
+#include <cstdio>
 #include <new>
 
 #include "city/config/TConfig.h"
@@ -371,8 +371,8 @@ int TApplication::_LoadGUIFonts()
     for (int i = 0; i < 4; ++i) {
         *fonts[i] = ImageFont::Load(kInfoFontPath, sizes[i], true);
         if (!*fonts[i] && !named) {
-            std::cerr << "Quarvale: the interface font " << kInfoFontPath
-                      << " could not be loaded; the built-in font is used\n";
+            WriteLine(Stream::Error, std::string("Quarvale: the interface font ") + kInfoFontPath +
+                                         " could not be loaded; the built-in font is used");
             named = true;
         }
     }
@@ -388,11 +388,11 @@ int TApplication::_LoadGUIImages()
                           ? Image::LoadAnim(path, slot.cellWidth, slot.cellHeight, 0, slot.frames)
                           : Image::Load(path);
         if (!*slot.field) {
-            std::cerr << "Quarvale: the interface image " << path << " could not be loaded: it "
-                      << (slot.frames > 0 ? Image::WhyAnimUnusable(path, slot.cellWidth,
-                                                                   slot.cellHeight, slot.frames)
-                                          : Image::WhyUnusable(path, "cannot be used"))
-                      << "\n";
+            WriteLine(Stream::Error,
+                      "Quarvale: the interface image " + path + " could not be loaded: it " +
+                          (slot.frames > 0 ? Image::WhyAnimUnusable(path, slot.cellWidth,
+                                                                    slot.cellHeight, slot.frames)
+                                           : Image::WhyUnusable(path, "cannot be used")));
             ++missing;
         }
     }
@@ -417,8 +417,9 @@ int TApplication::_PrepareTooltips()
     const std::string box = std::string(TGUI::ImageFolder) + "tooltip.png";
     const int loaded = TGUIGadget::LoadToopTipImg(box);
     if (!loaded)
-        std::cerr << "Quarvale: the interface image " << box << " could not be loaded: it "
-                  << Image::WhyUnusable(box, "is smaller than 3 x 3 pixels") << "\n";
+        WriteLine(Stream::Error, "Quarvale: the interface image " + box +
+                                     " could not be loaded: it " +
+                                     Image::WhyUnusable(box, "is smaller than 3 x 3 pixels"));
     TGUIGadget::setToolTipAlpha(0.75f);
     TGUIGadget::SetToolTipAnimSpeed(1000);
     const ConfigValues& cfg = Config();
@@ -446,11 +447,11 @@ int TMain::Main(const std::vector<std::string>&)
     if (!GraphicsOpen()) {
         // Drawing into nothing helps no one: say why and stop, with where the
         // size came from (a size the system refuses is mended there).
-        std::cerr << "Quarvale: the display could not be opened (" << app->xmax << " x "
-                  << app->ymax
-                  << " from \"Resolution horizontal\" and \"Resolution vertical\" in "
-                     "cfg/options.cfg): "
-                  << GraphicsError() << '\n';
+        WriteLine(Stream::Error, "Quarvale: the display could not be opened (" +
+                                     IntToText(app->xmax) + " x " + IntToText(app->ymax) +
+                                     " from \"Resolution horizontal\" and \"Resolution "
+                                     "vertical\" in cfg/options.cfg): " +
+                                     GraphicsError());
         return 1;
     }
     app->loadResources(1);
@@ -475,10 +476,13 @@ int TMain::Run(const std::vector<std::string>& arguments, Body body)
     try {
         code = body(arguments);
     } catch (const RuntimeError& e) {
-        std::cerr << e.what() << '\n';
+        WriteLine(Stream::Error, e.what());
     } catch (const std::bad_alloc& e) {
         // Running out of memory ends the game with a message, not an abort.
-        std::cerr << "Quarvale: out of memory (" << e.what() << ")\n";
+        // Put together without allocating.
+        char line[256];
+        std::snprintf(line, sizeof line, "Quarvale: out of memory (%s)", e.what());
+        WriteLine(Stream::Error, line);
     }
     // Whatever ended the game, the display is closed here on the way out,
     // never by the exit handlers.

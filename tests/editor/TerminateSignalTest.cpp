@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "tests/editor/EditorFixture.h"
+#include "tests/platform/FullStreams.h"
 #include "tests/platform/ProcessSignals.h"
 
 // An end signal (a logout, a service stop, Ctrl-C) keeps the unsaved edits
@@ -540,4 +541,26 @@ TEST_F(TerminateSignal, AStandardErrorNobodyReadsDoesNotHoldTheEnd)
                   "Neu " + std::to_string(kPages - 2));
         EXPECT_EQ(Bytes(dir / "a.ini"), kPlugin);
     }
+}
+
+// Standard error a pipe filled before the editor starts, which nobody reads:
+// the editor still takes an edit, warns of a file it cannot hold whole (a
+// key its definition lacks) and ends on SIGTERM with the edit kept.
+TEST_F(TerminateSignal, AStandardErrorFullFromTheStartHoldsNoLine)
+{
+    // With its help page there, the editor's first line is that warning.
+    WriteBytes(dir / "help/index.htm", "<html></html>");
+    WriteBytes(dir / "x.ini",
+               "- title\r\nT\r\n- kommentar\r\nvon Hand\r\n>\r\n- plugintyp\r\nstreet\r\n"
+               "- name\r\nWeg\r\n- price\r\n3\r\n<\r\n");
+    TestPipe err;
+    ASSERT_TRUE(err.ok());
+    ASSERT_TRUE(FillPipeFromItsReadingEnd(err.reading()));
+    EditorChild editor(dir.path(), "open " + dir / "a.ini" + "\nname Neu\nload " + dir / "x.ini", 0,
+                       err.writing());
+    err.CloseWriting();
+    ASSERT_TRUE(editor.WaitReady(kStartLimit)) << "the editor did not get through its steps";
+    End(editor, SIGTERM, "stderr_full_from_the_start");
+    EXPECT_EQ(Bytes(dir / "a.ini.save"), SavedWithName("Neu"));
+    EXPECT_EQ(Bytes(dir / "a.ini"), kPlugin);
 }

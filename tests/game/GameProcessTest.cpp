@@ -20,6 +20,7 @@
 #include "platform/Text.h"
 #include "tests/game/GameProcess.h"
 #include "tests/platform/ChildProcess.h"
+#include "tests/platform/FullStreams.h"
 #include "tests/platform/ProcessSignals.h"
 #include "tests/platform/XServer.h"
 
@@ -425,24 +426,12 @@ double SecondsSince(std::chrono::steady_clock::time_point start)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// True while the process's main thread waits inside a write to the
-// descriptor: what /proc shows of the call it is in.
-bool WritingTo(pid_t pid, int fd)
-{
-    std::ifstream file("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) +
-                       "/syscall");
-    long call = -1;
-    std::string first;
-    if (!(file >> call >> first)) return false;
-    return (call == SYS_write || call == SYS_writev) && std::stol(first, nullptr, 16) == fd;
-}
-
 }  // namespace
 
 // A standard error nobody reads (a launcher, a service manager, a terminal on
 // hold): the game names each of 3,000 dangling plugin links there while it
-// loads, fills the pipe and waits in the write that does not fit, holding the
-// stream. A display lost then must still end it within a few seconds.
+// loads and fills the pipe. A display lost then must still end it within a
+// few seconds.
 TEST(GameProcess, LosingTheDisplayEndsTheGameWhileItsStandardErrorIsStuck)
 {
     ProgramCopy folder;
@@ -463,17 +452,9 @@ TEST(GameProcess, LosingTheDisplayEndsTheGameWhileItsStandardErrorIsStuck)
     GameProcess game(folder, OnDisplay(server), {}, err[1]);
     close(err[1]);
     ASSERT_TRUE(game.started());
-    if (!SystemCallVisible(game.pid())) {
-        server.End();
-        GTEST_SKIP() << "this system does not show a process's system call in /proc";
-    }
-    // Seen twice in a row, so it is no write that was just going through.
-    int seen = 0;
-    for (int i = 0; i < kStartSeconds * 20 && seen < 2; ++i) {
-        seen = WritingTo(game.pid(), 2) ? seen + 1 : 0;
-        if (seen < 2) usleep(50000);
-    }
-    ASSERT_EQ(seen, 2) << "the game never waited on its standard error";
+    bool full = false;
+    for (int i = 0; i < kStartSeconds * 20 && !(full = PipeFull(err[0])); ++i) usleep(50000);
+    ASSERT_TRUE(full) << "the game never filled its standard error";
     const auto lost = std::chrono::steady_clock::now();
     server.End();
     const bool ended = game.WaitForEnd(15);

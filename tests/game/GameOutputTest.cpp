@@ -1,0 +1,143 @@
+// The game with a standard error nobody reads (a launcher, a service
+// manager, a terminal left on hold): no line it writes may hold it, so an end
+// signal and the loss of its display still end it within a few seconds.
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <regex>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/Files.h"
+#include "tests/game/GameProcess.h"
+#include "tests/platform/FullStreams.h"
+#include "tests/platform/XServer.h"
+
+using namespace platform;
+
+namespace {
+
+constexpr double kStartSeconds = 60;
+// How soon the game must end once it is asked to, or its display is gone.
+constexpr double kEndSeconds = 4;
+
+// A plugin of a kind the game does not know: the game names it on standard
+// output while it loads the plugins, past every line of its start.
+constexpr const char* kMarkerPlugin = "data/plugins/zz/a.ini";
+
+// Reads the pipe until what was read holds the text; false when it did not
+// come within the seconds. Waits on the pipe, not for time to pass.
+bool ReadUntil(int reading, const std::string& text, double seconds, std::string& read)
+{
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(int(seconds * 1000));
+    while (read.find(text) == std::string::npos) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return false;
+        pollfd wait{reading, POLLIN, 0};
+        if (poll(&wait, 1, static_cast<int>(left.count())) <= 0) continue;
+        char bytes[4096];
+        const ssize_t n = ::read(reading, bytes, sizeof bytes);
+        if (n <= 0) return false;
+        read.append(bytes, static_cast<size_t>(n));
+    }
+    return true;
+}
+
+// What the game wrote, after the bytes the pipe was filled with.
+std::string AfterTheFill(const std::string& read)
+{
+    const size_t at = read.find_first_not_of('x');
+    return at == std::string::npos ? "" : read.substr(at);
+}
+
+double SecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+enum class Moment { Loading, Playing };
+enum class Ending { Signal, DisplayLost };
+
+struct EndCase {
+    const char* name;
+    Moment moment;
+    Ending ending;
+    int code;
+};
+
+}  // namespace
+
+// Standard error is a pipe filled before the game starts, and nobody reads
+// it. The game is ended while it loads, or once it plays: then the pipe is
+// read up to the first frame and filled again, and the layout cannot be
+// saved (a folder stands in its place), so its warning meets the full pipe
+// as the game ends.
+TEST(GameOutput, AStandardErrorNobodyReadsNeverHoldsTheGame)
+{
+    const EndCase cases[] = {
+        {"SIGTERM while loading", Moment::Loading, Ending::Signal, 0},
+        {"display lost while loading", Moment::Loading, Ending::DisplayLost, 1},
+        {"SIGTERM while playing", Moment::Playing, Ending::Signal, 0},
+        {"display lost while playing", Moment::Playing, Ending::DisplayLost, 1},
+    };
+    ProgramCopy folder;
+    ASSERT_TRUE(folder.ok());
+    ASSERT_EQ(mkdir((folder / "data/plugins/zz").c_str(), 0755), 0);
+    ASSERT_TRUE(WriteFileAtomic(folder / kMarkerPlugin,
+                                "- title\r\nT\r\n>\r\n- plugintyp\r\nunknown\r\n<\r\n"));
+    ASSERT_EQ(std::remove((folder / "cfg/gadgets.cfg").c_str()), 0);
+    ASSERT_EQ(mkdir((folder / "cfg/gadgets.cfg").c_str(), 0755), 0);
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    for (const EndCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        XServer server;
+        ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+        TestPipe err;
+        ASSERT_TRUE(err.ok());
+        ASSERT_TRUE(FillPipeFromItsReadingEnd(err.reading()));
+        // The system's graphics libraries leave allocations the leak checker
+        // cannot attribute; leaks are not the point.
+        GameProcess game(
+            folder,
+            {{"DISPLAY", server.display()},
+             {"WAYLAND_DISPLAY", std::nullopt},
+             {"SDL_VIDEODRIVER", "x11"},
+             {"ASAN_OPTIONS", std::string(sanitizer ? sanitizer : "") + ":detect_leaks=0"}},
+            {}, err.writing());
+        err.CloseWriting();
+        ASSERT_TRUE(game.started());
+        ASSERT_TRUE(game.WaitForStdout(kMarkerPlugin, kStartSeconds))
+            << "the game did not get to its plugins";
+        if (c.moment == Moment::Playing) {
+            std::string read;
+            ASSERT_TRUE(ReadUntil(err.reading(), "first map frame", kStartSeconds, read))
+                << AfterTheFill(read);
+            // What the full pipe cost the game is named first, once it was read.
+            const std::string lines = AfterTheFill(read);
+            EXPECT_TRUE(std::regex_search(lines, std::regex("^warning: [0-9]+ lines? to standard "
+                                                            "error (was|were) dropped: nobody "
+                                                            "read (it|them)\n")))
+                << lines;
+            ASSERT_TRUE(FillPipeFromItsReadingEnd(err.reading()));
+        }
+        const auto asked = std::chrono::steady_clock::now();
+        if (c.ending == Ending::Signal)
+            game.Signal(SIGTERM);
+        else
+            server.End();
+        const bool ended = game.WaitForEnd(15);
+        const double seconds = SecondsSince(asked);
+        ASSERT_TRUE(ended) << "the game still runs " << seconds << " s later";
+        EXPECT_EQ(game.ExitCode(), c.code) << "ended by signal " << game.TermSignal();
+        EXPECT_LT(seconds, kEndSeconds);
+        EXPECT_EQ(FileType(folder / "cfg/gadgets.cfg"), FILETYPE_DIR);
+        RecordProperty(std::string("seconds to end, ") + c.name, std::to_string(seconds));
+    }
+}

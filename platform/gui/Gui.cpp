@@ -116,6 +116,18 @@ bool OpenSignalPipe()
     return true;
 }
 
+// The toolkit's own warnings go through the programs' one writer, which
+// waits only a moment for standard error, in the form the toolkit's default
+// gives them (QT_MESSAGE_PATTERN included). A fatal message still ends the
+// program: the toolkit does that once this returns.
+void WriteToolkitMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    const QString line = qFormatLogMessage(type, context, message);
+    // A pattern that leaves nothing of the message (not an empty message)
+    // prints nothing, as with the default.
+    if (!line.isNull()) WriteLine(Stream::Error, line.toLocal8Bit().toStdString());
+}
+
 void Install(int signal)
 {
     struct sigaction action {};
@@ -143,6 +155,7 @@ struct Application::Native {
 
 Application::Application(int& argc, char** argv) : native_(std::make_unique<Native>())
 {
+    qInstallMessageHandler(WriteToolkitMessage);
     native_->app = std::make_unique<QApplication>(argc, argv);
     LoadToolkitTranslation(ToolkitTranslationDir());
 }

@@ -598,6 +598,7 @@ namespace detail {
 bool StartSdl(uint32_t flags)
 {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    RouteSdlLog();
     if (flags & SDL_INIT_VIDEO) CatchDisplayLoss();
     bool started = false;
     {

@@ -12,6 +12,9 @@ namespace platform::detail {
 // cannot start.
 bool StartSdl(uint32_t flags);
 void StopSdl(uint32_t flags);
+// SDL's log lines go to standard error through the one writer of
+// platform/Log.h (SdlLog.cpp).
+void RouteSdlLog();
 
 // Turns one SDL event into the platform's events (Input.cpp).
 void HandleSdlEvent(const SDL_Event& event);

@@ -18,6 +18,7 @@
 
 #include "platform/Files.h"
 #include "platform/Log.h"
+#include "platform/SystemInternal.h"
 #include "tests/platform/ChildProcess.h"
 #include "tests/platform/FullStreams.h"
 
@@ -369,5 +370,29 @@ TEST(OneWriter, FilesAndTheNullDeviceAreWrittenAsEver)
         const std::string longText(std::min<size_t>(3 * PIPE_BUF, w.most), 'b');
         EXPECT_EQ(outcome.report, w.line("eins") + w.line(longText) + w.line("zwei\r\ndrei"))
             << w.name;
+    }
+}
+
+// SDL's own lines, on whatever thread SDL writes them, keep SDL's form and
+// go through the writer that waits only a moment.
+TEST(OneWriter, SdlsOwnLinesKeepTheirFormAndNeverWaitLong)
+{
+    for (bool full : {false, true}) {
+        const ChildOutcome outcome = RunInChild([full](std::string& report) {
+            alarm(10);
+            const int reading = PipeAs(STDERR_FILENO);
+            if (reading < 0) return 2;
+            if (full) FillStream(STDERR_FILENO);
+            if (!detail::StartSdl(SDL_INIT_EVENTS)) return 4;
+            const double ms = MillisOf(
+                [] { SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "from %s", "SDL itself"); });
+            report = DrainStream(reading);
+            report.erase(0, report.find_first_not_of('x'));
+            detail::StopSdl(SDL_INIT_EVENTS);
+            return ms < 1000 ? 0 : 3;
+        });
+        ASSERT_TRUE(outcome.exited) << full << ": ended by a signal (it waited)";
+        EXPECT_EQ(outcome.code, 0) << full;
+        EXPECT_EQ(outcome.report, full ? "" : "WARN: from SDL itself\n");
     }
 }

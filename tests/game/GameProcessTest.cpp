@@ -2,14 +2,12 @@
 // folder of its own, ended by signals, with what it leaves behind checked.
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <string>
 
@@ -19,7 +17,6 @@
 #include "platform/Pixmap.h"
 #include "platform/Text.h"
 #include "tests/game/GameProcess.h"
-#include "tests/platform/ChildProcess.h"
 #include "tests/platform/FullStreams.h"
 #include "tests/platform/ProcessSignals.h"
 #include "tests/platform/XServer.h"

@@ -38,6 +38,9 @@ void TPluginType::Build()
     slider = ScrollBar::Create(viewPanel.get(), viewWidth - sliderWidth, 0, sliderWidth,
                                viewPanel->ClientHeight());
     slider->SetAnchors(ANCHOR_RIGHT | ANCHOR_TOP | ANCHOR_BOTTOM);
+    // The wheel scrolls the rows wherever it turns over the scope: over a
+    // row, a label or the type box as over the bar.
+    slider->ScrollsWith(*area);
     const int rows = static_cast<int>(textfields.size());
     panel = Panel::Create(viewPanel.get(), 0, 0, viewWidth - sliderWidth, step * rows + 5,
                           PanelStyle::Plain);

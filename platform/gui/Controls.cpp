@@ -1,6 +1,7 @@
 #include "platform/gui/Controls.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -11,12 +12,51 @@
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVariant>
+#include <QWheelEvent>
 #include <algorithm>
 #include <limits>
 
 #include "platform/gui/GuiInternal.h"
 
 namespace platform::gui {
+namespace {
+
+// A combo box that leaves the wheel to what holds it: the toolkit's own
+// changes the choice under the pointer when a turn was meant to scroll the
+// form, and the change passes for the user's choice.
+class WheelFreeComboBox : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+
+protected:
+    void wheelEvent(QWheelEvent* event) override { event->ignore(); }
+};
+
+// Hands wheel turns that reach the watched area unused to a scroll bar,
+// while the bar is seen. A child of the bar, so it goes with it.
+class WheelToScrollBar : public QObject {
+public:
+    explicit WheelToScrollBar(QScrollBar* bar) : QObject(bar), bar_(bar) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::Wheel || !bar_->isVisible()) return false;
+        const auto* wheel = static_cast<QWheelEvent*>(event);
+        QWheelEvent onBar(QPointF(bar_->rect().center()), wheel->globalPosition(),
+                          wheel->pixelDelta(), wheel->angleDelta(), wheel->buttons(),
+                          wheel->modifiers(), wheel->phase(), wheel->inverted(), wheel->source(),
+                          wheel->pointingDevice());
+        QCoreApplication::sendEvent(bar_, &onBar);
+        event->accept();
+        return true;
+    }
+
+private:
+    QScrollBar* bar_;
+};
+
+}  // namespace
 
 std::shared_ptr<Panel> Panel::Create(Gadget* parent, int x, int y, int width, int height,
                                      PanelStyle style, const std::string& text)
@@ -99,7 +139,9 @@ std::shared_ptr<Button> Button::Create(Gadget* parent, int x, int y, int width, 
 std::shared_ptr<ComboBox> ComboBox::Create(Gadget* parent, int x, int y, int width, int height)
 {
     std::shared_ptr<ComboBox> combo(new ComboBox);
-    auto* widget = new QComboBox(ParentWidget(parent));
+    auto* widget = new WheelFreeComboBox(ParentWidget(parent));
+    // Not focused by the wheel either: a focused box takes the arrow keys.
+    widget->setFocusPolicy(Qt::StrongFocus);
     // activated comes from the user's choice only, also of the item already shown.
     QObject::connect(widget, &QComboBox::activated,
                      [raw = combo.get()](int index) { raw->Post(EVENT_GUI_ACTION, index); });
@@ -187,6 +229,12 @@ void ScrollBar::SetValue(int value)
         QSignalBlocker quiet(bar);
         bar->setValue(value);
     }
+}
+
+void ScrollBar::ScrollsWith(Gadget& area)
+{
+    auto* bar = qobject_cast<QScrollBar*>(widget());
+    if (bar && area.widget()) area.widget()->installEventFilter(new WheelToScrollBar(bar));
 }
 
 std::shared_ptr<HtmlView> HtmlView::Create(Gadget* parent, int x, int y, int width, int height)

@@ -46,7 +46,9 @@ public:
 };
 
 // A drop-down list whose items carry an object (not owned). The user's
-// choice gives EVENT_GUI_ACTION with the item's index.
+// choice, by a click or by the keyboard once it has the focus, gives
+// EVENT_GUI_ACTION with the item's index; a wheel turn over it changes
+// nothing and goes on to what holds it.
 class ComboBox : public Gadget {
 public:
     static std::shared_ptr<ComboBox> Create(Gadget* parent, int x, int y, int width, int height);
@@ -70,6 +72,10 @@ public:
     int Total() const { return total_; }
     int Value() const;
     void SetValue(int value);
+    // Wheel turns over the area, or over a gadget inside it that leaves the
+    // wheel alone, move this bar as they would over the bar itself, while
+    // the bar is shown; several bars may share an area, one shown at a time.
+    void ScrollsWith(Gadget& area);
 
 private:
     int visible_ = 0;

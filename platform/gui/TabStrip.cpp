@@ -6,6 +6,7 @@
 #include <QSignalBlocker>
 #include <QTabBar>
 #include <QVariant>
+#include <QWheelEvent>
 
 #include "platform/gui/GuiInternal.h"
 
@@ -63,6 +64,10 @@ protected:
     {
         return filling ? QSize(1, 1) : QTabBar::minimumTabSizeHint(index);
     }
+    // A tab changes by a click or the keyboard only: the toolkit's wheel
+    // changes it under a pointer that meant to scroll, and the last tab of
+    // a plugin page adds a scope when it is selected.
+    void wheelEvent(QWheelEvent* event) override { event->ignore(); }
 };
 
 // The widgets of a strip: the bar on top, a framed pane below it, and the

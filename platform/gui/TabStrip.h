@@ -11,9 +11,9 @@ namespace platform::gui {
 
 // A strip of tabs over a client area; the tabs do not own pages: each item
 // carries a text, a tooltip, an icon of the strip (-1 none) and an object the
-// program attaches (not owned). A tab the user selects gives EVENT_GUI_ACTION
-// with its index; what the program inserts, changes, removes or selects gives
-// none.
+// program attaches (not owned). A tab the user selects, by a click or by the
+// keyboard (a wheel turn selects none), gives EVENT_GUI_ACTION with its
+// index; what the program inserts, changes, removes or selects gives none.
 //
 // The bar lays out all its tabs again on every change of an item, so a
 // change that changes nothing is not passed on, and many items are inserted

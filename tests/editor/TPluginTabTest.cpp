@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QScrollBar>
 #include <filesystem>
 
 #include "platform/Files.h"
 #include "tests/editor/EditorFixture.h"
+#include "tests/platform/gui/Wheel.h"
 
 using orvendel::TPluginTab;
 using orvendel::TPluginTabGroup;
@@ -433,4 +435,54 @@ TEST_F(PluginPage, ScrollBarCoversTheRowsAndFollowsTheWindow)
     Pump();
     EXPECT_FALSE(type->slider->IsEnabled());
     EXPECT_EQ(type->panel->Y(), 0);
+}
+
+// A wheel turn over a scope's type box changed its type (a house became a
+// car, and "Speichern" wrote the car), and one over the rows did not scroll
+// them: only the bar did. Now a turn anywhere over the scope scrolls its
+// rows and changes no choice and no value; one over a tab bar does nothing.
+TEST_F(PluginPage, TheWheelScrollsTheRowsAndChangesNoChoiceAndNoValue)
+{
+    ASSERT_EQ(
+        page->useFile(PluginFile("many.ini", "- title\nT\n>\n- plugintyp\nmany\n- v3\ndrei\n<\n")),
+        1);
+    auto scope = Scope(0);
+    auto type = scope->currentPluginType();
+    ASSERT_EQ(type->group->groupName, "many");
+    ASSERT_TRUE(type->slider->IsEnabled());
+    ASSERT_FALSE(page->IsModified());
+    const int notch = QApplication::wheelScrollLines() *
+                      qobject_cast<QScrollBar*>(type->slider->widget())->singleStep();
+    struct Case {
+        const char* name;
+        QWidget* widget;
+        bool scrolls;
+    };
+    const Case cases[] = {
+        {"the type box", scope->comboBox->widget(), true},
+        {"its label", scope->lblCB->widget(), true},
+        {"the remove button", scope->cmdRemove->widget(), true},
+        {"a row's label", Row(*scope, "v3")->lblField->widget(), true},
+        {"a row's field", Row(*scope, "v3")->txtField->widget(), true},
+        {"between the rows", type->panel->widget(), true},
+        {"the scope tabs", page->tabber->widget()->findChild<QTabBar*>(), false},
+        {"the page tabs", app->tabber->widget()->findChild<QTabBar*>(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Down, then up again: a chooser would change on one of them.
+        for (int notches : {-1, 1}) {
+            TurnWheel(c.widget, notches);
+            Pump();
+            const int scrolled = notches < 0 && c.scrolls ? notch : 0;
+            EXPECT_EQ(type->slider->Value(), scrolled);
+            EXPECT_EQ(type->panel->Y(), -scrolled);
+        }
+        EXPECT_EQ(scope->comboBox->Selected(), 2);
+        EXPECT_EQ(scope->currentPluginType().get(), type.get());
+        EXPECT_EQ(Row(*scope, "v3")->getValue(), "drei");
+        EXPECT_EQ(ScopeTexts(*page), (std::vector<std::string>{"<not nameable>", "Hinzufügen"}));
+        EXPECT_EQ(app->currentTab().get(), page.get());
+        EXPECT_FALSE(page->IsModified());
+    }
 }

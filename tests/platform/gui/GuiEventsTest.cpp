@@ -26,6 +26,7 @@
 #include "platform/gui/Window.h"
 #include "tests/platform/gui/GuiTestApp.h"
 #include "tests/platform/gui/ScriptedDialogs.h"
+#include "tests/platform/gui/Wheel.h"
 
 using namespace platform;
 using namespace platform::gui;
@@ -181,6 +182,58 @@ TEST(GuiEvents, EachUserActionGivesOneEventFromItsGadget)
     EXPECT_EQ(form.edit->Text(), "abc");
     EXPECT_EQ(form.tabs->Selected(), 1);
     EXPECT_EQ(form.combo->Selected(), 1);
+}
+
+// The toolkit's combo box and tab bar took a wheel turn for a choice of the
+// user's, so a turn meant to scroll a form changed what was chosen. A turn
+// over a gadget that leaves the wheel alone moves the bar of its area, by
+// as much as a turn over the bar itself does.
+TEST(GuiEvents, TheWheelMovesTheBarOfItsAreaAndChoosesNothing)
+{
+    Form form;
+    form.scroll->ScrollsWith(*form.tabs);
+    form.combo->Select(1);
+    Recorder recorder;
+    PumpEvents();
+    const int notch = QApplication::wheelScrollLines() *
+                      qobject_cast<QScrollBar*>(form.scroll->widget())->singleStep();
+    struct Case {
+        const char* name;
+        QWidget* widget;
+    };
+    const Case cases[] = {
+        {"combo box", form.combo->widget()},
+        {"tab bar", form.tabs->widget()->findChild<QTabBar*>()},
+        {"field", form.edit->widget()},
+        {"label", form.label->widget()},
+        {"button", form.button->widget()},
+        {"the bar itself", form.scroll->widget()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Down, then up again: a chooser would change on one of them.
+        for (int notches : {-1, 1}) {
+            const int before = form.scroll->Value();
+            recorder.events.clear();
+            TurnWheel(c.widget, notches);
+            PumpEvents();
+            EXPECT_EQ(form.scroll->Value(), before - notches * notch);
+            ASSERT_EQ(recorder.events.size(), 1u);
+            EXPECT_EQ(recorder.events[0].source, form.scroll.get());
+            EXPECT_EQ(recorder.events[0].data, form.scroll->Value());
+        }
+    }
+    EXPECT_EQ(form.combo->Selected(), 1);
+    EXPECT_EQ(form.tabs->Selected(), 0);
+    EXPECT_EQ(form.edit->Text(), "");
+
+    // A hidden bar takes no turn: another bar of the area may be the one shown.
+    form.scroll->Show(false);
+    recorder.events.clear();
+    TurnWheel(form.label->widget(), -1);
+    PumpEvents();
+    EXPECT_TRUE(recorder.events.empty());
+    EXPECT_EQ(form.scroll->Value(), 0);
 }
 
 TEST(GuiEvents, WindowCloseDropAndSizeComeFromTheWindow)

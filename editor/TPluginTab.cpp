@@ -23,13 +23,19 @@ std::string ScopeText(int number, const std::string& name)
     return "Bereich " + platform::IntToText(number) + " (" + name + ")";
 }
 
+// A line of nothing but blanks and tabs: a save that drops it loses nothing.
+bool IsBlank(const std::string& line)
+{
+    return platform::Trim(line).empty();
+}
+
 // True for a file with text but neither a key line nor a scope marker: no
 // plugin at all (a picture opened by mistake, say).
 bool HoldsNoPluginData(const TPluginReader& reader)
 {
     bool text = false;
     for (const std::string& line : reader.line) {
-        if (line.empty()) continue;
+        if (IsBlank(line)) continue;
         if (line[0] == '-' || line == ">" || line == "<") return false;
         text = true;
     }
@@ -54,9 +60,12 @@ using Loss = TPluginTab::Loss;
 // What a save would drop of the file the page has just read: every key line
 // that no saved row reads (the reader's first matching line for the row's
 // key in the scope), the scopes of types the definition lacks and, when the
-// markers are badly nested, every scope. The lines are walked as the reader
-// pairs them: a key line, then its value, which is no key line even when it
-// begins with "-". Lines of plain text are no data and are not named.
+// markers are badly nested, every scope; and every line of text that is no
+// key, value or marker (a comment), and a "<" before the first scope, which
+// closes none. The save writes none of them back. The lines are walked as the
+// reader pairs them: a key line, then its value, which is no key line even
+// when it begins with "-". Blank lines are not named: dropping them loses
+// nothing.
 std::vector<Loss> Losses(const TPluginReader& reader, const std::vector<TTextFieldPtr>& header,
                          const std::vector<TPluginTabGroupPtr>& scopes,
                          const std::vector<bool>& defined)
@@ -86,23 +95,30 @@ std::vector<Loss> Losses(const TPluginReader& reader, const std::vector<TTextFie
             ++scope;
             value = false;
             if (broken && scope == 1)
-                losses.push_back({Loss::Kind::BadNesting, opened, "", ""});
+                losses.push_back({Loss::Kind::BadNesting, opened, "", "", 0});
             else if (!broken && !defined[static_cast<size_t>(scope) - 1])
                 losses.push_back(
-                    {Loss::Kind::UndefinedType, scope, reader.GetPluginTyp(scope), ""});
+                    {Loss::Kind::UndefinedType, scope, reader.GetPluginTyp(scope), "", 0});
             continue;
         }
-        if (text == "<" || value) {
+        if (value || (text == "<" && scope > 0)) {
             value = false;
             continue;
         }
-        if (text.empty() || text[0] != '-') continue;
+        // A scope named as a whole is not named line by line.
+        const bool named = scope > 0 && (broken || !defined[static_cast<size_t>(scope) - 1]);
+        if (text.empty() || text[0] != '-') {
+            if (!named && !IsBlank(text))
+                losses.push_back({text == "<" ? Loss::Kind::StrayMarker : Loss::Kind::Text, scope,
+                                  text, "", static_cast<int>(i) + 1});
+            continue;
+        }
         value = true;
-        // A scope named as a whole is not named key by key.
-        if (scope > 0 && (broken || !defined[static_cast<size_t>(scope) - 1])) continue;
+        if (named) continue;
         if (!kept[i])
             losses.push_back({Loss::Kind::Key, scope, text,
-                              scope > 0 ? scopes[static_cast<size_t>(scope) - 1]->GetName() : ""});
+                              scope > 0 ? scopes[static_cast<size_t>(scope) - 1]->GetName() : "",
+                              0});
     }
     return losses;
 }
@@ -143,6 +159,12 @@ std::string LossForUser(const Loss& loss)
                              ? std::string("Bereich 1")
                              : Join({"alle ", platform::IntToText(loss.scope), " Bereiche"}),
                          " (die Zeilen \">\" und \"<\" sind falsch verschachtelt)"});
+        case Loss::Kind::Text:
+            return Join(
+                {"\"", Shown(loss.text, "[Tab]"), "\" in Zeile ", platform::IntToText(loss.line)});
+        case Loss::Kind::StrayMarker:
+            return Join(
+                {"\"<\" in Zeile ", platform::IntToText(loss.line), " (schließt keinen Bereich)"});
     }
     return "";
 }
@@ -160,6 +182,11 @@ std::string LossForLog(const Loss& loss)
         case Loss::Kind::BadNesting:
             return Join({"all ", platform::IntToText(loss.scope),
                          " scopes (\">\" and \"<\" are badly nested)"});
+        case Loss::Kind::Text:
+            return Join({"text \"", Shown(loss.text, "\\t"), "\" on line ",
+                         platform::IntToText(loss.line)});
+        case Loss::Kind::StrayMarker:
+            return Join({"\"<\" on line ", platform::IntToText(loss.line), " (closes no scope)"});
     }
     return "";
 }

@@ -79,14 +79,18 @@ public:
             Key,            // a key line no row reads
             UndefinedType,  // a scope whose type the definition lacks
             BadNesting,     // every scope: the markers are badly nested
+            Text,           // a line that is no key, value or marker
+            StrayMarker,    // a "<" in the head, which closes no scope
         };
         Kind kind = Kind::Key;
         // The scope (0 the head); for BadNesting the number of scopes.
         int scope = 0;
-        // The key line, or the name of the undefined type.
+        // The key line, the line of text, or the name of the undefined type.
         std::string text;
         // For a key in a scope: the scope's tab text.
         std::string scopeName;
+        // For a line of text or a marker: its number in the file, from 1.
+        int line = 0;
     };
 
     // Set by useFile: what a save would drop of the file, in file order.

@@ -221,11 +221,34 @@ TEST_F(Opening, WhatASaveWouldDropIsNamedAndNoSaveReplacesTheFile)
          kStreet + ">\n- plugintyp\ntree\n- name\nEiche\n<\n",
          {"Bereich 2 (Plugintyp \"tree\" ist nicht definiert)"},
          {"scope 2 (plugin type \"tree\" is not defined)"}},
+        // Lines of text that are no key, value or marker were dropped
+        // silently: comments, before, in and after a scope.
+        {"comments.ini",
+         "Ein Kommentar ohne Zeichen\n- title\nT\n>\n- plugintyp\nstreet\n- name\nWeg\n"
+         "noch ein Kommentar\n<\nund einer danach\n",
+         {"\"Ein Kommentar ohne Zeichen\" in Zeile 1", "\"noch ein Kommentar\" in Zeile 9",
+          "\"und einer danach\" in Zeile 11"},
+         {"text \"Ein Kommentar ohne Zeichen\" on line 1", "text \"und einer danach\" on line 11"}},
+        {"hash.ini",
+         "# Kommentar: bitte nicht löschen\n" + kStreet,
+         {"\"# Kommentar: bitte nicht löschen\" in Zeile 1"},
+         {"text \"# Kommentar: bitte nicht löschen\" on line 1"}},
+        // A text file with a lone "<" was taken for a plugin, and the save
+        // put a plugin's skeleton in its place.
+        {"einkauf.ini",
+         "Einkaufsliste\nBrot\n<\nMilch und Eier\n",
+         {"\"Einkaufsliste\" in Zeile 1", "\"Brot\" in Zeile 2",
+          "\"<\" in Zeile 3 (schließt keinen Bereich)", "\"Milch und Eier\" in Zeile 4"},
+         {"\"<\" on line 3 (closes no scope)", "text \"Milch und Eier\" on line 4"}},
+        {"stray.ini",
+         "- title\nT\n<\n>\n- plugintyp\nstreet\n<\n",
+         {"\"<\" in Zeile 3 (schließt keinen Bereich)",
+          "Bereich 1 (die Zeilen \">\" und \"<\" sind falsch verschachtelt)"},
+         {"\"<\" on line 3 (closes no scope)"}},
         // Bound: a value "-1" is no key line, a key followed by more words
-        // is read by its row, and text that is no key line is no data.
+        // is read by its row, and a blank line holds nothing to lose.
         {"clean.ini",
-         "Ein Kommentar ohne Zeichen\n- title of it\nT\n>\n- plugintyp\nstreet\n- name\nWeg\n"
-         "- price\n-1\nnoch ein Kommentar\n<\nund einer danach\n",
+         "- title of it\nT\n  \n>\n- plugintyp\nstreet\n\n- name\nWeg\n- price\n-1\n\t\n<\n\n",
          {},
          {}},
     };
@@ -265,6 +288,15 @@ TEST_F(Opening, WhatASaveWouldDropIsNamedAndNoSaveReplacesTheFile)
             EXPECT_NE(opened.said.find(told), std::string::npos) << opened.said;
         EXPECT_LE(opened.said.size(), path.size() + 1200) << opened.said;
         ExpectNoSaveReplaces(opened, path, bytes);
+    }
+    // A file of nothing, or of nothing but blanks, line ends and a byte
+    // order mark: a save loses nothing.
+    const std::pair<std::string, std::string> empty[] = {
+        {"empty.ini", ""}, {"blanks.ini", "  \r\n\r\n\t \r\n"}, {"mark.ini", "\xEF\xBB\xBF\r\n"}};
+    for (const auto& [name, bytes] : empty) {
+        SCOPED_TRACE(name);
+        WriteBytes(dir / name, bytes);
+        ExpectBoundAndSaved(Open(dir / name), dir / name);
     }
     // Every shipped plugin holds only what the definition reads.
     const auto shipped = ShippedPlugins();

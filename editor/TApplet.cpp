@@ -423,6 +423,9 @@ int TApplet::prepareHook()
 std::string TApplet::StartFolder(const TPluginTab* page) const
 {
     if (page && !page->fileName.empty()) return FolderOf(page->fileName);
+    // A page that did not take the name of the file it was read from is
+    // saved next to that file, or over it once the user chooses it there.
+    if (page && !page->openedFrom.empty()) return FolderOf(page->openedFrom);
     if (!lastFolder_.empty()) return lastFolder_;
     const std::string plugins = programFolder_ + "/data/plugins";
     return platform::FileType(plugins) == platform::FILETYPE_DIR ? plugins : programFolder_;

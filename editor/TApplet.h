@@ -97,8 +97,9 @@ private:
     int RunCommand(int command);
     int CloseRequest();
     // The folder a file requester starts in: the page's own file's folder
-    // when it has one, else the folder last opened from or saved to, else
-    // the program folder's plugins (or the program folder itself).
+    // when it has one, else that of the file it was read from, else the
+    // folder last opened from or saved to, else the program folder's
+    // plugins (or the program folder itself).
     std::string StartFolder(const TPluginTab* page) const;
     // Remembers the folder of a file opened or saved.
     void UsedFile(const std::string& path);

@@ -235,8 +235,8 @@ std::string LossesBox(const std::string& path, const std::vector<Loss>& losses)
                        "gingen sie verloren:";
     text += ListOf(losses, LossForUser, "\r\n• ", "", "\r\n… und ", " weitere");
     return text +
-           "\r\nOrvendel öffnet sie deshalb als neues, ungespeichertes Plugin: \"Speichern\" "
-           "fragt zuerst nach einem Speicherort, damit die Datei nicht versehentlich "
+           "\r\nOrvendel öffnet sie deshalb als neues, ungespeichertes Plugin: \"Speichern "
+           "unter...\" fragt nach einem Speicherort, damit die Datei nicht versehentlich "
            "überschrieben wird.";
 }
 

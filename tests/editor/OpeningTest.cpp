@@ -253,8 +253,9 @@ TEST_F(Opening, WhatASaveWouldDropIsNamedAndNoSaveReplacesTheFile)
          {}},
     };
     const std::string footer =
-        "\r\nOrvendel öffnet sie deshalb als neues, ungespeichertes Plugin: \"Speichern\" fragt "
-        "zuerst nach einem Speicherort, damit die Datei nicht versehentlich überschrieben wird.";
+        "\r\nOrvendel öffnet sie deshalb als neues, ungespeichertes Plugin: \"Speichern "
+        "unter...\" fragt nach einem Speicherort, damit die Datei nicht versehentlich "
+        "überschrieben wird.";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = PluginFile(c.name, c.lines);
@@ -335,4 +336,27 @@ TEST_F(Opening, AnUnchangedPageOfAFileItDidNotTakeClosesWithoutAQuestion)
     EXPECT_TRUE(dialogs->Questions().empty());
     EXPECT_EQ(app->tabs.size(), 1u);
     EXPECT_EQ(platform::ReadWholeFile(path), bytes);
+}
+
+// The box sent the user to "Speichern", which is off on such a page, and
+// "Speichern unter..." started in the folder last used, not in that of the
+// file read; so the original was hard to find and to replace.
+TEST_F(Opening, SavingSuchAPageAsksInTheFolderOfTheFileRead)
+{
+    const std::string read = PluginFile("sub/comment.ini", "- kommentar\nvon Hand\n" + kStreet);
+    const Opened opened = Open(read);
+    ASSERT_EQ(opened.boxes.size(), 1u);
+    EXPECT_NE(opened.boxes[0].find("\"Speichern unter...\" fragt nach einem Speicherort"),
+              std::string::npos)
+        << opened.boxes[0];
+    // Another file, opened from elsewhere, is the folder last used.
+    const std::string other = PluginFile("elsewhere/street.ini", kStreet);
+    ExpectBoundAndSaved(Open(other), other);
+
+    ClickTab(*app->tabber, 1);
+    ASSERT_EQ(app->currentTab().get(), opened.page.get());
+    dialogs->ChooseFile(read);
+    Press(kSaveAs);
+    EXPECT_EQ(dialogs->prompts().back().folder, dir / "sub");
+    EXPECT_EQ(opened.page->fileName, read);
 }

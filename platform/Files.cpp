@@ -338,24 +338,84 @@ bool MayReplace(const std::string& path, std::string* why)
     return true;
 }
 
+namespace {
+
+// The temporary a new file is written to first, beside it: ".name.tmp<pid>",
+// the name cut at the end of a whole character where the whole would be
+// longer than a folder takes (a new file's own name may be as long as that).
+std::string NewFileTemporary(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::string tail = ".tmp" + std::to_string(getpid());
+    const size_t room = NAME_MAX - 1 - tail.size();
+    if (name.size() > room) {
+        size_t cut = room;
+        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+        name.resize(cut);
+    }
+    return folder + "." + name + tail;
+}
+
+// Makes the folder's new entries reach the disk. A folder that cannot be
+// synced still holds the file, whole: nothing is undone for that.
+void SyncFolderOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    const std::string folder =
+        slash == std::string::npos ? std::string(".") : path.substr(0, std::max<size_t>(slash, 1));
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    fsync(fd);
+    close(fd);
+}
+
+}  // namespace
+
 NewFileResult WriteNewFile(const std::string& path, std::string_view bytes, std::string* why)
 {
-    // O_EXCL makes the name ours in one step: a file made meanwhile by
-    // anyone else is not written over, and a link is not followed.
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600);
+    // A name in use is not written at all. That look only spares the work:
+    // link() below decides, in one step, also against a file made meanwhile.
+    struct stat there;
+    if (lstat(path.c_str(), &there) == 0) return NewFileResult::Taken;
+    if (errno != ENOENT) {
+        Fail(why, path + " cannot be made: " + ErrnoText(errno));
+        return NewFileResult::Failed;
+    }
+    // The bytes reach the disk under a temporary name and only then take the
+    // path's: a process killed on the way leaves no part of them there.
+    const std::string temporary = NewFileTemporary(path);
+    const int flags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY;
+    int fd = open(temporary.c_str(), flags, 0600);
+    if (fd < 0 && errno == EEXIST) {
+        // Left by a killed process of the same number: ours to replace.
+        unlink(temporary.c_str());
+        fd = open(temporary.c_str(), flags, 0600);
+    }
     if (fd < 0) {
-        if (errno == EEXIST) return NewFileResult::Taken;
         Fail(why, path + " cannot be made: " + ErrnoText(errno));
         return NewFileResult::Failed;
     }
     int error = WriteAll(fd, bytes);
     if (!error && fsync(fd) != 0) error = errno;
     if (close(fd) != 0 && !error) error = errno;
-    if (!error) return NewFileResult::Written;
-    // A part of the bytes could pass for all of them.
-    unlink(path.c_str());
-    Fail(why, "writing " + path + " failed: " + ErrnoText(error));
-    return NewFileResult::Failed;
+    if (error) {
+        unlink(temporary.c_str());
+        Fail(why, "writing " + path + " failed: " + ErrnoText(error));
+        return NewFileResult::Failed;
+    }
+    // link() never replaces what stands at the path, a dangling link
+    // included, and follows no link there.
+    const int linked = link(temporary.c_str(), path.c_str()) == 0 ? 0 : errno;
+    unlink(temporary.c_str());
+    if (linked == EEXIST) return NewFileResult::Taken;
+    if (linked != 0) {
+        Fail(why, path + " cannot be made: " + ErrnoText(linked));
+        return NewFileResult::Failed;
+    }
+    SyncFolderOf(path);
+    return NewFileResult::Written;
 }
 
 std::shared_ptr<InStream> InStream::Open(const std::string& path)

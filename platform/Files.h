@@ -78,8 +78,11 @@ bool MayReplace(const std::string& path, std::string* why = nullptr);
 // Makes a new file holding the bytes, readable and writable by its owner
 // only, and never replaces or follows anything at the path (a dangling link
 // included): Taken when the name is in use. Failed when the file cannot be
-// made or written, and why (when given) says why; a half-written file is
-// removed again. The bytes have reached the disk when it returns Written.
+// made or written, and why (when given) says why. The bytes are written to a
+// temporary beside the path and linked to it once they are on the disk, so
+// the path holds either all of them or nothing, also when the process is
+// killed on the way (which may leave the temporary, ".name.tmp<pid>"). The
+// file and its name have reached the disk when it returns Written.
 enum class NewFileResult { Written, Taken, Failed };
 NewFileResult WriteNewFile(const std::string& path, std::string_view bytes,
                            std::string* why = nullptr);

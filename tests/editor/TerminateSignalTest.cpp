@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -175,6 +176,10 @@ public:
                 action.sa_handler = signal == ignored ? SIG_IGN : SIG_DFL;
                 sigaction(signal, &action, nullptr);
             }
+            // A write beyond the file size limit ends it, as by default.
+            struct sigaction fileTooLarge {};
+            fileTooLarge.sa_handler = SIG_DFL;
+            sigaction(SIGXFSZ, &fileTooLarge, nullptr);
             if (chdir(folder.c_str()) != 0) _exit(126);
             dup2(out, STDOUT_FILENO);
             dup2(errorOutput >= 0 ? errorOutput : err, STDERR_FILENO);
@@ -332,6 +337,33 @@ TEST_F(TerminateSignal, EachEndSignalKeepsTheEditsBesideTheUntouchedFile)
                   std::string::npos)
             << errors;
     }
+}
+
+// A rescue cut short by a kill (here by the file size limit, whose signal
+// ends the editor in the middle of the write) left a part of the edits
+// under the final name, where it passed for all of them and took the name
+// from the next rescue. The name now holds all of them or nothing.
+TEST_F(TerminateSignal, ARescueKilledWhileWritingLeavesNoPartUnderItsName)
+{
+    EditorChild editor(dir.path(), "open " + dir / "a.ini" + "\nname Neu");
+    ASSERT_TRUE(editor.WaitReady(kStartLimit)) << editor.Output();
+    const rlim_t half = SavedWithName("Neu").size() / 2;
+    const struct rlimit fileSize = {half, half};
+    const struct rlimit noCore = {0, 0};
+    ASSERT_EQ(prlimit(editor.pid(), RLIMIT_CORE, &noCore, nullptr), 0);
+    ASSERT_EQ(prlimit(editor.pid(), RLIMIT_FSIZE, &fileSize, nullptr), 0);
+    ASSERT_TRUE(editor.SignalAndWait(SIGTERM, kEndLimit)) << editor.Errors();
+    ASSERT_EQ(editor.EndSignal(), SIGXFSZ) << editor.Output();
+    EXPECT_EQ(Bytes(dir / "a.ini.save"), "<none>");
+    std::vector<std::string> shown;
+    for (const std::string& name : Names(dir.path()))
+        if (name[0] != '.') shown.push_back(name);
+    EXPECT_EQ(shown, (std::vector<std::string>{"a.ini", "plugin_parameter.def"}));
+    EXPECT_EQ(Bytes(dir / "a.ini"), kPlugin);
+
+    // The next end's rescue takes the name as usual.
+    EndBySignal("open " + dir / "a.ini" + "\nname Zwei", SIGTERM);
+    EXPECT_EQ(Bytes(dir / "a.ini.save"), SavedWithName("Zwei"));
 }
 
 // Also a dangling link counts as taken: following it would make a file

@@ -306,21 +306,24 @@ int TApplet::rescueUnsavedPages(const std::string& cause)
         if (file.empty() || FolderOf(file) != workFolder)
             places.push_back((workFolder.empty() ? "" : workFolder + "/") +
                              (file.empty() ? "unbenannt" : NameOf(file)) + ".save");
-        bool utf8 = false;
-        const std::string bytes = page->RescueBytes(&utf8);
+        const TPluginTab::Rescue copy = page->RescueCopy();
         std::string path;
         std::vector<std::string> whys;
         for (const std::string& base : places) {
             std::string why;
-            if (WriteRescue(base, bytes, &path, &why) == platform::NewFileResult::Written) break;
+            if (WriteRescue(base, copy.bytes, &path, &why) == platform::NewFileResult::Written)
+                break;
             whys.push_back(why);
         }
         const std::string changes = cause + ": the unsaved changes of " + own;
         if (whys.size() < places.size()) {
+            std::string mended;
+            for (const std::string& value : copy.mended)
+                mended += (mended.empty() ? "; so that it reads back whole, " : ", ") + value;
             outcomes.push_back(
                 {true, changes + " are in " + path +
-                           (utf8 ? " (as UTF-8: they hold characters ISO 8859-1 lacks)" : "") +
-                           (whys.empty() ? "" : "; not beside it: " + whys[0])});
+                           (copy.utf8 ? " (as UTF-8: they hold characters ISO 8859-1 lacks)" : "") +
+                           mended + (whys.empty() ? "" : "; not beside it: " + whys[0])});
         } else {
             outcomes.push_back(
                 {false, changes + " are lost: " + whys[0] +

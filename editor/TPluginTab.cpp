@@ -396,14 +396,43 @@ bool TPluginTab::IsModified() const
     return FileLines() != savedLines_;
 }
 
-std::string TPluginTab::RescueBytes(bool* asUtf8) const
+TPluginTab::Rescue TPluginTab::RescueCopy() const
 {
-    const std::vector<std::string> lines = FileLines();
-    *asUtf8 = std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+    Rescue rescue;
+    std::vector<std::string> lines = FileLines();
+    // The lines are those saveIn writes: a key line "- " + key before each
+    // value, and the scopes' markers, which stand where a key line would.
+    int scope = 0;
+    for (size_t i = 0; i + 1 < lines.size(); ++i) {
+        if (lines[i] == ">") ++scope;
+        if (lines[i] == ">" || lines[i] == "<") continue;
+        const std::string of = platform::Join(
+            {"\"", std::string_view(lines[i]).substr(2), "\" in ",
+             scope == 0 ? std::string("the head") : "scope " + platform::IntToText(scope)});
+        std::string& value = lines[++i];
+        if (value.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos) {
+            std::string whole;
+            for (size_t k = 0; k < value.size(); ++k) {
+                // CR LF is one line break.
+                if (value[k] == '\r' && k + 1 < value.size() && value[k + 1] == '\n') continue;
+                const bool breaks = value[k] == '\r' || value[k] == '\n' || value[k] == '\0';
+                whole += breaks ? ' ' : value[k];
+            }
+            value = whole;
+            rescue.mended.push_back("the line breaks in the value of " + of + " are blanks");
+        }
+        if (value == ">" || value == "<") {
+            rescue.mended.push_back("the value \"" + value + "\" of " + of + " is \"" + value +
+                                    " \"");
+            value += ' ';
+        }
+    }
+    rescue.utf8 = std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
         const std::u32string codes = platform::DecodeUtf8(line);
         return std::any_of(codes.begin(), codes.end(), [](char32_t c) { return c > 0xFF; });
     });
-    return FileBytes(lines, *asUtf8);
+    rescue.bytes = FileBytes(lines, rescue.utf8);
+    return rescue;
 }
 
 std::string TPluginTab::Unsaveable() const

@@ -66,11 +66,20 @@ public:
     // True when saving would write other lines than were read or last saved;
     // false for a new page nobody has touched.
     bool IsModified() const;
-    // The bytes saveIn would write, also for values it refuses: ISO 8859-1
-    // with CR LF, or, when a value holds a character ISO 8859-1 lacks, UTF-8
-    // after a byte order mark (asUtf8 then set), which the reader takes as
-    // UTF-8. For a copy of the edits that must not be lost.
-    std::string RescueBytes(bool* asUtf8) const;
+    // A copy of the edits that must not be lost, for a file that reads back
+    // whole: the lines saveIn writes, also where it refuses a value. They
+    // are ISO 8859-1 with CR LF, or, when a value holds a character ISO
+    // 8859-1 lacks, UTF-8 after a byte order mark (utf8), which the reader
+    // takes as UTF-8. A line break in a value would split it into lines of
+    // the file, and a value that is exactly ">" or "<" would be read as a
+    // scope marker: each line break (and zero) is written as a blank, such a
+    // value with a blank after it, and mended names each value so changed.
+    struct Rescue {
+        std::string bytes;
+        bool utf8 = false;
+        std::vector<std::string> mended;
+    };
+    Rescue RescueCopy() const;
 
     // Something of a file read that the page cannot hold, so that a save
     // would drop it.

@@ -47,8 +47,9 @@ std::string SavedWithName(const std::string& name)
 // ---- The child: the editor, driven by the steps in kRoleVariable, one per
 // line: "open PATH" queues a file, "load PATH" opens one once the editor
 // stands (its boxes answered), "new" adds a page, "name TEXT" sets the name
-// of the current page's first scope, "press N" clicks toolbar button N
-// (the box or the file dialog it opens stays open). Once everything is done
+// of the current page's first scope and "title TEXT" its title ("\n" and
+// "\r" in TEXT stand for a line feed and a carriage return), "press N"
+// clicks toolbar button N (the box or the file dialog it opens stays open). Once everything is done
 // and any dialog stands, it writes "R" to the descriptor in kReadyVariable
 // and waits for events for ever.
 
@@ -66,8 +67,11 @@ class EditorRole : public ::testing::Test {
         std::istringstream lines(std::getenv(kRoleVariable));
         for (std::string line; std::getline(lines, line);) {
             const size_t blank = line.find(' ');
-            steps.emplace_back(line.substr(0, blank),
-                               blank == std::string::npos ? "" : line.substr(blank + 1));
+            std::string argument = blank == std::string::npos ? "" : line.substr(blank + 1);
+            for (const auto& [escape, byte] : {std::pair{"\\n", "\n"}, std::pair{"\\r", "\r"}})
+                for (size_t at; (at = argument.find(escape)) != std::string::npos;)
+                    argument.replace(at, 2, byte);
+            steps.emplace_back(line.substr(0, blank), argument);
         }
         orvendel::fileQueue.clear();
         for (const auto& [step, argument] : steps)
@@ -82,11 +86,14 @@ class EditorRole : public ::testing::Test {
                 app->LoadFile(argument);
             }
             if (step == "new") app->crateFile();
-            if (step == "name") {
+            if (step == "name" || step == "title") {
                 auto page = std::dynamic_pointer_cast<orvendel::TPluginTab>(app->currentTab());
                 ASSERT_TRUE(page);
-                for (const auto& row : page->getTabGroups().at(0)->currentPluginType()->textfields)
-                    if (row->param->saveName == "name") row->SetValue(argument);
+                const auto& rows =
+                    step == "title" ? page->headerInformations
+                                    : page->getTabGroups().at(0)->currentPluginType()->textfields;
+                for (const auto& row : rows)
+                    if (row->param->saveName == step) row->SetValue(argument);
                 ASSERT_TRUE(page->IsModified());
             }
             if (step == "press") {
@@ -392,6 +399,50 @@ TEST_F(TerminateSignal, PagesWithoutChangesWriteNothing)
         EndBySignal("open " + dir / "a.ini" + "\nnew", signal);
         EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"a.ini", "plugin_parameter.def"}));
         EXPECT_EQ(errors.find("unsaved"), std::string::npos) << errors;
+    }
+}
+
+// A value with line breaks (a title pasted as "Zeile1", ">", "Zeile3") was
+// rescued raw: its lines stood as lines of the file, the ">" opened a
+// scope, and the rescue reopened with all its scopes badly nested. A value
+// that is exactly "<" did the same. Such values are mended now, and the
+// terminal says how.
+TEST_F(TerminateSignal, ARescueReadsBackWholeWhateverItsValuesHold)
+{
+    struct Case {
+        std::string file;
+        std::string step;
+        std::string key;
+        int scope;
+        std::string rescued;
+        std::string said;
+    };
+    const Case cases[] = {
+        {"lf.ini", "title Zeile1\\n>\\nZeile3", "title", 0, "Zeile1 > Zeile3",
+         "the line breaks in the value of \"title\" in the head are blanks"},
+        {"crlf.ini", "name Weg\\r\\n<\\r\\nEnde", "name", 1, "Weg < Ende",
+         "the line breaks in the value of \"name\" in scope 1 are blanks"},
+        {"marker.ini", "name <", "name", 1, "< ",
+         "the value \"<\" of \"name\" in scope 1 is \"< \""},
+    };
+    std::string steps;
+    for (const Case& c : cases) {
+        WriteBytes(dir / c.file, kPlugin);
+        steps += "load " + dir / c.file + "\n" + c.step + "\n";
+    }
+    EndBySignal(steps, SIGTERM);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        EXPECT_EQ(Bytes(dir / c.file), kPlugin);
+        auto reader = TPluginReader::read(dir / (c.file + ".save"));
+        ASSERT_TRUE(reader);
+        EXPECT_EQ(reader->CountScopes(), 1);
+        EXPECT_EQ(reader->GetField(c.key, c.scope, "?"), c.rescued);
+        EXPECT_EQ(reader->GetField("price", 1, "?"), "3");
+        EXPECT_NE(errors.find(dir / c.file + " are in " + dir / c.file +
+                              ".save; so that it reads back whole, " + c.said + "\n"),
+                  std::string::npos)
+            << errors;
     }
 }
 

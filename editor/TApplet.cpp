@@ -56,20 +56,47 @@ std::string NameOf(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// Makes a new file at base, else base.1, base.2... holding the bytes; never
-// replaces anything. The path written, or why none was.
-platform::NewFileResult WriteRescue(const std::string& base, const std::string& bytes,
+// A folder a rescue may go to (with its slash; "" for the working folder
+// when its path is not known) and the name of the file whose edits it keeps.
+struct RescuePlace {
+    std::string folder;
+    std::string name;
+};
+
+// The n-th name of a rescue of the file named name: name.save, then
+// name.save.1, name.save.2... Where that is longer than a folder takes, the
+// name is cut at the end of a whole character: a file whose name is nearly
+// that long still gets its rescue, beside it.
+std::string RescueName(const std::string& name, int n)
+{
+    // The longest name, in bytes, that Linux's file systems take.
+    constexpr size_t kLongestName = 255;
+    const std::string suffix = n == 0 ? ".save" : ".save." + platform::IntToText(n);
+    std::string kept = name;
+    if (kept.size() + suffix.size() > kLongestName) {
+        size_t cut = kLongestName - suffix.size();
+        while (cut > 0 && (static_cast<unsigned char>(kept[cut]) & 0xC0) == 0x80) --cut;
+        kept.resize(cut);
+    }
+    return kept + suffix;
+}
+
+// Makes a new file under the place's first rescue name that is free,
+// holding the bytes; never replaces anything. The path written, or why
+// none was.
+platform::NewFileResult WriteRescue(const RescuePlace& place, const std::string& bytes,
                                     std::string* path, std::string* why)
 {
     // Bounds the search for a free name in a folder full of old rescues.
     constexpr int kNumbers = 1000;
     auto result = platform::NewFileResult::Taken;
     for (int n = 0; n < kNumbers && result == platform::NewFileResult::Taken; ++n) {
-        *path = n == 0 ? base : base + "." + platform::IntToText(n);
+        *path = place.folder + RescueName(place.name, n);
         result = platform::WriteNewFile(*path, bytes, why);
     }
     if (result == platform::NewFileResult::Taken)
-        *why = base + " and its numbered names up to " + *path + " are all taken";
+        *why = place.folder + RescueName(place.name, 0) + " and its numbered names up to " + *path +
+               " are all taken";
     return result;
 }
 
@@ -301,17 +328,18 @@ int TApplet::rescueUnsavedPages(const std::string& cause)
         // When the working folder is gone its path is not known, and the
         // bare name fails there as any would.
         const std::string workFolder = platform::CurrentDir();
-        std::vector<std::string> places;
-        if (!file.empty()) places.push_back(file + ".save");
+        std::vector<RescuePlace> places;
+        // The folder with its slash; none for a bare name (npos + 1 is 0).
+        if (!file.empty()) places.push_back({file.substr(0, file.rfind('/') + 1), NameOf(file)});
         if (file.empty() || FolderOf(file) != workFolder)
-            places.push_back((workFolder.empty() ? "" : workFolder + "/") +
-                             (file.empty() ? "unbenannt" : NameOf(file)) + ".save");
+            places.push_back({workFolder.empty() ? "" : workFolder + "/",
+                              file.empty() ? "unbenannt" : NameOf(file)});
         const TPluginTab::Rescue copy = page->RescueCopy();
         std::string path;
         std::vector<std::string> whys;
-        for (const std::string& base : places) {
+        for (const RescuePlace& place : places) {
             std::string why;
-            if (WriteRescue(base, copy.bytes, &path, &why) == platform::NewFileResult::Written)
+            if (WriteRescue(place, copy.bytes, &path, &why) == platform::NewFileResult::Written)
                 break;
             whys.push_back(why);
         }

@@ -446,6 +446,47 @@ TEST_F(TerminateSignal, ARescueReadsBackWholeWhateverItsValuesHold)
     }
 }
 
+// A file whose name is 251 to 255 bytes long got no rescue: "name.save" is
+// longer than a folder takes, beside the file and in the working folder
+// alike ("File name too long ... are lost"). The rescue's name is cut
+// short now, at the end of a whole character, and numbered as any.
+TEST_F(TerminateSignal, AFileWithANameTooLongForItsRescueGetsAShorterOne)
+{
+    std::string umlauts = "x";
+    for (int i = 0; i < 127; ++i) umlauts += "ä";
+    const std::string taken = std::string(251, 'm') + ".ini";
+    struct Case {
+        std::string name;
+        std::string rescue;
+    };
+    const Case cases[] = {
+        {std::string(246, 'l') + ".ini", std::string(246, 'l') + ".ini.save"},
+        {std::string(247, 'l') + ".ini", std::string(247, 'l') + ".in.save"},
+        {std::string(251, 'l') + ".ini", std::string(250, 'l') + ".save"},
+        // Cut at 250 bytes, the last "ä" would lose its second byte.
+        {umlauts, umlauts.substr(0, 249) + ".save"},
+        // Its first name is taken: the number takes two bytes more.
+        {taken, taken.substr(0, 248) + ".save.1"},
+    };
+    WriteBytes(dir / (taken.substr(0, 250) + ".save"), "older rescue");
+    std::string steps;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        ASSERT_LE(cases[i].rescue.size(), 255u);
+        WriteBytes(dir / cases[i].name, kPlugin);
+        steps += "load " + dir / cases[i].name + "\nname Weg " + std::to_string(i) + "\n";
+    }
+    EndBySignal(steps, SIGTERM);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE("case " + std::to_string(i) + ": " + std::to_string(c.name.size()) + " bytes");
+        EXPECT_EQ(Bytes(dir / c.name), kPlugin);
+        EXPECT_EQ(Bytes(dir / c.rescue), SavedWithName("Weg " + std::to_string(i)));
+        EXPECT_NE(errors.find(dir / c.name + " are in " + dir / c.rescue + "\n"), std::string::npos)
+            << errors;
+    }
+    EXPECT_EQ(Bytes(dir / (taken.substr(0, 250) + ".save")), "older rescue");
+}
+
 // Pages never saved go to the editor's working folder, in the order of
 // their tabs.
 TEST_F(TerminateSignal, PagesNeverSavedGoToUnbenanntInTheWorkingFolder)

@@ -81,7 +81,7 @@ LeadingNumber ReadLeadingNumber(std::string_view text)
         n.negative = text[i] == '-';
         ++i;
     }
-    int base = 10;
+    int& base = n.base;
     if (i < text.size() && text[i] == '$') {
         base = 16;
         ++i;
@@ -108,6 +108,15 @@ LeadingNumber ReadLeadingNumber(std::string_view text)
         n.end = i + 1;
     }
     return n;
+}
+
+bool IntTextFits(std::string_view text)
+{
+    const LeadingNumber n = ReadLeadingNumber(text);
+    if (n.overflow) return false;
+    constexpr uint64_t most = static_cast<uint64_t>(INT32_MAX);
+    if (n.negative) return n.value <= most + 1;
+    return n.value <= (n.base == 10 ? most : uint64_t{UINT32_MAX});
 }
 
 int64_t TextToLong(std::string_view text)

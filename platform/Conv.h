@@ -38,8 +38,14 @@ struct LeadingNumber {
     uint64_t value = 0;
     bool overflow = false;
     size_t end = 0;
+    int base = 10;  // 16 after "$", 2 after "%"
 };
 LeadingNumber ReadLeadingNumber(std::string_view text);
+// Whether TextToInt gives the number at the start of the text as it is
+// written, without wrapping it: a decimal number from INT32_MIN to INT32_MAX,
+// or a "$" or "%" number of at most 32 bits, which stands for the bit pattern
+// ("$FFFFFFFF" is -1) when positive. True when no number starts the text.
+bool IntTextFits(std::string_view text);
 
 // Text to double as C's atof reads it in the "C" locale.
 double TextToDouble(std::string_view text);

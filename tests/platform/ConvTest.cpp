@@ -83,6 +83,41 @@ TEST(Conv, NumbersAtTheStartOfATextAndWhereTheyEnd)
     EXPECT_TRUE(ReadLeadingNumber("18446744073709551616").overflow);
 }
 
+// Whether the integer rule reads a number as written or wraps it: decimals
+// by their value, "$" and "%" numbers by their bits, which stand for the
+// bit pattern up to 32 of them.
+TEST(Conv, IntTextFitsTellsANumberTheIntegerRuleWouldWrap)
+{
+    struct Case {
+        const char* text;
+        bool fits;
+    } cases[] = {
+        {"2147483647", true},
+        {"2147483648", false},
+        {"-2147483648", true},
+        {"-2147483649", false},
+        {"99999999999999999999", false},
+        {"4294967297", false},
+        {"  640x", true},
+        {"$FFFFFFFF", true},
+        {"$100000000", false},
+        {"-$80000000", true},
+        {"-$80000001", false},
+        {"%11111111111111111111111111111111", true},
+        {"%111111111111111111111111111111111", false},
+        {"$FFFFFFFFFFFFFFFFF", false},
+        {"abc", true},
+        {"", true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(IntTextFits(c.text), c.fits) << c.text;
+    // A decimal that fits reads as its own value.
+    for (const Case& c : cases) {
+        if (c.fits && ReadLeadingNumber(c.text).base == 10) {
+            EXPECT_EQ(TextToInt(c.text), TextToLong(c.text)) << c.text;
+        }
+    }
+}
+
 TEST(Conv, TextToDoubleFollowsAtofWhateverTheLocale)
 {
     const char* old = std::setlocale(LC_ALL, nullptr);

@@ -160,6 +160,38 @@ int OpenRegularFile(const std::string& path, struct stat* st)
     return fd;
 }
 
+// Reads an opened file to its end, or until it passes maxBytes (too large is
+// then set). One buffer of the size the file has now. A file that shrinks
+// meanwhile gives what is left; one that grows, or names no size (the
+// system's own files), gives the bytes past that too, through a small spare
+// buffer that also shows the end of a file of the expected size.
+std::optional<std::string> ReadOpenFile(int fd, const struct stat& st, int64_t maxBytes,
+                                        bool& tooLarge, int& error)
+{
+    std::string out(static_cast<size_t>(std::max<off_t>(st.st_size, 0)), '\0');
+    size_t got = 0;
+    char spare[4096];
+    for (;;) {
+        const bool past = got == out.size();
+        const ssize_t n =
+            past ? read(fd, spare, sizeof spare) : read(fd, out.data() + got, out.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            error = errno;
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        if (past) out.append(spare, static_cast<size_t>(n));
+        got += static_cast<size_t>(n);
+        if (static_cast<uint64_t>(got) > static_cast<uint64_t>(maxBytes)) {
+            tooLarge = true;
+            return std::nullopt;
+        }
+    }
+    out.resize(got);
+    return out;
+}
+
 }  // namespace
 
 std::optional<std::string> ReadWholeFile(const std::string& path)
@@ -167,27 +199,40 @@ std::optional<std::string> ReadWholeFile(const std::string& path)
     struct stat st;
     const int fd = OpenRegularFile(path, &st);
     if (fd < 0) return std::nullopt;
-    // One buffer of the size the file has now. A file that shrinks meanwhile
-    // gives what is left; one that grows, or names no size (the system's own
-    // files), gives the bytes past that too, through a small spare buffer
-    // that also shows the end of a file of the expected size.
-    std::string out(static_cast<size_t>(std::max<off_t>(st.st_size, 0)), '\0');
-    size_t got = 0;
-    bool bad = false;
-    char spare[4096];
-    for (;;) {
-        const bool past = got == out.size();
-        const ssize_t n =
-            past ? read(fd, spare, sizeof spare) : read(fd, out.data() + got, out.size() - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) bad = true;
-        if (n <= 0) break;
-        if (past) out.append(spare, static_cast<size_t>(n));
-        got += static_cast<size_t>(n);
-    }
+    bool tooLarge = false;
+    int error = 0;
+    std::optional<std::string> out = ReadOpenFile(fd, st, INT64_MAX, tooLarge, error);
     close(fd);
-    if (bad) return std::nullopt;
-    out.resize(got);
+    return out;
+}
+
+std::optional<std::string> ReadWholeFileOfAtMost(const std::string& path, int64_t maxBytes,
+                                                 std::string* why)
+{
+    struct stat st;
+    const int fd = OpenRegularFile(path, &st);
+    if (fd < 0) {
+        if (why) {
+            *why = WhyNotReadable(path);
+            // Replaced or taken away between the look and the open.
+            if (why->empty()) *why = "it cannot be opened";
+        }
+        return std::nullopt;
+    }
+    bool tooLarge = static_cast<int64_t>(st.st_size) > maxBytes;
+    int error = 0;
+    std::optional<std::string> out;
+    if (!tooLarge) out = ReadOpenFile(fd, st, maxBytes, tooLarge, error);
+    close(fd);
+    if (out || !why) return out;
+    const std::string most = IntToText(maxBytes);
+    if (tooLarge && static_cast<int64_t>(st.st_size) > maxBytes)
+        *why = "it holds " + IntToText(static_cast<int64_t>(st.st_size)) +
+               " bytes, more than the " + most + " that are read at most";
+    else if (tooLarge)
+        *why = "it grew past the " + most + " bytes that are read at most while it was read";
+    else
+        *why = "it cannot be read: " + std::string(std::strerror(error));
     return out;
 }
 

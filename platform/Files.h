@@ -62,6 +62,14 @@ bool ChangeToProgramDir();
 
 // Whole-file helpers.
 std::optional<std::string> ReadWholeFile(const std::string& path);
+// The whole file when it holds at most maxBytes bytes. A larger one is
+// refused by its size before a byte is read, and one that grows past it while
+// it is read is refused too: nothing then, and why (when given) says why in
+// words for a message ("it holds 1073741824 bytes, more than the 67108864
+// that are read at most"; for a path that names no file that can be read, as
+// WhyNotReadable says it).
+std::optional<std::string> ReadWholeFileOfAtMost(const std::string& path, int64_t maxBytes,
+                                                 std::string* why = nullptr);
 // Writes through a temporary file in the same folder and renames it over the
 // target, checking every write and the close: on failure the old file stays,
 // the result is false and why (when given) holds the reason. A symbolic link

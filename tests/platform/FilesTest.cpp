@@ -137,6 +137,59 @@ TEST(Files, ReadWholeFileGivesTheBytesOrNothing)
     std::system(("rm -rf " + dir).c_str());
 }
 
+// A file past the bound is refused by its size, before a byte of it is read
+// (no read shows in an inotify watch), with the reason; so is what is no
+// regular file. A file up to the bound reads whole.
+TEST(Files, BoundedReadRefusesALargerFileUnread)
+{
+    const std::string dir = MakeTempDir();
+    constexpr int64_t kMost = 4096;
+    ASSERT_TRUE(WriteFileAtomic(dir + "/fits", std::string(kMost, 'f')));
+    ASSERT_TRUE(WriteFileAtomic(dir + "/over", std::string(kMost + 1, 'o')));
+    ASSERT_TRUE(WriteFileAtomic(dir + "/empty", ""));
+    // A gigabyte that takes no room on the disk.
+    const int sparse = open((dir + "/gigabyte").c_str(), O_CREAT | O_WRONLY, 0644);
+    ASSERT_GE(sparse, 0);
+    ASSERT_EQ(ftruncate(sparse, int64_t{1} << 30), 0);
+    close(sparse);
+    ASSERT_EQ(mkdir((dir + "/folder").c_str(), 0755), 0);
+    ASSERT_EQ(mkfifo((dir + "/pipe").c_str(), 0644), 0);
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    for (const char* name : {"over", "gigabyte"})
+        ASSERT_GE(inotify_add_watch(watch, (dir + "/" + name).c_str(), IN_ACCESS), 0);
+
+    const struct {
+        const char* name;
+        std::optional<std::string> bytes;
+        std::string why;
+    } cases[] = {
+        {"fits", std::string(kMost, 'f'), ""},
+        {"empty", std::string(), ""},
+        {"over", std::nullopt, "it holds 4097 bytes, more than the 4096 that are read at most"},
+        {"gigabyte", std::nullopt,
+         "it holds 1073741824 bytes, more than the 4096 that are read at most"},
+        {"folder", std::nullopt, "it is a folder, not a regular file"},
+        {"pipe", std::nullopt, "it is a named pipe, not a regular file"},
+        {"missing", std::nullopt, "it does not exist"},
+    };
+    for (const auto& c : cases) {
+        std::string why;
+        EXPECT_EQ(ReadWholeFileOfAtMost(dir + "/" + c.name, kMost, &why), c.bytes) << c.name;
+        EXPECT_EQ(why, c.why) << c.name;
+    }
+    char events[4096];
+    EXPECT_EQ(read(watch, events, sizeof events), -1) << "a refused file was read";
+    close(watch);
+    // A file that grows past the bound while it is read: the system's own
+    // files name no size and grow as they are read.
+    std::string why;
+    EXPECT_EQ(ReadWholeFileOfAtMost("/proc/self/maps", 16, &why), std::nullopt);
+    EXPECT_EQ(why, "it grew past the 16 bytes that are read at most while it was read");
+    EXPECT_TRUE(ReadWholeFileOfAtMost("/proc/self/maps", int64_t{1} << 30));
+    std::system(("rm -rf " + dir).c_str());
+}
+
 // A file this user may not read gives nothing (a child without the
 // superuser's rights reads it when the test runs as the superuser).
 TEST(Files, ReadWholeFileOfAnUnreadableFileGivesNothing)

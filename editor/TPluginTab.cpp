@@ -332,9 +332,15 @@ int TPluginTab::generate()
 int TPluginTab::useFile(const std::string& path)
 {
     // The bytes are read once: they tell whether the file is text at all,
-    // and the reader is built from them.
-    const std::optional<std::string> bytes = platform::ReadWholeFile(path);
-    if (!bytes) return 0;
+    // and the reader is built from them. A file larger than any plugin is
+    // refused as the game refuses it, before it is read.
+    std::string why;
+    const std::optional<std::string> bytes =
+        platform::ReadWholeFileOfAtMost(path, TPluginReader::maxFileBytes, &why);
+    if (!bytes) {
+        platform::LogWarning("cannot open " + path + ": " + why);
+        return 0;
+    }
     auto reader = TPluginReader::FromBytes(*bytes, path);
     if (!reader) return 0;
     for (const TTextFieldPtr& row : headerInformations) row->fromReader(*reader, 0);

@@ -169,10 +169,11 @@ int TPlugin::Load(const std::string& folder, const LoadCallback& callback)
 int TPlugin::_LoadINI(const std::string& path)
 {
     platform::SetMaskColor(255, 0, 255);
-    auto reader = TPluginReader::read(path, true);
+    std::string why;
+    auto reader = TPluginReader::read(path, true, &why);
     if (!reader) {
         if (platform::EndRequested()) return 0;
-        platform::LogWarning("Plugins: " + path + " cannot be read and is skipped");
+        platform::LogWarning("Plugins: " + path + " is skipped: " + why);
         return 0;
     }
 

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <QScrollBar>
 #include <filesystem>
 
+#include "city/plugins/reader/TPluginReader.h"
 #include "platform/Files.h"
 #include "tests/editor/EditorFixture.h"
 #include "tests/platform/gui/Wheel.h"
@@ -215,6 +218,21 @@ TEST_F(PluginPage, ReadsScopesInFileOrderAndFillsWhatIsMissing)
     ASSERT_EQ(page->useFile(PluginFile("none.ini", "- title\nLeer\n")), 1);
     EXPECT_EQ(ScopeTexts(*page), (std::vector<std::string>{"<unnamed>", "Hinzufügen"}));
     EXPECT_EQ(page->useFile(dir / "missing.ini"), 0);
+}
+
+// A file larger than any plugin is refused by its size before it is read, as
+// the game refuses it, and the terminal says why.
+TEST_F(PluginPage, FileLargerThanAnyPluginIsRefusedUnread)
+{
+    const std::string big = PluginFile("big.ini", "- title\nGross\n");
+    // A hole in the file: read, it would be zero bytes, each ending a line.
+    ASSERT_EQ(truncate(big.c_str(), TPluginReader::maxFileBytes + 1), 0);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(page->useFile(big), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "warning: cannot open " + big +
+                  ": it holds 67108865 bytes, more than the 67108864 that are read at most\n");
+    EXPECT_EQ(page->fileName, "");
 }
 
 // Each scope read used to set every tab again, and every change of a tab

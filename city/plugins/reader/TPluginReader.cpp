@@ -18,9 +18,10 @@ bool ValidRotation(int k)
 
 }  // namespace
 
-std::shared_ptr<TPluginReader> TPluginReader::read(const std::string& path, bool stopWhenAskedToEnd)
+std::shared_ptr<TPluginReader> TPluginReader::read(const std::string& path, bool stopWhenAskedToEnd,
+                                                   std::string* why)
 {
-    std::optional<std::string> bytes = platform::ReadWholeFile(path);
+    std::optional<std::string> bytes = platform::ReadWholeFileOfAtMost(path, maxFileBytes, why);
     if (!bytes) return nullptr;
     return FromBytes(*bytes, path, stopWhenAskedToEnd);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -24,13 +25,20 @@ public:
     // The lines of the file, without line breaks, indexed for the lookups.
     TPluginLines line;
 
-    // Reads a whole file; none when it cannot be opened, or, when asked to
-    // stop so, once the program is asked to end (platform::EndRequested): the
-    // game's loading of a big plugin must not hold an end request up. A line
-    // ends at a line feed, a zero byte or the end of the file; carriage
-    // returns are dropped.
+    // No plugin or configuration file comes near this size (the shipped ones
+    // hold a few kilobytes): a larger one is refused by its size, unread. A
+    // file of a gigabyte held the loading screen for over 40 s and took 3.9 GB.
+    static constexpr int64_t maxFileBytes = int64_t{64} << 20;
+
+    // Reads a whole file; none when it cannot be opened or holds more than
+    // maxFileBytes (why, when given, then says why in words for a message),
+    // or, when asked to stop so, once the program is asked to end
+    // (platform::EndRequested): the game's loading of a big plugin must not
+    // hold an end request up. A line ends at a line feed, a zero byte or the
+    // end of the file; carriage returns are dropped.
     static std::shared_ptr<TPluginReader> read(const std::string& path,
-                                               bool stopWhenAskedToEnd = false);
+                                               bool stopWhenAskedToEnd = false,
+                                               std::string* why = nullptr);
     // The reader of a file's bytes as read does it; path names the file in
     // warnings. For a caller that looks at the bytes themselves as well.
     static std::shared_ptr<TPluginReader> FromBytes(std::string_view bytes, const std::string& path,

@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <filesystem>
 #include <functional>
 #include <random>
@@ -572,6 +574,29 @@ TEST(TPluginReader, UnreadableAndUnwritablePaths)
     EXPECT_EQ(platform::FileType(dir / "no"), platform::FILETYPE_NONE);
     // A failed write leaves the reader as it was.
     EXPECT_EQ(reader->line, (Lines{"- a", "1"}));
+}
+
+// A file larger than any plugin is refused by its size, unread, and the
+// reader says why, as it does for what is no regular file.
+TEST(TPluginReader, ReadSaysWhyAFileIsRefused)
+{
+    TempDir dir;
+    ASSERT_TRUE(platform::WriteFileAtomic(dir / "big.ini", "- title\nGross\n"));
+    // A hole in the file: read, it would be zero bytes, each ending a line.
+    ASSERT_EQ(truncate((dir / "big.ini").c_str(), TPluginReader::maxFileBytes + 1), 0);
+    const struct {
+        std::string path;
+        std::string why;
+    } cases[] = {
+        {dir / "big.ini", "it holds 67108865 bytes, more than the 67108864 that are read at most"},
+        {dir.path(), "it is a folder, not a regular file"},
+        {dir / "missing.ini", "it does not exist"},
+    };
+    for (const auto& c : cases) {
+        std::string why;
+        EXPECT_EQ(TPluginReader::read(c.path, false, &why), nullptr) << c.path;
+        EXPECT_EQ(why, c.why) << c.path;
+    }
 }
 
 TEST(TPluginReader, TypedGettersUseTheirKeys)

@@ -13,6 +13,7 @@
 #include "city/plugins/TPlugin.h"
 #include "city/plugins/TSoundPlugin.h"
 #include "city/plugins/TStreetPlugin.h"
+#include "city/plugins/reader/TPluginReader.h"
 #include "city/roads/TVehicle.h"
 #include "platform/Files.h"
 #include "tests/city/PluginFixture.h"
@@ -229,6 +230,32 @@ TEST_F(TPluginLoad, LoadIniReturnsTheScopeCountAndRestoresTheFolder)
     WriteIni(dir / "house.ini", kHead, {Picture("here", "f/house.png")});
     EXPECT_EQ(TPlugin::_LoadINI("house.ini"), 1);
     EXPECT_NE(TPlugin::Get("here"), nullptr);
+    EXPECT_EQ(platform::CurrentDir(), before);
+}
+
+// A plugin file larger than any plugin is refused by its size, unread, and
+// named like any other file skipped; the next file loads as ever.
+TEST_F(TPluginLoad, FileLargerThanAnyPluginIsSkippedUnread)
+{
+    ASSERT_TRUE(platform::ChangeDir(dir.path()));
+    const std::string before = platform::CurrentDir();
+    WritePng(dir / "f/house.png", 32, 16);
+    WriteIni(dir / "f/a_big.ini", kHead, {Picture("big")});
+    // The rest is a hole in the file: it takes no room on the disk, and read
+    // it would be gigabytes of zero bytes, each ending a line.
+    ASSERT_EQ(truncate((dir / "f/a_big.ini").c_str(), TPluginReader::maxFileBytes + 1), 0);
+    WriteIni(dir / "f/b_next.ini", kHead, {Picture("next")});
+    PathLog log;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    TPlugin::Load("f", TPlugin::LoadCallback(&PathLog::Note, &log));
+    const std::string warned = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(warned,
+              "warning: Plugins: f/a_big.ini is skipped: it holds 67108865 bytes, more "
+              "than the 67108864 that are read at most\n");
+    EXPECT_EQ(log.paths, (std::vector<std::string>{"f/a_big.ini", "f/b_next.ini"}));
+    EXPECT_EQ(RegisteredIds(), std::vector<std::string>{"next"});
     EXPECT_EQ(platform::CurrentDir(), before);
 }
 

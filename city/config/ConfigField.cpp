@@ -220,5 +220,12 @@ std::shared_ptr<TPluginReader> ReadConfigFile(const std::string& path)
                              platform::IntToText(kMaxConfigFileBytes) + "); the defaults stay");
         return nullptr;
     }
-    return TPluginReader::read(path);
+    std::string why;
+    auto reader = TPluginReader::read(path, false, &why);
+    // A file that is simply not there keeps the defaults without a word; what
+    // stands there and cannot be read (a pipe, a folder, a link to nothing) is
+    // named for what it is.
+    if (!reader && platform::Exists(path))
+        platform::LogWarning(path + " is not read: " + why + "; the defaults stay");
+    return reader;
 }

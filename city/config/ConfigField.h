@@ -114,7 +114,8 @@ void TellTypingSlips(const TPluginReader& reader, const std::string& path,
 // read (reading and looking up keys in it took the better part of a minute).
 constexpr int64_t kMaxConfigFileBytes = 1 << 20;
 
-// Reads a configuration or layout file. None when it is missing or cannot be
-// read, and, with a warning, when it is larger than kMaxConfigFileBytes: the
-// values then keep their defaults.
+// Reads a configuration or layout file. None when it is missing, and, with a
+// warning that says why, when what stands there cannot be read (a named pipe,
+// a folder, a device, a link to nothing) or is larger than
+// kMaxConfigFileBytes: the values then keep their defaults.
 std::shared_ptr<TPluginReader> ReadConfigFile(const std::string& path);

@@ -4,6 +4,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <limits>
 #include <string>
@@ -560,6 +561,51 @@ TEST_F(ConfigFiles, TypingSlipsAreNamedWithTheirFileAndLine)
             if (at != std::string::npos) after = at + slip.size();
         }
         EXPECT_EQ(platform::Split(line, "; line ").size(), c.slips.size()) << line;
+    }
+}
+
+// What stands in the place of a settings file and cannot be read is named for
+// what it is, and the built-in values stay; a missing file keeps them
+// without a word.
+TEST_F(ConfigFiles, SettingsThatAreNoRegularFileAreNamedForWhatTheyAre)
+{
+    struct Case {
+        const char* what;
+        std::function<bool(const std::string&)> make;
+        std::string why;  // empty: nothing said
+    };
+    const Case cases[] = {
+        {"missing", [](const std::string&) { return true; }, ""},
+        {"folder", [](const std::string& path) { return mkdir(path.c_str(), 0755) == 0; },
+         "it is a folder, not a regular file"},
+        {"named pipe", [](const std::string& path) { return mkfifo(path.c_str(), 0644) == 0; },
+         "it is a named pipe, not a regular file"},
+        {"device", [](const std::string& path) { return symlink("/dev/null", path.c_str()) == 0; },
+         "it is a device, not a regular file"},
+        {"link to nothing",
+         [this](const std::string& path) {
+             return symlink((dir / "gone").c_str(), path.c_str()) == 0;
+         },
+         "it is a link to " + (dir / "gone") + ", which does not exist"},
+    };
+    for (const Case& c : cases) {
+        for (const char* name : {"quarvale.cfg", "options.cfg"}) {
+            SCOPED_TRACE(std::string(c.what) + " as " + name);
+            ResetCityState();
+            const std::string path = dir / name;
+            ASSERT_TRUE(c.make(path));
+            testing::internal::CaptureStderr();
+            EXPECT_EQ(TConfig::ReadIn(dir.path()), 0);
+            EXPECT_EQ(TSettings::ReadIn(dir.path()), 0);
+            const std::string log = testing::internal::GetCapturedStderr();
+            std::filesystem::remove(path);
+            ExpectBuiltIn();
+            if (c.why.empty())
+                EXPECT_EQ(log, "");
+            else
+                EXPECT_EQ(log,
+                          "warning: " + path + " is not read: " + c.why + "; the defaults stay\n");
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 #include "city/config/ConfigField.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <type_traits>
 
@@ -35,26 +36,65 @@ void ReadTextField(const TPluginReader& reader, const std::string& key, std::str
 
 namespace {
 
-// What a value may be, as the warning says it: integers plain, decimals "%g".
-std::string BoundText(double bound, bool integer)
+// No more slips than these are named one by one; a file full of them
+// (another file put in the place of this one) is told in a line still.
+constexpr size_t kSlipsNamed = 10;
+// Values are quoted up to this many characters.
+constexpr size_t kQuotedCharacters = 40;
+
+std::string Quoted(const std::string& text)
 {
-    return integer ? platform::IntToText(static_cast<int>(bound)) : platform::FormatC("%g", bound);
+    if (platform::Utf8Length(text) <= kQuotedCharacters) return platform::Join({"\"", text, "\""});
+    return platform::Join({"\"", platform::Utf8Mid(text, 0, kQuotedCharacters), "...\""});
 }
 
-template <class T>
-void KeepInRange(const std::string& path, const ConfigKey& k, T& value)
+constexpr double kIntLow = std::numeric_limits<int>::min();
+constexpr double kIntHigh = std::numeric_limits<int>::max();
+constexpr double kNone = std::numeric_limits<double>::infinity();
+
+// What a value may be, as the slips say it: integers plain, decimals "%g".
+std::string BoundText(double bound, bool whole)
 {
-    if (!k.bounded() || (value >= k.low && value <= k.high)) return;
-    const T builtIn = std::get<T>(k.builtIn);
-    const bool integer = std::is_same_v<T, int>;
-    constexpr double kNone = std::numeric_limits<double>::infinity();
-    const std::string range = k.high == kNone   ? "at least " + BoundText(k.low, integer)
-                              : k.low == -kNone ? "at most " + BoundText(k.high, integer)
-                                                : "from " + BoundText(k.low, integer) + " to " +
-                                                      BoundText(k.high, integer);
-    platform::LogWarning(path + ": \"" + k.key + "\" must be " + range + ", keeping " +
-                         BoundText(builtIn, integer));
-    value = builtIn;
+    return whole ? platform::IntToText(static_cast<int64_t>(bound))
+                 : platform::FormatC("%g", bound);
+}
+
+std::string BuiltInText(const ConfigKey& k)
+{
+    if (const int* i = std::get_if<int>(&k.builtIn)) return platform::IntToText(*i);
+    return platform::FormatC("%g", static_cast<double>(std::get<float>(k.builtIn)));
+}
+
+// Why the value line of a key cannot stand, given the value it gave (the
+// built-in value is then kept); empty when it can.
+std::string RangeSlip(const ConfigKey& k, const std::string& text, double value)
+{
+    const bool decimal = std::holds_alternative<float ConfigValues::*>(k.field);
+    if (!decimal && !std::holds_alternative<int ConfigValues::*>(k.field)) return {};
+    // Whether the number is one the value holds as written: an integer rule
+    // would wrap one beyond 32 bits to any number at all
+    // ("99999999999999999999" gives 1661992959), and a decimal beyond what
+    // the value holds is infinite.
+    bool asWritten = false;
+    const bool whole = !decimal || k.read == ConfigRead::IntegerAsDecimal;
+    if (k.read == ConfigRead::Truncated) {
+        const double read = std::trunc(platform::TextToDouble(text));
+        asWritten = std::isfinite(read) && read >= kIntLow && read <= kIntHigh;
+    } else if (whole) {
+        asWritten = platform::IntTextFits(text);
+    } else {
+        asWritten = std::isfinite(static_cast<float>(value));
+    }
+    const double low = whole ? std::max(k.low, kIntLow) : k.low;
+    const double high = whole ? std::min(k.high, kIntHigh) : k.high;
+    if (asWritten && value >= low && value <= high) return {};
+    const std::string range =
+        low == -kNone && high == kNone ? "a finite number"
+        : high == kNone                ? "at least " + BoundText(low, whole)
+        : low == -kNone                ? "at most " + BoundText(high, whole)
+                        : "from " + BoundText(low, whole) + " to " + BoundText(high, whole);
+    return platform::Join({"the value of \"", k.key, "\", ", Quoted(text), " must be ", range,
+                           "; the built-in value ", BuiltInText(k), " is kept"});
 }
 
 }  // namespace
@@ -77,31 +117,40 @@ void SetBuiltIn(std::span<const ConfigKey> keys, ConfigValues& values)
 void ReadConfigKeys(const TPluginReader& reader, const std::string& path,
                     std::span<const ConfigKey> keys, ConfigValues& values)
 {
-    TellTypingSlips(reader, path, FormsOf(keys));
+    ConfigSlips slips;
     for (const ConfigKey& k : keys) {
         std::visit(
             [&](auto member) {
                 auto& value = values.*member;
                 using T = std::remove_reference_t<decltype(value)>;
-                if constexpr (std::is_same_v<T, int>) {
-                    if (k.read == ConfigRead::Truncated)
-                        ReadTruncatedField(reader, k.key, value);
-                    else
-                        ReadIntField(reader, k.key, value);
-                    KeepInRange(path, k, value);
-                } else if constexpr (std::is_same_v<T, float>) {
-                    if (k.read == ConfigRead::IntegerAsDecimal)
+                if constexpr (std::is_same_v<T, std::string>) {
+                    ReadTextField(reader, k.key, value);
+                } else {
+                    if constexpr (std::is_same_v<T, int>) {
+                        if (k.read == ConfigRead::Truncated)
+                            ReadTruncatedField(reader, k.key, value);
+                        else
+                            ReadIntField(reader, k.key, value);
+                    } else if (k.read == ConfigRead::IntegerAsDecimal) {
                         value = static_cast<float>(platform::TextToInt(
                             reader.GetField(k.key, 0, platform::FloatToText(value))));
-                    else
+                    } else {
                         ReadFloatField(reader, k.key, value);
-                    KeepInRange(path, k, value);
-                } else {
-                    ReadTextField(reader, k.key, value);
+                    }
+                    // A missing key leaves the value as it was.
+                    const std::ptrdiff_t at = reader.line.FindKeyLine(k.key, 0);
+                    if (at < 0) return;
+                    const size_t valueLine = static_cast<size_t>(at) + 1;
+                    std::string slip =
+                        RangeSlip(k, reader.line[valueLine], static_cast<double>(value));
+                    if (slip.empty()) return;
+                    slips.emplace(valueLine, std::move(slip));
+                    value = std::get<T>(k.builtIn);
                 }
             },
             k.field);
     }
+    TellTypingSlips(reader, path, FormsOf(keys), slips);
 }
 
 std::vector<KeyForm> FormsOf(std::span<const ConfigKey> keys)
@@ -120,18 +169,6 @@ std::vector<KeyForm> FormsOf(std::span<const ConfigKey> keys)
 }
 
 namespace {
-
-// No more slips than these are named one by one; a file full of them
-// (another file put in the place of this one) is told in a line still.
-constexpr size_t kSlipsNamed = 10;
-// Values are quoted up to this many characters.
-constexpr size_t kQuotedCharacters = 40;
-
-std::string Quoted(const std::string& text)
-{
-    if (platform::Utf8Length(text) <= kQuotedCharacters) return platform::Join({"\"", text, "\""});
-    return platform::Join({"\"", platform::Utf8Mid(text, 0, kQuotedCharacters), "...\""});
-}
 
 // How many characters of the value the key's rule reads as its number; 0
 // when no number starts it.
@@ -162,13 +199,58 @@ std::string ValueSlip(const std::string& value, ValueForm form)
                            " is read"});
 }
 
+// What is wrong with a key line that a key matches; empty when nothing is.
+// The reader takes "-tilewidth" and "- tilewidth " for "- tilewidth", but
+// the two are easily slips for something else.
+std::string KeyLineSlip(const std::string& text)
+{
+    const bool dash = text.size() > 1 && text[1] != ' ';
+    const bool end = text.back() == ' ' || text.back() == '\t';
+    if (!dash && !end) return {};
+    const char* what = dash && end ? " has no blank after its \"-\" and ends in white space"
+                       : dash      ? " has no blank after its \"-\""
+                                   : " ends in white space";
+    return Quoted(text).append(what).append("; it is read as a key all the same");
+}
+
+bool IsMarker(const std::string& text)
+{
+    return text == ">" || text == "<";
+}
+
 }  // namespace
 
 void TellTypingSlips(const TPluginReader& reader, const std::string& path,
-                     std::span<const KeyForm> keys)
+                     std::span<const KeyForm> keys, ConfigSlips slips)
 {
-    // By line: the slips of values, then the key lines no key matches.
-    std::map<size_t, std::string> slips;
+    // By line: a marker that ends the head as a value (whatever else its line
+    // holds, that counts most), what the caller found, the slips of values,
+    // then the slips of key lines.
+    const size_t head = static_cast<size_t>(
+        std::find_if(reader.line.begin(), reader.line.end(), IsMarker) - reader.line.begin());
+    std::vector<std::u32string> lowered;
+    for (const KeyForm& k : keys) lowered.push_back(TPluginLines::LowerKey(k.key));
+    // Key lines in the head and the lines after them, their values.
+    std::vector<size_t> keyLines;
+    for (size_t i = 0; i < head; ++i) {
+        const std::string& text = reader.line[i];
+        if (text.empty() || text[0] != '-') continue;
+        keyLines.push_back(i);
+        ++i;  // its value line, which may begin with "-" too
+    }
+    // The head, the only part of the file that is read, ends at the first
+    // marker, even where that stands as a value: the keys after it are lost.
+    if (head < reader.line.size() && !keyLines.empty() && keyLines.back() + 1 == head) {
+        const auto after = std::count_if(
+            reader.line.begin() + static_cast<std::ptrdiff_t>(head) + 1, reader.line.end(),
+            [&](const std::string& text) { return TPluginLines::MatchesAnyKey(text, lowered); });
+        if (after > 0)
+            slips.insert_or_assign(
+                head, platform::Join({Quoted(reader.line[head]),
+                                      " stands as a value and ends what is read of the "
+                                      "file; the key lines after it are ignored (",
+                                      platform::IntToText(after), ")"}));
+    }
     for (const KeyForm& k : keys) {
         const std::ptrdiff_t at = reader.line.FindKeyLine(k.key, 0);
         if (at < 0) continue;
@@ -177,24 +259,16 @@ void TellTypingSlips(const TPluginReader& reader, const std::string& path,
         if (!slip.empty())
             slips.emplace(valueLine, platform::Join({"the value of \"", k.key, "\", ", slip}));
     }
-    std::vector<std::u32string> lowered;
-    for (const KeyForm& k : keys) lowered.push_back(TPluginLines::LowerKey(k.key));
-    // The head, the only part of the file that is read, ends at the first
-    // marker, even where that stands as a value.
-    const size_t head = static_cast<size_t>(
-        std::find_if(reader.line.begin(), reader.line.end(),
-                     [](const std::string& text) { return text == ">" || text == "<"; }) -
-        reader.line.begin());
-    for (size_t i = 0; i < head; ++i) {
+    for (const size_t i : keyLines) {
         const std::string& text = reader.line[i];
-        if (text.empty() || text[0] != '-') continue;
         if (!TPluginLines::MatchesAnyKey(text, lowered))
             slips.emplace(i, Quoted(text).append(" is no key of this file and is ignored"));
-        ++i;  // its value line, which may begin with "-" too
+        else if (std::string slip = KeyLineSlip(text); !slip.empty())
+            slips.emplace(i, std::move(slip));
     }
     if (slips.empty()) return;
     std::string message = path;
-    message += ": what may be typing slips, read as they stand:";
+    message += ": what may be typing slips:";
     size_t named = 0;
     for (const auto& [index, slip] : slips) {
         if (named == kSlipsNamed) {

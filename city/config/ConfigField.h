@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <map>
 #include <memory>
 #include <span>
 #include <string>
@@ -42,8 +43,10 @@ enum class ConfigRead {
 
 // One key of a configuration file: the value it sets, the value's built-in
 // contents, how it is read and, for a number that can break something when
-// it is far off, the range it must lie in. A value read outside its range
-// is put back to the built-in value with a warning naming the file and the key.
+// it is far off, the range it must lie in. Every number must also be one its
+// value holds as written: an integer within 32 bits (the rule would wrap it),
+// a decimal finite. A value read outside its range is a slip: it is named
+// (TellTypingSlips) and the built-in value is kept.
 struct ConfigKey {
     using Field =
         std::variant<int ConfigValues::*, float ConfigValues::*, std::string ConfigValues::*>;
@@ -55,12 +58,6 @@ struct ConfigKey {
     ConfigRead read = ConfigRead::Plain;
     double low = -std::numeric_limits<double>::infinity();
     double high = std::numeric_limits<double>::infinity();
-
-    bool bounded() const
-    {
-        return low > -std::numeric_limits<double>::infinity() ||
-               high < std::numeric_limits<double>::infinity();
-    }
 };
 
 // Whether every built-in value has its field's type (the table is checked
@@ -79,7 +76,8 @@ constexpr bool BuiltInsMatch(std::span<const ConfigKey> keys)
 // Sets every value of the table to its built-in contents.
 void SetBuiltIn(std::span<const ConfigKey> keys, ConfigValues& values);
 // Reads every key of the table from scope 0, in the table's order; path
-// names the file in warnings, typing slips among them (TellTypingSlips).
+// names the file in the one warning of its slips (TellTypingSlips), numbers
+// outside their range among them.
 void ReadConfigKeys(const TPluginReader& reader, const std::string& path,
                     std::span<const ConfigKey> keys, ConfigValues& values);
 
@@ -101,14 +99,20 @@ struct KeyForm {
 };
 // The forms of the values of a key table.
 std::vector<KeyForm> FormsOf(std::span<const ConfigKey> keys);
+// Slips found in a file, by the index of their line: what is wrong there.
+using ConfigSlips = std::map<size_t, std::string>;
 // Names on standard error, in one warning naming the file and each line, what
 // looks like a typing slip in the file's head: a value of a key that holds
-// characters after its number ("128O") or no number at all, and a key line
-// that matches none of the keys ("- Resolution vertikal"). The values are
-// read as the rules give all the same; blanks after a number and an empty
-// value are no slips. Value lines are not taken for key lines.
+// characters after its number ("128O") or no number at all, a key line that
+// matches none of the keys ("- Resolution vertikal"), a key line that matches
+// one but has no blank after its "-" or one at its end, and a marker (">" or
+// "<") standing as a value, which ends the head with keys still after it.
+// The values are read as the rules give all the same; blanks after a number
+// and an empty value are no slips. Value lines are not taken for key lines.
+// The slips the caller found (numbers outside their range) are named with
+// them, before any other of their line but a marker.
 void TellTypingSlips(const TPluginReader& reader, const std::string& path,
-                     std::span<const KeyForm> keys);
+                     std::span<const KeyForm> keys, ConfigSlips slips = {});
 
 // No configuration or layout file comes near this size; a larger one is not
 // read (reading and looking up keys in it took the better part of a minute).

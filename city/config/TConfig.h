@@ -137,7 +137,8 @@ ConfigValues& Config();
 
 // Reads the tuning file folder + "/quarvale.cfg"; a file that cannot be read
 // changes nothing. A tile size outside 1 to 4096 keeps the built-in value,
-// with a warning.
+// with a warning, and so does a number its value cannot hold (an integer
+// beyond 32 bits, a decimal that is not finite).
 class TConfig : public platform::Object {
 public:
     static int ReadIn(const std::string& folder);

@@ -9,14 +9,17 @@ namespace {
 using C = ConfigValues;
 using R = ConfigRead;
 
+// The largest window the system opens, either way, in pixels.
+constexpr double kMaxDisplaySize = 16384;
+
 constexpr ConfigKey kOptionKeys[] = {
     {"Language", &C::language, 1},
     {"Graphic-Mode", &C::graphicMode, 2},
-    // The window's size divides: below 1 it keeps the built-in value. A size
-    // the system refuses is named, with where it comes from, when the window
-    // cannot be opened.
-    {"Resolution horizontal", &C::resolutionHorizontal, 640, R::Plain, 1},
-    {"Resolution vertical", &C::resolutionVertical, 480, R::Plain, 1},
+    // The window's size divides, so it is at least 1; no window wider or
+    // higher than kMaxDisplaySize can be opened. Outside, the built-in size
+    // is kept, and the game opens that.
+    {"Resolution horizontal", &C::resolutionHorizontal, 640, R::Plain, 1, kMaxDisplaySize},
+    {"Resolution vertical", &C::resolutionVertical, 480, R::Plain, 1, kMaxDisplaySize},
     {"Save Highscore", &C::saveHighscore, 0},
     {"Playername", &C::playerName, "PELLAMORGUNDIK"},
     {"Sound", &C::sound, 1},

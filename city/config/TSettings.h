@@ -8,8 +8,9 @@
 #include "platform/Object.h"
 
 // Reads the options file folder + "/options.cfg" into the configuration
-// values; a file that cannot be read changes nothing. A resolution below 1
-// keeps the built-in value, with a warning.
+// values; a file that cannot be read changes nothing. A resolution outside 1
+// to 16384 keeps the built-in value, with a warning, and so does a number its
+// value cannot hold (an integer beyond 32 bits).
 class TSettings : public platform::Object {
 public:
     static int ReadIn(const std::string& folder);

@@ -354,21 +354,27 @@ TEST(GameProcess, TheLayoutAtTheEndReplacesNoPipeAndNoDevice)
     }
 }
 
-TEST(GameProcess, AWindowSizeTheSystemRefusesNamesWhereItComesFrom)
+// A window size no display can have (it used to end the game with "Window is
+// too large") is named with its file and line, and the game opens its
+// built-in size and plays.
+TEST(GameProcess, AWindowSizeNoDisplayCanHaveIsNamedAndTheBuiltInSizeOpens)
 {
     ProgramCopy folder;
     ASSERT_TRUE(folder.ok());
     ASSERT_TRUE(WriteFileAtomic(folder / "cfg/options.cfg",
                                 "- Resolution horizontal\r\n100000\r\n"
-                                "- Resolution vertical\r\n100000\r\n"));
+                                "- Resolution vertical\r\n99999999999999999999\r\n"));
     GameProcess game(folder, kHeadless);
-    ASSERT_TRUE(game.started());
-    ASSERT_TRUE(game.WaitForEnd(kStartSeconds)) << "the game still runs";
-    EXPECT_EQ(game.ExitCode(), 1);
-    EXPECT_NE(game.Stderr().find("the display could not be opened (100000 x 100000 from "
-                                 "\"Resolution horizontal\" and \"Resolution vertical\" in "
-                                 "cfg/options.cfg)"),
+    RunAndEndWith(game, SIGTERM);
+    EXPECT_EQ(game.ExitCode(), 0) << game.Stderr();
+    EXPECT_NE(game.Stderr().find(
+                  "cfg/options.cfg: what may be typing slips: line 2: the value of \"Resolution "
+                  "horizontal\", \"100000\" must be from 1 to 16384; the built-in value 640 is "
+                  "kept; line 4: the value of \"Resolution vertical\", \"99999999999999999999\" "
+                  "must be from 1 to 16384; the built-in value 480 is kept\n"),
               std::string::npos)
+        << game.Stderr();
+    EXPECT_EQ(game.Stderr().find("the display could not be opened"), std::string::npos)
         << game.Stderr();
 }
 

@@ -1,6 +1,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -357,10 +358,15 @@ TEST_F(ConfigFiles, SizesBelowOneKeepTheirValue)
         TSettings::ReadIn(dir.path());
         const std::string log = testing::internal::GetCapturedStderr();
         // The warning names the file and the key.
-        for (const std::string& said : {dir / "options.cfg" + ": \"Resolution horizontal\"",
-                                        dir / "options.cfg" + ": \"Resolution vertical\"",
-                                        dir / "quarvale.cfg" + ": \"tilewidth\""})
-            EXPECT_NE(log.find(said), std::string::npos) << said << " in " << log;
+        for (const auto& [file, key] : {std::pair{"options.cfg", "Resolution horizontal"},
+                                        {"options.cfg", "Resolution vertical"},
+                                        {"quarvale.cfg", "tilewidth"}}) {
+            const size_t told = log.find(dir / file + ": what may be typing slips:");
+            EXPECT_NE(told, std::string::npos) << file << " in " << log;
+            EXPECT_NE(log.find(std::string("the value of \"") + key + "\"", told),
+                      std::string::npos)
+                << key << " in " << log;
+        }
         EXPECT_EQ(Config().tileWidth, 32) << bad;
         EXPECT_EQ(Config().tileHeight, 16) << bad;
         EXPECT_EQ(Config().resolutionHorizontal, 640) << bad;
@@ -378,40 +384,86 @@ TEST_F(ConfigFiles, SizesBelowOneKeepTheirValue)
     EXPECT_EQ(Config().resolutionVertical, 1);
 }
 
+// A number a key cannot use is a slip: named in the file's one warning with
+// its line, and the built-in value is kept, not a wrapped or infinite one.
+// Every number a key can use is taken as it stands, without a word.
 TEST_F(ConfigFiles, NumbersOutsideTheirRangeKeepTheBuiltInValue)
 {
+    using Value = std::variant<int ConfigValues::*, float ConfigValues::*>;
     struct Case {
         const char* file;
         const char* key;
         const char* text;
-        int ConfigValues::*value;
-        int expected;
-        const char* warning;  // the end of the warning, none when the value is taken
+        Value value;
+        double expected;
+        std::string warning;  // the end of the warning; empty when the value is taken
     };
+    const std::string beyond = " must be from -2147483648 to 2147483647; the built-in value ";
     const Case cases[] = {
-        {"quarvale.cfg", "tilewidth", "4096", &ConfigValues::tileWidth, 4096, nullptr},
+        {"quarvale.cfg", "tilewidth", "4096", &ConfigValues::tileWidth, 4096, ""},
         {"quarvale.cfg", "tilewidth", "4097", &ConfigValues::tileWidth, 32,
-         "\"tilewidth\" must be from 1 to 4096, keeping 32"},
+         "line 2: the value of \"tilewidth\", \"4097\" must be from 1 to 4096; the built-in "
+         "value 32 is kept"},
         {"quarvale.cfg", "tilewidth", "1073741825", &ConfigValues::tileWidth, 32,
-         "\"tilewidth\" must be from 1 to 4096, keeping 32"},
+         "\"1073741825\" must be from 1 to 4096; the built-in value 32 is kept"},
         {"quarvale.cfg", "tilewidth", "0", &ConfigValues::tileWidth, 32,
-         "\"tilewidth\" must be from 1 to 4096, keeping 32"},
-        {"quarvale.cfg", "tileheight", "1", &ConfigValues::tileHeight, 1, nullptr},
+         "\"0\" must be from 1 to 4096; the built-in value 32 is kept"},
+        {"quarvale.cfg", "tileheight", "1", &ConfigValues::tileHeight, 1, ""},
         {"quarvale.cfg", "tileheight", "715827883", &ConfigValues::tileHeight, 16,
-         "\"tileheight\" must be from 1 to 4096, keeping 16"},
+         "\"715827883\" must be from 1 to 4096; the built-in value 16 is kept"},
         {"quarvale.cfg", "tileheight", "$7FFFFFFF", &ConfigValues::tileHeight, 16,
-         "\"tileheight\" must be from 1 to 4096, keeping 16"},
+         "\"$7FFFFFFF\" must be from 1 to 4096; the built-in value 16 is kept"},
+        // Wrapped to 32 bits this was 1661992959, a display no system opens.
+        {"options.cfg", "Resolution horizontal", "99999999999999999999",
+         &ConfigValues::resolutionHorizontal, 640,
+         "line 2: the value of \"Resolution horizontal\", \"99999999999999999999\" must be "
+         "from 1 to 16384; the built-in value 640 is kept"},
+        {"options.cfg", "Resolution horizontal", "100000", &ConfigValues::resolutionHorizontal, 640,
+         "\"100000\" must be from 1 to 16384; the built-in value 640 is kept"},
+        {"options.cfg", "Resolution horizontal", "16384", &ConfigValues::resolutionHorizontal,
+         16384, ""},
+        {"options.cfg", "Resolution vertical", "16385", &ConfigValues::resolutionVertical, 480,
+         "\"16385\" must be from 1 to 16384; the built-in value 480 is kept"},
         {"options.cfg", "Resolution vertical", "-1", &ConfigValues::resolutionVertical, 480,
-         "\"Resolution vertical\" must be at least 1, keeping 480"},
-        // A window size the system refuses is named when the window is opened.
-        {"options.cfg", "Resolution horizontal", "100000", &ConfigValues::resolutionHorizontal,
-         100000, nullptr},
+         "\"-1\" must be from 1 to 16384; the built-in value 480 is kept"},
+        // Integers beyond 32 bits, which the rule wraps to any number at all.
+        {"quarvale.cfg", "scrollspeed", "4294967297", &ConfigValues::scrollSpeed, 16,
+         ("\"4294967297\"" + beyond + "16 is kept")},
+        {"quarvale.cfg", "wind_dir_timer_min", "2147483648", &ConfigValues::windDirTimerMin, 120000,
+         ("\"2147483648\"" + beyond + "120000 is kept")},
+        {"options.cfg", "gamma", "-2147483649", &ConfigValues::gamma, 0,
+         ("\"-2147483649\"" + beyond + "0 is kept")},
+        {"options.cfg", "target FPS", "99999999999999999999", &ConfigValues::targetFPS, 60,
+         ("\"99999999999999999999\"" + beyond + "60 is kept")},
+        {"quarvale.cfg", "particleeffect smoke max frames", "1e30", &ConfigValues::smokeMaxFrames,
+         8, ("\"1e30\"" + beyond + "8 is kept")},
+        {"quarvale.cfg", "particleeffect smoke max frames", "nan", &ConfigValues::smokeMaxFrames, 8,
+         ("\"nan\"" + beyond + "8 is kept")},
+        // Decimals that are not finite.
+        {"quarvale.cfg", "water_min_speed", "inf", &ConfigValues::waterMinSpeed, 0.3f,
+         "line 2: the value of \"water_min_speed\", \"inf\" must be a finite number; the "
+         "built-in value 0.3 is kept"},
+        {"quarvale.cfg", "minimap_alpha", "nan", &ConfigValues::miniMapAlpha, 0.99f,
+         "\"nan\" must be a finite number; the built-in value 0.99 is kept"},
+        {"quarvale.cfg", "wind_power_max", "1e400", &ConfigValues::windPowerMax, 3.0f,
+         "\"1e400\" must be a finite number; the built-in value 3 is kept"},
+        {"quarvale.cfg", "wind_power_max", "-Infinity", &ConfigValues::windPowerMax, 3.0f,
+         "\"-Infinity\" must be a finite number; the built-in value 3 is kept"},
+        // Beyond single precision: infinite once stored.
+        {"quarvale.cfg", "water_texture02_speed", "1e39", &ConfigValues::waterTexture02Speed, 0.26f,
+         "\"1e39\" must be a finite number; the built-in value 0.26 is kept"},
         // Numbers nothing breaks on are taken as they are.
-        {"quarvale.cfg", "scrollspeed", "2147483647", &ConfigValues::scrollSpeed, 2147483647,
-         nullptr},
+        {"quarvale.cfg", "scrollspeed", "2147483647", &ConfigValues::scrollSpeed, 2147483647, ""},
         {"quarvale.cfg", "minimap_screenborderwidth", "-2147483648",
-         &ConfigValues::miniMapScreenBorderWidth, std::numeric_limits<int>::min(), nullptr},
-        {"options.cfg", "gamma", "-5000", &ConfigValues::gamma, -5000, nullptr},
+         &ConfigValues::miniMapScreenBorderWidth, std::numeric_limits<int>::min(), ""},
+        {"options.cfg", "gamma", "-5000", &ConfigValues::gamma, -5000, ""},
+        // 32 bits in hexadecimal are a bit pattern, as they always were.
+        {"options.cfg", "gamma", "$FFFFFFFF", &ConfigValues::gamma, -1, ""},
+        {"quarvale.cfg", "particleeffect smoke max frames", "2147483647.9",
+         &ConfigValues::smokeMaxFrames, 2147483647, ""},
+        {"quarvale.cfg", "wind_power_max", "3.4e38", &ConfigValues::windPowerMax, 3.4e38f, ""},
+        {"quarvale.cfg", "water_max_speed", "1e-50", &ConfigValues::waterMaxSpeed, 0.0f, ""},
+        {"options.cfg", "target FPS", "-2147483648", &ConfigValues::targetFPS, -2147483648.0, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.key) + " " + c.text);
@@ -423,17 +475,29 @@ TEST_F(ConfigFiles, NumbersOutsideTheirRangeKeepTheBuiltInValue)
         TSettings::ReadIn(dir.path());
         const std::string log = testing::internal::GetCapturedStderr();
         std::remove(path.c_str());
-        EXPECT_EQ(Config().*c.value, c.expected);
-        if (c.warning)
-            EXPECT_NE(log.find(path + ": " + c.warning), std::string::npos) << log;
-        else
+        std::visit(
+            [&](auto member) {
+                using T = std::remove_reference_t<decltype(Config().*member)>;
+                EXPECT_EQ(Config().*member, static_cast<T>(c.expected));
+            },
+            c.value);
+        if (c.warning.empty()) {
             EXPECT_EQ(log, "");
+            continue;
+        }
+        // One warning, of the file's slips.
+        EXPECT_EQ(log.rfind("warning: " + path + ": what may be typing slips: line 2: ", 0), 0u)
+            << log;
+        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+        EXPECT_NE(log.find(c.warning + "\n"), std::string::npos) << log;
     }
 }
 
-// A value with characters after its number, or none, and a key line that no
-// key matches are named with the file and the line, once per file, and read
-// as the rules give all the same. What the rules read as meant stays silent.
+// A value with characters after its number, or none, a key line that no key
+// matches or that is written oddly, and a marker standing as a value are
+// named with the file and the line, once per file, and read as the rules
+// give all the same; a number outside its range is named among them. What
+// the rules read as meant stays silent.
 TEST_F(ConfigFiles, TypingSlipsAreNamedWithTheirFileAndLine)
 {
     struct Case {
@@ -516,17 +580,70 @@ TEST_F(ConfigFiles, TypingSlipsAreNamedWithTheirFileAndLine)
          [](const ConfigValues& c) { return c.playerName == "128O and more" && c.gamma == -5; }},
         // Keys as the reader matches them; comments; a value line that starts with "-".
         {"quarvale.cfg",
-         "Tuning\n\n-TILEWIDTH\n40\n--tileheight\n20\n- scrollspeed of the view\n8\n"
+         "Tuning\n\n- TILEWIDTH\n40\n- scrollspeed of the view\n8\n"
          "Not a key: - wind\n- minimap_screenborderwidth\n-4\n",
          {},
          [](const ConfigValues& c) {
-             return c.tileWidth == 40 && c.tileHeight == 20 && c.scrollSpeed == 8 &&
-                    c.miniMapScreenBorderWidth == -4;
+             return c.tileWidth == 40 && c.scrollSpeed == 8 && c.miniMapScreenBorderWidth == -4;
          }},
         {"options.cfg", "- Playername\n- Resolution vertikal\n", {}},
         {"gadgets.cfg", "- maintool visible\n1.0\n- hidetool ypos\n-0.5\n", {}},
-        // Below its range: told as such, and no slip.
-        {"options.cfg", "- Resolution horizontal\n-5\n", {}},
+        // Key lines the reader takes, but written oddly: read all the same.
+        {"quarvale.cfg",
+         "Tuning\n\n-TILEWIDTH\n40\n--tileheight\n20\n- scrollspeed \n8\n"
+         "- wind of the day\t\n2\n-minimap_alpha \n0.5\n",
+         {"line 3: \"-TILEWIDTH\" has no blank after its \"-\"; it is read as a key all the same",
+          "line 5: \"--tileheight\" has no blank after its \"-\"",
+          "line 7: \"- scrollspeed \" ends in white space; it is read as a key all the same",
+          "line 9: \"- wind of the day\t\" ends in white space",
+          "line 11: \"-minimap_alpha \" has no blank after its \"-\" and ends in white space"},
+         [](const ConfigValues& c) {
+             return c.tileWidth == 40 && c.tileHeight == 20 && c.scrollSpeed == 8 && c.wind == 2 &&
+                    c.miniMapAlpha == 0.5f;
+         }},
+        {"gadgets.cfg",
+         "-maintool visible\n0\n",
+         {"line 1: \"-maintool visible\" has no blank after its \"-\""},
+         [](const ConfigValues& c) { return c.mainToolConfig->isVisible() == 0; }},
+        // A marker as a value ends the head, the part of the file that is
+        // read: the keys after it are lost.
+        {"options.cfg",
+         "- Playername\n>\n- Resolution horizontal\n800\n- Sound\n0\n",
+         {"line 2: \">\" stands as a value and ends what is read of the file; the key lines "
+          "after it are ignored (2)"},
+         [](const ConfigValues& c) {
+             return c.playerName == ">" && c.resolutionHorizontal == 640 && c.sound == 1;
+         }},
+        {"quarvale.cfg",
+         "- tilewidth\n<\n- tileheight\n8\n",
+         {"line 2: \"<\" stands as a value and ends what is read of the file; the key lines "
+          "after it are ignored (1)"},
+         [](const ConfigValues& c) { return c.tileWidth == 32 && c.tileHeight == 16; }},
+        {"gadgets.cfg",
+         "- maintool xpos\n>\n- maintool visible\n0\n",
+         {"line 2: \">\" stands as a value"},
+         [](const ConfigValues& c) { return c.mainToolConfig->isVisible() == 1; }},
+        // Nothing after it is lost.
+        {"options.cfg",
+         "- Sound\n0\n- Playername\n>\n",
+         {},
+         [](const ConfigValues& c) { return c.playerName == ">" && c.sound == 0; }},
+        // Below its range: the built-in value is kept, and said so among the slips.
+        {"options.cfg",
+         "- Resolution horizontal\n-5\n- Resolution vertical\n600x\n",
+         {"line 2: the value of \"Resolution horizontal\", \"-5\" must be from 1 to 16384; the "
+          "built-in value 640 is kept",
+          "line 4: the value of \"Resolution vertical\", \"600x\" has characters after its "
+          "number"},
+         [](const ConfigValues& c) {
+             return c.resolutionHorizontal == 640 && c.resolutionVertical == 600;
+         }},
+        // Outside its range and with characters after it: the range is what counts.
+        {"quarvale.cfg",
+         "- tilewidth\n99999px\n",
+         {"line 2: the value of \"tilewidth\", \"99999px\" must be from 1 to 4096; the built-in "
+          "value 32 is kept"},
+         [](const ConfigValues& c) { return c.tileWidth == 32; }},
         // Only the head is read; what follows a marker is no key of this file.
         {"quarvale.cfg", "- tilewidth\n40\n>\n- tilewidht\n1\n<\n", {}},
     };
@@ -544,8 +661,7 @@ TEST_F(ConfigFiles, TypingSlipsAreNamedWithTheirFileAndLine)
         if (c.read) {
             EXPECT_TRUE(c.read(Config()));
         }
-        const std::string head =
-            "warning: " + path + ": what may be typing slips, read as they stand: ";
+        const std::string head = "warning: " + path + ": what may be typing slips: ";
         const size_t told = log.find(head);
         if (c.slips.empty()) {
             EXPECT_EQ(log.find("typing slips"), std::string::npos) << log;

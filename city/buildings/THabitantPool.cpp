@@ -54,10 +54,11 @@ int THabitantPool::generate(TLayer* map)
 {
     availableHomes.clear();
     layer = map;
-    nameGenerator = TNameGenerator::CreateFromFile(nameFile);
+    std::string why;
+    nameGenerator = TNameGenerator::CreateFromFile(nameFile, &why);
     if (!nameGenerator) {
         platform::LogWarning(std::string("No resident names: \"") + nameFile +
-                             "\" is missing or empty; residents stay nameless.");
+                             "\" cannot be used: " + why + "; residents stay nameless.");
     }
     taxes.assign(countTechlevel, 0.0f);
     requests.assign(countTechlevel + 1, 0.0f);

@@ -49,8 +49,9 @@ public:
     std::shared_ptr<THabitantControl> hbtCrtl;
 
     static std::shared_ptr<THabitantPool> Create(TLayer* map);
-    // Reads the names file; a missing or empty file leaves no name generator
-    // (one warning), and new residents then get empty names.
+    // Reads the names file; a file that cannot be used (missing, empty, no
+    // regular file) leaves no name generator (one warning that says why),
+    // and new residents then get empty names.
     int generate(TLayer* map);
     void Destroy();
     // Keeps the control that generate made.

@@ -15,11 +15,12 @@
 namespace {
 
 // An entry's weight: the one that counts (from 1 to the table's bound), and
-// the one written, for the warnings (a weight below 1 is 1 there too); none
-// when it lies beyond 64 bits.
+// the one written, for the warnings; none when it lies beyond 64 bits.
+// belowOne is set for a weight written as 0 or less, which counts as 1.
 struct EntryWeight {
     int counted = 1;
     std::optional<int64_t> figure = 1;
+    bool belowOne = false;
 };
 
 // The weight the number at the start of the text gives. It is read whole,
@@ -30,7 +31,15 @@ EntryWeight WeightOf(std::string_view text)
 {
     const platform::LeadingNumber n = platform::ReadLeadingNumber(text);
     EntryWeight weight;
-    if (n.negative || (n.value == 0 && !n.overflow)) return weight;
+    if (n.end == 0) return weight;
+    if (n.negative || (n.value == 0 && !n.overflow)) {
+        weight.belowOne = true;
+        if (n.overflow || n.value > static_cast<uint64_t>(INT64_MAX) + 1)
+            weight.figure.reset();
+        else
+            weight.figure = static_cast<int64_t>(~n.value + 1);
+        return weight;
+    }
     if (n.overflow || n.value > static_cast<uint64_t>(INT64_MAX))
         weight.figure.reset();
     else
@@ -54,7 +63,10 @@ TNameDataPtr ParseEntry(const std::string& entry, EntryWeight& weight)
     } else if (entry.find(')') != std::string::npos) {
         weight = WeightOf(entry);
     } else {
+        // Not written as a weight: a name that starts with "0" or "-" is no
+        // slip.
         weight = WeightOf(std::string_view(entry).substr(0, 1));
+        if (weight.belowOne) weight = EntryWeight{};
     }
     data->weight = weight.counted;
     return data;
@@ -81,9 +93,32 @@ std::vector<TNameDataPtr> ParseNames(const std::string& latin1, std::vector<Entr
 }
 
 // A weight or a sum of weights for a warning; none when it is beyond 64 bits.
-std::string FigureText(std::optional<int64_t> figure)
+std::string FigureText(std::optional<int64_t> figure, bool negative = false)
 {
-    return figure ? platform::IntToText(*figure) : "a number too large for 64 bits";
+    if (figure) return platform::IntToText(*figure);
+    return negative ? "a negative number too large for 64 bits" : "a number too large for 64 bits";
+}
+
+// One warning for the weights that count as something else than written: the
+// first such entry with its figure, or how many there are and the first.
+void TellWeights(const std::string& path, const std::vector<TNameDataPtr>& entries,
+                 const std::vector<EntryWeight>& weights, bool (*counts)(const EntryWeight&),
+                 const std::string& what, const std::string& countsAs, bool negative)
+{
+    size_t many = 0;
+    size_t first = 0;
+    for (size_t i = 0; i < weights.size(); ++i)
+        if (counts(weights[i]) && many++ == 0) first = i;
+    if (many == 0) return;
+    const std::string named =
+        "\"" + entries[first]->Name + "\" (" + FigureText(weights[first].figure, negative) + ")";
+    if (many == 1)
+        platform::LogWarning(path + ": the weight of " + named + " is " + what + "; it counts as " +
+                             countsAs);
+    else
+        platform::LogWarning(path + ": " + platform::IntToText(static_cast<int64_t>(many)) +
+                             " weights are " + what + " and count as " + countsAs +
+                             ", the first that of " + named);
 }
 
 }  // namespace
@@ -95,10 +130,18 @@ std::shared_ptr<TNameGenerator> TNameGenerator::Create(const std::vector<TNameDa
     return generator;
 }
 
-std::shared_ptr<TNameGenerator> TNameGenerator::CreateFromFile(const std::string& path)
+std::shared_ptr<TNameGenerator> TNameGenerator::CreateFromFile(const std::string& path,
+                                                               std::string* why)
 {
     const auto in = platform::InStream::Open(path);
-    if (!in) return nullptr;
+    if (!in) {
+        if (why) {
+            *why = platform::WhyNotReadable(path);
+            // Replaced or taken away between the look and the open.
+            if (why->empty()) *why = "it cannot be opened";
+        }
+        return nullptr;
+    }
     std::string bytes(static_cast<size_t>(std::clamp<int64_t>(in->Size(), 0, maxFileBytes)), '\0');
     bytes.resize(in->Read(bytes.data(), bytes.size()));
     if (in->Size() > maxFileBytes) {
@@ -109,31 +152,25 @@ std::shared_ptr<TNameGenerator> TNameGenerator::CreateFromFile(const std::string
     }
     std::vector<EntryWeight> weights;
     const std::vector<TNameDataPtr> entries = ParseNames(bytes, weights);
-    if (entries.empty()) return nullptr;
+    if (entries.empty()) {
+        if (why) *why = "it is empty";
+        return nullptr;
+    }
     auto generator = Create(entries);
     std::optional<int64_t> total = 0;
-    size_t beyond = 0;
-    size_t firstBeyond = 0;
-    for (size_t i = 0; i < weights.size(); ++i) {
-        const std::optional<int64_t>& figure = weights[i].figure;
-        if (!figure || *figure > maxNames) {
-            if (beyond++ == 0) firstBeyond = i;
-        }
+    for (const EntryWeight& weight : weights) {
+        // A weight below 1 counts as 1; the sum is of the weights as they count.
+        const std::optional<int64_t> figure = weight.belowOne ? 1 : weight.figure;
         if (total && (!figure || __builtin_add_overflow(*total, *figure, &*total))) total.reset();
     }
-    if (beyond > 0) {
-        const std::string bound = platform::IntToText(maxNames);
-        const std::string first = "\"" + entries[firstBeyond]->Name + "\" (" +
-                                  FigureText(weights[firstBeyond].figure) + ")";
-        if (beyond == 1)
-            platform::LogWarning(path + ": the weight of " + first +
-                                 " is more than the name table holds (" + bound +
-                                 "); it counts as " + bound);
-        else
-            platform::LogWarning(path + ": " + platform::IntToText(static_cast<int64_t>(beyond)) +
-                                 " weights are more than the name table holds (" + bound +
-                                 ") and count as " + bound + ", the first that of " + first);
-    }
+    const std::string bound = platform::IntToText(maxNames);
+    TellWeights(
+        path, entries, weights,
+        [](const EntryWeight& w) { return !w.belowOne && (!w.figure || *w.figure > maxNames); },
+        "more than the name table holds (" + bound + ")", bound, false);
+    TellWeights(
+        path, entries, weights, [](const EntryWeight& w) { return w.belowOne; }, "below 1", "1",
+        true);
     if (!total || *total > static_cast<int64_t>(generator->names.size())) {
         platform::LogWarning(path + ": the weights add up to " + FigureText(total) +
                              ", more than the name table holds (" + platform::IntToText(maxNames) +

@@ -35,12 +35,15 @@ public:
     static std::shared_ptr<TNameGenerator> Create(const std::vector<TNameDataPtr>& entries);
     // Reads a names file (ISO 8859-1): names separated by line ends or commas,
     // an optional weight in parentheses behind a name. None when the file
-    // cannot be opened or holds no text at all. A file larger than
-    // maxFileBytes is read up to that size, a weight beyond maxNames counts
-    // as maxNames, and weights that add up to more than maxNames fill the
-    // table in file order until it is full; each with a warning naming the
-    // file and the figures as written.
-    static std::shared_ptr<TNameGenerator> CreateFromFile(const std::string& path);
+    // cannot be opened or holds no text at all; why (when given) then says
+    // why in words for a message ("it is a named pipe, not a regular file",
+    // "it is empty"). A file larger than maxFileBytes is read up to that
+    // size, a weight beyond maxNames counts as maxNames, a weight written as
+    // 0 or less counts as 1, and weights that add up to more than maxNames
+    // fill the table in file order until it is full; each with a warning
+    // naming the file and the figures as written.
+    static std::shared_ptr<TNameGenerator> CreateFromFile(const std::string& path,
+                                                          std::string* why = nullptr);
     // Parses the text of a names file as CreateFromFile does (tests, and the
     // file reader itself). None for an empty text.
     static std::shared_ptr<TNameGenerator> CreateFromText(const std::string& latin1);

@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
 #include <regex>
 #include <string>
 
 #include "city/buildings/TNameGenerator.h"
+#include "platform/Files.h"
 #include "tests/city/BuildingFixture.h"
+#include "tests/city/TempDir.h"
 
 using building_test::CityFixture;
 using building_test::Home;
@@ -178,6 +184,45 @@ TEST_F(PoolFixture, MissingNamesFileWarnsOnceAndResidentsStayNameless)
     ASSERT_EQ(other->habitantPool->countAvailableHabitants(), 3);
     EXPECT_EQ(other->habitantPool->poolHabitant[0]->Name, "");
     other->Destroy();
+}
+
+// The names file is named with the reason it cannot be used: what stands in
+// its place is called what it is, not "missing".
+TEST_F(PoolFixture, NamesFileThatCannotBeUsedIsNamedWithTheReason)
+{
+    const struct {
+        const char* what;
+        std::function<bool(const std::string&)> make;
+        std::string why;
+    } cases[] = {
+        {"missing", [](const std::string&) { return true; }, "it does not exist"},
+        {"empty", [](const std::string& path) { return platform::WriteFileAtomic(path, ""); },
+         "it is empty"},
+        {"folder", [](const std::string& path) { return mkdir(path.c_str(), 0755) == 0; },
+         "it is a folder, not a regular file"},
+        {"named pipe", [](const std::string& path) { return mkfifo(path.c_str(), 0644) == 0; },
+         "it is a named pipe, not a regular file"},
+    };
+    const std::string before = platform::CurrentDir();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir folder;
+        ASSERT_EQ(mkdir((folder / "data").c_str(), 0755), 0);
+        ASSERT_EQ(mkdir((folder / "data/names").c_str(), 0755), 0);
+        ASSERT_TRUE(c.make(folder / "data/names/name.dat"));
+        ASSERT_TRUE(platform::ChangeDir(folder.path()));
+        testing::internal::CaptureStderr();
+        auto other = TLayer::Create(8, 8, &random);
+        const std::string log = testing::internal::GetCapturedStderr();
+        platform::ChangeDir(before);
+        ASSERT_TRUE(other && other->habitantPool);
+        EXPECT_FALSE(other->habitantPool->nameGenerator);
+        EXPECT_NE(log.find("No resident names: \"data/names/name.dat\" cannot be used: " + c.why +
+                           "; residents stay nameless.\n"),
+                  std::string::npos)
+            << log;
+        other->Destroy();
+    }
 }
 
 TEST_F(PoolFixture, ListOperationsRemoveEveryEntryAndIgnoreStrangers)

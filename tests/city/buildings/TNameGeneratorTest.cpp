@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -193,10 +196,30 @@ TEST(TNameGeneratorTest, WeightsBeyondTheBoundCountAsTheBoundAndAreTold)
         {"Anna(1000000)\n",
          E{{"Anna", 1000000}, {"", 1}},
          {": the weights add up to 1000001, " + table}},
-        // Below 1 is 1, however far below.
+        // Below 1 is 1, however far below; told like the weights beyond the bound.
         {"Ida(-99999999999999999999)\nJo(-9223372036854775808)\n",
          E{{"Ida", 1}, {"Jo", 1}, {"", 1}},
-         {}},
+         {": 2 weights are below 1 and count as 1, the first that of \"Ida\" (a negative number "
+          "too large for 64 bits)"}},
+        {"Hans(0)\nAnna\n",
+         E{{"Hans", 1}, {"Anna", 1}, {"", 1}},
+         {": the weight of \"Hans\" (0) is below 1; it counts as 1"}},
+        {"Kai(-9223372036854775808)\n",
+         E{{"Kai", 1}, {"", 1}},
+         {": the weight of \"Kai\" (-9223372036854775808) is below 1; it counts as 1"}},
+        // An entry without "(" but with ")" reads its own start as its weight.
+        {"Ulf(-$10), 0) Udo, Bert\n",
+         E{{"Ulf", 1}, {"0) Udo", 1}, {"Bert", 1}, {"", 1}},
+         {": 2 weights are below 1 and count as 1, the first that of \"Ulf\" (-16)"}},
+        // Both kinds in one file, each in its own warning; below 1 counts as 1 in the sum.
+        {"Max(2000000)\nMia(-3)\n",
+         E{{"Max", 1000000}, {"Mia", 1}, {"", 1}},
+         {": the weight of \"Max\" (2000000) is " + table,
+          ": the weight of \"Mia\" (-3) is below 1; it counts as 1",
+          ": the weights add up to 2000002, " + table}},
+        // No weight written is no slip: a name that starts with "0" or "-", a
+        // weight without digits.
+        {"0815, -Anna\nBert()\n", E{{"0815", 1}, {"-Anna", 1}, {"Bert", 1}, {"", 1}}, {}},
     };
     TempDir dir;
     const std::string path = dir / "name.dat";
@@ -226,6 +249,25 @@ TEST(TNameGeneratorTest, MissingOrEmptyFileGivesNoGenerator)
     EXPECT_FALSE(TNameGenerator::CreateFromFile(dir / "missing.dat"));
     ASSERT_TRUE(platform::WriteFileAtomic(dir / "empty.dat", ""));
     EXPECT_FALSE(TNameGenerator::CreateFromFile(dir / "empty.dat"));
+    // Why, for the message: what stands there is named for what it is.
+    ASSERT_EQ(mkdir((dir / "folder.dat").c_str(), 0755), 0);
+    ASSERT_EQ(mkfifo((dir / "pipe.dat").c_str(), 0644), 0);
+    ASSERT_EQ(symlink("/dev/null", (dir / "device.dat").c_str()), 0);
+    const struct {
+        const char* name;
+        std::string why;
+    } cases[] = {
+        {"missing.dat", "it does not exist"},
+        {"empty.dat", "it is empty"},
+        {"folder.dat", "it is a folder, not a regular file"},
+        {"pipe.dat", "it is a named pipe, not a regular file"},
+        {"device.dat", "it is a device, not a regular file"},
+    };
+    for (const auto& c : cases) {
+        std::string why;
+        EXPECT_FALSE(TNameGenerator::CreateFromFile(dir / c.name, &why)) << c.name;
+        EXPECT_EQ(why, c.why) << c.name;
+    }
     ASSERT_TRUE(platform::WriteFileAtomic(dir / "names.dat", "Anna\r\nBert(3)\r\n"));
     const auto generator = TNameGenerator::CreateFromFile(dir / "names.dat");
     ASSERT_TRUE(generator);

@@ -106,6 +106,21 @@ std::shared_ptr<TPlugin> LoadScope(const std::string& typ, const TPluginReader& 
     return nullptr;
 }
 
+// A picture of a kind no layer takes is registered, but neither the ground
+// nor the build menu offers it; a misspelt kind ("residentialbuilding" for
+// "residentalbuilding") would otherwise leave a building out without a word.
+void TellUnusedKind(const std::string& path, int scope, const TPlugin& plugin)
+{
+    const auto* picture = dynamic_cast<const TPicturePlugin*>(&plugin);
+    if (!picture || InfoOf(picture->kind).picture) return;
+    const std::string kind = picture->structuretyp.empty()
+                                 ? "has no \"structuretyp\""
+                                 : "has the \"structuretyp\" \"" + picture->structuretyp + "\"";
+    platform::LogWarning("Plugins: " + path + ", scope " + std::to_string(scope) + " (\"" +
+                         picture->id + "\"), " + kind + ", which is none of " + PictureKindTexts() +
+                         "; the game leaves it out");
+}
+
 }  // namespace
 
 TPluginRegistry& TPlugin::Registry()
@@ -199,7 +214,10 @@ int TPlugin::_LoadINI(const std::string& path)
     // A big file takes long: an end request stops it between scopes.
     for (int k = 1; k <= n && !platform::EndRequested(); ++k) {
         const std::string typ = reader->GetPluginTyp(k);
-        if (LoadScope(typ, *reader, k)) continue;
+        if (const auto loaded = LoadScope(typ, *reader, k)) {
+            TellUnusedKind(path, k, *loaded);
+            continue;
+        }
         platform::PrintLine("Fehler beim Einlesen des Plugins: " + path + "\r\n" +
                             "Verfügbare Zusatzinformationen dazu: " + Current().pluginLastError +
                             "\r\n" +

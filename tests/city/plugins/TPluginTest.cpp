@@ -259,6 +259,58 @@ TEST_F(TPluginLoad, FileLargerThanAnyPluginIsSkippedUnread)
     EXPECT_EQ(platform::CurrentDir(), before);
 }
 
+// A picture whose kind no layer takes is still registered, but the player
+// learns that the game leaves it out, and which kinds there are.
+TEST_F(TPluginLoad, PictureOfAKindNoLayerTakesIsNamed)
+{
+    const std::string kinds =
+        "ground, water, residentalbuilding, commercialbuilding, industrialbuilding, "
+        "publicbuilding, publicpark, award";
+    struct Case {
+        const char* structure;  // nullptr: no "structuretyp" key
+        std::string warning;    // after "Plugins: f/p.ini, scope 1 ("p"), "; empty: none
+    };
+    const Case cases[] = {
+        {"residentialbuilding",
+         "has the \"structuretyp\" \"residentialbuilding\", which is none of " + kinds +
+             "; the game leaves it out"},
+        {"road", "has the \"structuretyp\" \"road\", which is none of " + kinds},
+        {"", "has no \"structuretyp\", which is none of " + kinds},
+        {nullptr, "has no \"structuretyp\", which is none of " + kinds},
+        {"Residentalbuilding", ""},
+        {"ground", ""},
+        {"water", ""},
+        {"commercialbuilding", ""},
+        {"industrialbuilding", ""},
+        {"publicbuilding", ""},
+        {"publicpark", ""},
+        {"award", ""},
+    };
+    ASSERT_TRUE(platform::ChangeDir(dir.path()));
+    WritePng(dir / "f/house.png", 32, 16);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.structure ? c.structure : "(none)");
+        ResetAll();
+        IniKeys keys = Picture("p");
+        keys.erase(keys.begin() + 1);
+        if (c.structure) keys.push_back({"structuretyp", c.structure});
+        WriteIni(dir / "f/p.ini", kHead, {keys});
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(TPlugin::_LoadINI("f/p.ini"), 1);
+        const std::string warned = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        EXPECT_EQ(RegisteredIds(), std::vector<std::string>{"p"});
+        if (c.warning.empty())
+            EXPECT_EQ(warned, "");
+        else
+            EXPECT_EQ(warned.rfind("warning: Plugins: f/p.ini, scope 1 (\"p\"), " + c.warning, 0),
+                      0u)
+                << warned;
+        EXPECT_LE(std::count(warned.begin(), warned.end(), '\n'), 1) << warned;
+    }
+}
+
 TEST_F(TPluginLoad, ImagesAreFoundRelativeToThePluginFile)
 {
     // The same image name in two folders: each file gets its own.

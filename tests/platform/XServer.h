@@ -82,8 +82,11 @@ private:
             std::string display = ":";
             display += std::to_string(number);
             const std::string fd = std::to_string(ready[1]);
+            // -noreset: a server resets itself when its last client leaves
+            // and refuses connections meanwhile, so a test that looks at its
+            // windows through short connections would turn its program away.
             execlp("Xvfb", "Xvfb", display.c_str(), "-displayfd", fd.c_str(), "-screen", "0",
-                   "1024x768x24", "-nolisten", "tcp", static_cast<char*>(nullptr));
+                   "1024x768x24", "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
             _exit(127);
         }
         close(ready[1]);

@@ -82,6 +82,9 @@ std::string RangeSlip(const ConfigKey& k, const std::string& text, double value)
         asWritten = std::isfinite(read) && read >= kIntLow && read <= kIntHigh;
     } else if (whole) {
         asWritten = platform::IntTextFits(text);
+        // The decimal that holds it is rounded (2147483647 becomes
+        // 2147483648): the range is that of the integer read.
+        if (asWritten && decimal) value = static_cast<double>(platform::TextToInt(text));
     } else {
         asWritten = std::isfinite(static_cast<float>(value));
     }
@@ -153,6 +156,18 @@ void ReadConfigKeys(const TPluginReader& reader, const std::string& path,
     TellTypingSlips(reader, path, FormsOf(keys), slips);
 }
 
+void NoteNotFinite(const TPluginReader& reader, const std::string& key, const std::string& instead,
+                   ConfigSlips& slips)
+{
+    const std::ptrdiff_t at = reader.line.FindKeyLine(key, 0);
+    if (at < 0) return;
+    const size_t valueLine = static_cast<size_t>(at) + 1;
+    const std::string& text = reader.line[valueLine];
+    if (std::isfinite(platform::TextToFloat(text))) return;
+    slips.emplace(valueLine, platform::Join({"the value of \"", key, "\", ", Quoted(text),
+                                             " must be a finite number; ", instead, " is taken"}));
+}
+
 std::vector<KeyForm> FormsOf(std::span<const ConfigKey> keys)
 {
     std::vector<KeyForm> forms;
@@ -207,9 +222,11 @@ std::string KeyLineSlip(const std::string& text)
     const bool dash = text.size() > 1 && text[1] != ' ';
     const bool end = text.back() == ' ' || text.back() == '\t';
     if (!dash && !end) return {};
-    const char* what = dash && end ? " has no blank after its \"-\" and ends in white space"
-                       : dash      ? " has no blank after its \"-\""
-                                   : " ends in white space";
+    // A tab looks like a blank, but the reader takes it as any other character.
+    std::string what = dash && text[1] == '\t' ? " has a tab, not a blank, after its \"-\""
+                       : dash                  ? " has no blank after its \"-\""
+                                               : "";
+    if (end) what += dash ? " and ends in white space" : " ends in white space";
     return Quoted(text).append(what).append("; it is read as a key all the same");
 }
 

@@ -114,6 +114,11 @@ using ConfigSlips = std::map<size_t, std::string>;
 void TellTypingSlips(const TPluginReader& reader, const std::string& path,
                      std::span<const KeyForm> keys, ConfigSlips slips = {});
 
+// Notes among slips a decimal value of key that is no finite number ("nan",
+// "inf", "1e39"), which the caller replaces by the value named by instead.
+void NoteNotFinite(const TPluginReader& reader, const std::string& key, const std::string& instead,
+                   ConfigSlips& slips);
+
 // No configuration or layout file comes near this size; a larger one is not
 // read (reading and looking up keys in it took the better part of a minute).
 constexpr int64_t kMaxConfigFileBytes = 1 << 20;

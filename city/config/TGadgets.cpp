@@ -102,13 +102,19 @@ int TGadgets::ReadIn(const std::string& folder)
     if (!reader) return 0;
     // Positions are decimals; the visibility is read as one too ("1.0").
     std::vector<KeyForm> forms;
+    ConfigSlips slips;
     for (const TGadgetConfigPtr& config : AllPlacements()) {
         for (const char* field :
              {TGadgetConfig::field_x, TGadgetConfig::field_y, TGadgetConfig::field_visibile})
             forms.push_back(
                 {config->_fieldname + TGadgetConfig::field_separator + field, ValueForm::Decimal});
+        // A place that is no finite number would put the panel nowhere; it
+        // is read as 0.
+        for (const char* field : {TGadgetConfig::field_x, TGadgetConfig::field_y})
+            NoteNotFinite(*reader, config->_fieldname + TGadgetConfig::field_separator + field, "0",
+                          slips);
     }
-    TellTypingSlips(*reader, path, forms);
+    TellTypingSlips(*reader, path, forms, slips);
     for (const TGadgetConfigPtr& config : AllPlacements())
         config->reLoadFromPluginReader(*reader, 0);
     return 1;

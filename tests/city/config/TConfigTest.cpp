@@ -464,6 +464,9 @@ TEST_F(ConfigFiles, NumbersOutsideTheirRangeKeepTheBuiltInValue)
         {"quarvale.cfg", "wind_power_max", "3.4e38", &ConfigValues::windPowerMax, 3.4e38f, ""},
         {"quarvale.cfg", "water_max_speed", "1e-50", &ConfigValues::waterMaxSpeed, 0.0f, ""},
         {"options.cfg", "target FPS", "-2147483648", &ConfigValues::targetFPS, -2147483648.0, ""},
+        // Within 32 bits, though the decimal that holds it rounds it up to 2^31.
+        {"options.cfg", "target FPS", "2147483647", &ConfigValues::targetFPS, 2147483647.0, ""},
+        {"options.cfg", "target FPS", "2147483584", &ConfigValues::targetFPS, 2147483584.0, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.key) + " " + c.text);
@@ -588,6 +591,19 @@ TEST_F(ConfigFiles, TypingSlipsAreNamedWithTheirFileAndLine)
          }},
         {"options.cfg", "- Playername\n- Resolution vertikal\n", {}},
         {"gadgets.cfg", "- maintool visible\n1.0\n- hidetool ypos\n-0.5\n", {}},
+        // A place that is no finite number is read as 0, and named.
+        {"gadgets.cfg",
+         "- textfieldtool xpos\nnan\n- textfieldtool ypos\n1e39\n- hidetool xpos\n-inf\n"
+         "- hidetool ypos\n1e30\n",
+         {"line 2: the value of \"textfieldtool xpos\", \"nan\" must be a finite number; 0 is "
+          "taken",
+          "line 4: the value of \"textfieldtool ypos\", \"1e39\" must be a finite number; 0 is "
+          "taken",
+          "line 6: the value of \"hidetool xpos\", \"-inf\" must be a finite number; 0 is taken"},
+         [](const ConfigValues& c) {
+             return c.textFieldToolConfig->_x == 0 && c.textFieldToolConfig->_y == 0 &&
+                    c.hideToolConfig->_x == 0 && c.hideToolConfig->_y == 1e30f;
+         }},
         // Key lines the reader takes, but written oddly: read all the same.
         {"quarvale.cfg",
          "Tuning\n\n-TILEWIDTH\n40\n--tileheight\n20\n- scrollspeed \n8\n"
@@ -601,6 +617,11 @@ TEST_F(ConfigFiles, TypingSlipsAreNamedWithTheirFileAndLine)
              return c.tileWidth == 40 && c.tileHeight == 20 && c.scrollSpeed == 8 && c.wind == 2 &&
                     c.miniMapAlpha == 0.5f;
          }},
+        {"quarvale.cfg",
+         "-\ttilewidth\n40\n",
+         {"line 1: \"-\ttilewidth\" has a tab, not a blank, after its \"-\"; it is read as a key "
+          "all the same"},
+         [](const ConfigValues& c) { return c.tileWidth == 40; }},
         {"gadgets.cfg",
          "-maintool visible\n0\n",
          {"line 1: \"-maintool visible\" has no blank after its \"-\""},

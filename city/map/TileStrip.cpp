@@ -1,5 +1,7 @@
 #include "city/map/TileStrip.h"
 
+#include <string>
+
 #include "city/config/TConfig.h"
 
 namespace {
@@ -16,6 +18,19 @@ platform::ImagePtr LoadRoadStrip(const std::string& path)
 {
     const ConfigValues& c = Config();
     return WithTileHandle(platform::Image::LoadAnim(path, c.tileWidth, c.tileHeight, 0, 40));
+}
+
+std::string WhyNoRoadStrip(const std::string& path)
+{
+    const ConfigValues& c = Config();
+    return platform::Image::WhyAnimUnusable(path, c.tileWidth, c.tileHeight, 40);
+}
+
+std::string WhyNoTileStrip(const std::string& path, int frames)
+{
+    return platform::Image::WhyUnusable(path, "is narrower than " + std::to_string(frames) +
+                                                  " frames of " +
+                                                  std::to_string(Config().tileWidth) + " pixels");
 }
 
 platform::ImagePtr LoadTileStrip(const std::string& path, int frames)

@@ -20,7 +20,10 @@ std::shared_ptr<TCarPlugin> TCarPlugin::_Load(const TPluginReader& reader, int s
 
     const std::string images = reader.GetField("images", scope, "");
     for (const std::string& item : platform::Split(images, seperator)) {
-        if (auto strip = LoadTileStrip(item, 4)) p->image.push_back(strip);
+        if (auto strip = LoadTileStrip(item, 4))
+            p->image.push_back(strip);
+        else if (!item.empty())
+            TellUnusablePicture("car picture", item, WhyNoTileStrip(item, 4));
     }
     if (p->image.empty()) {
         registry.pluginLastError = "Autobild(er) konnte(n) nicht geladen werden! (" + images + ")";

@@ -149,13 +149,10 @@ std::shared_ptr<TPicturePlugin> TPicturePlugin::_Load(const TPluginReader& reade
             if (k == 0) {
                 registry.pluginLastError = "Es konnte kein Primärbild geladen werden! (" +
                                            reader.getPicture(scope, 0) + ")";
-                // That error names the file only; standard error says why
-                // it gave no picture (missing, a named pipe, a device, ...).
-                platform::LogWarning("Plugins: the first picture \"" + path + "\" in " +
-                                     platform::CurrentDir() + " " +
-                                     platform::Image::WhyUnusable(
-                                         path, "is narrower than its " +
-                                                   platform::IntToText(p->animframes) + " frames"));
+                TellUnusablePicture("first picture", path,
+                                    platform::Image::WhyUnusable(
+                                        path, "is narrower than its " +
+                                                  platform::IntToText(p->animframes) + " frames"));
                 return nullptr;
             }
             continue;

@@ -260,3 +260,11 @@ std::string TPlugin::IdInUseError(const std::string& id)
 {
     return "Plugin-Id bereits in Verwendung! (" + id + ")";
 }
+
+void TPlugin::TellUnusablePicture(const std::string& what, const std::string& path,
+                                  const std::string& why)
+{
+    // Picture paths are read from the plugin's folder, the current one.
+    platform::LogWarning("Plugins: the " + what + " \"" + path + "\" in " + platform::CurrentDir() +
+                         " " + why);
+}

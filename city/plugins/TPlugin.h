@@ -74,6 +74,11 @@ public:
 
     // The failure reason of a scope whose id is already registered.
     static std::string IdInUseError(const std::string& id);
+    // Names on standard error a picture of a plugin that gave no image, with
+    // why (what is the picture's part: "first picture", "car picture", ...).
+    // The plugin's own error, if any, names the file only.
+    static void TellUnusablePicture(const std::string& what, const std::string& path,
+                                    const std::string& why);
 };
 
 using TPluginPtr = std::shared_ptr<TPlugin>;

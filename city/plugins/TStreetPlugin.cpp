@@ -37,16 +37,24 @@ std::shared_ptr<TStreetPlugin> TStreetPlugin::_Load(const TPluginReader& reader,
     const std::string imagePath = reader.GetField("image", scope, "");
     p->image = LoadRoadStrip(imagePath);
     if (!p->image) {
+        if (!imagePath.empty())
+            TellUnusablePicture("road picture", imagePath, WhyNoRoadStrip(imagePath));
         registry.pluginLastError =
             "Straßen-Bilddatei konnte nicht geladen werden! (" + imagePath + ")";
         return nullptr;
     }
 
-    p->trafficLightsImg = LoadTileStrip(reader.GetField("trafficlights", scope, ""), 4);
+    const std::string lightsPath = reader.GetField("trafficlights", scope, "");
+    p->trafficLightsImg = LoadTileStrip(lightsPath, 4);
+    if (!p->trafficLightsImg && !lightsPath.empty())
+        TellUnusablePicture("traffic lights picture", lightsPath, WhyNoTileStrip(lightsPath, 4));
 
     for (const std::string& item :
          platform::Split(reader.GetField("bridge images", scope, ""), seperator)) {
-        if (auto strip = LoadTileStrip(item, 19)) p->bridgeImages.push_back(strip);
+        if (auto strip = LoadTileStrip(item, 19))
+            p->bridgeImages.push_back(strip);
+        else if (!item.empty())
+            TellUnusablePicture("bridge picture", item, WhyNoTileStrip(item, 19));
     }
     const auto names = platform::Split(reader.GetField("bridge names", scope, ""), seperator);
     const auto heights = platform::Split(reader.GetField("bridge heights", scope, "0"), seperator);

@@ -107,16 +107,24 @@ TEST_F(TCarLoad, FailuresGiveTheirReasons)
     struct Case {
         const char* images;
         std::string reason;
+        std::string said;  // on standard error: why each picture gave no image
     };
+    const std::string in = "\" in " + (dir / "c") + " ";
     const Case cases[] = {
-        {"", "Autobild(er) konnte(n) nicht geladen werden! ()"},
+        {"", "Autobild(er) konnte(n) nicht geladen werden! ()", ""},
         {"missing.png;;tiny.png",
-         "Autobild(er) konnte(n) nicht geladen werden! (missing.png;;tiny.png)"},
+         "Autobild(er) konnte(n) nicht geladen werden! (missing.png;;tiny.png)",
+         "warning: Plugins: the car picture \"missing.png" + in +
+             "is missing\nwarning: Plugins: the car picture \"tiny.png" + in +
+             "is narrower than 4 frames of 32 pixels\n"},
     };
     for (const Case& c : cases) {
         std::string printed;
+        testing::internal::CaptureStderr();
         EXPECT_EQ(LoadOne({{"images", c.images}}, &printed), nullptr);
+        const std::string said = testing::internal::GetCapturedStderr();
         EXPECT_EQ(printed, FailureText(dir / "c/one.ini", c.reason));
+        EXPECT_EQ(said, c.said);
         EXPECT_TRUE(TVehicle::Registry().vehicles.empty());
         EXPECT_TRUE(TPlugin::Registry().plugins.empty());
     }

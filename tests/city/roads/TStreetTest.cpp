@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <initializer_list>
@@ -380,6 +382,52 @@ TEST_F(TStreetLoad, FailuresGiveTheirOwnReasons)
              &printed);
     EXPECT_EQ(printed, FailureText(dir / "s/two.ini", "Plugin-Id bereits in Verwendung! (a)"));
     EXPECT_EQ(TStreet::State().streets.size(), 2u);
+}
+
+// The plugin errors name the road picture's file only; standard error says
+// why each picture gave no image, the optional ones too.
+TEST_F(TStreetLoad, AnUnusablePictureIsNamedWithItsReasonOnStandardError)
+{
+    WritePng(dir / "s/short.png", 32 * 39, 16);
+    ASSERT_EQ(mkfifo((dir / "s/pipe.png").c_str(), 0644), 0);
+    const std::string in = "\" in " + (dir / "s") + " ";
+    const struct {
+        IniKeys keys;
+        bool loads;
+        std::string said;  // empty: nothing on standard error
+    } cases[] = {
+        {{{"image", "missing.png"}},
+         false,
+         "Plugins: the road picture \"missing.png" + in + "is missing\n"},
+        {{{"image", "pipe.png"}},
+         false,
+         "Plugins: the road picture \"pipe.png" + in + "is a named pipe, not a regular file\n"},
+        {{{"image", "short.png"}},
+         false,
+         "Plugins: the road picture \"short.png" + in +
+             "holds fewer than 40 frames of 32 x 16 pixels\n"},
+        {{{"trafficlights", "gone.png"}},
+         true,
+         "Plugins: the traffic lights picture \"gone.png" + in + "is missing\n"},
+        {{{"bridge images", "bridge1.png;;lights.png"}},
+         true,
+         "Plugins: the bridge picture \"lights.png" + in +
+             "is narrower than 19 frames of 32 pixels\n"},
+        // Empty entries and pictures that load are not named.
+        {{{"image", ""}}, false, ""},
+        {{{"trafficlights", "lights.png"}, {"bridge images", ";bridge1.png;"}}, true, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys[0].second);
+        testing::internal::CaptureStderr();
+        const bool loaded = LoadOne(c.keys) != nullptr;
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(loaded, c.loads);
+        if (c.said.empty())
+            EXPECT_EQ(said, "");
+        else
+            EXPECT_EQ(said, "warning: " + c.said);
+    }
 }
 
 TEST_F(TStreetLoad, StreetListsFollowTheLoadOrder)

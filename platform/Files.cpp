@@ -76,6 +76,12 @@ std::string WhyNotReadable(const std::string& path)
     return std::string("it is ") + kind + ", not a regular file";
 }
 
+std::string WhyNotOpened(const std::string& path)
+{
+    std::string why = WhyNotReadable(path);
+    return why.empty() ? "it cannot be opened" : why;
+}
+
 std::optional<FileIdentity> IdentityOf(const std::string& path)
 {
     struct stat st;
@@ -212,11 +218,7 @@ std::optional<std::string> ReadWholeFileOfAtMost(const std::string& path, int64_
     struct stat st;
     const int fd = OpenRegularFile(path, &st);
     if (fd < 0) {
-        if (why) {
-            *why = WhyNotReadable(path);
-            // Replaced or taken away between the look and the open.
-            if (why->empty()) *why = "it cannot be opened";
-        }
+        if (why) *why = WhyNotOpened(path);
         return std::nullopt;
     }
     bool tooLarge = static_cast<int64_t>(st.st_size) > maxBytes;

@@ -30,6 +30,10 @@ std::string WhyNoFileOrFolder(const std::string& path);
 // like (links followed, their faults named as WhyNoFileOrFolder names them).
 // Empty when it names a regular file this user may read.
 std::string WhyNotReadable(const std::string& path);
+// Why a path that a reader failed to open could not be opened: as
+// WhyNotReadable says it, or "it cannot be opened" when it names a readable
+// file by now (replaced or taken away between the open and the look).
+std::string WhyNotOpened(const std::string& path);
 
 // The device and inode of a file or folder: equal for every path that leads
 // to it, through links or mounts.

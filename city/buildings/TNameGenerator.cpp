@@ -135,11 +135,7 @@ std::shared_ptr<TNameGenerator> TNameGenerator::CreateFromFile(const std::string
 {
     const auto in = platform::InStream::Open(path);
     if (!in) {
-        if (why) {
-            *why = platform::WhyNotReadable(path);
-            // Replaced or taken away between the look and the open.
-            if (why->empty()) *why = "it cannot be opened";
-        }
+        if (why) *why = platform::WhyNotOpened(path);
         return nullptr;
     }
     std::string bytes(static_cast<size_t>(std::clamp<int64_t>(in->Size(), 0, maxFileBytes)), '\0');

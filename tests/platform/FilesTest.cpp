@@ -236,7 +236,12 @@ TEST(Files, WhyNotReadableNamesWhatStandsThere)
         {"missing", "it does not exist"},
         {"dangling", "it is a link to " + dir + "/gone, which does not exist"},
     };
-    for (const auto& c : cases) EXPECT_EQ(WhyNotReadable(dir + "/" + c.name), c.why) << c.name;
+    for (const auto& c : cases) {
+        EXPECT_EQ(WhyNotReadable(dir + "/" + c.name), c.why) << c.name;
+        // A reader that failed on a file readable by now says only that.
+        EXPECT_EQ(WhyNotOpened(dir + "/" + c.name), c.why.empty() ? "it cannot be opened" : c.why)
+            << c.name;
+    }
     if (device) {
         EXPECT_EQ(WhyNotReadable(dir + "/device"), "it is a device, not a regular file");
     }

@@ -1,6 +1,7 @@
 #include "platform/Log.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
@@ -85,6 +86,17 @@ public:
             if (part.iov_len == 0) ++first_;
         }
     }
+    // The first bytes, at most most of them.
+    Pieces First(size_t most) const
+    {
+        Pieces first;
+        for (int i = first_; i < count_ && most > 0; ++i) {
+            const size_t size = parts_[i].iov_len < most ? parts_[i].iov_len : most;
+            first.Add(static_cast<const char*>(parts_[i].iov_base), size);
+            most -= size;
+        }
+        return first;
+    }
     const iovec* parts() const { return parts_ + first_; }
     int count() const { return count_ - first_; }
 
@@ -95,14 +107,28 @@ private:
     int first_ = 0;
 };
 
-// What stands behind a stream, which decides how it is written without
-// waiting.
-enum class Kind { Blocking, Socket, PipeOrTerminal };
+// How a stream is written without waiting, by what stands behind it.
+enum class Way {
+    // A regular file or a device other than a terminal: as ever.
+    Direct,
+    Socket,
+    // A pipe or terminal opened anew without blocking, as a description of
+    // this write alone.
+    OwnDescription,
+    // A pipe or terminal that could not be opened so: the call's own flag
+    // not to wait, where the kernel has it for the stream.
+    NoWaitCall,
+    // Where it has not: the stream is written once poll finds room, a piece
+    // of at most PIPE_BUF bytes at a time. A pipe then takes the piece at
+    // once; a terminal not on hold takes a short line at once, and only a
+    // long one could still wait for its reader.
+    AfterRoom,
+};
 
 // A write that a reader gone does not turn into the end of the program: the
 // SIGPIPE it raises is held back and taken again, unless one was waiting
 // already (that one stays for whoever it was meant for).
-ssize_t WriteWithoutSigpipe(int fd, const Pieces& bytes, bool reopened)
+ssize_t WriteWithoutSigpipe(int fd, const Pieces& bytes, Way way)
 {
     sigset_t pipe;
     sigemptyset(&pipe);
@@ -113,9 +139,11 @@ ssize_t WriteWithoutSigpipe(int fd, const Pieces& bytes, bool reopened)
     sigset_t old;
     pthread_sigmask(SIG_BLOCK, &pipe, &old);
     // A description that could not be opened anew is written with a flag of
-    // this call alone, never one of the description, which is shared.
-    const ssize_t n = reopened ? writev(fd, bytes.parts(), bytes.count())
-                               : pwritev2(fd, bytes.parts(), bytes.count(), -1, RWF_NOWAIT);
+    // this call alone, or after poll, never with one of the description,
+    // which is shared.
+    const ssize_t n = way == Way::NoWaitCall
+                          ? pwritev2(fd, bytes.parts(), bytes.count(), -1, RWF_NOWAIT)
+                          : writev(fd, bytes.parts(), bytes.count());
     const int error = errno;
     if (n < 0 && error == EPIPE && !waitingBefore) {
         const timespec none{};
@@ -127,16 +155,37 @@ ssize_t WriteWithoutSigpipe(int fd, const Pieces& bytes, bool reopened)
 }
 
 // One try at the bytes, without waiting where the stream could make it wait.
-ssize_t TryOnce(Kind kind, int fd, const Pieces& bytes, bool reopened)
+ssize_t TryOnce(Way way, int fd, const Pieces& bytes)
 {
-    if (kind == Kind::Socket) {
-        msghdr message{};
-        message.msg_iov = const_cast<iovec*>(bytes.parts());
-        message.msg_iovlen = static_cast<size_t>(bytes.count());
-        return sendmsg(fd, &message, MSG_DONTWAIT | MSG_NOSIGNAL);
+    switch (way) {
+        case Way::Direct:
+            return writev(fd, bytes.parts(), bytes.count());
+        case Way::Socket: {
+            msghdr message{};
+            message.msg_iov = const_cast<iovec*>(bytes.parts());
+            message.msg_iovlen = static_cast<size_t>(bytes.count());
+            return sendmsg(fd, &message, MSG_DONTWAIT | MSG_NOSIGNAL);
+        }
+        case Way::AfterRoom:
+            return WriteWithoutSigpipe(fd, bytes.First(PIPE_BUF), way);
+        case Way::OwnDescription:
+        case Way::NoWaitCall:
+            break;
     }
-    if (kind == Kind::PipeOrTerminal) return WriteWithoutSigpipe(fd, bytes, reopened);
-    return writev(fd, bytes.parts(), bytes.count());
+    return WriteWithoutSigpipe(fd, bytes, way);
+}
+
+// Whether the stream has room for bytes by the deadline (or at once, when
+// it is past).
+bool RoomBy(int fd, int64_t deadline)
+{
+    for (;;) {
+        const int64_t left = deadline - NowMillis();
+        pollfd room{fd, POLLOUT, 0};
+        const int ready = poll(&room, 1, left > 0 ? static_cast<int>(left) : 0);
+        if (ready < 0 && errno == EINTR) continue;
+        return ready == 1 && (room.revents & POLLOUT);
+    }
 }
 
 // Writes what the stream takes of the bytes by the deadline; how many went.
@@ -147,45 +196,48 @@ size_t WriteBy(int stream, const Pieces& line, int64_t deadline)
     Pieces bytes = line;
     struct stat st {};
     const bool known = fstat(stream, &st) == 0;
-    Kind kind = Kind::Blocking;
+    Way way = Way::Direct;
     if (known && S_ISSOCK(st.st_mode))
-        kind = Kind::Socket;
+        way = Way::Socket;
     else if (known && (S_ISFIFO(st.st_mode) || (S_ISCHR(st.st_mode) && isatty(stream))))
-        kind = Kind::PipeOrTerminal;
+        way = Way::OwnDescription;
     int fd = stream;
-    bool reopened = false;
-    if (kind == Kind::PipeOrTerminal) {
+    if (way == Way::OwnDescription) {
         // A pipe or a terminal is opened anew, without blocking, as a
         // description of its own: the flags of the stream's description are
         // shared with the rest of the program and with other processes, and
         // a terminal on hold takes only part of a line.
         const int opened = open(stream == STDOUT_FILENO ? "/proc/self/fd/1" : "/proc/self/fd/2",
                                 O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-        // Nobody reads a pipe that cannot be opened so: ENXIO. A pipe of
-        // another user (sudo -u) is written with RWF_NOWAIT instead; a
-        // terminal, for which there is no such call, is not written.
-        if (opened < 0 && (errno == ENXIO || !S_ISFIFO(st.st_mode))) return 0;
-        reopened = opened >= 0;
-        if (reopened) fd = opened;
+        // Nobody reads a pipe that cannot be opened so: ENXIO.
+        if (opened < 0 && errno == ENXIO && S_ISFIFO(st.st_mode)) return 0;
+        // A stream of another user (su, sudo -u), one without /proc or a
+        // program out of descriptors is still written, on the stream itself.
+        if (opened >= 0)
+            fd = opened;
+        else
+            way = Way::NoWaitCall;
     }
     size_t went = 0;
     while (bytes.count() > 0) {
-        const ssize_t n = TryOnce(kind, fd, bytes, reopened);
+        if (way == Way::AfterRoom && !RoomBy(fd, deadline)) break;
+        const ssize_t n = TryOnce(way, fd, bytes);
         if (n > 0) {
             went += static_cast<size_t>(n);
             bytes.Skip(static_cast<size_t>(n));
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
-        if (n == 0 || kind == Kind::Blocking || (errno != EAGAIN && errno != EWOULDBLOCK)) break;
-        const int64_t left = deadline - NowMillis();
-        if (left <= 0) break;
-        pollfd room{fd, POLLOUT, 0};
-        const int ready = poll(&room, 1, static_cast<int>(left));
-        if (ready < 0 && errno == EINTR) continue;
-        if (ready != 1 || !(room.revents & POLLOUT)) break;
+        // A terminal, a named pipe, and on older kernels any pipe, know no
+        // write that does not wait.
+        if (n < 0 && errno == EOPNOTSUPP && way == Way::NoWaitCall) {
+            way = Way::AfterRoom;
+            continue;
+        }
+        if (n == 0 || way == Way::Direct || (errno != EAGAIN && errno != EWOULDBLOCK)) break;
+        if (deadline - NowMillis() <= 0 || !RoomBy(fd, deadline)) break;
     }
-    if (reopened) close(fd);
+    if (fd != stream) close(fd);
     return went;
 }
 

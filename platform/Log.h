@@ -9,17 +9,20 @@
 // put on their streams. Messages go to standard error, so standard output
 // carries only what the programs are meant to print.
 //
-// No line waits on a stream for more than a short while (kLineWaitMillis):
-// a pipe nobody reads (a launcher, a service manager), a terminal on hold or
-// a stuck socket must not hold a program, whose end requests and saves would
+// No line waits on a stream for more than a short while (kLineWaitMillis): a
+// pipe nobody reads (a launcher, a service manager), a terminal on hold or a
+// stuck socket must not hold a program, whose end requests and saves would
 // then never run. A regular file or a device other than a terminal is
-// written as ever. A line that cannot go whole in time is dropped; one cut
-// short is ended by a line end before the stream's next bytes, so it never
-// runs into the next line. After a drop the stream is taken as stuck: later
-// lines go only where it takes them at once, so a thousand lines do not cost
-// a thousand waits. The first line it takes again is preceded by one that
-// names how many were dropped. Nothing here takes a lock or allocates, so
-// that any thread and what ends the program may write.
+// written as ever. A stream the program cannot open anew (another user's
+// terminal after su, no /proc, no descriptor left) is written on its own
+// descriptor once it has room, its flags untouched. A line that cannot go
+// whole in time is dropped; one cut short is ended by a line end before the
+// stream's next bytes, so it never runs into the next line. After a drop the
+// stream is taken as stuck: later lines go only where it takes them at once,
+// so a thousand lines do not cost a thousand waits. The first line it takes
+// again is preceded by one that names how many were dropped. Nothing here
+// takes a lock or allocates, so that any thread and what ends the program
+// may write.
 namespace platform {
 
 enum class LogLevel { Debug = 0, Info = 1, Warning = 2, Error = 3, Off = 4 };

@@ -1,7 +1,11 @@
 #include <fcntl.h>
+#include <grp.h>
 #include <limits.h>
+#include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -305,6 +309,156 @@ TEST(OneWriter, APipeThatCannotBeOpenedAnewIsWrittenAllTheSame)
         EXPECT_EQ(outcome.code, 0) << full;
         EXPECT_EQ(outcome.report, full ? "" : "warning: as another user\n") << full;
     }
+}
+
+namespace {
+
+// What stands behind both streams of a program run by a user who cannot open
+// them anew: one that a plain write on the descriptor reaches all the same.
+enum class Shared { Terminal, NamedPipe };
+
+// Makes a new terminal (as after a login: the user's own, mode 0620) or a
+// new named pipe (mode 0600) both standard output and standard error of this
+// (child) process; its reading end (the terminal's master side), or -1.
+int BothStreamsTo(Shared what)
+{
+    int reading = -1;
+    int writing = -1;
+    if (what == Shared::Terminal) {
+        reading = posix_openpt(O_RDWR | O_NOCTTY);
+        if (reading < 0 || grantpt(reading) != 0 || unlockpt(reading) != 0) return -1;
+        writing = open(ptsname(reading), O_RDWR | O_NOCTTY);
+        termios modes{};
+        // The lines arrive as written, without a carriage return added.
+        if (writing < 0 || fchmod(writing, 0620) != 0 || tcgetattr(writing, &modes) != 0) return -1;
+        modes.c_oflag &= ~OPOST;
+        if (tcsetattr(writing, TCSANOW, &modes) != 0) return -1;
+    } else {
+        char dir[] = "/tmp/qvlogXXXXXX";
+        if (!mkdtemp(dir)) return -1;
+        const std::string path = dir + std::string("/pipe");
+        if (mkfifo(path.c_str(), 0600) == 0) {
+            reading = open(path.c_str(), O_RDONLY | O_NONBLOCK);
+            writing = open(path.c_str(), O_WRONLY);
+        }
+        unlink(path.c_str());
+        rmdir(dir);
+        if (reading < 0 || writing < 0) return -1;
+    }
+    if (dup2(writing, STDOUT_FILENO) < 0 || dup2(writing, STDERR_FILENO) < 0) return -1;
+    close(writing);
+    return reading;
+}
+
+// Stops the streams taking lines (a terminal on hold, a pipe full) or lets
+// them take lines again.
+bool Hold(Shared what, int reading, bool held)
+{
+    if (what == Shared::Terminal) return tcflow(STDOUT_FILENO, held ? TCOOFF : TCOON) == 0;
+    if (held)
+        FillStream(STDOUT_FILENO);
+    else
+        DrainStream(reading);
+    return true;
+}
+
+// What the reading end gives until it holds size bytes, or nothing more comes
+// for two seconds: a terminal hands on what was written a moment later.
+std::string ReadUpTo(int reading, size_t size)
+{
+    std::string got;
+    char bytes[512];
+    while (got.size() < size) {
+        pollfd ready{reading, POLLIN, 0};
+        if (poll(&ready, 1, 2000) != 1) break;
+        const ssize_t n = read(reading, bytes, sizeof bytes);
+        if (n <= 0) break;
+        got.append(bytes, static_cast<size_t>(n));
+    }
+    return got;
+}
+
+// Writes a line of each writer to a terminal or named pipe that this (child)
+// process cannot open anew once unopenable() has run. A held stream first
+// gets a line while it takes none, which waits the bound and is dropped; the
+// stream then takes lines again. The report: the milliseconds of that line,
+// a space and what the stream gained.
+ChildOutcome WriteWhereNoOpenReaches(Shared what, bool held,
+                                     const std::function<bool()>& unopenable)
+{
+    return RunInChild([&](std::string& report) {
+        alarm(10);
+        const int reading = BothStreamsTo(what);
+        if (reading < 0 || (held && !Hold(what, reading, true))) return 2;
+        if (!unopenable()) return 4;
+        const int opened = open("/proc/self/fd/2", O_WRONLY | O_NONBLOCK | O_NOCTTY);
+        if (opened >= 0) return 5;
+        double ms = 0;
+        size_t size = 0;
+        if (held) {
+            ms = MillisOf([] { LogWarning("held"); });
+            if (!Hold(what, reading, false)) return 2;
+            size += sizeof "warning: 1 line to standard error was dropped: nobody read it\n" - 1;
+        }
+        for (const Writer& w : kWriters) {
+            w.write(w.name);
+            size += w.line(w.name).size();
+        }
+        report = std::to_string(ms) + " " + ReadUpTo(reading, size);
+        return 0;
+    });
+}
+
+// Checks what WriteWhereNoOpenReaches reports, for each stream, held or not.
+void ExpectWrittenWhereNoOpenReaches(const std::function<bool()>& unopenable)
+{
+    for (Shared what : {Shared::Terminal, Shared::NamedPipe}) {
+        for (bool held : {false, true}) {
+            const std::string name =
+                std::string(what == Shared::Terminal ? "terminal" : "named pipe") +
+                (held ? ", held" : "");
+            const ChildOutcome outcome = WriteWhereNoOpenReaches(what, held, unopenable);
+            ASSERT_TRUE(outcome.exited) << name << ": ended by a signal (it waited, or SIGPIPE)";
+            ASSERT_EQ(outcome.code, 0) << name << (outcome.code == 5 ? ": it could be opened" : "");
+            const size_t space = outcome.report.find(' ');
+            ASSERT_NE(space, std::string::npos) << name;
+            std::string expected =
+                held ? "warning: 1 line to standard error was dropped: nobody read it\n" : "";
+            for (const Writer& w : kWriters) expected += w.line(w.name);
+            EXPECT_EQ(outcome.report.substr(space + 1), expected) << name;
+            if (!held) continue;
+            const double ms = std::stod(outcome.report.substr(0, space));
+            EXPECT_GE(ms, kLineWaitMillis * 0.9) << name << ": the held line did not wait";
+            EXPECT_LT(ms, 1000) << name;
+        }
+    }
+}
+
+}  // namespace
+
+// A program run through su or sudo -u, on the terminal or named pipe of the
+// user who started it, cannot open its streams anew: its lines are written
+// all the same, and a held stream holds a line no longer than any.
+TEST(OneWriter, AStreamOfAnotherUserIsWrittenAllTheSame)
+{
+    if (geteuid() != 0) GTEST_SKIP() << "only root can turn into another user here";
+    ExpectWrittenWhereNoOpenReaches(
+        [] { return setgroups(0, nullptr) == 0 && setgid(65534) == 0 && setuid(65534) == 0; });
+}
+
+// A program that has used up its descriptors cannot open its streams anew
+// either; the line that says so must not be lost with them.
+TEST(OneWriter, AStreamIsWrittenAllTheSameWhenNoDescriptorIsLeft)
+{
+    ExpectWrittenWhereNoOpenReaches([] {
+        const int lowestFree = dup(STDERR_FILENO);
+        if (lowestFree < 0) return false;
+        close(lowestFree);
+        rlimit limit{};
+        if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return false;
+        limit.rlim_cur = static_cast<rlim_t>(lowestFree);
+        return setrlimit(RLIMIT_NOFILE, &limit) == 0;
+    });
 }
 
 // A reader that reads, however slowly (here a few bytes at a time), loses

@@ -2,7 +2,9 @@
 #include <grp.h>
 #include <limits.h>
 #include <poll.h>
+#include <sched.h>
 #include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -459,6 +461,30 @@ TEST(OneWriter, AStreamIsWrittenAllTheSameWhenNoDescriptorIsLeft)
         limit.rlim_cur = static_cast<rlim_t>(lowestFree);
         return setrlimit(RLIMIT_NOFILE, &limit) == 0;
     });
+}
+
+namespace {
+
+// Hides /proc from this (child) process behind an empty folder, in a mount
+// namespace of its own (in a user namespace of its own where it is not
+// root). False where the system allows neither.
+bool HideProc()
+{
+    if (unshare(geteuid() == 0 ? CLONE_NEWNS : CLONE_NEWUSER | CLONE_NEWNS) != 0) return false;
+    return mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+           mount("none", "/proc", "tmpfs", 0, nullptr) == 0;
+}
+
+}  // namespace
+
+// Where /proc is not mounted (a container, a chroot) no stream can be
+// opened anew: every line is written all the same.
+TEST(OneWriter, AStreamIsWrittenAllTheSameWithoutProc)
+{
+    if (RunInChild([](std::string&) { return HideProc() ? 0 : 1; }).code != 0)
+        GTEST_SKIP() << "this system lets a process hide /proc neither as root nor in a user "
+                        "namespace";
+    ExpectWrittenWhereNoOpenReaches(HideProc);
 }
 
 // A reader that reads, however slowly (here a few bytes at a time), loses

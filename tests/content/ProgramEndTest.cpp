@@ -1,13 +1,14 @@
 // The two programs of the program folder as a user starts them by hand, in a
 // window: without the leak checker's options the tests are given, a normal
 // end (the window closed) reports no leak of the system libraries and exits
-// with 0, in a sanitizer build as in any other.
+// with 0, in a sanitizer build as in any other; and the leak list that
+// makes it so hides no leak of our own.
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,7 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/Files.h"
-#include "platform/Text.h"
+#include "tests/city/TempDir.h"
 #include "tests/content/TopLevelWindows.h"
 #include "tests/game/GameProcess.h"
 #include "tests/platform/XServer.h"
@@ -141,43 +142,73 @@ TEST(ProgramFolder, ItsProgramsStartedByHandEndCleanlyWhenTheirWindowIsClosed)
     }
 }
 
-// The leak list hides leaks wherever a frame's module path, source file or
-// function name holds one of its patterns: an entry that matched the
-// project's own code would hide the project's own leaks. Each entry names a
-// system library, which no path of the project and no function of its
-// programs holds.
-TEST(ProgramFolder, TheLeakListNamesNothingOfTheProjectsOwn)
+// The leak list hides a leak when any frame of the block's allocation holds
+// one of its patterns, and our code runs with library frames below it: in
+// the editor's every slot, in SDL's callbacks, in the C library's sort. A
+// probe loses a block of its own in each of those places and in plain main,
+// with the list given as the tests give it and built in as the programs
+// carry it: each loss is reported and named, and the probe that loses
+// nothing ends cleanly, the libraries' own leaks hidden.
+TEST(ProgramFolder, TheLeakListHidesNoLeakOfOurOwnWhicheverLibraryCalledUs)
 {
-    const auto list = platform::ReadWholeFile(std::string(QV_SOURCE_DIR) + "/tests/lsan.supp");
-    ASSERT_TRUE(list);
-    std::vector<std::string> patterns;
-    for (const std::string& line : platform::SplitFileLines(*list)) {
-        if (line.empty() || line[0] == '#') continue;
-        ASSERT_EQ(line.rfind("leak:", 0), 0u) << line;
-        patterns.push_back(line.substr(5));
-        ASSERT_FALSE(patterns.back().empty()) << line;
-    }
-    ASSERT_FALSE(patterns.empty());
+#if !defined(QV_LEAK_PROBE)
+    GTEST_SKIP() << "only the sanitizer build has the leak checker";
+#else
+    struct Probe {
+        const char* name;
+        const char* program;
+        std::optional<std::string> options;
+    };
+    const Probe probes[] = {
+        {"list given", QV_LEAK_PROBE, "suppressions=" QV_SOURCE_DIR "/tests/lsan.supp"},
+        {"list built in", QV_LEAK_PROBE_BUILTIN, std::nullopt}};
+    struct Case {
+        const char* place;
+        // The function that loses the block; none when nothing is lost.
+        const char* function;
+    };
+    const Case cases[] = {{"none", nullptr},           {"main", "LeakInMain"},
+                          {"qt-slot", "LeakInQtSlot"}, {"sdl-timer", "LeakInSdlTimer"},
+                          {"sdl-log", "LeakInSdlLog"}, {"sort-comparator", "LeakInSortComparator"}};
 
-    std::vector<std::string> ours = {QV_SOURCE_DIR, QV_BIN_DIR};
-    for (const char* program : {"quarvale", "orvendel"}) {
-        const std::string path = std::string(QV_BIN_DIR) + "/" + program;
-        if (platform::FileType(path) != platform::FILETYPE_FILE) continue;
-        ours.push_back(path);
-        const std::string command = "nm --defined-only --demangle '" + path + "'";
-        std::unique_ptr<FILE, int (*)(FILE*)> symbols(popen(command.c_str(), "r"), pclose);
-        ASSERT_TRUE(symbols) << command;
-        char line[4096];
-        size_t count = 0;
-        while (std::fgets(line, sizeof line, symbols.get())) {
-            ours.emplace_back(line);
-            ++count;
+    // All at once: each run is a few seconds of start and end under the
+    // sanitizers.
+    TempDir folder;
+    ASSERT_FALSE(folder.path().empty());
+    struct Run {
+        std::string trace;
+        const Case* c;
+        std::unique_ptr<ByHand> program;
+    };
+    std::vector<Run> runs;
+    for (const Probe& probe : probes) {
+        for (const Case& c : cases) {
+            const std::string trace = std::string(probe.name) + ", lost in " + c.place;
+            const std::string dir = folder / std::to_string(runs.size());
+            ASSERT_TRUE(std::filesystem::create_directory(dir)) << dir;
+            runs.push_back(
+                {trace, &c,
+                 std::make_unique<ByHand>(probe.program, dir,
+                                          ByHand::Environment{{"LSAN_OPTIONS", probe.options},
+                                                              {"ASAN_OPTIONS", "detect_leaks=1"},
+                                                              {"LEAK_PROBE", c.place},
+                                                              {"SDL_VIDEODRIVER", "dummy"},
+                                                              {"SDL_AUDIODRIVER", "dummy"},
+                                                              {"QT_QPA_PLATFORM", "offscreen"}})});
         }
-        ASSERT_GT(count, 1000u) << command << " listed no functions";
     }
-    for (const std::string& pattern : patterns) {
-        for (const std::string& name : ours)
-            if (name.find(pattern) != std::string::npos)
-                ADD_FAILURE() << "leak:" << pattern << " hides " << name;
+    for (Run& run : runs) {
+        SCOPED_TRACE(run.trace);
+        ASSERT_TRUE(run.program->WaitForEnd(kSeconds)) << "the probe did not end";
+        const std::string err = run.program->Stderr();
+        if (run.c->function) {
+            EXPECT_NE(run.program->ExitCode(), 0) << err;
+            EXPECT_NE(err.find("LeakSanitizer"), std::string::npos) << err;
+            EXPECT_NE(err.find(run.c->function), std::string::npos) << err;
+        } else {
+            EXPECT_EQ(run.program->ExitCode(), 0) << err;
+            EXPECT_EQ(err.find("LeakSanitizer"), std::string::npos) << err;
+        }
     }
+#endif
 }

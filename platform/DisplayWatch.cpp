@@ -314,7 +314,7 @@ void ArmHeldTimer()
     const int64_t held = inWindowSystemSince.load();
     DeadlineTimers& t = deadlineTimers;
     if (takenUp >= 0 && held >= 0) {
-        ArmAt(t.held, std::max(takenUp, held) + detail::kEndHeldMillis);
+        ArmAt(t.held, held + detail::kEndHeldMillis);
         t.heldArmed = true;
     } else if (t.heldArmed) {
         ArmAt(t.held, -1);

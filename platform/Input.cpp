@@ -78,9 +78,12 @@ constexpr int kEndSignals[] = {SIGTERM, SIGINT, SIGHUP};
 extern "C" void OnEndSignal(int)
 {
     const int saved = errno;
+    // The clock first: a main thread that sees the flags takes up a request
+    // whose time is there (the flags are sequentially consistent stores),
+    // else the deadline could end a main thread that is ending properly.
+    detail::EndAsked();
     endSignalPending = true;
     endSignalled = true;
-    detail::EndAsked();
     errno = saved;
 }
 

@@ -442,8 +442,11 @@ void StopWatchingDisplay()
 void KeepEndDeadline()
 {
     if (deadlineTimersMade.load()) return;
-    // Made now, so that the handler never makes them.
+    // Made now, so that the handler never makes them: the watch's state and
+    // the log's, which nothing may have used yet when the display does not
+    // answer as it is opened.
     State();
+    GetLogLevel();
     // A realtime signal that nothing else in the process handles.
     int signal = 0;
     for (int s = SIGRTMIN; s <= SIGRTMAX && signal == 0; ++s) {

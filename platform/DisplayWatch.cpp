@@ -26,6 +26,7 @@
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/eventfd.h>
 #include <time.h>
@@ -473,6 +474,13 @@ void KeepEndDeadline()
     // never restart (poll, a sleep), which see EINTR as for the end signals.
     action.sa_flags = SA_RESTART;
     sigaction(signal, &action, nullptr);
+    // A mask inherited from whoever started the program may block the
+    // signal, and then it never comes: the main thread takes it, and so do
+    // the threads started from here on (they block only the end signals).
+    sigset_t deadline;
+    sigemptyset(&deadline);
+    sigaddset(&deadline, signal);
+    pthread_sigmask(SIG_UNBLOCK, &deadline, nullptr);
     deadlineTimersMade = true;
 }
 

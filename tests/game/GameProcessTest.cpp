@@ -1,6 +1,7 @@
 // The game program as a player runs it: started as a process from a program
 // folder of its own, ended by signals, with what it leaves behind checked.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -9,6 +10,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <initializer_list>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -487,16 +490,40 @@ const char* MomentName(Moment moment)
     return "";
 }
 
+// Blocks the realtime signals in the calling thread while it lives: a game
+// started meanwhile inherits the mask, as from a parent that blocks them.
+class RealtimeSignalsBlocked {
+public:
+    RealtimeSignalsBlocked()
+    {
+        sigset_t realtime;
+        sigemptyset(&realtime);
+        for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) sigaddset(&realtime, s);
+        pthread_sigmask(SIG_BLOCK, &realtime, &saved_);
+    }
+    ~RealtimeSignalsBlocked() { pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
+    RealtimeSignalsBlocked(const RealtimeSignalsBlocked&) = delete;
+    RealtimeSignalsBlocked& operator=(const RealtimeSignalsBlocked&) = delete;
+
+private:
+    sigset_t saved_;
+};
+
+// The signal mask the game starts with.
+enum class Mask { AsItIs, RealtimeSignalsBlocked };
+
 // A display server that no longer answers (a suspended remote session, a hung
 // compositor): each end signal ends the game within 4 s all the same, with
 // code 0, and says why. The layout is written by the main thread or not at
 // all, and the line says which.
-void EndEachSignalWhileTheDisplayDoesNotAnswer(Moment moment)
+void EndEachSignalWhileTheDisplayDoesNotAnswer(
+    Moment moment, std::initializer_list<int> signals = {SIGTERM, SIGINT, SIGHUP},
+    Mask mask = Mask::AsItIs)
 {
     ProgramCopy folder;
     ASSERT_TRUE(folder.ok());
     if (moment == Moment::Loading) AddABigPluginBetweenTwoMarkers(folder);
-    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    for (int signal : signals) {
         SCOPED_TRACE(std::string(MomentName(moment)) + ", signal " + std::to_string(signal));
         std::remove((folder / "cfg/gadgets.cfg").c_str());
         XServer server;
@@ -504,7 +531,10 @@ void EndEachSignalWhileTheDisplayDoesNotAnswer(Moment moment)
         if (moment == Moment::Connecting) {
             ASSERT_TRUE(server.Stop()) << "Xvfb did not stop";
         }
+        std::optional<RealtimeSignalsBlocked> blocked;
+        if (mask == Mask::RealtimeSignalsBlocked) blocked.emplace();
         GameProcess game(folder, OnDisplay(server));
+        blocked.reset();
         ASSERT_TRUE(game.started());
         if (moment == Moment::Connecting) {
             // From here on the game hears the signal; the display it
@@ -592,4 +622,12 @@ TEST(GameProcess, AnEndSignalEndsTheGameWhileTheDisplayDoesNotAnswerAsItLoads)
 TEST(GameProcess, AnEndSignalEndsTheGameWhileTheDisplayDoesNotAnswer)
 {
     EndEachSignalWhileTheDisplayDoesNotAnswer(Moment::Playing);
+}
+
+// Started by a parent that blocks the realtime signals, one of which the
+// end's deadline is told by: the game still ends within 4 s.
+TEST(GameProcess, AnEndSignalEndsTheGameStartedWithTheRealtimeSignalsBlocked)
+{
+    EndEachSignalWhileTheDisplayDoesNotAnswer(Moment::Connecting, {SIGTERM},
+                                              Mask::RealtimeSignalsBlocked);
 }

@@ -1,5 +1,7 @@
 #include "editor/TApplet.h"
 
+#include <limits.h>
+
 #include <chrono>
 #include <random>
 
@@ -8,6 +10,7 @@
 #include "platform/Files.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
+#include "platform/Text.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Gui.h"
 
@@ -69,16 +72,8 @@ struct RescuePlace {
 // that long still gets its rescue, beside it.
 std::string RescueName(const std::string& name, int n)
 {
-    // The longest name, in bytes, that Linux's file systems take.
-    constexpr size_t kLongestName = 255;
     const std::string suffix = n == 0 ? ".save" : ".save." + platform::IntToText(n);
-    std::string kept = name;
-    if (kept.size() + suffix.size() > kLongestName) {
-        size_t cut = kLongestName - suffix.size();
-        while (cut > 0 && (static_cast<unsigned char>(kept[cut]) & 0xC0) == 0x80) --cut;
-        kept.resize(cut);
-    }
-    return kept + suffix;
+    return platform::Utf8CutToBytes(name, NAME_MAX - suffix.size()) + suffix;
 }
 
 // Makes a new file under the place's first rescue name that is free,

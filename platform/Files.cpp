@@ -13,6 +13,7 @@
 
 #include "platform/Conv.h"
 #include "platform/Log.h"
+#include "platform/Text.h"
 
 namespace platform {
 
@@ -394,15 +395,9 @@ std::string NewFileTemporary(const std::string& path)
 {
     const size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     const std::string tail = ".tmp" + std::to_string(getpid());
-    const size_t room = NAME_MAX - 1 - tail.size();
-    if (name.size() > room) {
-        size_t cut = room;
-        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
-        name.resize(cut);
-    }
-    return folder + "." + name + tail;
+    return folder + "." + Utf8CutToBytes(name, NAME_MAX - 1 - tail.size()) + tail;
 }
 
 // Makes the folder's new entries reach the disk. A folder that cannot be

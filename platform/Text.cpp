@@ -137,6 +137,15 @@ std::string Utf8Mid(std::string_view utf8, size_t start, size_t count)
     return EncodeUtf8(std::u32string_view(codes).substr(start, count));
 }
 
+std::string Utf8CutToBytes(std::string_view utf8, size_t maxBytes)
+{
+    if (utf8.size() <= maxBytes) return std::string(utf8);
+    // Back from the first byte past the limit to the start of its character.
+    size_t cut = maxBytes;
+    while (cut > 0 && (static_cast<unsigned char>(utf8[cut]) & 0xC0) == 0x80) --cut;
+    return std::string(utf8.substr(0, cut));
+}
+
 char32_t Latin1Lower(char32_t c)
 {
     if (c >= 'A' && c <= 'Z') return c + 32;

@@ -28,6 +28,10 @@ std::string CodePointToUtf8(char32_t code);
 // Length in code points, and a sub-range by code points (clamped to the text).
 size_t Utf8Length(std::string_view utf8);
 std::string Utf8Mid(std::string_view utf8, size_t start, size_t count = std::string::npos);
+// The text cut to at most maxBytes bytes, at the end of a whole character:
+// a character that does not fit goes whole, none is cut in two (a name that
+// must fit a limit in bytes, such as a file name, stays UTF-8).
+std::string Utf8CutToBytes(std::string_view utf8, size_t maxBytes);
 
 // Lower and upper case of the Latin-1 range (A-Z, À-Þ except ×), other
 // characters unchanged; independent of the process locale.

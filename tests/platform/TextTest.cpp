@@ -35,6 +35,26 @@ TEST(Text, CaseAndTrimAndSplit)
     EXPECT_EQ(Utf8Mid("abc", 5), "");
 }
 
+// A name cut to a limit in bytes ends with a whole character: one cut in
+// two would leave a name that is no UTF-8.
+TEST(Text, CutToBytesKeepsWholeCharacters)
+{
+    const struct {
+        std::string text;
+        size_t maxBytes;
+        std::string cut;
+    } cases[] = {
+        {"Straße", 10, "Straße"}, {"Straße", 7, "Straße"}, {"Straße", 6, "Straß"},
+        {"Straße", 5, "Stra"},    {"Straße", 4, "Stra"},   {"äöü", 5, "äö"},
+        {"a☃b", 3, "a"},          {"a☃b", 4, "a☃"},        {"𝄞x", 3, ""},
+        {"𝄞x", 4, "𝄞"},           {"abc", 0, ""},          {"", 3, ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Utf8CutToBytes(c.text, c.maxBytes), c.cut) << c.text << " " << c.maxBytes;
+        EXPECT_TRUE(IsUtf8(Utf8CutToBytes(c.text, c.maxBytes))) << c.text << " " << c.maxBytes;
+    }
+}
+
 TEST(Text, CompareByCodeUnitThenLength)
 {
     EXPECT_LT(CompareText("B", "a"), 0);

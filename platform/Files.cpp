@@ -263,6 +263,9 @@ std::string FollowLinks(std::string path)
 
 namespace {
 
+// The most digits of a process number that a temporary's name ends with.
+constexpr size_t kMostProcessDigits = 9;
+
 // Temporary files of earlier saves whose process was killed mid-write:
 // ".name.tmp<pid>" where no process <pid> runs any more.
 void RemoveStaleTemporaries(const std::string& folder, const std::string& prefix)
@@ -272,7 +275,8 @@ void RemoveStaleTemporaries(const std::string& folder, const std::string& prefix
     for (const std::string& name : *names) {
         if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
         std::string digits = name.substr(prefix.size());
-        if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos)
+        if (digits.size() > kMostProcessDigits ||
+            digits.find_first_not_of("0123456789") != std::string::npos)
             continue;
         pid_t pid = static_cast<pid_t>(std::stol(digits));
         if (pid <= 0 || pid == getpid()) continue;
@@ -388,16 +392,17 @@ bool MayReplace(const std::string& path, std::string* why)
 
 namespace {
 
-// The temporary a new file is written to first, beside it: ".name.tmp<pid>",
-// the name cut at the end of a whole character where the whole would be
-// longer than a folder takes (a new file's own name may be as long as that).
-std::string NewFileTemporary(const std::string& path)
+// The start of the temporaries a new file is written to first, beside it:
+// ".name.tmp", which the process number follows. Where the whole would be
+// longer than a folder takes (a new file's own name may be as long as that),
+// the name is cut at the end of a whole character, by the same measure for
+// every process number: so the temporary a killed process left starts as
+// the next one's does, and is found.
+std::string NewFileTemporaryPrefix(const std::string& name)
 {
-    const size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    const std::string tail = ".tmp" + std::to_string(getpid());
-    return folder + "." + Utf8CutToBytes(name, NAME_MAX - 1 - tail.size()) + tail;
+    const std::string tail = ".tmp";
+    // Join: "." + a temporary string makes GCC 12 warn of overlapping copies.
+    return Join({".", Utf8CutToBytes(name, NAME_MAX - 1 - tail.size() - kMostProcessDigits), tail});
 }
 
 // Makes the folder's new entries reach the disk. A folder that cannot be
@@ -425,9 +430,18 @@ NewFileResult WriteNewFile(const std::string& path, std::string_view bytes, std:
         Fail(why, path + " cannot be made: " + ErrnoText(errno));
         return NewFileResult::Failed;
     }
+    const size_t slash = path.rfind('/');
+    const std::string prefix =
+        NewFileTemporaryPrefix(slash == std::string::npos ? path : path.substr(slash + 1));
+    // A process killed while it wrote left its temporary, with a part of the
+    // bytes (the edits of a rescue) that nobody else would ever remove.
+    RemoveStaleTemporaries(
+        slash == std::string::npos ? std::string(".") : path.substr(0, std::max<size_t>(slash, 1)),
+        prefix);
     // The bytes reach the disk under a temporary name and only then take the
     // path's: a process killed on the way leaves no part of them there.
-    const std::string temporary = NewFileTemporary(path);
+    const std::string temporary = path.substr(0, slash == std::string::npos ? 0 : slash + 1) +
+                                  prefix + std::to_string(getpid());
     const int flags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY;
     int fd = open(temporary.c_str(), flags, 0600);
     if (fd < 0 && errno == EEXIST) {

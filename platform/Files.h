@@ -93,8 +93,9 @@ bool MayReplace(const std::string& path, std::string* why = nullptr);
 // made or written, and why (when given) says why. The bytes are written to a
 // temporary beside the path and linked to it once they are on the disk, so
 // the path holds either all of them or nothing, also when the process is
-// killed on the way (which may leave the temporary, ".name.tmp<pid>"). The
-// file and its name have reached the disk when it returns Written.
+// killed on the way. Such a kill leaves the temporary, ".name.tmp<pid>",
+// which the next new file of that name removes once that process no longer
+// runs. The file and its name have reached the disk when it returns Written.
 enum class NewFileResult { Written, Taken, Failed };
 NewFileResult WriteNewFile(const std::string& path, std::string_view bytes,
                            std::string* why = nullptr);

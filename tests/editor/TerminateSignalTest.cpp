@@ -349,7 +349,9 @@ TEST_F(TerminateSignal, EachEndSignalKeepsTheEditsBesideTheUntouchedFile)
 // A rescue cut short by a kill (here by the file size limit, whose signal
 // ends the editor in the middle of the write) left a part of the edits
 // under the final name, where it passed for all of them and took the name
-// from the next rescue. The name now holds all of them or nothing.
+// from the next rescue. The name now holds all of them or nothing. The
+// hidden temporary the kill leaves, with a part of the edits, stayed for
+// ever; the next rescue of that name removes it.
 TEST_F(TerminateSignal, ARescueKilledWhileWritingLeavesNoPartUnderItsName)
 {
     EditorChild editor(dir.path(), "open " + dir / "a.ini" + "\nname Neu");
@@ -362,15 +364,18 @@ TEST_F(TerminateSignal, ARescueKilledWhileWritingLeavesNoPartUnderItsName)
     ASSERT_TRUE(editor.SignalAndWait(SIGTERM, kEndLimit)) << editor.Errors();
     ASSERT_EQ(editor.EndSignal(), SIGXFSZ) << editor.Output();
     EXPECT_EQ(Bytes(dir / "a.ini.save"), "<none>");
-    std::vector<std::string> shown;
+    std::vector<std::string> shown, hidden;
     for (const std::string& name : Names(dir.path()))
-        if (name[0] != '.') shown.push_back(name);
+        (name[0] == '.' ? hidden : shown).push_back(name);
     EXPECT_EQ(shown, (std::vector<std::string>{"a.ini", "plugin_parameter.def"}));
+    EXPECT_EQ(hidden, std::vector<std::string>{".a.ini.save.tmp" + std::to_string(editor.pid())});
     EXPECT_EQ(Bytes(dir / "a.ini"), kPlugin);
 
-    // The next end's rescue takes the name as usual.
+    // The next end's rescue takes the name as usual, and the temporary goes.
     EndBySignal("open " + dir / "a.ini" + "\nname Zwei", SIGTERM);
     EXPECT_EQ(Bytes(dir / "a.ini.save"), SavedWithName("Zwei"));
+    EXPECT_EQ(Names(dir.path()),
+              (std::vector<std::string>{"a.ini", "a.ini.save", "plugin_parameter.def"}));
 }
 
 // Also a dangling link counts as taken: following it would make a file

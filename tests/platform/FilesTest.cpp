@@ -2,6 +2,7 @@
 #include <limits.h>
 #include <poll.h>
 #include <sys/inotify.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -565,6 +566,58 @@ TEST(Files, NewFileIsMadeOnlyWhereNothingStands)
     EXPECT_EQ(*ReadWholeFile(dir + "/old.save"), "old");
     EXPECT_FALSE(Exists(dir + "/nowhere"));
     std::system(("rm -rf " + dir).c_str());
+}
+
+namespace {
+
+// The names of a folder's hidden entries: temporaries left over.
+std::vector<std::string> HiddenNames(const std::string& dir)
+{
+    std::vector<std::string> hidden;
+    for (const std::string& name : ReadDir(dir).value_or(std::vector<std::string>{}))
+        if (name[0] == '.') hidden.push_back(name);
+    return hidden;
+}
+}  // namespace
+
+// A process killed while it wrote a new file (here by the file size limit)
+// leaves its temporary, which holds a part of the bytes. The next new file
+// of that name removes it once that process no longer runs, and keeps the
+// temporary of a process that does; also where a long name is cut for the
+// temporary's.
+TEST(Files, NewFileRemovesTemporariesOfKilledWritersOnly)
+{
+    std::string umlauts = "xx";
+    for (int i = 0; i < 126; ++i) umlauts += "ä";
+    for (const std::string& name : {std::string("a.ini.save"), umlauts + "y"}) {
+        SCOPED_TRACE(std::to_string(name.size()) + " bytes");
+        const std::string dir = MakeTempDir();
+        const std::string path = dir + "/" + name;
+        const ChildOutcome killed = RunInChild([&](std::string&) {
+            const struct rlimit noCore = {0, 0};
+            const struct rlimit fileSize = {4096, 4096};
+            signal(SIGXFSZ, SIG_DFL);
+            if (setrlimit(RLIMIT_CORE, &noCore) != 0 || setrlimit(RLIMIT_FSIZE, &fileSize) != 0)
+                return 2;
+            WriteNewFile(path, std::string(65536, 'p'));
+            return 1;
+        });
+        ASSERT_FALSE(killed.exited) << killed.code;
+        EXPECT_FALSE(Exists(path));
+        const std::vector<std::string> left = HiddenNames(dir);
+        ASSERT_EQ(left.size(), 1u);
+        const std::string stale = dir + "/" + left[0];
+        EXPECT_EQ(FileSize(stale), 4096);
+        const std::string prefix = left[0].substr(0, left[0].find_last_not_of("0123456789") + 1);
+        const std::string live = dir + "/" + prefix + std::to_string(getppid());
+        Touch(live);
+
+        EXPECT_EQ(WriteNewFile(path, "whole"), NewFileResult::Written);
+        EXPECT_EQ(ReadWholeFile(path), "whole");
+        EXPECT_FALSE(Exists(stale));
+        EXPECT_TRUE(Exists(live));
+        std::system(("rm -rf " + dir).c_str());
+    }
 }
 
 TEST(Files, AtomicWriteRemovesTemporariesOfEndedProcessesOnly)

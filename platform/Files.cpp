@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 
@@ -418,12 +419,69 @@ void SyncFolderOf(const std::string& path)
     close(fd);
 }
 
+// What giving a whole temporary the new file's name came to.
+enum class Naming { Done, Taken, Unsupported, Failed };
+
+// Gives the temporary the path's name without ever replacing what stands
+// there, a dangling link included, or following a link there: renameat2's
+// RENAME_NOREPLACE does it in one step. Where the file system or the kernel
+// lacks that (EINVAL: some network and FUSE mounts; ENOSYS: an older
+// kernel), a hard link does it, which FAT, exFAT and others lack (EPERM; a
+// FUSE mount may say ENOSYS or EOPNOTSUPP): Unsupported then. Any other
+// error is a real failure, in error. The temporary is gone unless the result
+// is Unsupported.
+Naming NameTemporary(const std::string& temporary, const std::string& path, int& error)
+{
+    error = 0;
+    if (renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0)
+        return Naming::Done;
+    error = errno;
+    if (error == EINVAL || error == ENOSYS) {
+        error = link(temporary.c_str(), path.c_str()) == 0 ? 0 : errno;
+        if (error == EPERM || error == ENOSYS || error == EOPNOTSUPP) return Naming::Unsupported;
+    }
+    unlink(temporary.c_str());
+    if (error == 0) return Naming::Done;
+    return error == EEXIST ? Naming::Taken : Naming::Failed;
+}
+
+// Writes all the bytes to the file just made at written, open at fd, makes
+// them reach the disk and closes it: true, or false with that file removed
+// (a part of the bytes could pass for all of them) and why naming the path.
+bool WriteWholeAndClose(int fd, const std::string& written, const std::string& path,
+                        std::string_view bytes, std::string* why)
+{
+    int error = WriteAll(fd, bytes);
+    if (!error && fsync(fd) != 0) error = errno;
+    if (close(fd) != 0 && !error) error = errno;
+    if (!error) return true;
+    unlink(written.c_str());
+    return Fail(why, "writing " + path + " failed: " + ErrnoText(error));
+}
+
+// Makes the file under its own name and writes the bytes there, for a file
+// system that can give no whole temporary that name: a kill on the way
+// leaves a part of them, but nothing is replaced or followed (O_EXCL).
+NewFileResult WriteUnderItsName(const std::string& path, std::string_view bytes, std::string* why)
+{
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600);
+    if (fd < 0) {
+        if (errno == EEXIST) return NewFileResult::Taken;
+        Fail(why, path + " cannot be made: " + ErrnoText(errno));
+        return NewFileResult::Failed;
+    }
+    if (!WriteWholeAndClose(fd, path, path, bytes, why)) return NewFileResult::Failed;
+    SyncFolderOf(path);
+    return NewFileResult::Written;
+}
+
 }  // namespace
 
 NewFileResult WriteNewFile(const std::string& path, std::string_view bytes, std::string* why)
 {
     // A name in use is not written at all. That look only spares the work:
-    // link() below decides, in one step, also against a file made meanwhile.
+    // the naming below decides, in one step, also against a file made
+    // meanwhile.
     struct stat there;
     if (lstat(path.c_str(), &there) == 0) return NewFileResult::Taken;
     if (errno != ENOENT) {
@@ -453,25 +511,23 @@ NewFileResult WriteNewFile(const std::string& path, std::string_view bytes, std:
         Fail(why, path + " cannot be made: " + ErrnoText(errno));
         return NewFileResult::Failed;
     }
-    int error = WriteAll(fd, bytes);
-    if (!error && fsync(fd) != 0) error = errno;
-    if (close(fd) != 0 && !error) error = errno;
-    if (error) {
-        unlink(temporary.c_str());
-        Fail(why, "writing " + path + " failed: " + ErrnoText(error));
-        return NewFileResult::Failed;
+    if (!WriteWholeAndClose(fd, temporary, path, bytes, why)) return NewFileResult::Failed;
+    int error = 0;
+    switch (NameTemporary(temporary, path, error)) {
+        case Naming::Done:
+            SyncFolderOf(path);
+            return NewFileResult::Written;
+        case Naming::Taken:
+            return NewFileResult::Taken;
+        case Naming::Failed:
+            Fail(why, path + " cannot be made: " + ErrnoText(error));
+            return NewFileResult::Failed;
+        case Naming::Unsupported:
+            break;
     }
-    // link() never replaces what stands at the path, a dangling link
-    // included, and follows no link there.
-    const int linked = link(temporary.c_str(), path.c_str()) == 0 ? 0 : errno;
+    // Better a rescue that a kill could cut than none.
     unlink(temporary.c_str());
-    if (linked == EEXIST) return NewFileResult::Taken;
-    if (linked != 0) {
-        Fail(why, path + " cannot be made: " + ErrnoText(linked));
-        return NewFileResult::Failed;
-    }
-    SyncFolderOf(path);
-    return NewFileResult::Written;
+    return WriteUnderItsName(path, bytes, why);
 }
 
 std::shared_ptr<InStream> InStream::Open(const std::string& path)

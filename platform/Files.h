@@ -91,11 +91,14 @@ bool MayReplace(const std::string& path, std::string* why = nullptr);
 // only, and never replaces or follows anything at the path (a dangling link
 // included): Taken when the name is in use. Failed when the file cannot be
 // made or written, and why (when given) says why. The bytes are written to a
-// temporary beside the path and linked to it once they are on the disk, so
-// the path holds either all of them or nothing, also when the process is
-// killed on the way. Such a kill leaves the temporary, ".name.tmp<pid>",
-// which the next new file of that name removes once that process no longer
-// runs. The file and its name have reached the disk when it returns Written.
+// temporary beside the path and given its name once they are on the disk
+// (renamed without replacing, or else linked), so the path holds either all
+// of them or nothing, also when the process is killed on the way. Such a
+// kill leaves the temporary, ".name.tmp<pid>", which the next new file of
+// that name removes once that process no longer runs. Only on a file system
+// that can do neither is the file made under its name and written there, as
+// a kill could cut. The file and its name have reached the disk when it
+// returns Written.
 enum class NewFileResult { Written, Taken, Failed };
 NewFileResult WriteNewFile(const std::string& path, std::string_view bytes,
                            std::string* why = nullptr);

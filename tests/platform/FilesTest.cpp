@@ -1,7 +1,11 @@
 #include <fcntl.h>
 #include <limits.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <poll.h>
 #include <sys/inotify.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -13,10 +17,12 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstddef>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -570,6 +576,65 @@ TEST(Files, NewFileIsMadeOnlyWhereNothingStands)
 
 namespace {
 
+// A system call made to fail with an error, as where a file system or the
+// kernel lacks it; with flags, only where its fourth argument is those.
+struct Refusal {
+    long call;
+    int error;
+    std::optional<uint32_t> flags;
+};
+
+// Installs a seccomp filter on this process (a test's child) that refuses
+// the calls so; false where none can be installed.
+bool RefuseSystemCalls(const std::vector<Refusal>& refusals)
+{
+#if defined(__x86_64__) || defined(__aarch64__)
+#if defined(__x86_64__)
+    const uint32_t arch = AUDIT_ARCH_X86_64;
+#else
+    const uint32_t arch = AUDIT_ARCH_AARCH64;
+#endif
+    // The low half of the fourth argument, on these little-endian machines.
+    const uint32_t fourth = offsetof(seccomp_data, args) + 3 * sizeof(uint64_t);
+    std::vector<sock_filter> filter = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, arch, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    for (const Refusal& r : refusals) {
+        const auto call = static_cast<uint32_t>(r.call);
+        filter.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)));
+        if (r.flags) {
+            filter.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, call, 0, 3));
+            filter.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, fourth));
+            filter.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, *r.flags, 0, 1));
+        } else {
+            filter.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, call, 0, 1));
+        }
+        filter.push_back(
+            BPF_STMT(BPF_RET | BPF_K,
+                     SECCOMP_RET_ERRNO | (static_cast<uint32_t>(r.error) & SECCOMP_RET_DATA)));
+    }
+    filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+    const sock_fprog program = {static_cast<unsigned short>(filter.size()), filter.data()};
+    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+#else
+    (void)refusals;
+    return false;
+#endif
+}
+
+// Refusals of both calls that make a hard link.
+std::vector<Refusal> NoLinks(int error)
+{
+    std::vector<Refusal> refused = {{SYS_linkat, error, std::nullopt}};
+#ifdef SYS_link
+    refused.push_back({SYS_link, error, std::nullopt});
+#endif
+    return refused;
+}
+
 // The names of a folder's hidden entries: temporaries left over.
 std::vector<std::string> HiddenNames(const std::string& dir)
 {
@@ -579,6 +644,93 @@ std::vector<std::string> HiddenNames(const std::string& dir)
     return hidden;
 }
 }  // namespace
+
+// On FAT and exFAT no hard link can be made, on some network and FUSE mounts
+// no rename that refuses to replace: a new file is still made whole there,
+// and still never replaces or follows what stands at its name. A filter in
+// a child refuses the calls as such a file system does. The look at the
+// name before the write is refused too ("nothing there"), so that the
+// naming itself must see what stands there; real errors stay errors.
+TEST(Files, NewFileIsMadeWholeAlsoWhereTheFileSystemLacksAWayToNameIt)
+{
+    const std::vector<Refusal> noRename = {{SYS_renameat2, EINVAL, std::nullopt}};
+    const auto both = [](std::vector<Refusal> a, const std::vector<Refusal>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    const struct {
+        std::string what;
+        std::vector<Refusal> refused;
+        // What each write gives, "%s" standing for the file's name.
+        std::string fresh;
+        std::string taken;
+    } cases[] = {
+        {"no hard links", NoLinks(EPERM), "Written", "Taken"},
+        {"no rename without replacing", noRename, "Written", "Taken"},
+        {"neither", both(noRename, NoLinks(EPERM)), "Written", "Taken"},
+        {"a FUSE mount without links", both(noRename, NoLinks(EOPNOTSUPP)), "Written", "Taken"},
+        {"a kernel without either call",
+         both({{SYS_renameat2, ENOSYS, std::nullopt}}, NoLinks(ENOSYS)), "Written", "Taken"},
+        {"renaming fails",
+         {{SYS_renameat2, EIO, std::nullopt}},
+         "Failed: %s cannot be made: Input/output error",
+         "Failed: %s cannot be made: Input/output error"},
+        {"linking fails", both(noRename, NoLinks(EACCES)),
+         "Failed: %s cannot be made: Permission denied",
+         "Failed: %s cannot be made: Permission denied"},
+    };
+    const std::string bytes("a\0b\r\n", 5);
+    const auto line = [](const std::string& name, std::string outcome) {
+        if (const size_t at = outcome.find("%s"); at != std::string::npos)
+            outcome.replace(at, 2, name);
+        return name + " " + outcome + "\n";
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string dir = MakeTempDir();
+        Touch(dir + "/old.save", "old");
+        ASSERT_EQ(symlink("nowhere", (dir + "/dangling.save").c_str()), 0);
+        ASSERT_EQ(mkdir((dir + "/folder.save").c_str(), 0755), 0);
+        std::vector<Refusal> refused = c.refused;
+        refused.push_back({SYS_newfstatat, ENOENT, AT_SYMLINK_NOFOLLOW});
+#ifdef SYS_lstat
+        refused.push_back({SYS_lstat, ENOENT, std::nullopt});
+#endif
+        const ChildOutcome outcome = RunInChild([&](std::string& report) {
+            if (chdir(dir.c_str()) != 0) return 2;
+            if (!RefuseSystemCalls(refused)) return 3;
+            for (const char* name : {"new.save", "old.save", "dangling.save", "folder.save"}) {
+                std::string why;
+                const NewFileResult result = WriteNewFile(name, bytes, &why);
+                report += std::string(name) + " " +
+                          (result == NewFileResult::Written ? "Written"
+                           : result == NewFileResult::Taken ? "Taken"
+                                                            : "Failed: " + why) +
+                          "\n";
+            }
+            return 0;
+        });
+        ASSERT_TRUE(outcome.exited);
+        if (outcome.code == 3) GTEST_SKIP() << "no seccomp filter can be installed here";
+        ASSERT_EQ(outcome.code, 0);
+        EXPECT_EQ(outcome.report, line("new.save", c.fresh) + line("old.save", c.taken) +
+                                      line("dangling.save", c.taken) +
+                                      line("folder.save", c.taken));
+        if (c.fresh == "Written") {
+            EXPECT_EQ(ReadWholeFile(dir + "/new.save"), bytes);
+            EXPECT_EQ(ModeOf(dir + "/new.save"), 0600u);
+        } else {
+            EXPECT_FALSE(Exists(dir + "/new.save"));
+        }
+        EXPECT_EQ(ReadWholeFile(dir + "/old.save"), "old");
+        EXPECT_TRUE(IsSymbolicLink(dir + "/dangling.save"));
+        EXPECT_FALSE(Exists(dir + "/nowhere"));
+        EXPECT_EQ(FileType(dir + "/folder.save"), FILETYPE_DIR);
+        EXPECT_EQ(ReadDir(dir + "/folder.save"), std::vector<std::string>{});
+        EXPECT_EQ(HiddenNames(dir), std::vector<std::string>{});
+        std::system(("rm -rf " + dir).c_str());
+    }
+}
 
 // A process killed while it wrote a new file (here by the file size limit)
 // leaves its temporary, which holds a part of the bytes. The next new file

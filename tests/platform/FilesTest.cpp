@@ -20,6 +20,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <vector>
@@ -197,21 +198,27 @@ TEST(Files, BoundedReadRefusesALargerFileUnread)
     std::system(("rm -rf " + dir).c_str());
 }
 
-// A file this user may not read gives nothing (a child without the
-// superuser's rights reads it when the test runs as the superuser).
-TEST(Files, ReadWholeFileOfAnUnreadableFileGivesNothing)
+// Whether check holds for a file of mode 0 in a new folder, looked at by a
+// child without the superuser's rights when the test runs as the superuser.
+bool HoldsForAFileThisUserMayNotRead(const std::function<bool(const std::string&)>& check)
 {
-    std::string dir = MakeTempDir();
-    ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
-    ASSERT_TRUE(WriteFileAtomic(dir + "/secret", "kept"));
-    ASSERT_EQ(chmod((dir + "/secret").c_str(), 0), 0);
+    const std::string dir = MakeTempDir();
+    const std::string secret = dir + "/secret";
+    const bool made = chmod(dir.c_str(), 0755) == 0 && WriteFileAtomic(secret, "kept") &&
+                      chmod(secret.c_str(), 0) == 0;
     const ChildOutcome outcome = RunInChild([&](std::string&) {
         if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) return 2;
-        return ReadWholeFile(dir + "/secret") ? 1 : 0;
+        return check(secret) ? 0 : 1;
     });
-    ASSERT_TRUE(outcome.exited);
-    EXPECT_EQ(outcome.code, 0);
     std::system(("rm -rf " + dir).c_str());
+    return made && outcome.exited && outcome.code == 0;
+}
+
+// A file this user may not read gives nothing.
+TEST(Files, ReadWholeFileOfAnUnreadableFileGivesNothing)
+{
+    EXPECT_TRUE(HoldsForAFileThisUserMayNotRead(
+        [](const std::string& path) { return !ReadWholeFile(path); }));
 }
 
 // Each kind of thing that can stand where a file is expected is named for
@@ -257,21 +264,12 @@ TEST(Files, WhyNotReadableNamesWhatStandsThere)
     std::system(("rm -rf " + dir).c_str());
 }
 
-// A file this user may not read says so (a child without the superuser's
-// rights looks when the test runs as the superuser).
+// A file this user may not read says so.
 TEST(Files, WhyNotReadableNamesAFileThisUserMayNotRead)
 {
-    std::string dir = MakeTempDir();
-    ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
-    ASSERT_TRUE(WriteFileAtomic(dir + "/secret", "kept"));
-    ASSERT_EQ(chmod((dir + "/secret").c_str(), 0), 0);
-    const ChildOutcome outcome = RunInChild([&](std::string&) {
-        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) return 2;
-        return WhyNotReadable(dir + "/secret") == "it cannot be read: Permission denied" ? 0 : 1;
-    });
-    ASSERT_TRUE(outcome.exited);
-    EXPECT_EQ(outcome.code, 0);
-    std::system(("rm -rf " + dir).c_str());
+    EXPECT_TRUE(HoldsForAFileThisUserMayNotRead([](const std::string& path) {
+        return WhyNotReadable(path) == "it cannot be read: Permission denied";
+    }));
 }
 
 namespace {

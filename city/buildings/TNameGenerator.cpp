@@ -92,26 +92,27 @@ std::vector<TNameDataPtr> ParseNames(const std::string& latin1, std::vector<Entr
     return entries;
 }
 
-// A weight or a sum of weights for a warning; none when it is beyond 64 bits.
-std::string FigureText(std::optional<int64_t> figure, bool negative = false)
+// A weight or a sum of weights for a warning; none when it is beyond 64
+// bits (below them, for a weight below 1).
+std::string FigureText(std::optional<int64_t> figure, bool belowOne = false)
 {
     if (figure) return platform::IntToText(*figure);
-    return negative ? "a negative number too large for 64 bits" : "a number too large for 64 bits";
+    return belowOne ? "a negative number too large for 64 bits" : "a number too large for 64 bits";
 }
 
 // One warning for the weights that count as something else than written: the
 // first such entry with its figure, or how many there are and the first.
 void TellWeights(const std::string& path, const std::vector<TNameDataPtr>& entries,
                  const std::vector<EntryWeight>& weights, bool (*counts)(const EntryWeight&),
-                 const std::string& what, const std::string& countsAs, bool negative)
+                 const std::string& what, const std::string& countsAs)
 {
     size_t many = 0;
     size_t first = 0;
     for (size_t i = 0; i < weights.size(); ++i)
         if (counts(weights[i]) && many++ == 0) first = i;
     if (many == 0) return;
-    const std::string named =
-        "\"" + entries[first]->Name + "\" (" + FigureText(weights[first].figure, negative) + ")";
+    const std::string named = "\"" + entries[first]->Name + "\" (" +
+                              FigureText(weights[first].figure, weights[first].belowOne) + ")";
     if (many == 1)
         platform::LogWarning(path + ": the weight of " + named + " is " + what + "; it counts as " +
                              countsAs);
@@ -163,10 +164,9 @@ std::shared_ptr<TNameGenerator> TNameGenerator::CreateFromFile(const std::string
     TellWeights(
         path, entries, weights,
         [](const EntryWeight& w) { return !w.belowOne && (!w.figure || *w.figure > maxNames); },
-        "more than the name table holds (" + bound + ")", bound, false);
+        "more than the name table holds (" + bound + ")", bound);
     TellWeights(
-        path, entries, weights, [](const EntryWeight& w) { return w.belowOne; }, "below 1", "1",
-        true);
+        path, entries, weights, [](const EntryWeight& w) { return w.belowOne; }, "below 1", "1");
     if (!total || *total > static_cast<int64_t>(generator->names.size())) {
         platform::LogWarning(path + ": the weights add up to " + FigureText(total) +
                              ", more than the name table holds (" + platform::IntToText(maxNames) +

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <type_traits>
 
 #include "city/config/TConfig.h"
@@ -51,6 +52,15 @@ std::string Quoted(const std::string& text)
 constexpr double kIntLow = std::numeric_limits<int>::min();
 constexpr double kIntHigh = std::numeric_limits<int>::max();
 constexpr double kNone = std::numeric_limits<double>::infinity();
+
+// The index of the value line of the key in the head; none when the key
+// is missing (its value then stays as it was).
+std::optional<size_t> ValueLineOf(const TPluginReader& reader, const std::string& key)
+{
+    const std::ptrdiff_t at = reader.line.FindKeyLine(key, 0);
+    if (at < 0) return std::nullopt;
+    return static_cast<size_t>(at) + 1;
+}
 
 // What a value may be, as the slips say it: integers plain, decimals "%g".
 std::string BoundText(double bound, bool whole)
@@ -140,14 +150,12 @@ void ReadConfigKeys(const TPluginReader& reader, const std::string& path,
                     } else {
                         ReadFloatField(reader, k.key, value);
                     }
-                    // A missing key leaves the value as it was.
-                    const std::ptrdiff_t at = reader.line.FindKeyLine(k.key, 0);
-                    if (at < 0) return;
-                    const size_t valueLine = static_cast<size_t>(at) + 1;
+                    const std::optional<size_t> valueLine = ValueLineOf(reader, k.key);
+                    if (!valueLine) return;
                     std::string slip =
-                        RangeSlip(k, reader.line[valueLine], static_cast<double>(value));
+                        RangeSlip(k, reader.line[*valueLine], static_cast<double>(value));
                     if (slip.empty()) return;
-                    slips.emplace(valueLine, std::move(slip));
+                    slips.emplace(*valueLine, std::move(slip));
                     value = std::get<T>(k.builtIn);
                 }
             },
@@ -159,13 +167,12 @@ void ReadConfigKeys(const TPluginReader& reader, const std::string& path,
 void NoteNotFinite(const TPluginReader& reader, const std::string& key, const std::string& instead,
                    ConfigSlips& slips)
 {
-    const std::ptrdiff_t at = reader.line.FindKeyLine(key, 0);
-    if (at < 0) return;
-    const size_t valueLine = static_cast<size_t>(at) + 1;
-    const std::string& text = reader.line[valueLine];
+    const std::optional<size_t> valueLine = ValueLineOf(reader, key);
+    if (!valueLine) return;
+    const std::string& text = reader.line[*valueLine];
     if (std::isfinite(platform::TextToFloat(text))) return;
-    slips.emplace(valueLine, platform::Join({"the value of \"", key, "\", ", Quoted(text),
-                                             " must be a finite number; ", instead, " is taken"}));
+    slips.emplace(*valueLine, platform::Join({"the value of \"", key, "\", ", Quoted(text),
+                                              " must be a finite number; ", instead, " is taken"}));
 }
 
 std::vector<KeyForm> FormsOf(std::span<const ConfigKey> keys)
@@ -269,12 +276,11 @@ void TellTypingSlips(const TPluginReader& reader, const std::string& path,
                                       platform::IntToText(after), ")"}));
     }
     for (const KeyForm& k : keys) {
-        const std::ptrdiff_t at = reader.line.FindKeyLine(k.key, 0);
-        if (at < 0) continue;
-        const size_t valueLine = static_cast<size_t>(at) + 1;
-        const std::string slip = ValueSlip(reader.line[valueLine], k.form);
+        const std::optional<size_t> valueLine = ValueLineOf(reader, k.key);
+        if (!valueLine) continue;
+        const std::string slip = ValueSlip(reader.line[*valueLine], k.form);
         if (!slip.empty())
-            slips.emplace(valueLine, platform::Join({"the value of \"", k.key, "\", ", slip}));
+            slips.emplace(*valueLine, platform::Join({"the value of \"", k.key, "\", ", slip}));
     }
     for (const size_t i : keyLines) {
         const std::string& text = reader.line[i];

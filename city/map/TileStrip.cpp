@@ -3,6 +3,7 @@
 #include <string>
 
 #include "city/config/TConfig.h"
+#include "platform/Conv.h"
 
 namespace {
 
@@ -28,9 +29,9 @@ std::string WhyNoRoadStrip(const std::string& path)
 
 std::string WhyNoTileStrip(const std::string& path, int frames)
 {
-    return platform::Image::WhyUnusable(path, "is narrower than " + std::to_string(frames) +
-                                                  " frames of " +
-                                                  std::to_string(Config().tileWidth) + " pixels");
+    return platform::Image::WhyUnusable(
+        path, "is narrower than " + platform::IntToText(frames) + " frames of " +
+                  platform::IntToText(Config().tileWidth) + " pixels");
 }
 
 platform::ImagePtr LoadTileStrip(const std::string& path, int frames)

@@ -8,6 +8,7 @@
 #include "city/plugins/TSoundPlugin.h"
 #include "city/plugins/TStreetPlugin.h"
 #include "city/plugins/reader/TPluginReader.h"
+#include "platform/Conv.h"
 #include "platform/Files.h"
 #include "platform/Image.h"
 #include "platform/Input.h"
@@ -116,7 +117,7 @@ void TellUnusedKind(const std::string& path, int scope, const TPlugin& plugin)
     const std::string kind = picture->structuretyp.empty()
                                  ? "has no \"structuretyp\""
                                  : "has the \"structuretyp\" \"" + picture->structuretyp + "\"";
-    platform::LogWarning("Plugins: " + path + ", scope " + std::to_string(scope) + " (\"" +
+    platform::LogWarning("Plugins: " + path + ", scope " + platform::IntToText(scope) + " (\"" +
                          picture->id + "\"), " + kind + ", which is none of " + PictureKindTexts() +
                          "; the game leaves it out");
 }

@@ -33,6 +33,13 @@ int64_t MillisecsLong()
         .count();
 }
 
+int64_t MonotonicMillis()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return int64_t{now.tv_sec} * 1000 + now.tv_nsec / 1'000'000;
+}
+
 int64_t ProcessorMillis()
 {
     timespec used{};

@@ -17,6 +17,11 @@ inline int MillisecsDiff(int later, int earlier)
     return static_cast<int>(static_cast<uint32_t>(later) - static_cast<uint32_t>(earlier));
 }
 
+// The system's monotonic clock in milliseconds, never the tests' source:
+// for bounds on real waits and for timers armed on that clock. Safe in a
+// signal handler.
+int64_t MonotonicMillis();
+
 // Processor time the whole process (every thread) has used since it
 // started, in milliseconds: for measuring, never for driving the game.
 int64_t ProcessorMillis();

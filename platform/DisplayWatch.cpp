@@ -41,6 +41,7 @@
 #include <thread>
 
 #include "platform/AtomicValue.h"
+#include "platform/Clock.h"
 #include "platform/EndDeadline.h"
 #include "platform/Graphics.h"
 #include "platform/Log.h"
@@ -166,14 +167,7 @@ bool OnMainThread()
     return std::this_thread::get_id() == W().mainThread;
 }
 
-int64_t NowMillis()
-{
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return int64_t{now.tv_sec} * 1000 + now.tv_nsec / 1000000;
-}
-
-// Arms the timer to fire once at the time on NowMillis's clock; -1 disarms
+// Arms the timer to fire once at the time on MonotonicMillis's clock; -1 disarms
 // it. Async-signal-safe.
 void ArmAt(timer_t timer, int64_t millis)
 {
@@ -233,7 +227,7 @@ void Announce(const char* display, const char* reason)
 // main thread may be saving, which gets longer.
 bool GraceOver(int64_t lostAt)
 {
-    const int64_t waited = NowMillis() - lostAt;
+    const int64_t waited = MonotonicMillis() - lostAt;
     return waited >= kGraceMillis && !(State().saving && waited < kSavingMillis);
 }
 
@@ -242,7 +236,7 @@ bool GraceOver(int64_t lostAt)
 extern "C" int OnIOError(Display* display)
 {
     const int error = errno;
-    const int64_t lostAt = NowMillis();
+    const int64_t lostAt = MonotonicMillis();
     State().lost = true;
     Announce(DisplayString(display), Reason(ConnectionNumber(display), error));
     // Another thread (a library's) must not end the program under the main
@@ -293,7 +287,7 @@ extern "C" void OnEndDeadline(int)
     const int saved = errno;
     const int64_t asked = endAskedAt.load();
     if (asked >= 0) {
-        const int64_t now = NowMillis();
+        const int64_t now = MonotonicMillis();
         const int64_t takenUp = endTakenUpAt.load();
         const int64_t held = inWindowSystemSince.load();
         int64_t deadline = detail::EndRequestDeadline(asked, takenUp, held);
@@ -351,7 +345,7 @@ void WatchThread()
         } else if (n > 0 && connection >= 0 &&
                    (fds[1].revents & (POLLHUP | POLLRDHUP | POLLERR | POLLNVAL))) {
             // The clock runs before the line is tried, which may wait a little.
-            lostAt = NowMillis();
+            lostAt = MonotonicMillis();
             State().lost = true;
             Announce(display, Reason(connection, 0));
             connection = -1;
@@ -486,7 +480,7 @@ void KeepEndDeadline()
 
 void EndAsked()
 {
-    const int64_t now = NowMillis();
+    const int64_t now = MonotonicMillis();
     int64_t none = -1;
     // The first request since the last reset starts the clock.
     if (endAskedAt.compare_exchange_strong(none, now) && deadlineTimersMade.load())
@@ -496,7 +490,8 @@ void EndAsked()
 void EndTakenUp()
 {
     int64_t none = -1;
-    if (endAskedAt.load() < 0 || !endTakenUpAt.compare_exchange_strong(none, NowMillis())) return;
+    if (endAskedAt.load() < 0 || !endTakenUpAt.compare_exchange_strong(none, MonotonicMillis()))
+        return;
     ArmHeldTimer();
 }
 
@@ -513,7 +508,7 @@ InWindowSystem::InWindowSystem(Call call)
 {
     if (inWindowSystemDepth++ == 0) {
         openingDisplay = call == Call::Open;
-        inWindowSystemSince = NowMillis();
+        inWindowSystemSince = MonotonicMillis();
         ArmHeldTimer();
     }
 }

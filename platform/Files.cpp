@@ -78,6 +78,13 @@ std::string WhyNotReadable(const std::string& path)
     return std::string("it is ") + kind + ", not a regular file";
 }
 
+std::string WhatStandsThere(const std::string& path)
+{
+    // Every reason starts "it ".
+    const std::string why = WhyNotReadable(path);
+    return why.empty() ? why : why.substr(3);
+}
+
 std::string WhyNotOpened(const std::string& path)
 {
     std::string why = WhyNotReadable(path);
@@ -204,14 +211,7 @@ std::optional<std::string> ReadOpenFile(int fd, const struct stat& st, int64_t m
 
 std::optional<std::string> ReadWholeFile(const std::string& path)
 {
-    struct stat st;
-    const int fd = OpenRegularFile(path, &st);
-    if (fd < 0) return std::nullopt;
-    bool tooLarge = false;
-    int error = 0;
-    std::optional<std::string> out = ReadOpenFile(fd, st, INT64_MAX, tooLarge, error);
-    close(fd);
-    return out;
+    return ReadWholeFileOfAtMost(path, INT64_MAX);
 }
 
 std::optional<std::string> ReadWholeFileOfAtMost(const std::string& path, int64_t maxBytes,
@@ -321,11 +321,10 @@ std::string WhyNotReplaced(const std::string& path, const std::string& target)
 {
     struct stat st;
     if (lstat(target.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return "";
-    std::string what = WhyNotReadable(path);
+    // "is a named pipe, not a regular file" said of the path, or of where
+    // its link leads.
+    const std::string what = WhatStandsThere(path);
     if (what.empty()) return "";
-    // "it is a named pipe, not a regular file" said of the path, or of
-    // where its link leads.
-    if (what.rfind("it ", 0) == 0) what.erase(0, 3);
     if (target == path || S_ISLNK(st.st_mode)) return path + " " + what;
     return path + " is a link to " + target + ", which " + what;
 }
@@ -406,14 +405,19 @@ std::string NewFileTemporaryPrefix(const std::string& name)
     return Join({".", Utf8CutToBytes(name, NAME_MAX - 1 - tail.size() - kMostProcessDigits), tail});
 }
 
+// The folder a path lies in: "." for a bare name, "/" for one in the root.
+std::string FolderOfPath(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".")
+                                      : path.substr(0, std::max<size_t>(slash, 1));
+}
+
 // Makes the folder's new entries reach the disk. A folder that cannot be
 // synced still holds the file, whole: nothing is undone for that.
 void SyncFolderOf(const std::string& path)
 {
-    const size_t slash = path.rfind('/');
-    const std::string folder =
-        slash == std::string::npos ? std::string(".") : path.substr(0, std::max<size_t>(slash, 1));
-    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = open(FolderOfPath(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
     fsync(fd);
     close(fd);
@@ -493,13 +497,11 @@ NewFileResult WriteNewFile(const std::string& path, std::string_view bytes, std:
         NewFileTemporaryPrefix(slash == std::string::npos ? path : path.substr(slash + 1));
     // A process killed while it wrote left its temporary, with a part of the
     // bytes (the edits of a rescue) that nobody else would ever remove.
-    RemoveStaleTemporaries(
-        slash == std::string::npos ? std::string(".") : path.substr(0, std::max<size_t>(slash, 1)),
-        prefix);
+    RemoveStaleTemporaries(FolderOfPath(path), prefix);
     // The bytes reach the disk under a temporary name and only then take the
     // path's: a process killed on the way leaves no part of them there.
-    const std::string temporary = path.substr(0, slash == std::string::npos ? 0 : slash + 1) +
-                                  prefix + std::to_string(getpid());
+    const std::string temporary =
+        path.substr(0, slash == std::string::npos ? 0 : slash + 1) + prefix + IntToText(getpid());
     const int flags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY;
     int fd = open(temporary.c_str(), flags, 0600);
     if (fd < 0 && errno == EEXIST) {

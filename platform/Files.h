@@ -30,6 +30,9 @@ std::string WhyNoFileOrFolder(const std::string& path);
 // like (links followed, their faults named as WhyNoFileOrFolder names them).
 // Empty when it names a regular file this user may read.
 std::string WhyNotReadable(const std::string& path);
+// The same without its "it ", to follow a name: "is a named pipe, not a
+// regular file". Empty when the path names a regular file this user may read.
+std::string WhatStandsThere(const std::string& path);
 // Why a path that a reader failed to open could not be opened: as
 // WhyNotReadable says it, or "it cannot be opened" when it names a readable
 // file by now (replaced or taken away between the open and the look).

@@ -134,9 +134,7 @@ std::string Image::WhyUnusable(const std::string& path, const std::string& other
     if (!Exists(path)) return "is missing";
     // A pipe, a device or a folder is named for what it is, not as missing
     // or undecodable: "it is a named pipe, not a regular file".
-    std::string unreadable = WhyNotReadable(path);
-    if (!unreadable.empty())
-        return unreadable.rfind("it ", 0) == 0 ? unreadable.substr(3) : unreadable;
+    if (std::string unreadable = WhatStandsThere(path); !unreadable.empty()) return unreadable;
     if (!Pixmap::Load(path)) return "cannot be decoded";
     return otherwise;
 }

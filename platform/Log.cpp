@@ -12,10 +12,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstdint>
 #include <cstring>
 
 #include "platform/AtomicValue.h"
+#include "platform/Clock.h"
 #include "platform/PlatformState.h"
 
 namespace platform {
@@ -51,13 +53,6 @@ const char* const kLevelNames[] = {"debug", "info", "warning", "error"};
 bool Wanted(LogLevel level)
 {
     return level >= State().level && level != LogLevel::Off;
-}
-
-int64_t NowMillis()
-{
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return int64_t{now.tv_sec} * 1000 + now.tv_nsec / 1000000;
 }
 
 // The bytes of a line in up to four pieces, so that the line is put
@@ -180,7 +175,7 @@ ssize_t TryOnce(Way way, int fd, const Pieces& bytes)
 bool RoomBy(int fd, int64_t deadline)
 {
     for (;;) {
-        const int64_t left = deadline - NowMillis();
+        const int64_t left = deadline - MonotonicMillis();
         pollfd room{fd, POLLOUT, 0};
         const int ready = poll(&room, 1, left > 0 ? static_cast<int>(left) : 0);
         if (ready < 0 && errno == EINTR) continue;
@@ -235,7 +230,7 @@ size_t WriteBy(int stream, const Pieces& line, int64_t deadline)
             continue;
         }
         if (n == 0 || way == Way::Direct || (errno != EAGAIN && errno != EWOULDBLOCK)) break;
-        if (deadline - NowMillis() <= 0 || !RoomBy(fd, deadline)) break;
+        if (deadline - MonotonicMillis() <= 0 || !RoomBy(fd, deadline)) break;
     }
     if (fd != stream) close(fd);
     return went;
@@ -245,19 +240,16 @@ size_t WriteBy(int stream, const Pieces& line, int64_t deadline)
 // its end, into the buffer; its length.
 size_t DroppedLine(char* out, size_t room, uint32_t dropped, const char* stream)
 {
-    char digits[12];
-    size_t n = 0;
-    do {
-        digits[n++] = static_cast<char>('0' + dropped % 10);
-        dropped /= 10;
-    } while (dropped > 0);
-    const bool one = n == 1 && digits[0] == '1';
+    char digits[12] = {};
+    std::to_chars(digits, digits + sizeof digits - 1, dropped);
+    const bool one = dropped == 1;
     size_t size = 0;
     auto put = [&](const char* text) {
         for (; *text && size < room; ++text) out[size++] = *text;
     };
-    put("warning: ");
-    while (n > 0 && size < room) out[size++] = digits[--n];
+    put(kLevelNames[static_cast<int>(LogLevel::Warning)]);
+    put(": ");
+    put(digits);
     put(one ? " line to " : " lines to ");
     put(stream);
     put(one ? " was dropped: nobody read it\n" : " were dropped: nobody read them\n");
@@ -272,7 +264,7 @@ void Put(Stream which, const Pieces& line)
     const int stream = which == Stream::Output ? STDOUT_FILENO : STDERR_FILENO;
     // A stuck stream gets no wait: only what it takes at once.
     const bool stuck = losses.dropped > 0 || losses.cut;
-    int64_t deadline = NowMillis() + (stuck ? 0 : kLineWaitMillis);
+    int64_t deadline = MonotonicMillis() + (stuck ? 0 : kLineWaitMillis);
     uint32_t named = 0;
     if (stuck) {
         const bool cut = losses.cut.exchange(false);
@@ -296,7 +288,7 @@ void Put(Stream which, const Pieces& line)
             }
             // The stream takes lines again: this one gets the whole wait.
             named = 0;
-            deadline = NowMillis() + kLineWaitMillis;
+            deadline = MonotonicMillis() + kLineWaitMillis;
         }
     }
     const size_t size = line.Size();

@@ -652,13 +652,7 @@ TEST_F(TerminateSignal, AStandardErrorNobodyReadsDoesNotHoldTheEnd)
         ASSERT_TRUE(editor.WaitReady(kStartLimit));
         if (full) {
             // A description of its own: the child's must stay blocking.
-            const std::string reader = "/proc/self/fd/" + std::to_string(fds[0]);
-            const int filler = open(reader.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-            ASSERT_GE(filler, 0);
-            const std::string block(4096, 'x');
-            while (write(filler, block.data(), block.size()) > 0) {
-            }
-            close(filler);
+            ASSERT_TRUE(FillPipeFromItsReadingEnd(fds[0]));
         } else {
             close(fds[0]);
         }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -26,6 +27,7 @@
 #include "platform/Input.h"
 #include "platform/Timer.h"
 #include "tests/city/CityMapSupport.h"
+#include "tests/city/TempDir.h"
 #include "touchkit/TEventReceiver.h"
 
 using namespace platform;
@@ -165,10 +167,9 @@ TEST_F(GameTest, NoScreensFolderNoFileAndNoCrash)
 // standard error names it. The flash is shown anyway.
 TEST_F(GameTest, AScreenshotReplacesNoPipeAndNoDeviceAndSaysSo)
 {
-    char pattern[] = "/tmp/qvshotXXXXXX";
-    const std::string dir = mkdtemp(pattern) ? pattern : "";
-    ASSERT_FALSE(dir.empty());
-    ASSERT_TRUE(ChangeDir(dir));
+    TempDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    ASSERT_TRUE(ChangeDir(dir.path()));
     ASSERT_EQ(mkdir("screens", 0755), 0);
     ASSERT_EQ(mkdir("nodes", 0755), 0);
     ASSERT_EQ(mkfifo("nodes/pipe", 0644), 0);
@@ -217,12 +218,11 @@ TEST_F(GameTest, AScreenshotReplacesNoPipeAndNoDeviceAndSaysSo)
     ASSERT_EQ(lstat(shot.c_str(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
     // Without the folder "screens" no picture is kept and nothing is said.
-    ASSERT_EQ(std::system(("rm -rf " + dir + "/screens").c_str()), 0);
+    ASSERT_GT(std::filesystem::remove_all(dir / "screens"), 0u);
     testing::internal::CaptureStderr();
     game_->takeScreenShot();
     game_->_updateAfterRendering();
     EXPECT_EQ(testing::internal::GetCapturedStderr().find("Screenshot"), std::string::npos);
-    std::system(("rm -rf " + dir).c_str());
 }
 
 TEST_F(GameTest, MoneyTextsUseTheInterfaceFontOrTheBuiltInOneWithoutAHub)

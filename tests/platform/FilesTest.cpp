@@ -659,22 +659,20 @@ TEST(Files, NewFileIsMadeWholeAlsoWhereTheFileSystemLacksAWayToNameIt)
     const struct {
         std::string what;
         std::vector<Refusal> refused;
-        // What each write gives, "%s" standing for the file's name.
-        std::string fresh;
-        std::string taken;
+        // What every write gives, "%s" standing for the file's name; empty:
+        // the new file is written, and every name in use is taken.
+        std::string fails;
     } cases[] = {
-        {"no hard links", NoLinks(EPERM), "Written", "Taken"},
-        {"no rename without replacing", noRename, "Written", "Taken"},
-        {"neither", both(noRename, NoLinks(EPERM)), "Written", "Taken"},
-        {"a FUSE mount without links", both(noRename, NoLinks(EOPNOTSUPP)), "Written", "Taken"},
+        {"no hard links", NoLinks(EPERM), ""},
+        {"no rename without replacing", noRename, ""},
+        {"neither", both(noRename, NoLinks(EPERM)), ""},
+        {"a FUSE mount without links", both(noRename, NoLinks(EOPNOTSUPP)), ""},
         {"a kernel without either call",
-         both({{SYS_renameat2, ENOSYS, std::nullopt}}, NoLinks(ENOSYS)), "Written", "Taken"},
+         both({{SYS_renameat2, ENOSYS, std::nullopt}}, NoLinks(ENOSYS)), ""},
         {"renaming fails",
          {{SYS_renameat2, EIO, std::nullopt}},
-         "Failed: %s cannot be made: Input/output error",
          "Failed: %s cannot be made: Input/output error"},
         {"linking fails", both(noRename, NoLinks(EACCES)),
-         "Failed: %s cannot be made: Permission denied",
          "Failed: %s cannot be made: Permission denied"},
     };
     const std::string bytes("a\0b\r\n", 5);
@@ -685,6 +683,8 @@ TEST(Files, NewFileIsMadeWholeAlsoWhereTheFileSystemLacksAWayToNameIt)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        const std::string fresh = c.fails.empty() ? "Written" : c.fails;
+        const std::string taken = c.fails.empty() ? "Taken" : c.fails;
         const std::string dir = MakeTempDir();
         Touch(dir + "/old.save", "old");
         ASSERT_EQ(symlink("nowhere", (dir + "/dangling.save").c_str()), 0);
@@ -697,6 +697,9 @@ TEST(Files, NewFileIsMadeWholeAlsoWhereTheFileSystemLacksAWayToNameIt)
         const ChildOutcome outcome = RunInChild([&](std::string& report) {
             if (chdir(dir.c_str()) != 0) return 2;
             if (!RefuseSystemCalls(refused)) return 3;
+            // Each way of naming must see what stands at the name itself.
+            struct stat st;
+            if (lstat("old.save", &st) == 0 || errno != ENOENT) return 4;
             for (const char* name : {"new.save", "old.save", "dangling.save", "folder.save"}) {
                 std::string why;
                 const NewFileResult result = WriteNewFile(name, bytes, &why);
@@ -711,10 +714,9 @@ TEST(Files, NewFileIsMadeWholeAlsoWhereTheFileSystemLacksAWayToNameIt)
         ASSERT_TRUE(outcome.exited);
         if (outcome.code == 3) GTEST_SKIP() << "no seccomp filter can be installed here";
         ASSERT_EQ(outcome.code, 0);
-        EXPECT_EQ(outcome.report, line("new.save", c.fresh) + line("old.save", c.taken) +
-                                      line("dangling.save", c.taken) +
-                                      line("folder.save", c.taken));
-        if (c.fresh == "Written") {
+        EXPECT_EQ(outcome.report, line("new.save", fresh) + line("old.save", taken) +
+                                      line("dangling.save", taken) + line("folder.save", taken));
+        if (c.fails.empty()) {
             EXPECT_EQ(ReadWholeFile(dir + "/new.save"), bytes);
             EXPECT_EQ(ModeOf(dir + "/new.save"), 0600u);
         } else {

@@ -50,21 +50,15 @@ ChildOutcome WriteOneLine(const LineCase& c)
 {
     return RunInChild([&c](std::string& report) {
         alarm(10);
-        int fds[2];
-        if (pipe(fds) != 0 || dup2(fds[1], STDERR_FILENO) < 0) return 2;
-        close(fds[1]);
+        const int reading = PipeAs(STDERR_FILENO);
+        if (reading < 0) return 2;
         int before = 0;
         if (c.stderrIs == Stderr::Full) {
             // Filled while it does not block; a write of its own would wait now.
-            const int flags = fcntl(STDERR_FILENO, F_GETFL);
-            fcntl(STDERR_FILENO, F_SETFL, flags | O_NONBLOCK);
-            const std::string chunk(512, 'x');
-            while (write(STDERR_FILENO, chunk.data(), chunk.size()) > 0) {
-            }
-            fcntl(STDERR_FILENO, F_SETFL, flags);
-            ioctl(fds[0], FIONREAD, &before);
+            FillStream(STDERR_FILENO);
+            ioctl(reading, FIONREAD, &before);
         } else if (c.stderrIs == Stderr::Unread) {
-            close(fds[0]);
+            close(reading);
         }
         SetLogLevel(LogLevel::Warning);
         const auto start = std::chrono::steady_clock::now();
@@ -79,13 +73,13 @@ ChildOutcome WriteOneLine(const LineCase& c)
         if (c.stderrIs == Stderr::Unread) return 0;
         // What the pipe gained: all of it when it had room, none when full.
         int now = 0;
-        ioctl(fds[0], FIONREAD, &now);
+        ioctl(reading, FIONREAD, &now);
         if (c.stderrIs == Stderr::Full) {
             report = std::string(static_cast<size_t>(now - before), '?');
             return 0;
         }
         report.resize(static_cast<size_t>(now));
-        if (now > 0 && read(fds[0], report.data(), report.size()) != now) return 4;
+        if (now > 0 && read(reading, report.data(), report.size()) != now) return 4;
         return 0;
     });
 }

@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <regex>
 #include <string>
 
@@ -25,10 +24,6 @@ namespace {
 constexpr double kStartSeconds = 60;
 // How soon the game must end once it is asked to, or its display is gone.
 constexpr double kEndSeconds = 4;
-
-// A plugin of a kind the game does not know: the game names it on standard
-// output while it loads the plugins, past every line of its start.
-constexpr const char* kMarkerPlugin = "data/plugins/zz/a.ini";
 
 // Reads the pipe until what was read holds the text; false when it did not
 // come within the seconds. Waits on the pipe, not for time to pass.
@@ -55,11 +50,6 @@ std::string AfterTheFill(const std::string& read)
 {
     const size_t at = read.find_first_not_of('x');
     return at == std::string::npos ? "" : read.substr(at);
-}
-
-double SecondsSince(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 enum class Moment { Loading, Playing };
@@ -90,11 +80,9 @@ TEST(GameOutput, AStandardErrorNobodyReadsNeverHoldsTheGame)
     ProgramCopy folder;
     ASSERT_TRUE(folder.ok());
     ASSERT_EQ(mkdir((folder / "data/plugins/zz").c_str(), 0755), 0);
-    ASSERT_TRUE(WriteFileAtomic(folder / kMarkerPlugin,
-                                "- title\r\nT\r\n>\r\n- plugintyp\r\nunknown\r\n<\r\n"));
+    ASSERT_TRUE(WriteFileAtomic(folder / kMarkerPlugin, kUnknownPlugin));
     ASSERT_EQ(std::remove((folder / "cfg/gadgets.cfg").c_str()), 0);
     ASSERT_EQ(mkdir((folder / "cfg/gadgets.cfg").c_str(), 0755), 0);
-    const char* sanitizer = std::getenv("ASAN_OPTIONS");
     for (const EndCase& c : cases) {
         SCOPED_TRACE(c.name);
         XServer server;
@@ -102,15 +90,7 @@ TEST(GameOutput, AStandardErrorNobodyReadsNeverHoldsTheGame)
         TestPipe err;
         ASSERT_TRUE(err.ok());
         ASSERT_TRUE(FillPipeFromItsReadingEnd(err.reading()));
-        // The system's graphics libraries leave allocations the leak checker
-        // cannot attribute; leaks are not the point.
-        GameProcess game(
-            folder,
-            {{"DISPLAY", server.display()},
-             {"WAYLAND_DISPLAY", std::nullopt},
-             {"SDL_VIDEODRIVER", "x11"},
-             {"ASAN_OPTIONS", std::string(sanitizer ? sanitizer : "") + ":detect_leaks=0"}},
-            {}, err.writing());
+        GameProcess game(folder, OnDisplay(server), {}, err.writing());
         err.CloseWriting();
         ASSERT_TRUE(game.started());
         ASSERT_TRUE(game.WaitForStdout(kMarkerPlugin, kStartSeconds))

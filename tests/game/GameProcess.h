@@ -6,14 +6,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/Files.h"
+#include "tests/platform/XServer.h"
 
 // A program folder of its own under /tmp: a copy of the built program with
 // its "cfg" and "data", removed with everything in it when the test ends.
@@ -163,3 +166,26 @@ private:
     int status_ = 0;
     bool ended_ = false;
 };
+
+// The game on a display of its own. The system's graphics libraries leave
+// allocations the leak checker cannot attribute; leaks are not the point.
+inline GameProcess::Environment OnDisplay(const XServer& server)
+{
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    return {{"DISPLAY", server.display()},
+            {"WAYLAND_DISPLAY", std::nullopt},
+            {"SDL_VIDEODRIVER", "x11"},
+            {"ASAN_OPTIONS", std::string(sanitizer ? sanitizer : "") + ":detect_leaks=0"}};
+}
+
+// Seconds from the given moment until now.
+inline double SecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// A plugin of a kind the game does not know, which it names on standard
+// output as it reads it while it loads the plugins; in its own folder at the
+// marker's place it comes past every line of the start.
+constexpr const char* kMarkerPlugin = "data/plugins/zz/a.ini";
+constexpr const char* kUnknownPlugin = "- title\r\nT\r\n>\r\n- plugintyp\r\nunknown\r\n<\r\n";

@@ -1,6 +1,5 @@
 // The game program as a player runs it: started as a process from a program
 // folder of its own, ended by signals, with what it leaves behind checked.
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -57,29 +56,17 @@ void RunAndEndWith(GameProcess& game, int signal)
 // a kind the game does not know, which it names on standard output as it
 // reads them: the first says when the big one is reached, the second
 // whether the loading went on after it.
-constexpr const char* kBeforeTheBigPlugin = "data/plugins/zz/a.ini";
+constexpr const char* kBeforeTheBigPlugin = kMarkerPlugin;
 constexpr const char* kAfterTheBigPlugin = "data/plugins/zz/c.ini";
 
 void AddABigPluginBetweenTwoMarkers(const ProgramCopy& folder)
 {
     ASSERT_EQ(mkdir((folder / "data/plugins/zz").c_str(), 0755), 0);
-    const std::string unknown = "- title\r\nT\r\n>\r\n- plugintyp\r\nunknown\r\n<\r\n";
-    ASSERT_TRUE(WriteFileAtomic(folder / kBeforeTheBigPlugin, unknown));
-    ASSERT_TRUE(WriteFileAtomic(folder / kAfterTheBigPlugin, unknown));
+    ASSERT_TRUE(WriteFileAtomic(folder / kBeforeTheBigPlugin, kUnknownPlugin));
+    ASSERT_TRUE(WriteFileAtomic(folder / kAfterTheBigPlugin, kUnknownPlugin));
     std::string big = "- title\r\nBig\r\n";
     for (int i = 0; i < 200000; ++i) big += ">\r\n- plugintyp\r\nsound\r\n<\r\n";
     ASSERT_TRUE(WriteFileAtomic(folder / "data/plugins/zz/b.ini", big));
-}
-
-// The game on a display of its own. The system's graphics libraries leave
-// allocations the leak checker cannot attribute; leaks are not the point.
-GameProcess::Environment OnDisplay(const XServer& server)
-{
-    const char* sanitizer = std::getenv("ASAN_OPTIONS");
-    return {{"DISPLAY", server.display()},
-            {"WAYLAND_DISPLAY", std::nullopt},
-            {"SDL_VIDEODRIVER", "x11"},
-            {"ASAN_OPTIONS", std::string(sanitizer ? sanitizer : "") + ":detect_leaks=0"}};
 }
 
 // The lines of standard error that say the display was lost.
@@ -424,16 +411,6 @@ TEST(GameProcess, LosingTheDisplayEndsTheGameWithCodeOneAndSavesTheLayoutWhenThe
     }
 }
 
-namespace {
-
-// Seconds from the given moment until now.
-double SecondsSince(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-}  // namespace
-
 // A standard error nobody reads (a launcher, a service manager, a terminal on
 // hold): the game names each of 3,000 dangling plugin links there while it
 // loads and fills the pipe. A display lost then must still end it within a
@@ -447,19 +424,15 @@ TEST(GameProcess, LosingTheDisplayEndsTheGameWhileItsStandardErrorIsStuck)
         const std::string link = folder / ("data/plugins/links/" + std::to_string(i) + ".ini");
         ASSERT_EQ(symlink("gone.ini", link.c_str()), 0);
     }
-    int err[2];
-    ASSERT_EQ(pipe2(err, O_CLOEXEC), 0);
-    struct Closer {
-        int fd;
-        ~Closer() { close(fd); }
-    } reading{err[0]};
+    TestPipe err;
+    ASSERT_TRUE(err.ok());
     XServer server;
     ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
-    GameProcess game(folder, OnDisplay(server), {}, err[1]);
-    close(err[1]);
+    GameProcess game(folder, OnDisplay(server), {}, err.writing());
+    err.CloseWriting();
     ASSERT_TRUE(game.started());
     bool full = false;
-    for (int i = 0; i < kStartSeconds * 20 && !(full = PipeFull(err[0])); ++i) usleep(50000);
+    for (int i = 0; i < kStartSeconds * 20 && !(full = PipeFull(err.reading())); ++i) usleep(50000);
     ASSERT_TRUE(full) << "the game never filled its standard error";
     const auto lost = std::chrono::steady_clock::now();
     server.End();

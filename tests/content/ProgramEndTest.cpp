@@ -3,16 +3,11 @@
 // end (the window closed) reports no leak of the system libraries and exits
 // with 0, in a sanitizer build as in any other; and the leak list that
 // makes it so hides no leak of our own.
-#include <fcntl.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -27,73 +22,6 @@ namespace {
 
 // Seconds a start (with the sanitizers' slower run) or an end may take.
 constexpr double kSeconds = 60;
-
-// The program started as a child on the display, in the folder, with the
-// variables given set (or, without a value, removed) and its standard error
-// in a file. Killed at the end of the test if it still runs. Waiting polls;
-// nothing waits for time to pass.
-class ByHand {
-public:
-    using Environment = std::vector<std::pair<std::string, std::optional<std::string>>>;
-
-    ByHand(const std::string& program, const std::string& folder, const Environment& environment)
-        : err_(folder + "/stderr.txt")
-    {
-        pid_ = fork();
-        if (pid_ != 0) return;
-        for (const auto& [name, value] : environment) {
-            if (value)
-                setenv(name.c_str(), value->c_str(), 1);
-            else
-                unsetenv(name.c_str());
-        }
-        const int err = open(err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (chdir(folder.c_str()) != 0 || err < 0) _exit(126);
-        dup2(err, 2);
-        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    ~ByHand()
-    {
-        if (pid_ > 0 && !Ended()) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, &status_, 0);
-        }
-    }
-    ByHand(const ByHand&) = delete;
-    ByHand& operator=(const ByHand&) = delete;
-
-    bool Ended()
-    {
-        if (!ended_ && pid_ > 0 && waitpid(pid_, &status_, WNOHANG) == pid_) ended_ = true;
-        return ended_;
-    }
-    // True once the condition holds; false when the program ended first or
-    // it did not hold within about the given seconds.
-    template <class Condition>
-    bool WaitFor(Condition condition, double seconds)
-    {
-        for (int i = 0; i <= seconds * 20; ++i) {
-            if (Ended()) return false;
-            if (condition()) return true;
-            usleep(50000);
-        }
-        return false;
-    }
-    bool WaitForEnd(double seconds)
-    {
-        for (int i = 0; !Ended() && i <= seconds * 20; ++i) usleep(50000);
-        return ended_;
-    }
-    int ExitCode() const { return ended_ && WIFEXITED(status_) ? WEXITSTATUS(status_) : -1; }
-    std::string Stderr() const { return platform::ReadWholeFile(err_).value_or(""); }
-
-private:
-    std::string err_;
-    pid_t pid_ = -1;
-    int status_ = 0;
-    bool ended_ = false;
-};
 
 }  // namespace
 
@@ -120,13 +48,14 @@ TEST(ProgramFolder, ItsProgramsStartedByHandEndCleanlyWhenTheirWindowIsClosed)
         SCOPED_TRACE(c.name);
         XServer server;
         ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
-        ByHand program(c.program, c.folder,
-                       {{"LSAN_OPTIONS", std::nullopt},
-                        {"DISPLAY", server.display()},
-                        {"WAYLAND_DISPLAY", std::nullopt},
-                        {"SDL_VIDEODRIVER", "x11"},
-                        {"QT_QPA_PLATFORM", "xcb"},
-                        {"QUARVALE_FRAME_TIMES", "1"}});
+        // Its standard output and error go to files in its folder.
+        GameProcess program(c.program, c.folder,
+                            {{"LSAN_OPTIONS", std::nullopt},
+                             {"DISPLAY", server.display()},
+                             {"WAYLAND_DISPLAY", std::nullopt},
+                             {"SDL_VIDEODRIVER", "x11"},
+                             {"QT_QPA_PLATFORM", "xcb"},
+                             {"QUARVALE_FRAME_TIMES", "1"}});
         const std::string ready = c.ready;
         ASSERT_TRUE(program.WaitFor(
             [&] {
@@ -178,7 +107,7 @@ TEST(ProgramFolder, TheLeakListHidesNoLeakOfOurOwnWhicheverLibraryCalledUs)
     struct Run {
         std::string trace;
         const Case* c;
-        std::unique_ptr<ByHand> program;
+        std::unique_ptr<GameProcess> program;
     };
     std::vector<Run> runs;
     for (const Probe& probe : probes) {
@@ -186,15 +115,15 @@ TEST(ProgramFolder, TheLeakListHidesNoLeakOfOurOwnWhicheverLibraryCalledUs)
             const std::string trace = std::string(probe.name) + ", lost in " + c.place;
             const std::string dir = folder / std::to_string(runs.size());
             ASSERT_TRUE(std::filesystem::create_directory(dir)) << dir;
-            runs.push_back(
-                {trace, &c,
-                 std::make_unique<ByHand>(probe.program, dir,
-                                          ByHand::Environment{{"LSAN_OPTIONS", probe.options},
-                                                              {"ASAN_OPTIONS", "detect_leaks=1"},
-                                                              {"LEAK_PROBE", c.place},
-                                                              {"SDL_VIDEODRIVER", "dummy"},
-                                                              {"SDL_AUDIODRIVER", "dummy"},
-                                                              {"QT_QPA_PLATFORM", "offscreen"}})});
+            runs.push_back({trace, &c,
+                            std::make_unique<GameProcess>(
+                                probe.program, dir,
+                                GameProcess::Environment{{"LSAN_OPTIONS", probe.options},
+                                                         {"ASAN_OPTIONS", "detect_leaks=1"},
+                                                         {"LEAK_PROBE", c.place},
+                                                         {"SDL_VIDEODRIVER", "dummy"},
+                                                         {"SDL_AUDIODRIVER", "dummy"},
+                                                         {"QT_QPA_PLATFORM", "offscreen"}})});
         }
     }
     for (Run& run : runs) {

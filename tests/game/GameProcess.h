@@ -53,9 +53,10 @@ private:
 // handles them, and it logs when it shows its first frame of the map.
 // Variables given without a value are removed from its environment; a prefix
 // runs it through another program (prlimit); a descriptor given as its
-// standard error (a pipe the test holds) takes the file's place. Killed at
-// the end of the test if it still runs. Waiting polls the process; nothing
-// waits for time to pass.
+// standard error (a pipe the test holds) takes the file's place. Another
+// program may be started so too, in a folder of the test's, which then holds
+// its output. Killed at the end of the test if it still runs. Waiting polls
+// the process; nothing waits for time to pass.
 class GameProcess {
 public:
     using Environment = std::vector<std::pair<std::string, std::optional<std::string>>>;
@@ -66,29 +67,21 @@ public:
     {
         std::vector<std::string> args = prefix;
         args.push_back(folder / "quarvale");
-        // The output of an earlier run in the same folder is not this one's.
-        std::remove(out_.c_str());
-        std::remove(err_.c_str());
-        pid_ = fork();
-        if (pid_ != 0) return;
-        for (int signal : {SIGTERM, SIGINT, SIGHUP}) std::signal(signal, SIG_DFL);
-        setenv("QUARVALE_FRAME_TIMES", "1", 1);
-        for (const auto& [name, value] : environment) {
-            if (value)
-                setenv(name.c_str(), value->c_str(), 1);
-            else
-                unsetenv(name.c_str());
-        }
-        int out = open(out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        int err = errorFd >= 0 ? errorFd : open(err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(out, 1);
-        dup2(err, 2);
-        std::vector<char*> argv;
-        for (std::string& arg : args) argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
+        // Set first: the environment given may say otherwise.
+        Environment all = {{"QUARVALE_FRAME_TIMES", "1"}};
+        all.insert(all.end(), environment.begin(), environment.end());
+        Start(args, "", all, errorFd);
     }
+
+    // The program started with the folder as its working folder, where its
+    // standard output and error go to stdout.txt and stderr.txt.
+    GameProcess(const std::string& program, const std::string& folder,
+                const Environment& environment)
+        : out_(folder + "/stdout.txt"), err_(folder + "/stderr.txt")
+    {
+        Start({program}, folder, environment, -1);
+    }
+
     ~GameProcess()
     {
         if (pid_ > 0 && !ended_) {
@@ -102,16 +95,31 @@ public:
     bool started() const { return pid_ > 0; }
     pid_t pid() const { return pid_; }
 
+    // True once the game has ended, looking now without waiting.
+    bool Ended()
+    {
+        if (!ended_ && pid_ > 0 && waitpid(pid_, &status_, WNOHANG) == pid_) ended_ = true;
+        return ended_;
+    }
+
     // True once the game has ended, looking for at most about the given seconds.
     bool WaitForEnd(double seconds)
     {
-        for (int i = 0; !ended_ && i <= seconds * 20; ++i) {
-            if (waitpid(pid_, &status_, WNOHANG) == pid_)
-                ended_ = true;
-            else
-                usleep(50000);
-        }
+        for (int i = 0; !Ended() && i <= seconds * 20; ++i) usleep(50000);
         return ended_;
+    }
+
+    // True once the condition holds; false when the game ended first or it
+    // did not hold within about the given seconds.
+    template <class Condition>
+    bool WaitFor(Condition condition, double seconds)
+    {
+        for (int i = 0; i <= seconds * 20; ++i) {
+            if (Ended()) return false;
+            if (condition()) return true;
+            usleep(50000);
+        }
+        return false;
     }
 
     // True once the game has written the text to standard error (after the
@@ -145,6 +153,34 @@ public:
     std::string Stderr() const { return platform::ReadWholeFile(err_).value_or(""); }
 
 private:
+    // Forks and runs the arguments, in the folder when one is given.
+    void Start(std::vector<std::string> args, const std::string& folder,
+               const Environment& environment, int errorFd)
+    {
+        // The output of an earlier run in the same folder is not this one's.
+        std::remove(out_.c_str());
+        std::remove(err_.c_str());
+        pid_ = fork();
+        if (pid_ != 0) return;
+        for (int signal : {SIGTERM, SIGINT, SIGHUP}) std::signal(signal, SIG_DFL);
+        for (const auto& [name, value] : environment) {
+            if (value)
+                setenv(name.c_str(), value->c_str(), 1);
+            else
+                unsetenv(name.c_str());
+        }
+        int out = open(out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int err = errorFd >= 0 ? errorFd : open(err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (out < 0 || err < 0 || (!folder.empty() && chdir(folder.c_str()) != 0)) _exit(126);
+        dup2(out, 1);
+        dup2(err, 2);
+        std::vector<char*> argv;
+        for (std::string& arg : args) argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+
     bool WaitForOutput(const std::string& file, const std::string& text, double seconds,
                        const std::string& after = "")
     {

@@ -29,6 +29,9 @@ std::deque<Event>& Queue()
 
 bool dispatching = false;
 
+// True while the toolkit's application object is made.
+bool startingToolkit = false;
+
 bool DispatchOne()
 {
     if (dispatching || Queue().empty()) return false;
@@ -126,6 +129,14 @@ void WriteToolkitMessage(QtMsgType type, const QMessageLogContext& context, cons
     // A pattern that leaves nothing of the message (not an empty message)
     // prints nothing, as with the default.
     if (!line.isNull()) WriteLine(Stream::Error, line.toLocal8Bit().toStdString());
+    // A fatal message while the toolkit starts means it found no display to
+    // work on (no DISPLAY, a server gone, no platform plugin): a failure to
+    // start, which ends with code 1 as the game's does, not an abort that
+    // reads like a crash and leaves a core file.
+    if (type == QtFatalMsg && startingToolkit) {
+        WriteLine(Stream::Error, "the window system cannot be used, so the program ends");
+        _exit(1);
+    }
 }
 
 void Install(int signal)
@@ -156,7 +167,9 @@ struct Application::Native {
 Application::Application(int& argc, char** argv) : native_(std::make_unique<Native>())
 {
     qInstallMessageHandler(WriteToolkitMessage);
+    startingToolkit = true;
     native_->app = std::make_unique<QApplication>(argc, argv);
+    startingToolkit = false;
     LoadToolkitTranslation(ToolkitTranslationDir());
 }
 

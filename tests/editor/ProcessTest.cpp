@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/Files.h"
@@ -21,7 +22,12 @@ namespace {
 // nothing waits for time to pass.
 class EditorProcess {
 public:
-    EditorProcess(const std::string& folder, std::vector<std::string> files)
+    // Each pair of environment sets a variable after the offscreen
+    // platform is set (an empty value unsets it); standard error goes to
+    // errorFile when one is named.
+    EditorProcess(const std::string& folder, std::vector<std::string> files,
+                  const std::vector<std::pair<std::string, std::string>>& environment = {},
+                  const std::string& errorFile = "")
     {
         std::string program = std::string(QV_BIN_DIR) + "/orvendel";
         std::vector<char*> argv{program.data()};
@@ -32,7 +38,9 @@ public:
         if (chdir(folder.c_str()) != 0) _exit(126);
         std::signal(SIGTERM, SIG_DFL);
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        std::freopen("/dev/null", "w", stderr);
+        for (const auto& [name, value] : environment)
+            value.empty() ? unsetenv(name.c_str()) : setenv(name.c_str(), value.c_str(), 1);
+        std::freopen(errorFile.empty() ? "/dev/null" : errorFile.c_str(), "w", stderr);
         execv(argv[0], argv.data());
         _exit(127);
     }
@@ -138,5 +146,34 @@ TEST(OrvendelProcess, TerminateEndsTheEditorWhileADialogIsOpen)
         EXPECT_EQ(editor.ExitCode(), 0);
         EXPECT_EQ(*platform::ReadWholeFile(dir / "lost.ini"), lost);
         EXPECT_EQ(platform::ReadDir(dir.path()), std::vector<std::string>{"lost.ini"});
+    }
+}
+
+// Without a window system to work on, the editor says so and ends with code
+// 1, as a failure to start; before, the toolkit aborted it (code 134 from a
+// shell, "Aborted", a core file) after advising to reinstall it.
+TEST(OrvendelProcess, NoWindowSystemEndsTheEditorWithCodeOne)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> environment;
+    };
+    const Case cases[] = {
+        {"no display", {{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}}},
+        {"no such platform", {{"QT_QPA_PLATFORM", "nosuchplatform"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        WriteBytes(dir / "a.ini", kPlugin);
+        EditorProcess editor(dir.path(), {"a.ini"}, c.environment, dir / "errors.txt");
+        ASSERT_TRUE(editor.started());
+        ASSERT_TRUE(editor.WaitForEnd(60)) << "the editor did not end";
+        EXPECT_EQ(editor.ExitCode(), 1);
+        const std::string errors = *platform::ReadWholeFile(dir / "errors.txt");
+        EXPECT_NE(errors.find("the window system cannot be used, so the program ends\n"),
+                  std::string::npos)
+            << errors;
+        EXPECT_EQ(*platform::ReadWholeFile(dir / "a.ini"), kPlugin);
     }
 }

@@ -137,9 +137,10 @@ std::shared_ptr<TApplet> TApplet::Start()
     return app;
 }
 
-int TApplet::_loadError(const std::string& path)
+int TApplet::_loadError(const std::string& path, const std::string& why)
 {
-    platform::gui::ErrorBox(appName, "Die Datei " + path + " konnte nicht geladen werden!");
+    platform::gui::ErrorBox(appName, "Die Datei " + path + " konnte nicht geladen werden!" +
+                                         (why.empty() ? "" : "\r\n" + why));
     return 0;
 }
 
@@ -214,7 +215,7 @@ int TApplet::LoadFile(const std::string& path)
     auto page = crateFile();
     if (!page->useFile(file)) {
         removeTab(page);
-        _loadError(file);
+        _loadError(file, page->loadFailure);
         return 0;
     }
     UsedFile(file);

@@ -49,7 +49,8 @@ public:
     // then went to a box and standard error).
     static std::shared_ptr<TApplet> Start();
 
-    int _loadError(const std::string& path);
+    // The box for a failed open; why, when known, goes on a line of its own.
+    int _loadError(const std::string& path, const std::string& why = "");
     // The box for a failed save; why, when known, goes on a line of its own.
     int _saveError(const std::string& path, const std::string& why = "");
     int openFileQueue();

@@ -55,20 +55,35 @@ size_t FirstControlByte(std::string_view bytes)
     return std::string_view::npos;
 }
 
+// True for UTF-16 text, which holds control bytes (its zero high or low
+// bytes) that make it no plugin text: a byte order mark, or a zero at every
+// other byte of its start and none between.
+bool IsUtf16(std::string_view bytes)
+{
+    if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) return true;
+    const size_t start = std::min<size_t>(bytes.size(), 256) & ~size_t{1};
+    if (start < 4) return false;
+    for (size_t zero : {0u, 1u}) {
+        bool alternating = true;
+        for (size_t i = 0; i < start && alternating; ++i)
+            alternating = (bytes[i] == '\0') == (i % 2 == zero);
+        if (alternating) return true;
+    }
+    return false;
+}
+
 using Loss = TPluginTab::Loss;
 
 // What a save would drop of the file the page has just read: every key line
 // that no saved row reads (the reader's first matching line for the row's
-// key in the scope), the scopes of types the definition lacks and, when the
-// markers are badly nested, every scope; and every line of text that is no
-// key, value or marker (a comment), and a "<" before the first scope, which
-// closes none. The save writes none of them back. The lines are walked as the
-// reader pairs them: a key line, then its value, which is no key line even
-// when it begins with "-". Blank lines are not named: dropping them loses
-// nothing.
+// key in the scope), the scopes of types the definition lacks (none in
+// scopes: the page holds no such scope) and, when the markers are badly
+// nested, every scope; and every line of text that is no key, value or
+// marker (a comment), and a "<" before the first scope, which closes none. The save writes none of
+// them back. The lines are walked as the reader pairs them: a key line, then its value, which is no
+// key line even when it begins with "-". Blank lines are not named: dropping them loses nothing.
 std::vector<Loss> Losses(const TPluginReader& reader, const std::vector<TTextFieldPtr>& header,
-                         const std::vector<TPluginTabGroupPtr>& scopes,
-                         const std::vector<bool>& defined)
+                         const std::vector<TPluginTabGroupPtr>& scopes)
 {
     const TPluginLines& lines = reader.line;
     std::vector<bool> kept(lines.size(), false);
@@ -78,7 +93,7 @@ std::vector<Loss> Losses(const TPluginReader& reader, const std::vector<TTextFie
     };
     for (const TTextFieldPtr& row : header) keep(row->param->loadName, 0);
     for (size_t k = 0; k < scopes.size(); ++k) {
-        if (!defined[k]) continue;
+        if (!scopes[k]) continue;
         const int scope = static_cast<int>(k) + 1;
         keep("plugintyp", scope);
         for (const TTextFieldPtr& row : scopes[k]->currentPluginType()->textfields)
@@ -96,7 +111,7 @@ std::vector<Loss> Losses(const TPluginReader& reader, const std::vector<TTextFie
             value = false;
             if (broken && scope == 1)
                 losses.push_back({Loss::Kind::BadNesting, opened, "", "", 0});
-            else if (!broken && !defined[static_cast<size_t>(scope) - 1])
+            else if (!broken && !scopes[static_cast<size_t>(scope) - 1])
                 losses.push_back(
                     {Loss::Kind::UndefinedType, scope, reader.GetPluginTyp(scope), "", 0});
             continue;
@@ -106,7 +121,7 @@ std::vector<Loss> Losses(const TPluginReader& reader, const std::vector<TTextFie
             continue;
         }
         // A scope named as a whole is not named line by line.
-        const bool named = scope > 0 && (broken || !defined[static_cast<size_t>(scope) - 1]);
+        const bool named = scope > 0 && (broken || !scopes[static_cast<size_t>(scope) - 1]);
         if (text.empty() || text[0] != '-') {
             if (!named && !IsBlank(text))
                 losses.push_back({text == "<" ? Loss::Kind::StrayMarker : Loss::Kind::Text, scope,
@@ -210,40 +225,70 @@ std::string ListOf(const std::vector<Loss>& losses, std::string (*text)(const Lo
 
 const char* const kOpenedUnnamedLog =
     "opened as a new unsaved plugin, so that no save replaces the file unasked";
+const char* const kOpenedUnnamedBox =
+    "Orvendel öffnet sie deshalb als neues, ungespeichertes Plugin: \"Speichern unter...\" "
+    "fragt nach einem Speicherort, damit die Datei nicht versehentlich überschrieben wird.";
 
-std::string NoPluginDataBox(const std::string& path)
-{
-    return "Die Datei " + path +
-           " enthält keine Plugindaten. Orvendel öffnet sie als neues, ungespeichertes Plugin, "
-           "damit sie nicht versehentlich überschrieben wird.";
-}
+// Why a page does not take the name of the file it read: the box for the
+// user (German) and the line for the terminal.
+struct OpeningWarning {
+    std::string box;
+    std::string log;
+};
 
-std::string NoPluginDataLog(const std::string& path, std::string_view bytes, size_t control)
+OpeningWarning Warning(const std::string& path, TPluginTab::Content content, std::string_view bytes,
+                       size_t control, const std::vector<Loss>& losses)
 {
-    std::string why = "it has text, but no key line and no scope marker";
-    if (control != std::string_view::npos)
-        why = "byte " + platform::IntToText(static_cast<int64_t>(control)) + " is " +
-              platform::FormatC("0x%02X", static_cast<unsigned char>(bytes[control])) +
-              ", a control character that no plugin text holds";
-    return path + ": holds no plugin data (" + why + "); " + kOpenedUnnamedLog;
-}
-
-std::string LossesBox(const std::string& path, const std::vector<Loss>& losses)
-{
-    std::string text = "Die Datei " + path +
-                       " enthält Daten, die Orvendel nicht darstellen kann; beim Speichern "
-                       "gingen sie verloren:";
-    text += ListOf(losses, LossForUser, "\r\n• ", "", "\r\n… und ", " weitere");
-    return text +
-           "\r\nOrvendel öffnet sie deshalb als neues, ungespeichertes Plugin: \"Speichern "
-           "unter...\" fragt nach einem Speicherort, damit die Datei nicht versehentlich "
-           "überschrieben wird.";
-}
-
-std::string LossesLog(const std::string& path, const std::vector<Loss>& losses)
-{
-    return path + ": a save would drop " + ListOf(losses, LossForLog, "", "; ", "and ", " more; ") +
-           kOpenedUnnamedLog;
+    using Content = TPluginTab::Content;
+    const std::string lossesBox =
+        ListOf(losses, LossForUser, "\r\n• ", "", "\r\n… und ", " weitere");
+    const std::string lossesLog =
+        losses.empty()
+            ? ""
+            : "a save would drop " + ListOf(losses, LossForLog, "", "; ", "and ", " more; ");
+    switch (content) {
+        case Content::Utf16:
+            return {"Die Datei " + path +
+                        " ist UTF-16-Text. Plugindateien sind ISO 8859-1 oder UTF-8, daher liest "
+                        "weder Orvendel noch das Spiel etwas aus ihr; die Seite zeigt nichts "
+                        "davon. Orvendel öffnet sie als neues, ungespeichertes Plugin, damit sie "
+                        "nicht versehentlich überschrieben wird.",
+                    path +
+                        ": is UTF-16 text, which neither the editor nor the game reads (plugin "
+                        "files are ISO 8859-1 or UTF-8); nothing of it is shown; " +
+                        kOpenedUnnamedLog};
+        case Content::NoPluginData:
+            return {"Die Datei " + path +
+                        " enthält keine Plugindaten. Orvendel öffnet sie als neues, "
+                        "ungespeichertes Plugin, damit sie nicht versehentlich überschrieben "
+                        "wird.",
+                    path +
+                        ": holds no plugin data (it has text, but no key line and no scope "
+                        "marker); " +
+                        kOpenedUnnamedLog};
+        case Content::ControlByte: {
+            const std::string offset = platform::IntToText(static_cast<int64_t>(control));
+            const std::string byte =
+                platform::FormatC("0x%02X", static_cast<unsigned char>(bytes[control]));
+            return {"Die Datei " + path +
+                        " enthält ein Steuerzeichen, das in keinem Plugintext steht: Byte " +
+                        offset + " ist " + byte +
+                        ". Die Seite zeigt, was das Spiel aus ihr liest." +
+                        (losses.empty() ? "" : "\r\nBeim Speichern ginge verloren:" + lossesBox) +
+                        "\r\n" + kOpenedUnnamedBox,
+                    path + ": byte " + offset + " is " + byte +
+                        ", a control character that no plugin text holds; " + lossesLog +
+                        kOpenedUnnamedLog};
+        }
+        case Content::Plugin:
+            break;
+    }
+    if (losses.empty()) return {};
+    return {"Die Datei " + path +
+                " enthält Daten, die Orvendel nicht darstellen kann; beim Speichern gingen sie "
+                "verloren:" +
+                lossesBox + "\r\n" + kOpenedUnnamedBox,
+            path + ": " + lossesLog + kOpenedUnnamedLog};
 }
 
 // The lines as a plugin file holds them, each ending in CR LF: ISO 8859-1,
@@ -334,14 +379,18 @@ int TPluginTab::useFile(const std::string& path)
     // The bytes are read once: they tell whether the file is text at all,
     // and the reader is built from them. A file larger than any plugin is
     // refused as the game refuses it, before it is read.
-    std::string why;
+    loadFailure.clear();
     const std::optional<std::string> bytes =
-        platform::ReadWholeFileOfAtMost(path, TPluginReader::maxFileBytes, &why);
+        platform::ReadWholeFileOfAtMost(path, TPluginReader::maxFileBytes, &loadFailure);
     if (!bytes) {
-        platform::LogWarning("cannot open " + path + ": " + why);
+        platform::LogWarning("cannot open " + path + ": " + loadFailure);
         return 0;
     }
-    auto reader = TPluginReader::FromBytes(*bytes, path);
+    // UTF-16 read byte by byte gives scopes without types and keys: the
+    // page shows none of it rather than make scopes up.
+    const size_t control = FirstControlByte(*bytes);
+    const bool utf16 = control != std::string_view::npos && IsUtf16(*bytes);
+    auto reader = TPluginReader::FromBytes(utf16 ? std::string_view() : *bytes, path);
     if (!reader) return 0;
     for (const TTextFieldPtr& row : headerInformations) row->fromReader(*reader, 0);
     auto first = CurrentTabGroup();
@@ -350,17 +399,20 @@ int TPluginTab::useFile(const std::string& path)
     // strip then sets and lays out its tabs once, not once per scope. It is
     // hidden meanwhile: each gadget shown inside a shown one queues a layout
     // request, and the toolkit looks through all queued events for each.
+    // A scope of a type the definition lacks is not shown as one of another
+    // type: the page holds no such scope (read keeps none for it), and the
+    // box names it as lost.
     std::vector<TPluginTabGroupPtr> read;
-    std::vector<bool> defined;
+    std::vector<TPluginTabGroupPtr> shown;
     tabber->Show(false);
     for (int k = 1; k <= scopes; ++k) {
         auto scope = TPluginTabGroup::Create(this);
-        defined.push_back(scope->ReadIn(*reader, k) != 0);
-        read.push_back(scope);
+        read.push_back(scope->ReadIn(*reader, k) != 0 ? scope : nullptr);
+        if (read.back()) shown.push_back(scope);
     }
     // The page's own empty scope goes below, which selects and shows the
     // file's first; the last read is not shown on the way.
-    AddScopes(read, !first);
+    AddScopes(shown, !first);
     tabber->Show(true);
     // The page's own empty scope goes unless the file has none.
     if (first) first->remove();
@@ -368,20 +420,16 @@ int TPluginTab::useFile(const std::string& path)
     // A page takes the file's name only when a save writes back all it read:
     // otherwise its first save asks for a place, and the file is replaced
     // only when the user, told why, chooses it there.
-    const size_t control = FirstControlByte(*bytes);
-    noPluginData = control != std::string_view::npos || HoldsNoPluginData(*reader);
+    content = utf16                               ? Content::Utf16
+              : HoldsNoPluginData(*reader)        ? Content::NoPluginData
+              : control != std::string_view::npos ? Content::ControlByte
+                                                  : Content::Plugin;
     losses.clear();
-    openingWarning.clear();
-    if (noPluginData) {
-        openingWarning = NoPluginDataBox(path);
-        platform::LogWarning(NoPluginDataLog(path, *bytes, control));
-    } else {
-        losses = Losses(*reader, headerInformations, read, defined);
-        if (!losses.empty()) {
-            openingWarning = LossesBox(path, losses);
-            platform::LogWarning(LossesLog(path, losses));
-        }
-    }
+    if (content == Content::Plugin || content == Content::ControlByte)
+        losses = Losses(*reader, headerInformations, read);
+    const OpeningWarning warning = Warning(path, content, *bytes, control, losses);
+    openingWarning = warning.box;
+    if (!warning.log.empty()) platform::LogWarning(warning.log);
     fileName = openingWarning.empty() ? path : "";
     openedFrom = path;
     savedLines_ = FileLines();

@@ -39,11 +39,12 @@ public:
 
     static std::shared_ptr<TPluginTab> Create(TApplet* application);
     int generate();
-    // Fills the page from a plugin file; 0 when it cannot be read. The page
-    // takes the file's name only when a save would write back all that was
-    // read: a file without plugin data (noPluginData) or with data the page
-    // cannot hold (losses) leaves it unnamed, so that its first save asks
-    // for a place (openingWarning then tells the user why).
+    // Fills the page from a plugin file; 0 when it cannot be read
+    // (loadFailure says why). The page takes the file's name only when a
+    // save would write back all that was read: a file that is no plugin text
+    // (content) or holds data the page cannot hold (losses) leaves it
+    // unnamed, so that its first save asks for a place (openingWarning then
+    // tells the user why).
     int useFile(const std::string& path);
     // Saves into the path ("" the page's own); 0 when nothing was written:
     // the file may not or could not be written (the old one stays;
@@ -104,14 +105,23 @@ public:
 
     // Set by useFile: what a save would drop of the file, in file order.
     std::vector<Loss> losses;
-    // Set by useFile: the file holds no plugin data (no key line and no
-    // scope marker, or bytes that no plugin text holds).
-    bool noPluginData = false;
+    // What a file read is, when it is no plugin text.
+    enum class Content {
+        Plugin,
+        Utf16,         // UTF-16 text: nothing of it is read
+        NoPluginData,  // text, but no key line and no scope marker
+        ControlByte,   // a byte no plugin text holds: read as the game reads it
+    };
+    // Set by useFile.
+    Content content = Content::Plugin;
     // Set by useFile: why the page did not take the file's name, for the
     // user; "" when it did.
     std::string openingWarning;
     // Set by useFile: the file read, also when the page did not take its name.
     std::string openedFrom;
+    // Set by useFile when the file could not be read: why ("it is a named
+    // pipe, not a regular file").
+    std::string loadFailure;
     // Set by saveIn when it refused a value: the message for the user.
     std::string refusal;
     // Set by saveIn when the file may not or could not be written: why ("x

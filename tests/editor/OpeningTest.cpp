@@ -22,11 +22,40 @@ std::string RandomBytes(unsigned seed, size_t count)
     return bytes;
 }
 
-std::string BoxForNoPluginData(const std::string& path)
+const std::string kOpenedUnnamedBox =
+    "Orvendel öffnet sie deshalb als neues, ungespeichertes Plugin: \"Speichern unter...\" "
+    "fragt nach einem Speicherort, damit die Datei nicht versehentlich überschrieben wird.";
+
+// The first byte no plugin text holds (a control other than tab, CR and LF),
+// as the box and the terminal name it: its offset and its value.
+std::pair<std::string, std::string> FirstControlByte(const std::string& bytes)
 {
-    return "Die Datei " + path +
-           " enthält keine Plugindaten. Orvendel öffnet sie als neues, ungespeichertes Plugin, "
-           "damit sie nicht versehentlich überschrieben wird.";
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        if ((byte < 0x20 && byte != '\t' && byte != '\r' && byte != '\n') || byte == 0x7F) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "0x%02X", byte);
+            return {std::to_string(i), hex};
+        }
+    }
+    return {};
+}
+
+// Whether the game reads a key line or a scope marker in the bytes: a line
+// ends at a line feed or a zero byte, carriage returns are dropped.
+bool HoldsKeyOrMarker(const std::string& bytes)
+{
+    std::string line;
+    for (char c : bytes + '\n') {
+        if (c == '\r') continue;
+        if (c != '\n' && c != '\0') {
+            line += c;
+            continue;
+        }
+        if ((!line.empty() && line[0] == '-') || line == ">" || line == "<") return true;
+        line.clear();
+    }
+    return false;
 }
 
 // An editor on the shipped definition that opens files as the user does and
@@ -131,8 +160,9 @@ protected:
 // Random bytes almost always hold a line beginning with "-" or made of ">":
 // such files opened bound to their name, and "Speichern" replaced them with
 // an empty plugin. Bytes that no plugin text holds (controls other than tab,
-// CR and LF) make a file no plugin, whatever lines it also has.
-TEST_F(Opening, AFileWithControlBytesIsNoPluginAndNoSaveReplacesIt)
+// CR and LF) make a file no plain plugin, whatever lines it also has; the
+// box names the first of them.
+TEST_F(Opening, AFileWithControlBytesIsNamedByOneAndNoSaveReplacesIt)
 {
     struct Case {
         std::string name;
@@ -160,16 +190,141 @@ TEST_F(Opening, AFileWithControlBytesIsNoPluginAndNoSaveReplacesIt)
             ExpectBoundAndSaved(opened, path);
             continue;
         }
-        EXPECT_EQ(opened.boxes, std::vector<std::string>{BoxForNoPluginData(path)});
         EXPECT_EQ(opened.page->fileName, "");
+        if (!HoldsKeyOrMarker(c.bytes)) {
+            EXPECT_EQ(opened.boxes, std::vector<std::string>{
+                                        "Die Datei " + path +
+                                        " enthält keine Plugindaten. Orvendel öffnet sie als "
+                                        "neues, ungespeichertes Plugin, damit sie nicht "
+                                        "versehentlich überschrieben wird."});
+            ExpectNoSaveReplaces(opened, path, c.bytes);
+            continue;
+        }
+        const auto [offset, byte] = FirstControlByte(c.bytes);
+        ASSERT_EQ(opened.boxes.size(), 1u);
+        const std::string& box = opened.boxes[0];
+        EXPECT_EQ(box.rfind("Die Datei " + path +
+                                " enthält ein Steuerzeichen, das in keinem Plugintext steht: "
+                                "Byte " +
+                                offset + " ist " + byte +
+                                ". Die Seite zeigt, was das Spiel aus ihr liest.",
+                            0),
+                  0u)
+            << box;
+        EXPECT_TRUE(box.ends_with("\r\n" + kOpenedUnnamedBox)) << box;
+        EXPECT_LE(platform::Split(box, "\r\n").size(), 14u) << box;
         EXPECT_EQ(std::count(opened.said.begin(), opened.said.end(), '\n'), 1) << opened.said;
-        EXPECT_NE(opened.said.find(path + ": holds no plugin data"), std::string::npos)
+        EXPECT_NE(opened.said.find(path + ": byte " + offset + " is " + byte +
+                                   ", a control character that no plugin text holds; "),
+                  std::string::npos)
             << opened.said;
-        EXPECT_NE(opened.said.find("control character"), std::string::npos) << opened.said;
         ExpectNoSaveReplaces(opened, path, c.bytes);
     }
     const std::string shipped = ShippedCopy("streets/streets.ini");
     ExpectBoundAndSaved(Open(shipped), shipped);
+}
+
+// The box said "keine Plugindaten" for a plugin with one zero byte in a
+// value, while the page showed every value, and for UTF-16 text, while the
+// page showed its scope markers as five scopes with new ids. The box now
+// gives the reason, and the page shows what it says.
+TEST_F(Opening, TheBoxSaysWhatTheFileIsAndThePageShowsWhatTheBoxSays)
+{
+    const std::string streets = *platform::ReadWholeFile(ShippedCopy("streets/streets.ini"));
+    const size_t feldweg = streets.find("Feldweg");
+    ASSERT_EQ(feldweg, 84u);
+    std::string zero = streets;
+    zero.insert(feldweg + 4, 1, '\0');
+    const std::string zeroPath = dir / "zero.ini";
+    WriteBytes(zeroPath, zero);
+    const Opened opened = Open(zeroPath);
+    ASSERT_TRUE(opened.page);
+    EXPECT_EQ(opened.boxes,
+              std::vector<std::string>{
+                  "Die Datei " + zeroPath +
+                  " enthält ein Steuerzeichen, das in keinem Plugintext steht: Byte 88 ist 0x00. "
+                  "Die Seite zeigt, was das Spiel aus ihr liest.\r\nBeim Speichern ginge "
+                  "verloren:\r\n• \"weg\" in Zeile 12\r\n" +
+                  kOpenedUnnamedBox});
+    EXPECT_EQ(opened.said, "warning: " + zeroPath +
+                               ": byte 88 is 0x00, a control character that no plugin text "
+                               "holds; a save would drop text \"weg\" on line 12; opened as a "
+                               "new unsaved plugin, so that no save replaces the file unasked\n");
+    // The game reads the value up to the zero byte, and every other value.
+    EXPECT_EQ(HeaderRow(*opened.page, "title")->getValue(), "Straßen");
+    const auto scopes = ScopeTexts(*opened.page);
+    ASSERT_EQ(scopes.size(), 6u);
+    EXPECT_EQ(scopes[0], "Feld");
+    EXPECT_EQ(scopes[1], "Landstraße");
+    EXPECT_EQ(Row(*opened.page->getTabGroups()[0], "id")->getValue(), "strasse_feldweg");
+    Press(kClose);
+
+    // UTF-16, with and without a byte order mark: nothing of it is shown,
+    // no scope is made up.
+    std::string little = "\xFF\xFE", big;
+    for (char c : streets) {
+        little += {c, '\0'};
+        big += {'\0', c};
+    }
+    for (const auto& [name, bytes] : {std::pair{"utf16le.ini", little}, {"utf16be.ini", big}}) {
+        SCOPED_TRACE(name);
+        const std::string path = dir / name;
+        WriteBytes(path, bytes);
+        const Opened utf16 = Open(path);
+        ASSERT_TRUE(utf16.page);
+        EXPECT_EQ(utf16.boxes,
+                  std::vector<std::string>{
+                      "Die Datei " + path +
+                      " ist UTF-16-Text. Plugindateien sind ISO 8859-1 oder UTF-8, daher liest "
+                      "weder Orvendel noch das Spiel etwas aus ihr; die Seite zeigt nichts "
+                      "davon. Orvendel öffnet sie als neues, ungespeichertes Plugin, damit sie "
+                      "nicht versehentlich überschrieben wird."});
+        EXPECT_EQ(utf16.said.rfind("warning: " + path + ": is UTF-16 text", 0), 0u) << utf16.said;
+        // The page is what "Neu" gives: one new scope of the first type, the
+        // header's defaults.
+        EXPECT_EQ(ScopeTexts(*utf16.page), (std::vector<std::string>{"<unnamed>", "Hinzufügen"}));
+        EXPECT_EQ(HeaderRow(*utf16.page, "title")->getValue(), "");
+        EXPECT_FALSE(utf16.page->IsModified());
+        ExpectNoSaveReplaces(utf16, path, bytes);
+    }
+}
+
+// A scope of a type the definition lacks was shown as an empty scope of the
+// first type with a new id, and "Speichern unter..." wrote it as a new
+// building. The page holds no such scope: a save writes the others only.
+TEST_F(Opening, AScopeOfAnUndefinedTypeIsNeitherShownNorSaved)
+{
+    const std::string parks = *platform::ReadWholeFile(ShippedCopy("parks/parks.ini"));
+    const Opened plain = Open(dir / "parks/parks.ini");
+    ASSERT_TRUE(plain.boxes.empty());
+    const std::vector<std::string> scopes = ScopeTexts(*plain.page);
+    std::string saved;
+    for (const std::string& line : plain.page->FileLines())
+        saved += platform::Utf8ToLatin1(line) + "\r\n";
+
+    // The unknown scope stands between the first and the second.
+    const size_t second = parks.find(">\r\n", parks.find("<\r\n"));
+    ASSERT_NE(second, std::string::npos);
+    std::string odd = parks;
+    odd.insert(second,
+               ">\r\n- plugintyp\r\nunknowntype\r\n- name\r\nRaetsel\r\n- id1\r\nX1\r\n<\r\n");
+    const std::string path = dir / "odd.ini";
+    WriteBytes(path, odd);
+    const Opened opened = Open(path);
+    ASSERT_EQ(opened.boxes.size(), 1u);
+    EXPECT_NE(opened.boxes[0].find("• Bereich 2 (Plugintyp \"unknowntype\" ist nicht definiert)"),
+              std::string::npos)
+        << opened.boxes[0];
+    EXPECT_EQ(ScopeTexts(*opened.page), scopes);
+    dialogs->ChooseFile(dir / "copy.ini");
+    Press(kSaveAs);
+    EXPECT_EQ(platform::ReadWholeFile(dir / "copy.ini"), saved);
+
+    // A file of nothing but such scopes keeps the new page's own scope.
+    const Opened none =
+        Open(PluginFile("none.ini", "- title\nT\n>\n- plugintyp\ntree\n<\n>\n- plugintyp\n\n<\n"));
+    EXPECT_EQ(none.page->tabber->Count(), 2);
+    EXPECT_FALSE(none.page->IsModified());
 }
 
 // A key no row reads, a scope of a type the definition lacks and badly

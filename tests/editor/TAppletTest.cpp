@@ -134,8 +134,9 @@ TEST_F(Shell, CommandLineFilesOpenInOrderAndTheLastIsSelected)
     EXPECT_EQ(Selected(), 2);
     EXPECT_EQ(app->currentItem, 2);
     EXPECT_EQ(PagesShown(), (std::vector<bool>{false, false, true}));
-    EXPECT_EQ(dialogs->Errors(), std::vector<std::string>{"Die Datei " + (dir / "missing.ini") +
-                                                          " konnte nicht geladen werden!"});
+    EXPECT_EQ(dialogs->Errors(),
+              std::vector<std::string>{"Die Datei " + (dir / "missing.ini") +
+                                       " konnte nicht geladen werden!\r\nit does not exist"});
     EXPECT_EQ(app->tabber->ItemTooltip(1), "Speicherpfad: " + a);
     EXPECT_EQ(ToolbarState(), (std::vector<bool>{true, true, true, true, true, true}));
     EXPECT_TRUE(orvendel::fileQueue.empty());
@@ -157,8 +158,37 @@ TEST_F(Shell, OpenAndDropOpenSelectedPagesNamedAfterTheirFiles)
     // An unreadable drop gives its box and no page.
     Drop(dir / "gone.ini");
     EXPECT_EQ(TabTexts().size(), 3u);
-    EXPECT_EQ(dialogs->Errors().back(),
-              "Die Datei " + (dir / "gone.ini") + " konnte nicht geladen werden!");
+    EXPECT_EQ(dialogs->Errors().back(), "Die Datei " + (dir / "gone.ini") +
+                                            " konnte nicht geladen werden!\r\nit does not exist");
+}
+
+// The box said only that the file could not be loaded; the reason was on
+// the terminal alone. It goes on a line of its own, as in the save box.
+TEST_F(Shell, TheLoadBoxSaysWhyTheFileCouldNotBeRead)
+{
+    ASSERT_TRUE(Start(SmallDefinition()));
+    const std::string zero = dir / "zero.ini", pipe = dir / "pipe.ini", folder = dir / "folder.ini",
+                      big = dir / "big.ini";
+    ASSERT_EQ(symlink("/dev/zero", zero.c_str()), 0);
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    ASSERT_TRUE(std::filesystem::create_directory(folder));
+    WriteBytes(big, "- title\r\nGross\r\n");
+    // A hole in the file: nothing of it is read.
+    ASSERT_EQ(truncate(big.c_str(), TPluginReader::maxFileBytes + 1), 0);
+    const std::pair<std::string, std::string> cases[] = {
+        {zero, "it is a device, not a regular file"},
+        {pipe, "it is a named pipe, not a regular file"},
+        {folder, "it is a folder, not a regular file"},
+        {big, "it holds 67108865 bytes, more than the 67108864 that are read at most"},
+    };
+    for (const auto& [path, reason] : cases) {
+        SCOPED_TRACE(path);
+        dialogs->ChooseFile(path);
+        Press(kOpen);
+        EXPECT_EQ(dialogs->Errors().back(),
+                  "Die Datei " + path + " konnte nicht geladen werden!\r\n" + reason);
+        EXPECT_EQ(TabTexts(), std::vector<std::string>{"Hilfe"});
+    }
 }
 
 TEST_F(Shell, OpeningAFileWithScopesItCannotHoldSaysWhichInOneBox)

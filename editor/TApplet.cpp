@@ -261,9 +261,13 @@ int TApplet::saveFileAs(const std::shared_ptr<TPluginTab>& page)
 
 int TApplet::CloseFile(const std::shared_ptr<TPluginTab>& page)
 {
-    // The page asked about is the one shown and acted on, also after a cancel.
-    SelectItem(-1, page.get());
-    updateTabber();
+    if (AskBeforeClosing(page) == 1) return 1;
+    removeTab(page);
+    return 0;
+}
+
+int TApplet::AskBeforeClosing(const std::shared_ptr<TPluginTab>& page)
+{
     std::string question;
     // A page read from a file it did not take the name of, and not changed
     // since, loses nothing: the file is still there as it was.
@@ -277,18 +281,17 @@ int TApplet::CloseFile(const std::shared_ptr<TPluginTab>& page)
                    ") wurde seit dem letzten Speichern geändert, wollen Sie die Änderungen jetzt "
                    "abspeichern?\r\nWenn Sie sie nicht speichern gehen die Änderungen verloren!";
     } else {
-        removeTab(page);
         return 0;
     }
+    // The page asked about is the one shown and acted on, also after a cancel.
+    SelectItem(-1, page.get());
+    updateTabber();
     switch (platform::gui::Question(appName, question, true)) {
         case 0:
-            removeTab(page);
             return 0;
         case 1:
             // A cancelled requester or a failed save keeps the page and its values.
-            if (!saveFile(page)) return 1;
-            removeTab(page);
-            return 0;
+            return saveFile(page) ? 0 : 1;
         default:
             return 1;
     }
@@ -296,10 +299,14 @@ int TApplet::CloseFile(const std::shared_ptr<TPluginTab>& page)
 
 int TApplet::closeAllFiles()
 {
-    const std::vector<TTabPtr> pages = tabs;
-    for (const TTabPtr& tab : pages)
-        if (auto page = std::dynamic_pointer_cast<TPluginTab>(tab))
-            if (CloseFile(page) == 1) return 1;
+    // Every question first, every close after: a cancel leaves all pages
+    // open, those saved on the way included.
+    std::vector<TPluginTabPtr> pages;
+    for (const TTabPtr& tab : tabs)
+        if (auto page = std::dynamic_pointer_cast<TPluginTab>(tab)) pages.push_back(page);
+    for (const TPluginTabPtr& page : pages)
+        if (AskBeforeClosing(page) == 1) return 1;
+    for (const TPluginTabPtr& page : pages) removeTab(page);
     return 0;
 }
 

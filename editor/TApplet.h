@@ -69,6 +69,8 @@ public:
     int saveFileAs(const std::shared_ptr<TPluginTab>& page);
     // 1 when the user cancelled and the page stays.
     int CloseFile(const std::shared_ptr<TPluginTab>& page);
+    // Asks about every page that would lose edits before any is closed: 1
+    // when the user cancelled, and then every page stays.
     int closeAllFiles();
     // Writes every page with unsaved changes to a new file, "<file>.save"
     // beside the file it was read from or last saved to, or "unbenannt.save"
@@ -97,6 +99,10 @@ public:
 
 private:
     int RunCommand(int command);
+    // Asks before a page with edits is closed, saving it when the user
+    // wants; 1 when the user cancelled or the save did not happen, and the
+    // page must stay.
+    int AskBeforeClosing(const std::shared_ptr<TPluginTab>& page);
     int CloseRequest();
     // The folder a file requester starts in: the page's own file's folder
     // when it has one, else that of the file it was read from, else the

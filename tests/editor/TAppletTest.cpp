@@ -503,8 +503,8 @@ TEST_F(Shell, WindowCloseAsksPerUnsavedPageAndCancelKeepsTheEditor)
     EXPECT_EQ(dialogs->Questions().size(), 1u);
     EXPECT_EQ(app->mustClose, 0);
     EXPECT_FALSE(app->Window->IsFreed());
-    // The loaded, untouched page went before the question came.
-    EXPECT_EQ(TabTexts(), (std::vector<std::string>{"Hilfe", "<unknown>"}));
+    // The loaded, untouched page is not closed before the answer.
+    EXPECT_EQ(TabTexts(), (std::vector<std::string>{"Hilfe", "loaded.ini", "<unknown>"}));
     dialogs->AnswerQuestion(0);
     CloseWindow();
     EXPECT_EQ(app->mustClose, 1);
@@ -513,19 +513,29 @@ TEST_F(Shell, WindowCloseAsksPerUnsavedPageAndCancelKeepsTheEditor)
     EXPECT_EQ(app->OnEvent(platform::Event{platform::EVENT_GUI_TERMINATE}), 0);
 }
 
-TEST_F(Shell, CloseAllAsksForEveryUnsavedPageUntilACancel)
+// Pages were closed one by one as they were asked about: after "Abbrechen"
+// those asked before it were gone. Every question comes first now, and a
+// cancel leaves every page open, one saved on the way as saved.
+TEST_F(Shell, CloseAllAsksForEveryUnsavedPageAndACancelClosesNone)
 {
-    ASSERT_TRUE(Start(SmallDefinition()));
+    ASSERT_TRUE(Start(SmallDefinition(), {Plugin("loaded.ini")}));
     for (int i = 0; i < 3; ++i) Press(kNew);
     dialogs->AnswerQuestion(0);
+    dialogs->AnswerQuestion(1);
+    dialogs->ChooseFile(dir / "saved.ini");
     dialogs->AnswerQuestion(-1);
     Press(kCloseAll);
-    EXPECT_EQ(dialogs->Questions().size(), 2u);
-    EXPECT_EQ(app->tabs.size(), 3u);
+    EXPECT_EQ(dialogs->Questions().size(), 3u);
+    EXPECT_EQ(TabTexts(), (std::vector<std::string>{"Hilfe", "loaded.ini", "<unknown>", "saved.ini",
+                                                    "<unknown>"}));
+    EXPECT_TRUE(std::filesystem::exists(dir / "saved.ini"));
+    ASSERT_EQ(app->tabs.size(), 5u);
+    EXPECT_FALSE(Page(3)->IsModified());
+    // Asked again, the saved page needs no question.
     dialogs->AnswerQuestion(0);
     dialogs->AnswerQuestion(0);
     Press(kCloseAll);
-    EXPECT_EQ(dialogs->Questions().size(), 4u);
+    EXPECT_EQ(dialogs->Questions().size(), 5u);
     EXPECT_EQ(TabTexts(), std::vector<std::string>{"Hilfe"});
 }
 

@@ -11,6 +11,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
@@ -107,44 +108,270 @@ enum class Way {
     // A regular file or a device other than a terminal: as ever.
     Direct,
     Socket,
-    // A pipe or terminal opened anew without blocking, as a description of
-    // this write alone.
-    OwnDescription,
-    // A pipe or terminal that could not be opened so: the call's own flag
-    // not to wait, where the kernel has it for the stream.
+    // A pipe: the stream itself, with the call's own flag not to wait.
     NoWaitCall,
-    // Where it has not: the stream is written once poll finds room, a piece
+    // A terminal, or a pipe the kernel has no such call for: a description
+    // of the stream's own, opened anew without blocking.
+    OwnDescription,
+    // A stream that could be neither: written once poll finds room, a piece
     // of at most PIPE_BUF bytes at a time. A pipe then takes the piece at
     // once; a terminal not on hold takes a short line at once, and only a
     // long one could still wait for its reader.
     AfterRoom,
+    // A pipe that cannot be opened anew as nobody reads it (ENXIO).
+    Unread,
 };
 
-// A write that a reader gone does not turn into the end of the program: the
-// SIGPIPE it raises is held back and taken again, unless one was waiting
-// already (that one stays for whoever it was meant for).
+// What stands behind a stream, as last looked at.
+struct StreamLook {
+    bool known = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    mode_t type = 0;
+    Way way = Way::Direct;
+    // The stream's own description (Way::OwnDescription), kept across lines:
+    // opening it anew cost four times the write itself.
+    int own = -1;
+    // The kernel has no write that does not wait for this pipe (older
+    // kernels, some named pipes).
+    bool noWaitRefused = false;
+};
+
+// The look at each stream, kept for the next line. Whoever writes a line
+// takes it for that line alone, without waiting: a line of another thread,
+// or of a signal's handler that interrupts a writer, looks at the stream
+// anew and keeps what it opens for itself only. Never reset: what it holds
+// is checked against the stream with every line.
+struct StreamCache {
+    std::atomic<bool> taken{false};
+    StreamLook look;
+};
+static_assert(std::atomic<bool>::is_always_lock_free);
+constinit StreamCache caches[2];
+
+bool SameStream(const StreamLook& look, const struct stat& st)
+{
+    return look.known && look.device == st.st_dev && look.inode == st.st_ino &&
+           look.type == (st.st_mode & S_IFMT);
+}
+
+// The descriptor a line is written on and the way, for one line.
+class Target {
+public:
+    explicit Target(int stream) : stream_(stream)
+    {
+        StreamCache& cache = caches[stream == STDOUT_FILENO ? 0 : 1];
+        if (!cache.taken.exchange(true, std::memory_order_acquire)) cache_ = &cache;
+        look_ = cache_ ? &cache_->look : &ownLook_;
+        // A pipe or socket is written on the stream itself, by a call that
+        // fails where the stream is no longer one: no look is needed first.
+        if (look_->known && (look_->way == Way::NoWaitCall || look_->way == Way::Socket)) return;
+        LookAgain();
+    }
+    ~Target()
+    {
+        if (!cache_) {
+            if (ownLook_.own >= 0) close(ownLook_.own);
+        } else {
+            cache_->taken.store(false, std::memory_order_release);
+        }
+    }
+    Target(const Target&) = delete;
+    Target& operator=(const Target&) = delete;
+
+    Way way() const { return look_->way; }
+    int fd() const { return look_->way == Way::OwnDescription ? look_->own : stream_; }
+
+    // Looks at what stands behind the stream, once per line: true when it
+    // is not what the line was being written to (the descriptor was
+    // replaced), so that the line is tried again the new way.
+    bool LookAgain()
+    {
+        if (looked_) return false;
+        looked_ = true;
+        struct stat st {};
+        if (fstat(stream_, &st) != 0) {
+            Forget();
+            look_->known = true;
+            look_->way = Way::Direct;
+            return true;
+        }
+        if (SameStream(*look_, st)) {
+            // A reader may have come to the pipe nobody read.
+            if (look_->way == Way::Unread) {
+                OpenOwn();
+                return look_->way != Way::Unread;
+            }
+            // The description kept must still be the stream's: a descriptor
+            // closed by someone else and its number taken by another file
+            // would put lines into that file.
+            struct stat own {};
+            if (look_->way != Way::OwnDescription ||
+                (fstat(look_->own, &own) == 0 && SameStream(*look_, own)))
+                return false;
+            // Not ours to close any more.
+            look_->own = -1;
+        }
+        Forget();
+        look_->known = true;
+        look_->device = st.st_dev;
+        look_->inode = st.st_ino;
+        look_->type = st.st_mode & S_IFMT;
+        if (S_ISSOCK(st.st_mode))
+            look_->way = Way::Socket;
+        else if (S_ISFIFO(st.st_mode))
+            look_->way = Way::NoWaitCall;
+        else if (S_ISCHR(st.st_mode) && isatty(stream_))
+            OpenOwn();
+        else
+            look_->way = Way::Direct;
+        return true;
+    }
+
+    // The call not to wait failed as unknown for the stream: a description
+    // of its own takes its place.
+    void RefuseNoWait()
+    {
+        look_->noWaitRefused = true;
+        OpenOwn();
+    }
+
+private:
+    void Forget()
+    {
+        if (look_->own >= 0) close(look_->own);
+        *look_ = StreamLook{};
+    }
+
+    // A pipe or a terminal is opened anew, without blocking, as a
+    // description of its own: the flags of the stream's description are
+    // shared with the rest of the program and with other processes, and a
+    // terminal on hold takes only part of a line.
+    void OpenOwn()
+    {
+        const int opened = open(stream_ == STDOUT_FILENO ? "/proc/self/fd/1" : "/proc/self/fd/2",
+                                O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (opened >= 0) {
+            look_->own = opened;
+            look_->way = Way::OwnDescription;
+            return;
+        }
+        // Nobody reads a pipe that cannot be opened so: ENXIO. A stream of
+        // another user (su, sudo -u), one without /proc or a program out of
+        // descriptors is still written, on the stream itself.
+        if (errno == ENXIO && look_->type == S_IFIFO)
+            look_->way = Way::Unread;
+        else
+            look_->way = look_->noWaitRefused ? Way::AfterRoom : Way::NoWaitCall;
+    }
+
+    int stream_;
+    StreamCache* cache_ = nullptr;
+    StreamLook* look_;
+    // The look of a line that could not take the cache.
+    StreamLook ownLook_;
+    bool looked_ = false;
+};
+
+// A write to a pipe or socket whose reader is gone raises SIGPIPE, which
+// ends the program by default. Holding it back around each write cost two
+// calls into the kernel per line, more than the write itself; so the writer
+// handles SIGPIPE instead, where nobody else does: one of its own writes is
+// let go (the write fails with EPIPE), and anyone else's ends the program as
+// by default. A program that ignores SIGPIPE needs neither; one that handles
+// it itself keeps its handler, and the writer holds the signal back there.
+enum class SigpipeGuard { Unknown, Handled, Ignored, HeldBack };
+std::atomic<SigpipeGuard> sigpipeGuard{SigpipeGuard::Unknown};
+static_assert(std::atomic<SigpipeGuard>::is_always_lock_free);
+
+// How many of the writer's writes this thread is inside (a signal's handler
+// may write a line while it interrupts another).
+thread_local int writingHere = 0;
+
+extern "C" void OnSigpipe(int)
+{
+    if (writingHere > 0) return;
+    struct sigaction byDefault {};
+    byDefault.sa_handler = SIG_DFL;
+    sigemptyset(&byDefault.sa_mask);
+    sigaction(SIGPIPE, &byDefault, nullptr);
+    raise(SIGPIPE);
+}
+
+SigpipeGuard Guard()
+{
+    SigpipeGuard guard = sigpipeGuard.load(std::memory_order_acquire);
+    if (guard != SigpipeGuard::Unknown) return guard;
+    struct sigaction old {};
+    sigaction(SIGPIPE, nullptr, &old);
+    const bool plain = !(old.sa_flags & SA_SIGINFO);
+    if (plain && old.sa_handler == SIG_IGN) {
+        guard = SigpipeGuard::Ignored;
+    } else if (plain && old.sa_handler == SIG_DFL) {
+        struct sigaction handled {};
+        handled.sa_handler = OnSigpipe;
+        sigemptyset(&handled.sa_mask);
+        handled.sa_flags = SA_RESTART;
+        // Another thread may do the same at once: the handler is the same.
+        sigaction(SIGPIPE, &handled, &old);
+        const bool replaced = !(old.sa_flags & SA_SIGINFO) &&
+                              (old.sa_handler == SIG_DFL || old.sa_handler == OnSigpipe);
+        guard = replaced ? SigpipeGuard::Handled : SigpipeGuard::HeldBack;
+        if (!replaced) sigaction(SIGPIPE, &old, nullptr);
+    } else {
+        guard = SigpipeGuard::HeldBack;
+    }
+    sigpipeGuard.store(guard, std::memory_order_release);
+    return guard;
+}
+
+ssize_t WriteOnce(int fd, const Pieces& bytes, Way way)
+{
+    // A pipe is written with a flag of this call alone, never with one of
+    // its description, which is shared.
+    return way == Way::NoWaitCall ? pwritev2(fd, bytes.parts(), bytes.count(), -1, RWF_NOWAIT)
+                                  : writev(fd, bytes.parts(), bytes.count());
+}
+
+// A write that a reader gone does not turn into the end of the program.
+// Where the thread holds SIGPIPE back (SDL's threads do), the one the write
+// raised waits, and is taken again.
 ssize_t WriteWithoutSigpipe(int fd, const Pieces& bytes, Way way)
 {
     sigset_t pipe;
     sigemptyset(&pipe);
     sigaddset(&pipe, SIGPIPE);
-    sigset_t waiting;
-    sigpending(&waiting);
-    const bool waitingBefore = sigismember(&waiting, SIGPIPE) == 1;
+    const timespec none{};
+    if (Guard() != SigpipeGuard::HeldBack) {
+        ++writingHere;
+        const ssize_t n = WriteOnce(fd, bytes, way);
+        const int error = errno;
+        --writingHere;
+        if (n < 0 && error == EPIPE) {
+            sigset_t held;
+            pthread_sigmask(SIG_BLOCK, nullptr, &held);
+            if (sigismember(&held, SIGPIPE) == 1) sigtimedwait(&pipe, nullptr, &none);
+        }
+        errno = error;
+        return n;
+    }
+    // Held back around the write and taken again, unless one was waiting
+    // already (that one stays for whoever it was meant for). A SIGPIPE
+    // cannot wait while the thread takes it: only where the caller held it
+    // back already is there one to look for.
     sigset_t old;
     pthread_sigmask(SIG_BLOCK, &pipe, &old);
-    // A description that could not be opened anew is written with a flag of
-    // this call alone, or after poll, never with one of the description,
-    // which is shared.
-    const ssize_t n = way == Way::NoWaitCall
-                          ? pwritev2(fd, bytes.parts(), bytes.count(), -1, RWF_NOWAIT)
-                          : writev(fd, bytes.parts(), bytes.count());
-    const int error = errno;
-    if (n < 0 && error == EPIPE && !waitingBefore) {
-        const timespec none{};
-        sigtimedwait(&pipe, nullptr, &none);
+    const bool heldBefore = sigismember(&old, SIGPIPE) == 1;
+    bool waitingBefore = false;
+    if (heldBefore) {
+        sigset_t waiting;
+        sigpending(&waiting);
+        waitingBefore = sigismember(&waiting, SIGPIPE) == 1;
     }
-    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    const ssize_t n = WriteOnce(fd, bytes, way);
+    const int error = errno;
+    if (n < 0 && error == EPIPE && !waitingBefore) sigtimedwait(&pipe, nullptr, &none);
+    if (!heldBefore) pthread_sigmask(SIG_SETMASK, &old, nullptr);
     errno = error;
     return n;
 }
@@ -163,6 +390,9 @@ ssize_t TryOnce(Way way, int fd, const Pieces& bytes)
         }
         case Way::AfterRoom:
             return WriteWithoutSigpipe(fd, bytes.First(PIPE_BUF), way);
+        case Way::Unread:
+            errno = ENXIO;
+            return -1;
         case Way::OwnDescription:
         case Way::NoWaitCall:
             break;
@@ -188,51 +418,37 @@ bool RoomBy(int fd, int64_t deadline)
 // such a line is never cut there.
 size_t WriteBy(int stream, const Pieces& line, int64_t deadline)
 {
+    Target target(stream);
     Pieces bytes = line;
-    struct stat st {};
-    const bool known = fstat(stream, &st) == 0;
-    Way way = Way::Direct;
-    if (known && S_ISSOCK(st.st_mode))
-        way = Way::Socket;
-    else if (known && (S_ISFIFO(st.st_mode) || (S_ISCHR(st.st_mode) && isatty(stream))))
-        way = Way::OwnDescription;
-    int fd = stream;
-    if (way == Way::OwnDescription) {
-        // A pipe or a terminal is opened anew, without blocking, as a
-        // description of its own: the flags of the stream's description are
-        // shared with the rest of the program and with other processes, and
-        // a terminal on hold takes only part of a line.
-        const int opened = open(stream == STDOUT_FILENO ? "/proc/self/fd/1" : "/proc/self/fd/2",
-                                O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-        // Nobody reads a pipe that cannot be opened so: ENXIO.
-        if (opened < 0 && errno == ENXIO && S_ISFIFO(st.st_mode)) return 0;
-        // A stream of another user (su, sudo -u), one without /proc or a
-        // program out of descriptors is still written, on the stream itself.
-        if (opened >= 0)
-            fd = opened;
-        else
-            way = Way::NoWaitCall;
-    }
     size_t went = 0;
     while (bytes.count() > 0) {
-        if (way == Way::AfterRoom && !RoomBy(fd, deadline)) break;
-        const ssize_t n = TryOnce(way, fd, bytes);
+        const Way way = target.way();
+        if (way == Way::AfterRoom && !RoomBy(target.fd(), deadline)) break;
+        const ssize_t n = TryOnce(way, target.fd(), bytes);
         if (n > 0) {
             went += static_cast<size_t>(n);
             bytes.Skip(static_cast<size_t>(n));
             continue;
         }
-        if (n < 0 && errno == EINTR) continue;
+        const int error = n < 0 ? errno : 0;
+        if (n < 0 && error == EINTR) continue;
+        // A call that does not fit what stands there: the descriptor may
+        // have been replaced since the last line, else the way is wrong.
+        if (n < 0 && error != EAGAIN && error != EWOULDBLOCK && error != EPIPE &&
+            target.LookAgain())
+            continue;
         // A terminal, a named pipe, and on older kernels any pipe, know no
         // write that does not wait.
-        if (n < 0 && errno == EOPNOTSUPP && way == Way::NoWaitCall) {
-            way = Way::AfterRoom;
+        if (n < 0 && (error == EOPNOTSUPP || error == EINVAL || error == ENOSYS) &&
+            way == Way::NoWaitCall) {
+            target.RefuseNoWait();
             continue;
         }
-        if (n == 0 || way == Way::Direct || (errno != EAGAIN && errno != EWOULDBLOCK)) break;
-        if (deadline - MonotonicMillis() <= 0 || !RoomBy(fd, deadline)) break;
+        if (n == 0 || way == Way::Direct || (error != EAGAIN && error != EWOULDBLOCK)) break;
+        // What looks full may be a file that took the place of the pipe.
+        if (way == Way::NoWaitCall && target.LookAgain()) continue;
+        if (deadline - MonotonicMillis() <= 0 || !RoomBy(target.fd(), deadline)) break;
     }
-    if (fd != stream) close(fd);
     return went;
 }
 

@@ -9,11 +9,12 @@
 #include <string>
 
 // What a child process that ran a test's body gave back: whether it ended by
-// itself, its exit code and the text it reported.
+// itself, its exit code and the text it reported, or the signal that ended it.
 struct ChildOutcome {
     bool exited = false;
     int code = -1;
     std::string report;
+    int signal = 0;
 };
 
 // Runs body in a forked child, for a check that changes the process (its
@@ -45,6 +46,7 @@ inline ChildOutcome RunInChild(const std::function<int(std::string& report)>& bo
     if (child < 0 || waitpid(child, &status, 0) != child) return outcome;
     outcome.exited = WIFEXITED(status);
     if (outcome.exited) outcome.code = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) outcome.signal = WTERMSIG(status);
     return outcome;
 }
 

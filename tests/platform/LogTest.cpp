@@ -5,9 +5,12 @@
 #include <sched.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
+#include <sys/ptrace.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -19,6 +22,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -568,5 +572,191 @@ TEST(OneWriter, SdlsOwnLinesKeepTheirFormAndNeverWaitLong)
         ASSERT_TRUE(outcome.exited) << full << ": ended by a signal (it waited)";
         EXPECT_EQ(outcome.code, 0) << full;
         EXPECT_EQ(outcome.report, full ? "" : "WARN: from SDL itself\n");
+    }
+}
+
+namespace {
+
+// The calls into the kernel a (forked, traced) child makes between two
+// calls of getppid, which the body makes to mark what is counted; -1 where
+// the system lets no process trace its child.
+int KernelCallsBetweenMarks(const std::function<void()>& before, const std::function<void()>& body)
+{
+    const pid_t child = fork();
+    if (child < 0) return -1;
+    if (child == 0) {
+        alarm(20);
+        if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) _exit(2);
+        raise(SIGSTOP);
+        before();
+        syscall(SYS_getppid);
+        body();
+        syscall(SYS_getppid);
+        _exit(0);
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFSTOPPED(status)) return -1;
+    ptrace(PTRACE_SETOPTIONS, child, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
+    int marks = 0;
+    int calls = 0;
+    for (;;) {
+        if (ptrace(PTRACE_SYSCALL, child, nullptr, nullptr) != 0) break;
+        if (waitpid(child, &status, 0) != child || !WIFSTOPPED(status)) break;
+        if (WSTOPSIG(status) != (SIGTRAP | 0x80)) continue;
+        __ptrace_syscall_info info{};
+        if (ptrace(PTRACE_GET_SYSCALL_INFO, child, sizeof info, &info) <= 0 ||
+            info.op != PTRACE_SYSCALL_INFO_ENTRY)
+            continue;
+        if (info.entry.nr == SYS_getppid) {
+            if (++marks == 2) break;
+        } else if (marks == 1) {
+            ++calls;
+        }
+    }
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    return marks == 2 ? calls : -1;
+}
+
+}  // namespace
+
+// A line to a pipe costs little more than a plain write: once the stream is
+// known, each line is one call into the kernel (it was seven: a look at the
+// stream, an open and a close of it anew, three calls on the signal mask and
+// the write). A socket is the same.
+TEST(OneWriter, ALineToAPipeOrSocketIsOneCallIntoTheKernel)
+{
+    constexpr int kLines = 100;
+    for (const Writer& w : kWriters) {
+        for (Behind behind : {Behind::Pipe, Behind::Socket}) {
+            const std::string name =
+                w.name + std::string(behind == Behind::Pipe ? ", pipe" : ", socket");
+            int reading = -1;
+            const int calls = KernelCallsBetweenMarks(
+                [&] {
+                    reading = Reading(w, behind);
+                    w.write("the stream looked at");
+                },
+                [&] {
+                    for (int i = 0; i < kLines; ++i) w.write("a line of many");
+                });
+            if (calls < 0) GTEST_SKIP() << "this system lets no process trace its child";
+            EXPECT_LE(calls, kLines + 5) << name;
+            RecordProperty(name + ": calls into the kernel for 100 lines", std::to_string(calls));
+        }
+    }
+}
+
+namespace {
+
+int handledSigpipes = 0;
+extern "C" void CountSigpipe(int)
+{
+    ++handledSigpipes;
+}
+
+// What the program had done with SIGPIPE before its first line.
+enum class Before { Nothing, Ignored, OwnHandler, HeldBack };
+
+// The writing end of a new pipe whose reader is gone.
+int PipeWithoutReader()
+{
+    int fds[2];
+    if (pipe(fds) != 0) return -1;
+    close(fds[0]);
+    return fds[1];
+}
+
+}  // namespace
+
+// A line to a pipe whose reader is gone never ends the program, and what
+// the program set up for SIGPIPE still holds for its other writes: by
+// default one ends it, an ignored one fails the write, a handler of its own
+// sees its own and none of the writer's, and a thread that holds SIGPIPE
+// back finds none waiting after a line.
+TEST(OneWriter, ALineToAPipeWithoutReaderLeavesSigpipeAsTheProgramSetIt)
+{
+    struct Case {
+        const char* name;
+        Before before;
+        int signal;  // what ends the child; 0 when it exits with code 0
+    };
+    const Case cases[] = {
+        {"nothing set up", Before::Nothing, SIGPIPE},
+        {"ignored", Before::Ignored, 0},
+        {"a handler of its own", Before::OwnHandler, 0},
+        {"held back", Before::HeldBack, 0},
+    };
+    for (const Case& c : cases) {
+        const ChildOutcome outcome = RunInChild([&c](std::string& report) {
+            alarm(10);
+            struct sigaction action {};
+            sigemptyset(&action.sa_mask);
+            action.sa_handler = c.before == Before::Ignored ? SIG_IGN : CountSigpipe;
+            if (c.before == Before::Ignored || c.before == Before::OwnHandler)
+                sigaction(SIGPIPE, &action, nullptr);
+            sigset_t pipeSignal;
+            sigemptyset(&pipeSignal);
+            sigaddset(&pipeSignal, SIGPIPE);
+            if (c.before == Before::HeldBack) pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
+            for (const Writer& w : kWriters) {
+                if (dup2(PipeWithoutReader(), w.fd) < 0) return 2;
+                for (int i = 0; i < 3; ++i) w.write("nobody reads this");
+            }
+            if (handledSigpipes != 0) return 3;
+            sigset_t waiting;
+            sigpending(&waiting);
+            if (sigismember(&waiting, SIGPIPE)) return 4;
+            // A write of the program's own.
+            const int other = PipeWithoutReader();
+            const ssize_t n = write(other, "x", 1);
+            report = std::to_string(n) + " " + std::to_string(handledSigpipes);
+            return 0;
+        });
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(outcome.signal, c.signal) << outcome.report;
+        if (c.signal != 0) continue;
+        EXPECT_EQ(outcome.code, 0) << (outcome.code == 3   ? "the program's handler saw a line's"
+                                       : outcome.code == 4 ? "a SIGPIPE waits"
+                                                           : "");
+        EXPECT_EQ(outcome.report, c.before == Before::OwnHandler ? "-1 1" : "-1 0");
+    }
+}
+
+// The writer keeps what it learnt of a stream for the next line, but each
+// line goes where the descriptor stands at the time: others replace it
+// (dup2) between lines.
+TEST(OneWriter, EachLineGoesWhereItsStreamStandsThen)
+{
+    for (const Writer& w : kWriters) {
+        const ChildOutcome outcome = RunInChild([&w](std::string& report) {
+            alarm(10);
+            const int first = Reading(w, Behind::Pipe);
+            const int firstWriting = dup(w.fd);
+            w.write("a");
+            char path[] = "/tmp/qvlogXXXXXX";
+            const int file = mkstemp(path);
+            if (first < 0 || file < 0) return 2;
+            unlink(path);
+            dup2(file, w.fd);
+            w.write("b");
+            const int second = Reading(w, Behind::Pipe);
+            w.write("c");
+            const int socket = Reading(w, Behind::Socket);
+            w.write("d");
+            dup2(firstWriting, w.fd);
+            w.write("e");
+            std::string inFile(static_cast<size_t>(lseek(file, 0, SEEK_END)), '\0');
+            if (pread(file, inFile.data(), inFile.size(), 0) != static_cast<ssize_t>(inFile.size()))
+                return 3;
+            report = DrainStream(first) + "|" + inFile + "|" + DrainStream(second) + "|" +
+                     DrainStream(socket);
+            return 0;
+        });
+        ASSERT_TRUE(outcome.exited) << w.name;
+        EXPECT_EQ(outcome.code, 0) << w.name;
+        EXPECT_EQ(outcome.report, w.line("a") + w.line("e") + "|" + w.line("b") + "|" +
+                                      w.line("c") + "|" + w.line("d"))
+            << w.name;
     }
 }

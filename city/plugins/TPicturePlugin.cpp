@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "city/config/TConfig.h"
+#include "city/plugins/PluginValues.h"
 #include "city/plugins/reader/TPluginReader.h"
 #include "platform/Conv.h"
 #include "platform/Files.h"
@@ -34,12 +35,6 @@ TDefaultMasks& Masks()
 {
     static TDefaultMasks masks = BuildDefaultMasks();
     return masks;
-}
-
-int IntField(const TPluginReader& reader, const std::string& key, int scope,
-             const std::string& fallback = "")
-{
-    return platform::TextToInt(reader.GetField(key, scope, fallback));
 }
 
 std::vector<int> IntList(const std::string& value, bool emptyIsNone)
@@ -98,11 +93,12 @@ std::shared_ptr<TPicturePlugin> TPicturePlugin::_Load(const TPluginReader& reade
     p->setStructureTyp(platform::ToLowerLatin1(reader.GetStructureTyp(scope)));
     p->Name = reader.GetName(scope);
 
-    p->techlevel = std::clamp(platform::TextToInt(reader.GetTechLevel(scope)), 1, 5);
-    p->price = platform::TextToInt(reader.GetPrice(scope));
-    p->alimony = IntField(reader, "alimony", scope, "0");
-    p->Height = platform::TextToInt(reader.getHeight(scope));
-    p->population = platform::TextToInt(reader.GetPopulation(scope));
+    const ScopeValues values(reader, scope, "picture");
+    p->techlevel = values.Int("techlevel", "", [](int level) { return std::clamp(level, 1, 5); });
+    p->price = values.Int("price", "");
+    p->alimony = values.Int("alimony", "0");
+    p->Height = values.Int("height", "");
+    p->population = values.Int("population", "");
 
     p->workername = reader.GetField("worker name", scope, "");
     const std::string workerPath = reader.GetField("worker pic", scope, "");
@@ -111,13 +107,14 @@ std::shared_ptr<TPicturePlugin> TPicturePlugin::_Load(const TPluginReader& reade
         if (p->workerpic) p->workerpic->MidHandle();
     }
 
-    p->maxcars = platform::TextToInt(reader.GetMaxCars(scope));
+    p->maxcars = values.Int("max. cars", "");
     p->animframes = std::max(platform::TextToInt(reader.GetAnimFrames(scope)), 1);
-    p->animspeed = platform::TextToFloat(reader.GetAnimSpeed(scope));
-    if (!(p->animspeed > 0)) p->animspeed = default_AnimSpeed;
+    p->animspeed = values.Decimal(
+        "anim speed", "", [](float speed) { return speed > 0 ? speed : default_AnimSpeed; });
     p->decoanimframes = std::max(platform::TextToInt(reader.GetDecoAnimFrames(scope)), 0);
-    p->decoanimspeed = platform::TextToFloat(reader.GetDecoAnimSpeed(scope));
-    if (!(p->decoanimspeed > 0)) p->decoanimspeed = dafault_DecoAnimSpeed;
+    p->decoanimspeed = values.Decimal("deco anim speed", "", [](float speed) {
+        return speed > 0 ? speed : dafault_DecoAnimSpeed;
+    });
 
     p->airpollution = platform::TextToInt(reader.GetAirPollution(scope));
     p->waterpollution = platform::TextToInt(reader.GetWaterPollution(scope));
@@ -158,8 +155,9 @@ std::shared_ptr<TPicturePlugin> TPicturePlugin::_Load(const TPluginReader& reade
             continue;
         }
         p->picture[k] = strip;
-        p->SizeX[k] = platform::TextToInt(reader.getSizeX(scope, k));
-        p->SizeY[k] = platform::TextToInt(reader.getSizeY(scope, k));
+        const std::string rotation = platform::IntToText(k + 1);
+        p->SizeX[k] = values.Int("Size-x" + rotation, "");
+        p->SizeY[k] = values.Int("Size-y" + rotation, "");
         p->mxpos[k] = p->mypos[k] = (static_cast<float>(p->SizeX[0]) + p->SizeY[0]) * 0.25f;
         const platform::Image& primary = *p->picture[0];
         strip->SetHandle(primary.Width() * 0.5f - p->SizeX[k] * 0.5f * c.tileWidth,
@@ -174,11 +172,19 @@ std::shared_ptr<TPicturePlugin> TPicturePlugin::_Load(const TPluginReader& reade
         p->decoanim = LoadDeco(DecoAnimPrefix + lastPath, "decoanim.png", p->decoanimframes, *p);
 
     p->influences = GetInfluenceContainer(reader, scope);
+    // The container reads the influence keys; here they are only checked.
+    using Container = TInfluenceContainer;
+    for (const char* stem : Influences::influenceNames) {
+        for (const char* suffix :
+             {Container::infValueSuffix, Container::infRadiusSuffix, Container::infNeededSuffix})
+            values.Int(std::string(stem) + Container::infPlaceholder + suffix, "",
+                       [](int value) { return static_cast<int>(static_cast<uint8_t>(value)); });
+    }
     p->influenceMask = p->getInfluenceMask();
     p->defaultInfluenceMask = p->influenceMask->Copy(0);
 
     p->constructionTime =
-        std::fabs(platform::TextToFloat(reader.GetField("construction time", scope, "30")));
+        values.Decimal("construction time", "30", [](float days) { return std::fabs(days); });
     p->carIds = platform::Split(reader.GetField("car ids", scope, ""), seperator);
 
     _add(p);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "city/plugins/PluginValues.h"
 #include "city/plugins/TCarPlugin.h"
 #include "city/plugins/TPicturePlugin.h"
 #include "city/plugins/TSoundPlugin.h"
@@ -213,10 +214,15 @@ int TPlugin::_LoadINI(const std::string& path)
                              " is skipped: its scope markers \">\" and \"<\" do not pair up");
     }
     // A big file takes long: an end request stops it between scopes.
+    std::vector<ScopeSlips> valueSlips;
     for (int k = 1; k <= n && !platform::EndRequested(); ++k) {
         const std::string typ = reader->GetPluginTyp(k);
+        Current().scopeValueSlips.clear();
         if (const auto loaded = LoadScope(typ, *reader, k)) {
             TellUnusedKind(path, k, *loaded);
+            // A scope that fails is named for that; its values mean nothing.
+            if (!Current().scopeValueSlips.empty())
+                valueSlips.push_back({k, loaded->id, std::move(Current().scopeValueSlips)});
             continue;
         }
         platform::PrintLine("Fehler beim Einlesen des Plugins: " + path + "\r\n" +
@@ -225,6 +231,8 @@ int TPlugin::_LoadINI(const std::string& path)
                             "***Fehlterhafte Plugins können zu Problemen innerhalb des Spiels "
                             "führen!***\r\n");
     }
+    Current().scopeValueSlips.clear();
+    TellValueSlips(path, valueSlips);
     return n;
 }
 

@@ -18,6 +18,9 @@ struct TPluginRegistry {
     std::map<std::string, std::shared_ptr<TPlugin>> pluginMap;
     // The reason the last failed scope gave; printed with the failure message.
     std::string pluginLastError;
+    // The values outside their keys' ranges in the scope being read (see
+    // ScopeValues), named once per file when the scope loads.
+    std::vector<std::string> scopeValueSlips;
 
     bool operator==(const TPluginRegistry&) const = default;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "city/map/TileStrip.h"
+#include "city/plugins/PluginValues.h"
 #include "city/plugins/reader/TPluginReader.h"
 #include "city/roads/TStreet.h"
 #include "platform/Conv.h"
@@ -10,10 +11,10 @@
 
 namespace {
 
-uint8_t ByteField(const TPluginReader& reader, const std::string& key, int scope,
-                  const std::string& fallback = "")
+// The low 8 bits, as a byte value holds them.
+int LowByte(int value)
 {
-    return static_cast<uint8_t>(platform::TextToInt(reader.GetField(key, scope, fallback)));
+    return static_cast<uint8_t>(value);
 }
 
 }  // namespace
@@ -30,9 +31,10 @@ std::shared_ptr<TStreetPlugin> TStreetPlugin::_Load(const TPluginReader& reader,
         return nullptr;
     }
 
+    const ScopeValues values(reader, scope, "street");
     const std::string levelText = reader.GetField("level", scope, "0");
-    p->level = static_cast<uint8_t>(platform::TextToInt(levelText));
-    p->price = platform::TextToFloat(reader.GetField("price", scope, "0"));
+    p->level = static_cast<uint8_t>(values.Int("level", "0", LowByte));
+    p->price = values.Decimal("price", "0");
 
     const std::string imagePath = reader.GetField("image", scope, "");
     p->image = LoadRoadStrip(imagePath);
@@ -65,13 +67,14 @@ std::shared_ptr<TStreetPlugin> TStreetPlugin::_Load(const TPluginReader& reader,
             i < heights.size() ? static_cast<uint8_t>(platform::TextToInt(heights[i])) : 0);
     }
 
-    p->maxBridgeLength = platform::TextToInt(reader.GetField("max bridge length", scope, ""));
-    p->bridgePrice = platform::TextToFloat(reader.GetField("bridge price", scope, ""));
-    p->carSpeed = platform::TextToFloat(reader.GetField("car speed", scope, ""));
-    p->nearWater = ByteField(reader, "near water", scope);
+    p->maxBridgeLength = values.Int("max bridge length", "");
+    p->bridgePrice = values.Decimal("bridge price", "");
+    p->carSpeed = values.Decimal("car speed", "");
+    p->nearWater = static_cast<uint8_t>(values.Int("near water", "", LowByte));
     if (p->nearWater == 0) p->nearWater = p->bridgeImages.empty() ? 0 : 1;
     const auto percent = [&](const char* key) {
-        return std::min<uint8_t>(ByteField(reader, key, scope), 100);
+        return static_cast<uint8_t>(
+            values.Int(key, "", [](int value) { return std::min(LowByte(value), 100); }));
     };
     p->airPollutionValue = percent("air pollution value");
     p->airPollutionRadius = percent("air pollution radius");

@@ -28,7 +28,9 @@ class ShippedPlugins : public PluginTest {};
 
 // Every plugin the game ships goes through the real loader as the game
 // starts it: the street tables first, then the whole folder walk. Any
-// message on standard output is a broken plugin.
+// message on standard output is a broken plugin; any on standard error a
+// value outside its key's range, a kind no layer takes or a picture that
+// gives no image.
 TEST_F(ShippedPlugins, EveryPluginLoadsThroughTheGameLoaderWithoutMessages)
 {
     const std::string bin = QV_BIN_DIR;
@@ -43,11 +45,14 @@ TEST_F(ShippedPlugins, EveryPluginLoadsThroughTheGameLoaderWithoutMessages)
 
     Counter counter;
     testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     TPlugin::ReadIn("data/plugins", TPlugin::LoadCallback(&Counter::Count, &counter));
     TPlugin::LinkCars();
+    const std::string warned = testing::internal::GetCapturedStderr();
     const std::string printed = testing::internal::GetCapturedStdout();
 
     EXPECT_EQ(printed, "");
+    EXPECT_EQ(warned, "");
     EXPECT_EQ(platform::CurrentDir(), before);
     EXPECT_GT(counter.files, 0);
     EXPECT_NE(TStreet::State().streetMaskImage, nullptr);

@@ -84,6 +84,7 @@ int TLayer::Prepare(const ProgressFunc& progress)
     // Asked to end while loading: what is left would only be thrown away.
     if (platform::EndRequested()) return 0;
     TPlugin::LinkCars();
+    TPlugin::TellMissingGroundAndStreets();
     TGroundLayer::Prepare();
     TRoadLayer::Prepare();
     if (platform::EndRequested()) return 0;

@@ -265,6 +265,35 @@ std::shared_ptr<TPlugin> TPlugin::Get(const std::string& id)
     return found == Current().pluginMap.end() ? nullptr : found->second;
 }
 
+void TPlugin::TellMissingGroundAndStreets()
+{
+    const auto& plugins = Current().plugins;
+    const auto any = [&](StructureKind kind) {
+        return std::any_of(plugins.begin(), plugins.end(), [&](const TPluginPtr& plugin) {
+            const auto* picture = dynamic_cast<const TPicturePlugin*>(plugin.get());
+            return picture && picture->kind == kind;
+        });
+    };
+    const bool ground = any(StructureKind::Ground);
+    const bool street = std::any_of(plugins.begin(), plugins.end(), [](const TPluginPtr& plugin) {
+        return dynamic_cast<const TStreetPlugin*>(plugin.get()) != nullptr;
+    });
+    // Without water plugins the water tiles are made of ground ones.
+    if (!ground) {
+        platform::LogWarning(
+            std::string("Plugins: no ground plugin is loaded (a \"picture\" scope whose "
+                        "\"structuretyp\" is \"ground\"); ") +
+            (any(StructureKind::Water)
+                 ? "the land of the map is left empty"
+                 : "with no water plugin either, every tile of the map is left empty"));
+    }
+    if (!street) {
+        platform::LogWarning(
+            "Plugins: no street plugin is loaded (a scope whose \"plugintyp\" is \"street\"); "
+            "the map has no roads, and none can be built");
+    }
+}
+
 std::string TPlugin::IdInUseError(const std::string& id)
 {
     return "Plugin-Id bereits in Verwendung! (" + id + ")";

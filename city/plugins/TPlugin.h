@@ -75,6 +75,11 @@ public:
     // The definition registered under the id, or none.
     static std::shared_ptr<TPlugin> Get(const std::string& id);
 
+    // Names on standard error, one line each, what the map cannot do without:
+    // a ground plugin (its land, and without water plugins every tile, is
+    // left empty) and a street plugin (it has no roads, and none can be built).
+    static void TellMissingGroundAndStreets();
+
     // The failure reason of a scope whose id is already registered.
     static std::string IdInUseError(const std::string& id);
     // Names on standard error a picture of a plugin that gave no image, with

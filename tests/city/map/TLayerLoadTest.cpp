@@ -10,6 +10,7 @@
 #include "datautil/TFastRandom.h"
 #include "platform/Pixmap.h"
 #include "tests/city/CityMapSupport.h"
+#include "tests/city/PluginFixture.h"
 #include "tests/city/TempDir.h"
 
 using namespace citymap_test;
@@ -265,5 +266,64 @@ TEST(LayerPrepare, MissingOrBrokenContentIsNamed)
         const size_t at = log.find(line);
         EXPECT_NE(at, std::string::npos) << line << " in\n" << log;
         EXPECT_EQ(log.find(line, at + 1), std::string::npos) << line << " twice";
+    }
+}
+
+// The map is made of ground tiles and street plugins' roads: a game whose
+// plugins give no ground, or no street, says so once at the start.
+TEST(LayerPrepare, NoGroundOrNoStreetPluginIsNamed)
+{
+    const std::string noGround =
+        "warning: Plugins: no ground plugin is loaded (a \"picture\" scope whose "
+        "\"structuretyp\" is \"ground\"); the land of the map is left empty\n";
+    const std::string noGroundNorWater =
+        "warning: Plugins: no ground plugin is loaded (a \"picture\" scope whose "
+        "\"structuretyp\" is \"ground\"); with no water plugin either, every tile of the map "
+        "is left empty\n";
+    const std::string noStreet =
+        "warning: Plugins: no street plugin is loaded (a scope whose \"plugintyp\" is "
+        "\"street\"); the map has no roads, and none can be built\n";
+    const IniKeys head = {{"title", "Inhalt"}};
+    const IniKeys ground = {{"plugintyp", "picture"}, {"structuretyp", "ground"}, {"id1", "gras"},
+                            {"picture1", "tile.png"}, {"Size-x1", "1"},           {"Size-y1", "1"}};
+    const IniKeys water = {{"plugintyp", "picture"}, {"structuretyp", "water"}, {"id1", "see"},
+                           {"picture1", "tile.png"}, {"Size-x1", "1"},          {"Size-y1", "1"}};
+    const IniKeys street = {{"plugintyp", "street"}, {"id", "weg"}, {"image", "road.png"}};
+    const IniKeys brokenStreet = {{"plugintyp", "street"}, {"id", "kaputt"}, {"image", "x.png"}};
+    struct Case {
+        const char* what;
+        std::vector<IniKeys> scopes;
+        std::string named;
+    };
+    const Case cases[] = {
+        {"no plugin file", {}, noGroundNorWater + noStreet},
+        {"water only", {water}, noGround + noStreet},
+        {"ground and water", {ground, water}, noStreet},
+        {"a street whose picture fails", {ground, brokenStreet}, noStreet},
+        {"a street alone", {street}, noGroundNorWater},
+        {"water and a street", {water, street}, noGround},
+        {"ground and a street", {ground, street}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CityState state;
+        TempDir dir;
+        WritePng(dir / "data/plugins/inhalt/tile.png", 32, 16);
+        WritePng(dir / "data/plugins/inhalt/road.png", 32 * 40, 16);
+        if (!c.scopes.empty()) WriteIni(dir / "data/plugins/inhalt/inhalt.ini", head, c.scopes);
+        const std::string before = platform::CurrentDir();
+        ASSERT_TRUE(platform::ChangeDir(dir.path()));
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        TLayer::Prepare({});
+        std::string log = testing::internal::GetCapturedStderr();
+        testing::internal::GetCapturedStdout();
+        platform::ChangeDir(before);
+        // Only the plugin lines: the folder has none of the game's images.
+        std::string lines;
+        for (size_t at = log.find("warning: Plugins: no "); at != std::string::npos;
+             at = log.find("warning: Plugins: no ", at + 1))
+            lines += log.substr(at, log.find('\n', at) + 1 - at);
+        EXPECT_EQ(lines, c.named) << log;
     }
 }

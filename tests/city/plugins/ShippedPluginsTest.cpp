@@ -29,8 +29,8 @@ class ShippedPlugins : public PluginTest {};
 // Every plugin the game ships goes through the real loader as the game
 // starts it: the street tables first, then the whole folder walk. Any
 // message on standard output is a broken plugin; any on standard error a
-// value outside its key's range, a kind no layer takes or a picture that
-// gives no image.
+// value outside its key's range, a kind no layer takes, a picture that gives
+// no image, or the ground or streets missing.
 TEST_F(ShippedPlugins, EveryPluginLoadsThroughTheGameLoaderWithoutMessages)
 {
     const std::string bin = QV_BIN_DIR;
@@ -48,6 +48,7 @@ TEST_F(ShippedPlugins, EveryPluginLoadsThroughTheGameLoaderWithoutMessages)
     testing::internal::CaptureStderr();
     TPlugin::ReadIn("data/plugins", TPlugin::LoadCallback(&Counter::Count, &counter));
     TPlugin::LinkCars();
+    TPlugin::TellMissingGroundAndStreets();
     const std::string warned = testing::internal::GetCapturedStderr();
     const std::string printed = testing::internal::GetCapturedStdout();
 

@@ -171,15 +171,12 @@ std::shared_ptr<TPicturePlugin> TPicturePlugin::_Load(const TPluginReader& reade
     if (p->decoanimframes > 0)
         p->decoanim = LoadDeco(DecoAnimPrefix + lastPath, "decoanim.png", p->decoanimframes, *p);
 
-    p->influences = GetInfluenceContainer(reader, scope);
-    // The container reads the influence keys; here they are only checked.
-    using Container = TInfluenceContainer;
-    for (const char* stem : Influences::influenceNames) {
-        for (const char* suffix :
-             {Container::infValueSuffix, Container::infRadiusSuffix, Container::infNeededSuffix})
-            values.Int(std::string(stem) + Container::infPlaceholder + suffix, "",
-                       [](int value) { return static_cast<int>(static_cast<uint8_t>(value)); });
-    }
+    // The influence keys, read as GetInfluenceContainer reads them and checked
+    // on the way.
+    p->influences = TInfluenceContainer::ReadWith([&](const std::string& key) {
+        return values.Int(key, "",
+                          [](int value) { return static_cast<int>(static_cast<uint8_t>(value)); });
+    });
     p->influenceMask = p->getInfluenceMask();
     p->defaultInfluenceMask = p->influenceMask->Copy(0);
 

@@ -23,12 +23,18 @@ std::shared_ptr<TInfluenceMask> TInfluenceContainer::GetInfluenceMask() const
 std::shared_ptr<TInfluenceContainer> TInfluenceContainer::ReadFromPluginReader(
     const TPluginReader& reader, int scope)
 {
+    return ReadWith([&](const std::string& key) {
+        return platform::TextToInt(reader.GetField(key, scope, ""));
+    });
+}
+
+std::shared_ptr<TInfluenceContainer> TInfluenceContainer::ReadWith(const KeyReader& valueOf)
+{
     auto container = std::make_shared<TInfluenceContainer>();
     for (int i = 0; i < countInfluences; ++i) {
         const std::string stem = std::string(Influences::influenceNames[i]) + infPlaceholder;
         const auto byte = [&](const char* suffix) {
-            return static_cast<uint8_t>(
-                platform::TextToInt(reader.GetField(stem + suffix, scope, "")));
+            return static_cast<uint8_t>(valueOf(stem + suffix));
         };
         container->influenceValue[i] = byte(infValueSuffix);
         container->influenceRadius[i] = byte(infRadiusSuffix);

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -51,6 +52,10 @@ public:
     // (300 gives 44, -1 gives 255, a missing key 0).
     static std::shared_ptr<TInfluenceContainer> ReadFromPluginReader(const TPluginReader& reader,
                                                                      int scope);
+    // The same with each key's integer given by the caller (a loader that
+    // checks the values as it reads them).
+    using KeyReader = std::function<int(const std::string& key)>;
+    static std::shared_ptr<TInfluenceContainer> ReadWith(const KeyReader& valueOf);
 };
 
 // The influences of a plugin scope, read from the plugin file's reader. It

@@ -11,6 +11,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <charconv>
@@ -20,6 +21,7 @@
 #include "platform/AtomicValue.h"
 #include "platform/Clock.h"
 #include "platform/PlatformState.h"
+#include "platform/Text.h"
 
 namespace platform {
 namespace {
@@ -56,51 +58,56 @@ bool Wanted(LogLevel level)
     return level >= State().level && level != LogLevel::Off;
 }
 
-// The bytes of a line in up to four pieces, so that the line is put
-// together without a copy and still goes in one call.
-class Pieces {
+// A line's bytes in pieces, put together without a copy. Text is escaped
+// as it is written (EscapeControls): whatever it quotes from outside, no
+// control byte reaches the stream. Only the bytes the writer adds itself
+// (line ends, the line about drops) go as they are.
+class Line {
 public:
-    void Add(const char* bytes, size_t size)
-    {
-        if (size > 0 && count_ < kMost) parts_[count_++] = {const_cast<char*>(bytes), size};
-    }
-    size_t Size() const
+    void Add(std::string_view text) { Push(text, false); }
+    void AddOwn(std::string_view bytes) { Push(bytes, true); }
+
+    // The next bytes of the line into out, whole characters and escapes
+    // only; how many, 0 at its end.
+    size_t Next(char* out, size_t room)
     {
         size_t size = 0;
-        for (int i = first_; i < count_; ++i) size += parts_[i].iov_len;
+        while (at_ < count_) {
+            const Piece& piece = pieces_[at_];
+            const std::string_view rest = piece.bytes.substr(offset_);
+            size_t read = 0;
+            if (piece.own) {
+                read = std::min(rest.size(), room - size);
+                std::memcpy(out + size, rest.data(), read);
+                size += read;
+            } else {
+                const EscapeStep step = EscapeControlsInto(rest, out + size, room - size);
+                read = step.read;
+                size += step.written;
+            }
+            offset_ += read;
+            if (offset_ < piece.bytes.size()) break;
+            ++at_;
+            offset_ = 0;
+        }
         return size;
     }
-    // Forgets the first n bytes, which went.
-    void Skip(size_t n)
-    {
-        while (n > 0 && first_ < count_) {
-            iovec& part = parts_[first_];
-            const size_t taken = n < part.iov_len ? n : part.iov_len;
-            part.iov_base = static_cast<char*>(part.iov_base) + taken;
-            part.iov_len -= taken;
-            n -= taken;
-            if (part.iov_len == 0) ++first_;
-        }
-    }
-    // The first bytes, at most most of them.
-    Pieces First(size_t most) const
-    {
-        Pieces first;
-        for (int i = first_; i < count_ && most > 0; ++i) {
-            const size_t size = parts_[i].iov_len < most ? parts_[i].iov_len : most;
-            first.Add(static_cast<const char*>(parts_[i].iov_base), size);
-            most -= size;
-        }
-        return first;
-    }
-    const iovec* parts() const { return parts_ + first_; }
-    int count() const { return count_ - first_; }
 
 private:
-    static constexpr int kMost = 4;
-    iovec parts_[kMost] = {};
+    struct Piece {
+        std::string_view bytes;
+        bool own = false;
+    };
+    void Push(std::string_view bytes, bool own)
+    {
+        if (!bytes.empty() && count_ < kMost) pieces_[count_++] = {bytes, own};
+    }
+
+    static constexpr int kMost = 16;
+    Piece pieces_[kMost];
     int count_ = 0;
-    int first_ = 0;
+    int at_ = 0;
+    size_t offset_ = 0;
 };
 
 // How a stream is written without waiting, by what stands behind it.
@@ -325,18 +332,19 @@ SigpipeGuard Guard()
     return guard;
 }
 
-ssize_t WriteOnce(int fd, const Pieces& bytes, Way way)
+ssize_t WriteOnce(int fd, const char* bytes, size_t size, Way way)
 {
     // A pipe is written with a flag of this call alone, never with one of
     // its description, which is shared.
-    return way == Way::NoWaitCall ? pwritev2(fd, bytes.parts(), bytes.count(), -1, RWF_NOWAIT)
-                                  : writev(fd, bytes.parts(), bytes.count());
+    if (way != Way::NoWaitCall) return write(fd, bytes, size);
+    const iovec all{const_cast<char*>(bytes), size};
+    return pwritev2(fd, &all, 1, -1, RWF_NOWAIT);
 }
 
 // A write that a reader gone does not turn into the end of the program.
 // Where the thread holds SIGPIPE back (SDL's threads do), the one the write
 // raised waits, and is taken again.
-ssize_t WriteWithoutSigpipe(int fd, const Pieces& bytes, Way way)
+ssize_t WriteWithoutSigpipe(int fd, const char* bytes, size_t size, Way way)
 {
     sigset_t pipe;
     sigemptyset(&pipe);
@@ -344,7 +352,7 @@ ssize_t WriteWithoutSigpipe(int fd, const Pieces& bytes, Way way)
     const timespec none{};
     if (Guard() != SigpipeGuard::HeldBack) {
         ++writingHere;
-        const ssize_t n = WriteOnce(fd, bytes, way);
+        const ssize_t n = WriteOnce(fd, bytes, size, way);
         const int error = errno;
         --writingHere;
         if (n < 0 && error == EPIPE) {
@@ -368,7 +376,7 @@ ssize_t WriteWithoutSigpipe(int fd, const Pieces& bytes, Way way)
         sigpending(&waiting);
         waitingBefore = sigismember(&waiting, SIGPIPE) == 1;
     }
-    const ssize_t n = WriteOnce(fd, bytes, way);
+    const ssize_t n = WriteOnce(fd, bytes, size, way);
     const int error = errno;
     if (n < 0 && error == EPIPE && !waitingBefore) sigtimedwait(&pipe, nullptr, &none);
     if (!heldBefore) pthread_sigmask(SIG_SETMASK, &old, nullptr);
@@ -377,27 +385,22 @@ ssize_t WriteWithoutSigpipe(int fd, const Pieces& bytes, Way way)
 }
 
 // One try at the bytes, without waiting where the stream could make it wait.
-ssize_t TryOnce(Way way, int fd, const Pieces& bytes)
+ssize_t TryOnce(Way way, int fd, const char* bytes, size_t size)
 {
     switch (way) {
         case Way::Direct:
-            return writev(fd, bytes.parts(), bytes.count());
-        case Way::Socket: {
-            msghdr message{};
-            message.msg_iov = const_cast<iovec*>(bytes.parts());
-            message.msg_iovlen = static_cast<size_t>(bytes.count());
-            return sendmsg(fd, &message, MSG_DONTWAIT | MSG_NOSIGNAL);
-        }
-        case Way::AfterRoom:
-            return WriteWithoutSigpipe(fd, bytes.First(PIPE_BUF), way);
+            return write(fd, bytes, size);
+        case Way::Socket:
+            return send(fd, bytes, size, MSG_DONTWAIT | MSG_NOSIGNAL);
         case Way::Unread:
             errno = ENXIO;
             return -1;
+        case Way::AfterRoom:
         case Way::OwnDescription:
         case Way::NoWaitCall:
             break;
     }
-    return WriteWithoutSigpipe(fd, bytes, way);
+    return WriteWithoutSigpipe(fd, bytes, size, way);
 }
 
 // Whether the stream has room for bytes by the deadline (or at once, when
@@ -415,19 +418,16 @@ bool RoomBy(int fd, int64_t deadline)
 
 // Writes what the stream takes of the bytes by the deadline; how many went.
 // A pipe takes a write of at most PIPE_BUF bytes whole or not at all, so
-// such a line is never cut there.
-size_t WriteBy(int stream, const Pieces& line, int64_t deadline)
+// such a piece is never cut there.
+size_t WriteBy(Target& target, const char* bytes, size_t size, int64_t deadline)
 {
-    Target target(stream);
-    Pieces bytes = line;
     size_t went = 0;
-    while (bytes.count() > 0) {
+    while (went < size) {
         const Way way = target.way();
         if (way == Way::AfterRoom && !RoomBy(target.fd(), deadline)) break;
-        const ssize_t n = TryOnce(way, target.fd(), bytes);
+        const ssize_t n = TryOnce(way, target.fd(), bytes + went, size - went);
         if (n > 0) {
             went += static_cast<size_t>(n);
-            bytes.Skip(static_cast<size_t>(n));
             continue;
         }
         const int error = n < 0 ? errno : 0;
@@ -452,6 +452,32 @@ size_t WriteBy(int stream, const Pieces& line, int64_t deadline)
     return went;
 }
 
+// How much of a line went.
+struct Sent {
+    size_t bytes = 0;
+    bool whole = false;
+};
+
+// Writes what the stream takes of the line by the deadline, escaped, in
+// pieces of at most PIPE_BUF bytes: a line that is no longer escaped goes
+// in one call, as ever.
+Sent WriteBy(int stream, Line line, int64_t deadline)
+{
+    Target target(stream);
+    char piece[PIPE_BUF];
+    Sent sent;
+    for (;;) {
+        const size_t size = line.Next(piece, sizeof piece);
+        if (size == 0) {
+            sent.whole = true;
+            return sent;
+        }
+        const size_t went = WriteBy(target, piece, size, deadline);
+        sent.bytes += went;
+        if (went < size) return sent;
+    }
+}
+
 // "warning: 12 lines to standard error were dropped: nobody read them" and
 // its end, into the buffer; its length.
 size_t DroppedLine(char* out, size_t room, uint32_t dropped, const char* stream)
@@ -474,7 +500,7 @@ size_t DroppedLine(char* out, size_t room, uint32_t dropped, const char* stream)
 
 // The one writer: the line goes to the stream, after what the stream still
 // owes its reader (the end of a line cut short, the number dropped).
-void Put(Stream which, const Pieces& line)
+void Put(Stream which, const Line& line)
 {
     StreamLosses& losses = which == Stream::Output ? State().output : State().error;
     const int stream = which == Stream::Output ? STDOUT_FILENO : STDERR_FILENO;
@@ -492,14 +518,14 @@ void Put(Stream which, const Pieces& line)
             size += DroppedLine(owed + size, sizeof owed - size, named,
                                 which == Stream::Output ? "standard output" : "standard error");
         if (size > 0) {
-            Pieces bytes;
-            bytes.Add(owed, size);
-            const size_t went = WriteBy(stream, bytes, deadline);
-            if (went < size) {
+            Line bytes;
+            bytes.AddOwn({owed, size});
+            const Sent sent = WriteBy(stream, bytes, deadline);
+            if (!sent.whole) {
                 // Still stuck: this line is dropped too, and what went of
                 // these bytes is a line cut short.
                 losses.dropped += named + 1;
-                if (cut || went > 0) losses.cut = true;
+                if (cut || sent.bytes > 0) losses.cut = true;
                 return;
             }
             // The stream takes lines again: this one gets the whole wait.
@@ -507,11 +533,10 @@ void Put(Stream which, const Pieces& line)
             deadline = MonotonicMillis() + kLineWaitMillis;
         }
     }
-    const size_t size = line.Size();
-    const size_t went = WriteBy(stream, line, deadline);
-    if (went < size) {
+    const Sent sent = WriteBy(stream, line, deadline);
+    if (!sent.whole) {
         losses.dropped += named + 1;
-        if (went > 0) losses.cut = true;
+        if (sent.bytes > 0) losses.cut = true;
     }
 }
 
@@ -529,20 +554,30 @@ LogLevel GetLogLevel()
 void Log(LogLevel level, std::string_view message)
 {
     if (!Wanted(level)) return;
-    Pieces line;
-    line.Add(kLevelNames[static_cast<int>(level)],
-             std::strlen(kLevelNames[static_cast<int>(level)]));
-    line.Add(": ", 2);
-    line.Add(message.data(), message.size());
-    line.Add("\n", 1);
+    Line line;
+    line.AddOwn(kLevelNames[static_cast<int>(level)]);
+    line.AddOwn(": ");
+    line.Add(message);
+    line.AddOwn("\n");
     Put(Stream::Error, line);
 }
 
 void WriteLine(Stream stream, std::string_view text)
 {
-    Pieces line;
-    line.Add(text.data(), text.size());
-    line.Add("\n", 1);
+    Line line;
+    line.Add(text);
+    line.AddOwn("\n");
+    Put(stream, line);
+}
+
+void WriteCrLfLines(Stream stream, std::initializer_list<std::string_view> lines)
+{
+    Line line;
+    for (std::string_view text : lines) {
+        line.Add(text);
+        line.AddOwn("\r\n");
+    }
+    line.AddOwn("\n");
     Put(stream, line);
 }
 
@@ -562,9 +597,9 @@ void LogLineWithoutWaiting::Write()
 {
     if (!wanted_) return;
     wanted_ = false;
-    text_[size_++] = '\n';
-    Pieces line;
-    line.Add(text_, size_);
+    Line line;
+    line.Add({text_, size_});
+    line.AddOwn("\n");
     Put(Stream::Error, line);
 }
 

@@ -3,11 +3,17 @@
 #include <limits.h>
 
 #include <cstddef>
+#include <initializer_list>
 #include <string_view>
 
 // The one logging facility, and the one writer of every line the programs
 // put on their streams. Messages go to standard error, so standard output
 // carries only what the programs are meant to print.
+//
+// Every line is written with its control characters escaped
+// (EscapeControls in platform/Text.h), whatever it quotes: a file's name, a
+// value from a file, a library's message. No caller can let one through; only
+// the line ends the writer puts itself go as they are.
 //
 // No line waits on a stream for more than a short while (kLineWaitMillis): a
 // pipe nobody reads (a launcher, a service manager), a terminal on hold or a
@@ -57,6 +63,10 @@ inline void LogError(std::string_view message)
 // Writes the text and a line end on the stream, as a line of its own (no
 // level, no prefix), within the bounded wait above.
 void WriteLine(Stream stream, std::string_view text);
+// Writes the texts as one message of several lines, each ended by a
+// carriage return and a line feed (the form of the game's messages on its
+// plugins), then a line end, as WriteLine does (at most 7 of them).
+void WriteCrLfLines(Stream stream, std::initializer_list<std::string_view> lines);
 
 // One message put together without allocating, for what ends the program
 // (a signal's handler included) and threads other than the main one: the

@@ -182,25 +182,50 @@ std::string Trim(std::string_view text)
     return std::string(text.substr(a, b - a));
 }
 
-std::vector<std::string> SplitFileLines(std::string_view bytes)
+namespace {
+
+// Calls each(line, endedByZero) for the lines of a text file's bytes, in
+// order (see SplitFileLines).
+template <class Each>
+void EachFileLine(std::string_view bytes, Each&& each)
 {
     // Editors on other systems save with a byte order mark or with CR line
     // ends; read as the bytes stand, such a file lost its first key or
     // became one long line.
     if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
     const bool crEndsLines = bytes.find('\n') == std::string_view::npos;
-    std::vector<std::string> lines;
     size_t pos = 0;
     while (pos < bytes.size()) {
         std::string line;
+        bool zero = false;
         while (pos < bytes.size()) {
             const char c = bytes[pos++];
-            if (c == '\n' || c == '\0' || (c == '\r' && crEndsLines)) break;
+            zero = c == '\0';
+            if (c == '\n' || zero || (c == '\r' && crEndsLines)) break;
             if (c != '\r') line += c;
         }
-        lines.push_back(std::move(line));
+        each(std::move(line), zero);
     }
+}
+
+}  // namespace
+
+std::vector<std::string> SplitFileLines(std::string_view bytes)
+{
+    std::vector<std::string> lines;
+    EachFileLine(bytes, [&](std::string&& line, bool) { lines.push_back(std::move(line)); });
     return lines;
+}
+
+std::vector<size_t> LinesEndedByZero(std::string_view bytes)
+{
+    std::vector<size_t> ended;
+    size_t index = 0;
+    EachFileLine(bytes, [&](std::string&&, bool zero) {
+        if (zero) ended.push_back(index);
+        ++index;
+    });
+    return ended;
 }
 
 FileText DecodeFileLines(std::string_view bytes)
@@ -264,6 +289,44 @@ std::u16string ToUtf16(std::string_view utf8)
     return out;
 }
 }  // namespace
+
+EscapeStep EscapeControlsInto(std::string_view text, char* out, size_t room)
+{
+    static const char kHex[] = "0123456789abcdef";
+    EscapeStep step;
+    while (step.read < text.size()) {
+        char32_t code = 0;
+        size_t length = DecodeAt(text, step.read, &code);
+        // A byte that starts no character is shown by its own code.
+        if (length == 0) {
+            length = 1;
+            code = static_cast<unsigned char>(text[step.read]);
+        } else if (!(code < 0x20 || (code >= 0x7F && code <= 0x9F))) {
+            if (room - step.written < length) break;
+            for (size_t k = 0; k < length; ++k) out[step.written++] = text[step.read++];
+            continue;
+        }
+        if (room - step.written < 4) break;
+        out[step.written++] = '\\';
+        out[step.written++] = 'x';
+        out[step.written++] = kHex[code >> 4];
+        out[step.written++] = kHex[code & 0xF];
+        step.read += length;
+    }
+    return step;
+}
+
+std::string EscapeControls(std::string_view text)
+{
+    std::string shown;
+    char buffer[256];
+    while (!text.empty()) {
+        const EscapeStep step = EscapeControlsInto(text, buffer, sizeof buffer);
+        shown.append(buffer, step.written);
+        text.remove_prefix(step.read);
+    }
+    return shown;
+}
 
 int CompareText(std::string_view a, std::string_view b)
 {

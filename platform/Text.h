@@ -57,6 +57,10 @@ std::string Join(std::initializer_list<std::string_view> parts);
 // follows a final line feed. Carriage returns are dropped, except in a file
 // without any line feed, where each one ends a line (CR line ends).
 std::vector<std::string> SplitFileLines(std::string_view bytes);
+// The lines of SplitFileLines that a zero byte ends (their indexes, in
+// order): the file holds more of that line after the zero byte, which is
+// read as a line of its own.
+std::vector<size_t> LinesEndedByZero(std::string_view bytes);
 
 // A text file's lines as UTF-8 text. The file is ISO 8859-1, unless another
 // editor saved it as UTF-8: it starts with a UTF-8 byte order mark, or it is
@@ -77,6 +81,25 @@ struct FileText {
     size_t firstMalformedLine = 0;
 };
 FileText DecodeFileLines(std::string_view bytes);
+
+// Text from outside the program (a file, the user, a library) may hold
+// control characters, which act on the terminal a message is shown on: an
+// escape sequence sets the window's title or clears the screen. In a message
+// each becomes "\x" and its code in two lower-case hex digits: C0 (below
+// 0x20), DEL (0x7F) and C1 (U+0080 to U+009F, in UTF-8 two bytes), and so
+// does each byte that is no part of a well-formed UTF-8 character (a
+// terminal of 8-bit characters takes 0x9B for a control, and so may one that
+// decodes leniently). Everything else, backslashes among it, stays as it is,
+// so text without such bytes is shown unchanged.
+std::string EscapeControls(std::string_view text);
+// The same into a buffer, without allocating (any thread or a signal's
+// handler may call it): as much of text as fits whole into room bytes, a
+// character or an escape never cut; how many bytes were read and written.
+struct EscapeStep {
+    size_t read = 0;
+    size_t written = 0;
+};
+EscapeStep EscapeControlsInto(std::string_view text, char* out, size_t room);
 
 // Compares by UTF-16 code unit, then by length (the game's string order).
 int CompareText(std::string_view a, std::string_view b);

@@ -53,6 +53,22 @@ constexpr double kIntLow = std::numeric_limits<int>::min();
 constexpr double kIntHigh = std::numeric_limits<int>::max();
 constexpr double kNone = std::numeric_limits<double>::infinity();
 
+// Where a zero byte ends the value line: what the file holds there and what
+// of it is read.
+std::string ZeroByteSlip(const ConfigFile& file, size_t line)
+{
+    return platform::Join({Quoted(file.Written(line)),
+                           " holds a zero byte, which ends the line there: only ",
+                           Quoted(file.reader->line[line]), " is read"});
+}
+
+// The value line as a slip of its number quotes it: as the file holds it.
+std::string ValueShown(const ConfigFile& file, size_t line)
+{
+    if (!file.EndedByZero(line)) return Quoted(file.reader->line[line]);
+    return ZeroByteSlip(file, line) + ", and that";
+}
+
 // The index of the value line of the key in the head; none when the key
 // is missing (its value then stays as it was).
 std::optional<size_t> ValueLineOf(const TPluginReader& reader, const std::string& key)
@@ -76,8 +92,9 @@ std::string BuiltInText(const ConfigKey& k)
 }
 
 // Why the value line of a key cannot stand, given the value it gave (the
-// built-in value is then kept); empty when it can.
-std::string RangeSlip(const ConfigKey& k, const std::string& text, double value)
+// built-in value is then kept); empty when it can. shown quotes the line.
+std::string RangeSlip(const ConfigKey& k, const std::string& text, double value,
+                      const std::string& shown)
 {
     const bool decimal = std::holds_alternative<float ConfigValues::*>(k.field);
     if (!decimal && !std::holds_alternative<int ConfigValues::*>(k.field)) return {};
@@ -106,7 +123,7 @@ std::string RangeSlip(const ConfigKey& k, const std::string& text, double value)
         : high == kNone                ? "at least " + BoundText(low, whole)
         : low == -kNone                ? "at most " + BoundText(high, whole)
                         : "from " + BoundText(low, whole) + " to " + BoundText(high, whole);
-    return platform::Join({"the value of \"", k.key, "\", ", Quoted(text), " must be ", range,
+    return platform::Join({"the value of \"", k.key, "\", ", shown, " must be ", range,
                            "; the built-in value ", BuiltInText(k), " is kept"});
 }
 
@@ -127,9 +144,32 @@ void SetBuiltIn(std::span<const ConfigKey> keys, ConfigValues& values)
     }
 }
 
-void ReadConfigKeys(const TPluginReader& reader, const std::string& path,
+bool ConfigFile::EndedByZero(size_t line) const
+{
+    return std::binary_search(endedByZero.begin(), endedByZero.end(), line);
+}
+
+std::string ConfigFile::Written(size_t line) const
+{
+    std::string written = reader->line[line];
+    while (EndedByZero(line)) {
+        written += '\0';
+        if (++line >= reader->line.size()) break;
+        written += reader->line[line];
+    }
+    return written;
+}
+
+size_t ConfigFile::FileLine(size_t line) const
+{
+    const auto before = std::lower_bound(endedByZero.begin(), endedByZero.end(), line);
+    return line + 1 - static_cast<size_t>(before - endedByZero.begin());
+}
+
+void ReadConfigKeys(const ConfigFile& file, const std::string& path,
                     std::span<const ConfigKey> keys, ConfigValues& values)
 {
+    const TPluginReader& reader = *file.reader;
     ConfigSlips slips;
     for (const ConfigKey& k : keys) {
         std::visit(
@@ -153,7 +193,8 @@ void ReadConfigKeys(const TPluginReader& reader, const std::string& path,
                     const std::optional<size_t> valueLine = ValueLineOf(reader, k.key);
                     if (!valueLine) return;
                     std::string slip =
-                        RangeSlip(k, reader.line[*valueLine], static_cast<double>(value));
+                        RangeSlip(k, reader.line[*valueLine], static_cast<double>(value),
+                                  ValueShown(file, *valueLine));
                     if (slip.empty()) return;
                     slips.emplace(*valueLine, std::move(slip));
                     value = std::get<T>(k.builtIn);
@@ -161,18 +202,19 @@ void ReadConfigKeys(const TPluginReader& reader, const std::string& path,
             },
             k.field);
     }
-    TellTypingSlips(reader, path, FormsOf(keys), slips);
+    TellTypingSlips(file, path, FormsOf(keys), slips);
 }
 
-void NoteNotFinite(const TPluginReader& reader, const std::string& key, const std::string& instead,
+void NoteNotFinite(const ConfigFile& file, const std::string& key, const std::string& instead,
                    ConfigSlips& slips)
 {
-    const std::optional<size_t> valueLine = ValueLineOf(reader, key);
+    const std::optional<size_t> valueLine = ValueLineOf(*file.reader, key);
     if (!valueLine) return;
-    const std::string& text = reader.line[*valueLine];
+    const std::string& text = file.reader->line[*valueLine];
     if (std::isfinite(platform::TextToFloat(text))) return;
-    slips.emplace(*valueLine, platform::Join({"the value of \"", key, "\", ", Quoted(text),
-                                              " must be a finite number; ", instead, " is taken"}));
+    slips.emplace(*valueLine,
+                  platform::Join({"the value of \"", key, "\", ", ValueShown(file, *valueLine),
+                                  " must be a finite number; ", instead, " is taken"}));
 }
 
 std::vector<KeyForm> FormsOf(std::span<const ConfigKey> keys)
@@ -207,8 +249,10 @@ size_t NumberLength(const std::string& value, ValueForm form)
 }
 
 // What is wrong with the value line of a key; empty when nothing is.
-std::string ValueSlip(const std::string& value, ValueForm form)
+std::string ValueSlip(const ConfigFile& file, size_t line, ValueForm form)
 {
+    if (file.EndedByZero(line)) return ZeroByteSlip(file, line);
+    const std::string& value = file.reader->line[line];
     if (form == ValueForm::Text) return {};
     if (platform::Trim(value).empty()) return {};
     size_t length = NumberLength(value, form);
@@ -224,8 +268,9 @@ std::string ValueSlip(const std::string& value, ValueForm form)
 // What is wrong with a key line that a key matches; empty when nothing is.
 // The reader takes "-tilewidth" and "- tilewidth " for "- tilewidth", but
 // the two are easily slips for something else.
-std::string KeyLineSlip(const std::string& text)
+std::string KeyLineSlip(const ConfigFile& file, size_t line)
 {
+    const std::string& text = file.reader->line[line];
     const bool dash = text.size() > 1 && text[1] != ' ';
     const bool end = text.back() == ' ' || text.back() == '\t';
     if (!dash && !end) return {};
@@ -234,7 +279,7 @@ std::string KeyLineSlip(const std::string& text)
                        : dash                  ? " has no blank after its \"-\""
                                                : "";
     if (end) what += dash ? " and ends in white space" : " ends in white space";
-    return Quoted(text).append(what).append("; it is read as a key all the same");
+    return Quoted(file.Written(line)).append(what).append("; it is read as a key all the same");
 }
 
 bool IsMarker(const std::string& text)
@@ -244,9 +289,10 @@ bool IsMarker(const std::string& text)
 
 }  // namespace
 
-void TellTypingSlips(const TPluginReader& reader, const std::string& path,
-                     std::span<const KeyForm> keys, ConfigSlips slips)
+void TellTypingSlips(const ConfigFile& file, const std::string& path, std::span<const KeyForm> keys,
+                     ConfigSlips slips)
 {
+    const TPluginReader& reader = *file.reader;
     // By line: a marker that ends the head as a value (whatever else its line
     // holds, that counts most), what the caller found, the slips of values,
     // then the slips of key lines.
@@ -270,7 +316,7 @@ void TellTypingSlips(const TPluginReader& reader, const std::string& path,
             [&](const std::string& text) { return TPluginLines::MatchesAnyKey(text, lowered); });
         if (after > 0)
             slips.insert_or_assign(
-                head, platform::Join({Quoted(reader.line[head]),
+                head, platform::Join({Quoted(file.Written(head)),
                                       " stands as a value and ends what is read of the "
                                       "file; the key lines after it are ignored (",
                                       platform::IntToText(after), ")"}));
@@ -278,15 +324,16 @@ void TellTypingSlips(const TPluginReader& reader, const std::string& path,
     for (const KeyForm& k : keys) {
         const std::optional<size_t> valueLine = ValueLineOf(reader, k.key);
         if (!valueLine) continue;
-        const std::string slip = ValueSlip(reader.line[*valueLine], k.form);
+        const std::string slip = ValueSlip(file, *valueLine, k.form);
         if (!slip.empty())
             slips.emplace(*valueLine, platform::Join({"the value of \"", k.key, "\", ", slip}));
     }
     for (const size_t i : keyLines) {
         const std::string& text = reader.line[i];
         if (!TPluginLines::MatchesAnyKey(text, lowered))
-            slips.emplace(i, Quoted(text).append(" is no key of this file and is ignored"));
-        else if (std::string slip = KeyLineSlip(text); !slip.empty())
+            slips.emplace(i,
+                          Quoted(file.Written(i)).append(" is no key of this file and is ignored"));
+        else if (std::string slip = KeyLineSlip(file, i); !slip.empty())
             slips.emplace(i, std::move(slip));
     }
     if (slips.empty()) return;
@@ -301,28 +348,32 @@ void TellTypingSlips(const TPluginReader& reader, const std::string& path,
             break;
         }
         message += named++ > 0 ? "; line " : " line ";
-        message += platform::IntToText(static_cast<int64_t>(index + 1));
+        message += platform::IntToText(static_cast<int64_t>(file.FileLine(index)));
         message += ": ";
         message += slip;
     }
     platform::LogWarning(message);
 }
 
-std::shared_ptr<TPluginReader> ReadConfigFile(const std::string& path)
+ConfigFile ReadConfigFile(const std::string& path)
 {
     const int64_t size = platform::FileSize(path);
     if (size > kMaxConfigFileBytes) {
         platform::LogWarning(path + " is not read: " + platform::IntToText(size) +
                              " bytes, more than any configuration file holds (" +
                              platform::IntToText(kMaxConfigFileBytes) + "); the defaults stay");
-        return nullptr;
+        return {};
     }
     std::string why;
-    auto reader = TPluginReader::read(path, false, &why);
+    const std::optional<std::string> bytes =
+        platform::ReadWholeFileOfAtMost(path, TPluginReader::maxFileBytes, &why);
     // A file that is simply not there keeps the defaults without a word; what
     // stands there and cannot be read (a pipe, a folder, a link to nothing) is
     // named for what it is.
-    if (!reader && platform::Exists(path))
-        platform::LogWarning(path + " is not read: " + why + "; the defaults stay");
-    return reader;
+    if (!bytes) {
+        if (platform::Exists(path))
+            platform::LogWarning(path + " is not read: " + why + "; the defaults stay");
+        return {};
+    }
+    return {TPluginReader::FromBytes(*bytes, path), platform::LinesEndedByZero(*bytes)};
 }

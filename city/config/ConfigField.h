@@ -73,12 +73,28 @@ constexpr bool BuiltInsMatch(std::span<const ConfigKey> keys)
     return true;
 }
 
+// A configuration or layout file as read. A zero byte ends a line, and what
+// follows it is read as a line of its own; where one does, the slips quote
+// the line as the file holds it and give its number in the file.
+struct ConfigFile {
+    std::shared_ptr<TPluginReader> reader;
+    // The indexes of the reader's lines that a zero byte ends, in order.
+    std::vector<size_t> endedByZero;
+
+    // Whether a zero byte ends the line (of the reader, by index).
+    bool EndedByZero(size_t line) const;
+    // The line with the zero bytes that end it and what follows them.
+    std::string Written(size_t line) const;
+    // The number of the file's line (from 1) that holds it.
+    size_t FileLine(size_t line) const;
+};
+
 // Sets every value of the table to its built-in contents.
 void SetBuiltIn(std::span<const ConfigKey> keys, ConfigValues& values);
 // Reads every key of the table from scope 0, in the table's order; path
 // names the file in the one warning of its slips (TellTypingSlips), numbers
 // outside their range among them.
-void ReadConfigKeys(const TPluginReader& reader, const std::string& path,
+void ReadConfigKeys(const ConfigFile& file, const std::string& path,
                     std::span<const ConfigKey> keys, ConfigValues& values);
 
 // What a key's value line must hold to be read as it stands.
@@ -103,28 +119,29 @@ std::vector<KeyForm> FormsOf(std::span<const ConfigKey> keys);
 using ConfigSlips = std::map<size_t, std::string>;
 // Names on standard error, in one warning naming the file and each line, what
 // looks like a typing slip in the file's head: a value of a key that holds
-// characters after its number ("128O") or no number at all, a key line that
-// matches none of the keys ("- Resolution vertikal"), a key line that matches
-// one but has no blank after its "-" or one at its end, and a marker (">" or
-// "<") standing as a value, which ends the head with keys still after it.
-// The values are read as the rules give all the same; blanks after a number
-// and an empty value are no slips. Value lines are not taken for key lines.
-// The slips the caller found (numbers outside their range) are named with
-// them, before any other of their line but a marker.
-void TellTypingSlips(const TPluginReader& reader, const std::string& path,
-                     std::span<const KeyForm> keys, ConfigSlips slips = {});
+// characters after its number ("128O") or no number at all, or a zero byte
+// (which ends the value there), a key line that matches none of the keys
+// ("- Resolution vertikal"), a key line that matches one but has no blank
+// after its "-" or one at its end, and a marker (">" or "<") standing as a
+// value, which ends the head with keys still after it. The values are read
+// as the rules give all the same; blanks after a number and an empty value
+// are no slips. Value lines are not taken for key lines. The slips the
+// caller found (numbers outside their range) are named with them, before any
+// other of their line but a marker.
+void TellTypingSlips(const ConfigFile& file, const std::string& path, std::span<const KeyForm> keys,
+                     ConfigSlips slips = {});
 
 // Notes among slips a decimal value of key that is no finite number ("nan",
 // "inf", "1e39"), which the caller replaces by the value named by instead.
-void NoteNotFinite(const TPluginReader& reader, const std::string& key, const std::string& instead,
+void NoteNotFinite(const ConfigFile& file, const std::string& key, const std::string& instead,
                    ConfigSlips& slips);
 
 // No configuration or layout file comes near this size; a larger one is not
 // read (reading and looking up keys in it took the better part of a minute).
 constexpr int64_t kMaxConfigFileBytes = 1 << 20;
 
-// Reads a configuration or layout file. None when it is missing, and, with a
-// warning that says why, when what stands there cannot be read (a named pipe,
-// a folder, a device, a link to nothing) or is larger than
+// Reads a configuration or layout file. No reader when it is missing, and,
+// with a warning that says why, when what stands there cannot be read (a
+// named pipe, a folder, a device, a link to nothing) or is larger than
 // kMaxConfigFileBytes: the values then keep their defaults.
-std::shared_ptr<TPluginReader> ReadConfigFile(const std::string& path);
+ConfigFile ReadConfigFile(const std::string& path);

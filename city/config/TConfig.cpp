@@ -84,8 +84,8 @@ std::span<const ConfigKey> TConfig::Keys()
 int TConfig::ReadIn(const std::string& folder)
 {
     const std::string path = folder + "/" + "quarvale.cfg";
-    auto reader = ReadConfigFile(path);
-    if (!reader) return 0;
-    ReadConfigKeys(*reader, path, Keys(), Config());
+    const ConfigFile file = ReadConfigFile(path);
+    if (!file.reader) return 0;
+    ReadConfigKeys(file, path, Keys(), Config());
     return 0;
 }

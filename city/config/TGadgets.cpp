@@ -98,8 +98,9 @@ bool KeepUnreadableLayout(const std::string& path)
 int TGadgets::ReadIn(const std::string& folder)
 {
     const std::string path = folder + "/" + "gadgets.cfg";
-    auto reader = ReadConfigFile(path);
-    if (!reader) return 0;
+    const ConfigFile file = ReadConfigFile(path);
+    if (!file.reader) return 0;
+    const TPluginReader& reader = *file.reader;
     // Positions are decimals; the visibility is read as one too ("1.0").
     std::vector<KeyForm> forms;
     ConfigSlips slips;
@@ -111,12 +112,12 @@ int TGadgets::ReadIn(const std::string& folder)
         // A place that is no finite number would put the panel nowhere; it
         // is read as 0.
         for (const char* field : {TGadgetConfig::field_x, TGadgetConfig::field_y})
-            NoteNotFinite(*reader, config->_fieldname + TGadgetConfig::field_separator + field, "0",
+            NoteNotFinite(file, config->_fieldname + TGadgetConfig::field_separator + field, "0",
                           slips);
     }
-    TellTypingSlips(*reader, path, forms, slips);
+    TellTypingSlips(file, path, forms, slips);
     for (const TGadgetConfigPtr& config : AllPlacements())
-        config->reLoadFromPluginReader(*reader, 0);
+        config->reLoadFromPluginReader(reader, 0);
     return 1;
 }
 

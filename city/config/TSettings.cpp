@@ -48,8 +48,8 @@ std::span<const ConfigKey> TSettings::Keys()
 int TSettings::ReadIn(const std::string& folder)
 {
     const std::string path = folder + "/options.cfg";
-    auto reader = ReadConfigFile(path);
-    if (!reader) return 0;
-    ReadConfigKeys(*reader, path, Keys(), Config());
+    const ConfigFile file = ReadConfigFile(path);
+    if (!file.reader) return 0;
+    ReadConfigKeys(file, path, Keys(), Config());
     return 0;
 }

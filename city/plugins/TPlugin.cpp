@@ -225,11 +225,13 @@ int TPlugin::_LoadINI(const std::string& path)
                 valueSlips.push_back({k, loaded->id, std::move(Current().scopeValueSlips)});
             continue;
         }
-        platform::PrintLine("Fehler beim Einlesen des Plugins: " + path + "\r\n" +
-                            "Verfügbare Zusatzinformationen dazu: " + Current().pluginLastError +
-                            "\r\n" +
-                            "***Fehlterhafte Plugins können zu Problemen innerhalb des Spiels "
-                            "führen!***\r\n");
+        // Three lines of one message: the path and the reason are escaped,
+        // the line ends between them are the message's own.
+        platform::WriteCrLfLines(
+            platform::Stream::Output,
+            {"Fehler beim Einlesen des Plugins: " + path,
+             "Verfügbare Zusatzinformationen dazu: " + Current().pluginLastError,
+             "***Fehlterhafte Plugins können zu Problemen innerhalb des Spiels führen!***"});
     }
     Current().scopeValueSlips.clear();
     TellValueSlips(path, valueSlips);

@@ -177,3 +177,43 @@ TEST(OrvendelProcess, NoWindowSystemEndsTheEditorWithCodeOne)
         EXPECT_EQ(*platform::ReadWholeFile(dir / "a.ini"), kPlugin);
     }
 }
+
+// A file named on the command line and the toolkit's platform named in the
+// environment, both with terminal control bytes in their names: standard
+// error names them with those bytes escaped, and holds none of them.
+TEST(OrvendelProcess, ControlBytesInWhatItNamesReachStandardErrorEscaped)
+{
+    struct Case {
+        const char* what;
+        std::string file;
+        std::vector<std::pair<std::string, std::string>> environment;
+        std::string shown;
+        int code;
+    };
+    const Case cases[] = {
+        {"a file name", "\x1b]0;PWNED\x07\x1b[2J.ini", {}, "\\x1b]0;PWNED\\x07\\x1b[2J.ini", 0},
+        {"the toolkit's platform",
+         "a.ini",
+         {{"QT_QPA_PLATFORM", "no\x1b[31msuch"}},
+         "no\\x1b[31msuch",
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        WriteBytes(dir / "a.ini", kPlugin);
+        EditorProcess editor(dir.path(), {c.file}, c.environment, dir / "errors.txt");
+        ASSERT_TRUE(editor.started());
+        if (c.code == 0) {
+            ASSERT_TRUE(editor.WaitUntilListening(30)) << "the editor never came to listen";
+            editor.Signal(SIGTERM);
+        }
+        ASSERT_TRUE(editor.WaitForEnd(60)) << "the editor did not end";
+        EXPECT_EQ(editor.ExitCode(), c.code);
+        const std::string errors = *platform::ReadWholeFile(dir / "errors.txt");
+        EXPECT_NE(errors.find(c.shown), std::string::npos) << errors;
+        for (char byte : errors)
+            EXPECT_TRUE(byte == '\n' || static_cast<unsigned char>(byte) >= 0x20)
+                << static_cast<int>(byte) << " in " << errors;
+    }
+}

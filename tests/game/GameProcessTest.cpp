@@ -79,7 +79,53 @@ size_t LossLines(const std::string& err, const std::string& display)
     return n;
 }
 
+// What of the bytes would act on a terminal: a control character other than
+// a line end (a line feed, or a carriage return before one), DEL, a C1
+// character in UTF-8, or a byte that is no UTF-8; empty when none does.
+std::string RawControlIn(const std::string& text)
+{
+    if (!IsUtf8(text)) return "bytes that are no UTF-8";
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
+        if ((c < 0x20 && c != '\n' && !(c == '\r' && next == '\n')) || c == 0x7f ||
+            (c == 0xc2 && next >= 0x80 && next <= 0x9f))
+            return "byte " + std::to_string(c) + " at " + std::to_string(i);
+    }
+    return "";
+}
+
 }  // namespace
+
+// A plugin's picture name that would set the terminal's title and clear its
+// screen (with a byte that is a control on a terminal of 8-bit characters),
+// a settings value that would turn the text red: both streams name them,
+// with their control bytes escaped, and no control byte reaches either.
+TEST(GameProcess, ControlBytesFromItsFilesReachNeitherStream)
+{
+    ProgramCopy folder;
+    ASSERT_TRUE(folder.ok());
+    ASSERT_EQ(mkdir((folder / "data/plugins/zz").c_str(), 0755), 0);
+    ASSERT_TRUE(WriteFileAtomic(folder / "data/plugins/zz/a.ini",
+                                "- title\r\nT\r\n>\r\n- plugintyp\r\npicture\r\n"
+                                "- structuretyp\r\npublicbuilding\r\n- id1\r\nesc\r\n"
+                                "- picture1\r\n\x1b]0;PWNED\x07\x1b[2J\x9b.png\r\n"
+                                "- Size-x1\r\n1\r\n- Size-y1\r\n1\r\n<\r\n"));
+    ASSERT_TRUE(WriteFileAtomic(folder / "cfg/options.cfg", "- Sound\r\n\x1b[31m\r\n"));
+    GameProcess game(folder, kHeadless);
+    RunAndEndWith(game, SIGTERM);
+    const std::string shown = "\\x1b]0;PWNED\\x07\\x1b[2J\\x9b.png";
+    const std::string out = game.Stdout();
+    const std::string err = game.Stderr();
+    EXPECT_EQ(RawControlIn(out), "") << out;
+    EXPECT_EQ(RawControlIn(err), "") << err;
+    EXPECT_NE(out.find("Es konnte kein Primärbild geladen werden! (" + shown + ")\r\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(err.find("the first picture \"" + shown + "\""), std::string::npos) << err;
+    EXPECT_NE(err.find("the value of \"Sound\", \"\\x1b[31m\" holds no number"), std::string::npos)
+        << err;
+}
 
 TEST(GameProcess, WithoutAReachableDisplayTheGameEndsAtOnceWithTheReason)
 {

@@ -546,13 +546,15 @@ TEST(OneWriter, FilesAndTheNullDeviceAreWrittenAsEver)
         ASSERT_TRUE(outcome.exited) << w.name;
         EXPECT_EQ(outcome.code, 0) << w.name;
         const std::string longText(std::min<size_t>(3 * PIPE_BUF, w.most), 'b');
-        EXPECT_EQ(outcome.report, w.line("eins") + w.line(longText) + w.line("zwei\r\ndrei"))
+        // Line ends inside a line are shown, not written.
+        EXPECT_EQ(outcome.report, w.line("eins") + w.line(longText) + w.line("zwei\\x0d\\x0adrei"))
             << w.name;
     }
 }
 
 // SDL's own lines, on whatever thread SDL writes them, keep SDL's form and
-// go through the writer that waits only a moment.
+// go through the writer that waits only a moment (and escapes what they
+// quote).
 TEST(OneWriter, SdlsOwnLinesKeepTheirFormAndNeverWaitLong)
 {
     for (bool full : {false, true}) {
@@ -563,7 +565,7 @@ TEST(OneWriter, SdlsOwnLinesKeepTheirFormAndNeverWaitLong)
             if (full) FillStream(STDERR_FILENO);
             if (!detail::StartSdl(SDL_INIT_EVENTS)) return 4;
             const double ms = MillisOf(
-                [] { SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "from %s", "SDL itself"); });
+                [] { SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "from %s", "SDL itself\x1b[2J"); });
             report = DrainStream(reading);
             report.erase(0, report.find_first_not_of('x'));
             detail::StopSdl(SDL_INIT_EVENTS);
@@ -571,7 +573,7 @@ TEST(OneWriter, SdlsOwnLinesKeepTheirFormAndNeverWaitLong)
         });
         ASSERT_TRUE(outcome.exited) << full << ": ended by a signal (it waited)";
         EXPECT_EQ(outcome.code, 0) << full;
-        EXPECT_EQ(outcome.report, full ? "" : "WARN: from SDL itself\n");
+        EXPECT_EQ(outcome.report, full ? "" : "WARN: from SDL itself\\x1b[2J\n");
     }
 }
 
@@ -759,4 +761,50 @@ TEST(OneWriter, EachLineGoesWhereItsStreamStandsThen)
                                       w.line("c") + "|" + w.line("d"))
             << w.name;
     }
+}
+
+// Text that quotes a file or the user may hold control bytes: a picture's
+// name that sets the terminal's title and clears its screen, a colour, C1
+// characters, a byte that is no UTF-8. Every writer shows them escaped, and
+// only its own line ends reach the stream; a line that the escapes make
+// longer than a pipe takes in one piece still goes whole.
+TEST(OneWriter, ControlBytesInALineAreShownEscaped)
+{
+    const std::string picture = "\x1b]0;PWNED\x07\x1b[2J.png";
+    const std::string text = "picture " + picture + ", red \x1b[31m, C1 \xc2\x9b, Latin-1 \x9b" +
+                             ", tab\t, DEL \x7f, Größe";
+    const std::string shown =
+        "picture \\x1b]0;PWNED\\x07\\x1b[2J.png, red \\x1b[31m, C1 \\x9b, "
+        "Latin-1 \\x9b, tab\\x09, DEL \\x7f, Größe";
+    std::string longText;
+    std::string longShown;
+    for (int i = 0; i < 600; ++i) {
+        longText += "ab\x1b";
+        longShown += "ab\\x1b";
+    }
+    for (const Writer& w : kWriters) {
+        const ChildOutcome outcome = RunInChild([&](std::string& report) {
+            alarm(10);
+            const int reading = Reading(w, Behind::Pipe);
+            if (reading < 0) return 2;
+            w.write(text);
+            w.write(longText);
+            report = DrainStream(reading);
+            return 0;
+        });
+        ASSERT_TRUE(outcome.exited) << w.name;
+        EXPECT_EQ(outcome.report, w.line(shown) + w.line(longShown)) << w.name;
+    }
+    // Several lines of one message: the line ends between them are the
+    // message's own, what they quote is escaped.
+    const ChildOutcome outcome = RunInChild([&](std::string& report) {
+        alarm(10);
+        const int reading = PipeAs(STDOUT_FILENO);
+        if (reading < 0) return 2;
+        WriteCrLfLines(Stream::Output, {"Fehler: " + picture, "Grund: a\r\nb", "Ende"});
+        report = DrainStream(reading);
+        return 0;
+    });
+    EXPECT_EQ(outcome.report,
+              "Fehler: \\x1b]0;PWNED\\x07\\x1b[2J.png\r\nGrund: a\\x0d\\x0ab\r\nEnde\r\n\n");
 }

@@ -168,3 +168,84 @@ TEST(Text, FileLinesThatAreUtf8ThroughoutAreReadAsUtf8)
         EXPECT_EQ(text.firstMalformedLine, 0u) << testing::PrintToString(c.bytes);
     }
 }
+
+// Control characters and bytes that are no UTF-8 are shown by their code;
+// everything else, backslashes included, as it stands.
+TEST(Text, EscapeControlsShowsEachControlByItsCode)
+{
+    using namespace std::string_literals;
+    const struct {
+        const char* what;
+        std::string text;
+        std::string shown;
+    } cases[] = {
+        {"plain", "plain text, 100%", "plain text, 100%"},
+        {"German and more", "Größe: 5 €, 😀", "Größe: 5 €, 😀"},
+        {"a title and a cleared screen", "\x1b]0;PWNED\x07\x1b[2J.png",
+         "\\x1b]0;PWNED\\x07\\x1b[2J.png"},
+        {"colour", "\x1b[31mred", "\\x1b[31mred"},
+        {"tab and line ends", "a\tb\r\nc", "a\\x09b\\x0d\\x0ac"},
+        {"zero byte", "a\0b"s, "a\\x00b"},
+        {"DEL", "\x7f", "\\x7f"},
+        {"C1 in UTF-8, first, CSI and last", "\xc2\x80 \xc2\x9b \xc2\x9f", "\\x80 \\x9b \\x9f"},
+        {"the character after C1", "\xc2\xa0", "\xc2\xa0"},
+        {"a Latin-1 byte: CSI on an 8-bit terminal",
+         "\x9b"
+         "2J",
+         "\\x9b2J"},
+        {"a Latin-1 letter",
+         "gr\xfc"
+         "n",
+         "gr\\xfcn"},
+        {"ESC written overlong", "\xc0\x9b", "\\xc0\\x9b"},
+        {"three bytes overlong", "\xe0\x80\x9b", "\\xe0\\x80\\x9b"},
+        {"a surrogate", "\xed\xa0\x80", "\\xed\\xa0\\x80"},
+        {"a character cut at the end", "ab\xe2\x82", "ab\\xe2\\x82"},
+        {"beyond U+10FFFF", "\xf4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"},
+        {"backslashes", "C:\\x1b\\n", "C:\\x1b\\n"},
+        {"empty", "", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(EscapeControls(c.text), c.shown) << c.what;
+        // In buffers of any size: each step takes whole characters and
+        // gives whole escapes, and the steps add up to the whole.
+        for (size_t room = 4; room <= 12; ++room) {
+            std::string_view rest = c.text;
+            std::string joined;
+            char buffer[12];
+            while (!rest.empty()) {
+                const EscapeStep step = EscapeControlsInto(rest, buffer, room);
+                ASSERT_GT(step.read, 0u) << c.what << ", room " << room;
+                ASSERT_LE(step.written, room) << c.what;
+                const std::string part(buffer, step.written);
+                EXPECT_EQ(part, EscapeControls(rest.substr(0, step.read)))
+                    << c.what << ", room " << room;
+                joined += part;
+                rest.remove_prefix(step.read);
+            }
+            EXPECT_EQ(joined, c.shown) << c.what << ", room " << room;
+        }
+    }
+}
+
+// A zero byte ends a line as a line feed does; these are the lines it ends.
+TEST(Text, LinesEndedByZeroAreThoseSplitFileLinesEndsThere)
+{
+    using namespace std::string_literals;
+    const struct {
+        std::string bytes;
+        std::vector<size_t> ended;
+    } cases[] = {
+        {"a\nb\n", {}},
+        {"a\0b\nc\0"s, {0, 2}},
+        {"\0\0x"s, {0, 1}},
+        {"\xEF\xBB\xBF"
+         "k\0v\r\n"s,
+         {0}},
+        {"cr\rends\0lines\r"s, {1}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(LinesEndedByZero(c.bytes), c.ended) << EscapeControls(c.bytes);
+        for (size_t line : c.ended) EXPECT_LT(line, SplitFileLines(c.bytes).size());
+    }
+}

@@ -503,6 +503,7 @@ TEST_F(ConfigFiles, NumbersOutsideTheirRangeKeepTheBuiltInValue)
 // the rules read as meant stays silent.
 TEST_F(ConfigFiles, TypingSlipsAreNamedWithTheirFileAndLine)
 {
+    using namespace std::string_literals;
     struct Case {
         const char* file;
         std::string text;
@@ -611,7 +612,7 @@ TEST_F(ConfigFiles, TypingSlipsAreNamedWithTheirFileAndLine)
          {"line 3: \"-TILEWIDTH\" has no blank after its \"-\"; it is read as a key all the same",
           "line 5: \"--tileheight\" has no blank after its \"-\"",
           "line 7: \"- scrollspeed \" ends in white space; it is read as a key all the same",
-          "line 9: \"- wind of the day\t\" ends in white space",
+          "line 9: \"- wind of the day\\x09\" ends in white space",
           "line 11: \"-minimap_alpha \" has no blank after its \"-\" and ends in white space"},
          [](const ConfigValues& c) {
              return c.tileWidth == 40 && c.tileHeight == 20 && c.scrollSpeed == 8 && c.wind == 2 &&
@@ -619,8 +620,8 @@ TEST_F(ConfigFiles, TypingSlipsAreNamedWithTheirFileAndLine)
          }},
         {"quarvale.cfg",
          "-\ttilewidth\n40\n",
-         {"line 1: \"-\ttilewidth\" has a tab, not a blank, after its \"-\"; it is read as a key "
-          "all the same"},
+         {"line 1: \"-\\x09tilewidth\" has a tab, not a blank, after its \"-\"; it is read as a "
+          "key all the same"},
          [](const ConfigValues& c) { return c.tileWidth == 40; }},
         {"gadgets.cfg",
          "-maintool visible\n0\n",
@@ -667,6 +668,37 @@ TEST_F(ConfigFiles, TypingSlipsAreNamedWithTheirFileAndLine)
          [](const ConfigValues& c) { return c.tileWidth == 32; }},
         // Only the head is read; what follows a marker is no key of this file.
         {"quarvale.cfg", "- tilewidth\n40\n>\n- tilewidht\n1\n<\n", {}},
+        // A zero byte ends the value: named with what follows it, escaped, and
+        // the numbers of the lines after it stay those of the file.
+        {"options.cfg",
+         "- Resolution horizontal\n800\0garbage\n- Sound\nx\n"s,
+         {"line 2: the value of \"Resolution horizontal\", \"800\\x00garbage\" holds a zero "
+          "byte, which ends the line there: only \"800\" is read",
+          "line 4: the value of \"Sound\", \"x\" holds no number"},
+         [](const ConfigValues& c) { return c.resolutionHorizontal == 800; }},
+        {"options.cfg",
+         "- Resolution horizontal\n\0\x01\xff"
+         "800\n"s,
+         {"line 2: the value of \"Resolution horizontal\", \"\\x00\\x01ÿ800\" holds a zero "
+          "byte, which ends the line there: only \"\" is read, and that must be from 1 to "
+          "16384; the built-in value 640 is kept"},
+         [](const ConfigValues& c) { return c.resolutionHorizontal == 640; }},
+        {"options.cfg",
+         "- Playername\nAnna\0\0Berta\n"s,
+         {"line 2: the value of \"Playername\", \"Anna\\x00\\x00Berta\" holds a zero byte, "
+          "which ends the line there: only \"Anna\" is read"},
+         [](const ConfigValues& c) { return c.playerName == "Anna"; }},
+        {"gadgets.cfg",
+         "- maintool xpos\nnan\0\n"s,
+         {"line 2: the value of \"maintool xpos\", \"nan\\x00\" holds a zero byte, which ends "
+          "the line there: only \"nan\" is read, and that must be a finite number; 0 is taken"},
+         [](const ConfigValues& c) { return c.mainToolConfig->_x == 0; }},
+        // A value quoted with the control bytes it holds escaped: they would
+        // act on the terminal.
+        {"options.cfg",
+         "- Sound\n\x1b[31m\n",
+         {"line 2: the value of \"Sound\", \"\\x1b[31m\" holds no number and is read as 0"},
+         [](const ConfigValues& c) { return c.sound == 0; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -36,6 +36,8 @@ TEST(ToolkitMessages, KeepTheirFormAndNeverWaitLongOnStandardError)
         {"a category's", false, [] { qCWarning(testCategory) << "in a category"; },
          "qv.test: in a category\n"},
         {"full", true, [] { qWarning("dropped"); }, ""},
+        {"quoting control bytes", false, [] { qWarning("a name \x1b]0;PWNED\x07 in it"); },
+         "a name \\x1b]0;PWNED\\x07 in it\n"},
     };
     for (const MessageCase& c : cases) {
         const ChildOutcome outcome = RunInChild([&c](std::string& report) {

@@ -2,7 +2,9 @@
 
 #include <limits.h>
 
+#include <algorithm>
 #include <chrono>
+#include <optional>
 #include <random>
 
 #include "editor/TPluginTab.h"
@@ -212,6 +214,13 @@ int TApplet::LoadFile(const std::string& path)
                                           false, StartFolder(nullptr));
         if (file.empty()) return 0;
     }
+    // A file open already is shown where it is: a second page of it would
+    // save over the edits of the first.
+    if (auto open = PageHolding(file, false, nullptr)) {
+        SelectItem(-1, open.get());
+        updateTabber();
+        return 0;
+    }
     auto page = crateFile();
     if (!page->useFile(file)) {
         removeTab(page);
@@ -240,6 +249,19 @@ std::shared_ptr<TPluginTab> TApplet::crateFile()
 int TApplet::saveFile(const std::shared_ptr<TPluginTab>& page)
 {
     if (page->fileName.empty()) return saveFileAs(page);
+    // Another program (or the user in another window) may have changed the
+    // file since the page read or last wrote it: that change is not
+    // replaced unasked.
+    if (const std::string changed = page->ChangedOnDisk(); !changed.empty()) {
+        const bool gone = !platform::Exists(page->fileName);
+        const std::string text =
+            "Die Datei " + page->fileName + " " + changed +
+            ", seit Orvendel sie gelesen oder zuletzt gespeichert hat.\r\n" +
+            (gone ? "Wollen Sie dieses Plugin trotzdem unter diesem Namen speichern?"
+                  : "Wollen Sie sie trotzdem durch dieses Plugin ersetzen? Was in der Datei "
+                    "geändert wurde, geht dann verloren.");
+        if (!platform::gui::Confirm(appName, text, gone ? "Speichern" : "Ersetzen")) return 0;
+    }
     if (page->saveIn("")) {
         UsedFile(page->fileName);
         return 1;
@@ -252,6 +274,15 @@ int TApplet::saveFileAs(const std::shared_ptr<TPluginTab>& page)
     const std::string path = platform::gui::RequestFile("Wählen Sie bitte einen Speicherort aus",
                                                         "ini", true, StartFolder(page.get()));
     if (path.empty()) return 0;
+    // Two pages bound to one file would each replace the other's edits.
+    if (auto other = PageHolding(path, true, page.get())) {
+        platform::gui::ErrorBox(appName,
+                                "Die Datei " + path +
+                                    " ist schon in einem anderen Tab geöffnet und wurde nicht "
+                                    "gespeichert.\r\nSpeichern Sie das Plugin in eine andere "
+                                    "Datei, oder schließen Sie zuerst den anderen Tab.");
+        return 0;
+    }
     if (page->saveIn(path)) {
         UsedFile(path);
         return 1;
@@ -377,6 +408,23 @@ int TApplet::rescueUnsavedPages(const std::string& cause)
         line.Write();
     }
     return written;
+}
+
+std::shared_ptr<TPluginTab> TApplet::PageHolding(const std::string& path, bool ownOnly,
+                                                 const TPluginTab* except) const
+{
+    const std::optional<platform::FileIdentity> wanted = platform::IdentityOf(path);
+    if (!wanted) return nullptr;
+    for (const bool own : {true, false}) {
+        if (!own && ownOnly) break;
+        for (const TTabPtr& tab : tabs) {
+            auto page = std::dynamic_pointer_cast<TPluginTab>(tab);
+            if (!page || page.get() == except) continue;
+            const std::string& file = own ? page->fileName : page->openedFrom;
+            if (!file.empty() && platform::IdentityOf(file) == wanted) return page;
+        }
+    }
+    return nullptr;
 }
 
 TTabPtr TApplet::currentTab() const

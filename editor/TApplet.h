@@ -61,12 +61,24 @@ public:
     // Waits for events until mustClose is set.
     int Main();
     int Close();
-    // Opens a plugin file as a new page; an empty path asks for one.
+    // Opens a plugin file as a new page; an empty path asks for one. A file
+    // that a page holds already (the same file, by whatever path) selects
+    // that page instead.
     int LoadFile(const std::string& path);
     std::shared_ptr<TPluginTab> crateFile();
-    // 1 when the page was saved.
+    // 1 when the page was saved. When its file is no longer the one it
+    // read or last wrote (another program changed, replaced or removed it),
+    // a box asks first; its default and Escape write nothing.
     int saveFile(const std::shared_ptr<TPluginTab>& page);
+    // Refuses, with a box, a file that another page is bound to.
     int saveFileAs(const std::shared_ptr<TPluginTab>& page);
+    // The plugin page other than except whose own file (or, unless ownOnly,
+    // the file it was read from) is the file the path names now; a page of
+    // its own file first. None when no page is, or nothing is at the path.
+    // Files are told apart by device and inode: every path and link to one
+    // file finds the same page.
+    std::shared_ptr<TPluginTab> PageHolding(const std::string& path, bool ownOnly,
+                                            const TPluginTab* except) const;
     // 1 when the user cancelled and the page stays.
     int CloseFile(const std::shared_ptr<TPluginTab>& page);
     // Asks about every page that would lose edits before any is closed: 1

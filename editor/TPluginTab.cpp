@@ -314,8 +314,25 @@ std::string TPluginTab::GetName() const
 
 std::string TPluginTab::getTip() const
 {
-    if (fileName.empty()) return "Dies ist eine ungespeicherte Plugindatei, kein Pfad vorhanden";
-    return "Speicherpfad: " + fileName;
+    // The whole path: two files of one name in different folders have tabs
+    // of the same text.
+    const auto whole = [](const std::string& path) {
+        return path.empty() || path[0] == '/' ? path : platform::CurrentDir() + "/" + path;
+    };
+    if (!fileName.empty()) return "Speicherpfad: " + whole(fileName);
+    if (!openedFrom.empty())
+        return "Dies ist eine ungespeicherte Plugindatei, gelesen aus: " + whole(openedFrom);
+    return "Dies ist eine ungespeicherte Plugindatei, kein Pfad vorhanden";
+}
+
+std::string TPluginTab::ChangedOnDisk() const
+{
+    if (fileName.empty() || !onDisk) return "";
+    const std::optional<platform::FileVersion> now = platform::VersionOf(fileName);
+    if (!now) return "ist nicht mehr da (gelöscht oder umbenannt)";
+    if (now->identity != onDisk->identity) return "wurde durch eine andere Datei ersetzt";
+    if (*now != *onDisk) return "wurde geändert";
+    return "";
 }
 
 std::array<int, 6> TPluginTab::getToolbarConfig() const
@@ -380,8 +397,9 @@ int TPluginTab::useFile(const std::string& path)
     // and the reader is built from them. A file larger than any plugin is
     // refused as the game refuses it, before it is read.
     loadFailure.clear();
+    platform::FileVersion version;
     const std::optional<std::string> bytes =
-        platform::ReadWholeFileOfAtMost(path, TPluginReader::maxFileBytes, &loadFailure);
+        platform::ReadWholeFileOfAtMost(path, TPluginReader::maxFileBytes, &loadFailure, &version);
     if (!bytes) {
         platform::LogWarning("cannot open " + path + ": " + loadFailure);
         return 0;
@@ -432,6 +450,7 @@ int TPluginTab::useFile(const std::string& path)
     if (!warning.log.empty()) platform::LogWarning(warning.log);
     fileName = openingWarning.empty() ? path : "";
     openedFrom = path;
+    onDisk = version;
     savedLines_ = FileLines();
     return 1;
 }
@@ -532,13 +551,15 @@ int TPluginTab::saveIn(const std::string& path)
     // The rename would replace a file the user may not write, so that is
     // asked first.
     std::string reason;
+    platform::FileVersion written;
     if (!platform::MayReplace(target, &reason) ||
-        !platform::WriteFileAtomic(target, bytes, &reason)) {
+        !platform::WriteFileAtomic(target, bytes, &reason, &written)) {
         platform::LogError("cannot save " + target + ": " + reason);
         saveFailure = reason;
         return 0;
     }
     fileName = target;
+    onDisk = written;
     savedLines_ = lines;
     app->rebuildTabber();
     app->updateTabber();

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "editor/TTab.h"
 #include "editor/TTextField.h"
+#include "platform/Files.h"
 #include "platform/gui/TabStrip.h"
 
 namespace orvendel {
@@ -122,6 +124,13 @@ public:
     // Set by useFile when the file could not be read: why ("it is a named
     // pipe, not a regular file").
     std::string loadFailure;
+    // Set by useFile and saveIn: the file as it was read or last written by
+    // the page, so that a save can tell a change it has not seen.
+    std::optional<platform::FileVersion> onDisk;
+    // How the page's own file is no longer the one it read or last wrote, in
+    // German to follow "Die Datei <name>" ("wurde ... geändert"); "" when it
+    // still is, and for a page without a file of its own.
+    std::string ChangedOnDisk() const;
     // Set by saveIn when it refused a value: the message for the user.
     std::string refusal;
     // Set by saveIn when the file may not or could not be written: why ("x

@@ -98,6 +98,24 @@ std::optional<FileIdentity> IdentityOf(const std::string& path)
     return FileIdentity{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
 }
 
+namespace {
+
+FileVersion VersionOfStat(const struct stat& st)
+{
+    return {FileIdentity{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)},
+            static_cast<int64_t>(st.st_size), static_cast<int64_t>(st.st_mtim.tv_sec),
+            static_cast<int64_t>(st.st_mtim.tv_nsec)};
+}
+
+}  // namespace
+
+std::optional<FileVersion> VersionOf(const std::string& path)
+{
+    struct stat st;
+    if (path.empty() || stat(path.c_str(), &st) != 0) return std::nullopt;
+    return VersionOfStat(st);
+}
+
 bool DirEntryLess(const std::string& a, const std::string& b)
 {
     size_t n = std::min(a.size(), b.size());
@@ -215,7 +233,7 @@ std::optional<std::string> ReadWholeFile(const std::string& path)
 }
 
 std::optional<std::string> ReadWholeFileOfAtMost(const std::string& path, int64_t maxBytes,
-                                                 std::string* why)
+                                                 std::string* why, FileVersion* version)
 {
     struct stat st;
     const int fd = OpenRegularFile(path, &st);
@@ -223,6 +241,7 @@ std::optional<std::string> ReadWholeFileOfAtMost(const std::string& path, int64_
         if (why) *why = WhyNotOpened(path);
         return std::nullopt;
     }
+    if (version) *version = VersionOfStat(st);
     bool tooLarge = static_cast<int64_t>(st.st_size) > maxBytes;
     int error = 0;
     std::optional<std::string> out;
@@ -331,7 +350,8 @@ std::string WhyNotReplaced(const std::string& path, const std::string& target)
 
 }  // namespace
 
-bool WriteFileAtomic(const std::string& path, std::string_view bytes, std::string* why)
+bool WriteFileAtomic(const std::string& path, std::string_view bytes, std::string* why,
+                     FileVersion* written)
 {
     // A link stays a link: the file it points to is the one replaced.
     const std::string target = FollowLinks(path);
@@ -362,6 +382,9 @@ bool WriteFileAtomic(const std::string& path, std::string_view bytes, std::strin
     if (!error && replacing && S_ISREG(old.st_mode) && fchmod(fd, old.st_mode & 07777) != 0)
         error = errno;
     if (!error && fsync(fd) != 0) error = errno;
+    // A rename keeps what the file is: its identity, size and time.
+    struct stat made;
+    if (!error && written && fstat(fd, &made) == 0) *written = VersionOfStat(made);
     if (close(fd) != 0 && !error) error = errno;
     if (error) {
         unlink(tmp.c_str());

@@ -47,6 +47,19 @@ struct FileIdentity {
 };
 // The identity of what the path names, or nothing when nothing is there.
 std::optional<FileIdentity> IdentityOf(const std::string& path);
+// What a file was at one moment: which file, how many bytes and when it was
+// last changed, to the nanosecond. A program that changes the file, or puts
+// another in its place, changes it.
+struct FileVersion {
+    FileIdentity identity;
+    int64_t size = 0;
+    int64_t modifiedSeconds = 0;
+    int64_t modifiedNanoseconds = 0;
+    bool operator==(const FileVersion&) const = default;
+};
+// The version of the file the path names now (links followed), or nothing
+// when nothing is there.
+std::optional<FileVersion> VersionOf(const std::string& path);
 // The size in bytes of what the path names (links followed), or -1 when nothing is there.
 int64_t FileSize(const std::string& path);
 // The path of the file a path names once symbolic links in its last part are
@@ -74,9 +87,11 @@ std::optional<std::string> ReadWholeFile(const std::string& path);
 // it is read is refused too: nothing then, and why (when given) says why in
 // words for a message ("it holds 1073741824 bytes, more than the 67108864
 // that are read at most"; for a path that names no file that can be read, as
-// WhyNotReadable says it).
+// WhyNotReadable says it). version (when given) is that of the file read, as
+// it was before its first byte was read.
 std::optional<std::string> ReadWholeFileOfAtMost(const std::string& path, int64_t maxBytes,
-                                                 std::string* why = nullptr);
+                                                 std::string* why = nullptr,
+                                                 FileVersion* version = nullptr);
 // Writes through a temporary file in the same folder and renames it over the
 // target, checking every write and the close: on failure the old file stays,
 // the result is false and why (when given) holds the reason. A symbolic link
@@ -84,8 +99,10 @@ std::optional<std::string> ReadWholeFileOfAtMost(const std::string& path, int64_
 // Only a regular file is replaced: a device, a named pipe, a socket or a
 // folder at the path or where its link leads is left as it is, and why
 // names it ("x is a link to y, which is a device, not a regular file").
-// Temporaries left by killed processes are removed on the way.
-bool WriteFileAtomic(const std::string& path, std::string_view bytes, std::string* why = nullptr);
+// Temporaries left by killed processes are removed on the way. written
+// (when given) is the version of the file written.
+bool WriteFileAtomic(const std::string& path, std::string_view bytes, std::string* why = nullptr,
+                     FileVersion* written = nullptr);
 // Whether a file that is there may be replaced: the user has the right to
 // write it (links followed) and it is not write-protected for everyone; true
 // when nothing is there yet. Otherwise false, and why (when given) says why.

@@ -37,6 +37,19 @@ public:
         return -1;
     }
 
+    bool Confirm(const std::string& title, const std::string& text, const std::string& yes) override
+    {
+        QMessageBox box(QMessageBox::Warning, ToQ(title), DisplayText(text), QMessageBox::NoButton,
+                        QApplication::activeWindow());
+        QPushButton* accept = box.addButton(ToQ(yes), QMessageBox::AcceptRole);
+        QPushButton* cancel = box.addButton(QStringLiteral("Abbrechen"), QMessageBox::RejectRole);
+        // Enter alone must not do what cannot be undone.
+        box.setDefaultButton(cancel);
+        box.setEscapeButton(cancel);
+        box.exec();
+        return box.clickedButton() == accept;
+    }
+
     std::string AskFile(const std::string& title, const std::string& extension, bool save,
                         const std::string& folder) override
     {
@@ -84,6 +97,11 @@ void ErrorBox(const std::string& title, const std::string& text)
 int Question(const std::string& title, const std::string& text, bool serious)
 {
     return CurrentDialogs().Question(title, text, serious);
+}
+
+bool Confirm(const std::string& title, const std::string& text, const std::string& yes)
+{
+    return CurrentDialogs().Confirm(title, text, yes);
 }
 
 std::string RequestFile(const std::string& title, const std::string& extension, bool save,

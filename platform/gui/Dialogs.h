@@ -14,6 +14,11 @@ public:
     // Yes 1, no 0, cancel -1; Escape and closing the box cancel. A serious
     // question shows a warning sign.
     virtual int Question(const std::string& title, const std::string& text, bool serious) = 0;
+    // A warning before something that cannot be undone: true only when the
+    // button named yes was chosen. "Abbrechen" is the default button, and
+    // it, Escape and closing the box give false.
+    virtual bool Confirm(const std::string& title, const std::string& text,
+                         const std::string& yes) = 0;
     // A path chosen for reading an existing file or for saving, "" when
     // cancelled. The extension ("ini", none when empty) filters the list; the
     // requester starts in the folder given, or where the toolkit likes when
@@ -29,6 +34,7 @@ void SetDialogs(std::shared_ptr<Dialogs> dialogs);
 
 void ErrorBox(const std::string& title, const std::string& text);
 int Question(const std::string& title, const std::string& text, bool serious);
+bool Confirm(const std::string& title, const std::string& text, const std::string& yes);
 // AskFile, and for saving the extension added to a file name without one.
 std::string RequestFile(const std::string& title, const std::string& extension, bool save,
                         const std::string& folder = "");

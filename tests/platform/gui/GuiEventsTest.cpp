@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTest>
@@ -349,6 +350,43 @@ TEST(GuiDialogs, EscapeOrClosingTheRealQuestionCancels)
         box->button(QMessageBox::No)->click();
     });
     EXPECT_EQ(Question("Frage", "Wirklich?", false), 0);
+}
+
+// The box before a save replaces a change it has not seen: Enter (its
+// default button), Escape and closing it write nothing; only its own button
+// does.
+TEST(GuiDialogs, AConfirmationDoesItOnlyByItsOwnButton)
+{
+    const struct {
+        std::string how;
+        bool yes;
+    } cases[] = {{"enter", false},
+                 {"escape", false},
+                 {"close", false},
+                 {"cancel", false},
+                 {"replace", true}};
+    for (const auto& c : cases) {
+        OnModalDialog([&c](QWidget* widget) {
+            auto* box = qobject_cast<QMessageBox*>(widget);
+            ASSERT_NE(box, nullptr);
+            EXPECT_EQ(box->icon(), QMessageBox::Warning);
+            EXPECT_EQ(box->text(), "Die Datei wurde geändert.\nErsetzen?");
+            ASSERT_EQ(box->buttons().size(), 2);
+            EXPECT_EQ(box->defaultButton()->text(), "Abbrechen");
+            EXPECT_EQ(box->escapeButton(), static_cast<QAbstractButton*>(box->defaultButton()));
+            QAbstractButton* replace = nullptr;
+            for (QAbstractButton* button : box->buttons())
+                if (button->text() == "Ersetzen") replace = button;
+            ASSERT_NE(replace, nullptr);
+            if (c.how == "enter") QTest::keyClick(box, Qt::Key_Return);
+            if (c.how == "escape") QTest::keyClick(box, Qt::Key_Escape);
+            if (c.how == "close") box->close();
+            if (c.how == "cancel") box->defaultButton()->click();
+            if (c.how == "replace") replace->click();
+        });
+        EXPECT_EQ(Confirm("Orvendel", "Die Datei wurde geändert.\r\nErsetzen?", "Ersetzen"), c.yes)
+            << c.how;
+    }
 }
 
 TEST(GuiDialogs, SavingOverAFileTypedWithoutItsExtensionAsksFirst)

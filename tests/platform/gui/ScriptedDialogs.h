@@ -15,11 +15,12 @@
 class ScriptedDialogs : public platform::gui::Dialogs {
 public:
     struct Prompt {
-        std::string kind;  // "error", "question", "file"
+        std::string kind;  // "error", "question", "confirm", "file"
         std::string title;
         std::string text;    // the message, or the requester's extension
         bool flag = false;   // a serious question, a requester for saving
         std::string folder;  // the folder a requester starts in
+        std::string yes;     // the button of a confirmation that does it
     };
 
     // Installs a new script and uninstalls it when the scope ends.
@@ -38,21 +39,23 @@ public:
     };
 
     void AnswerQuestion(int answer) { answers_.push_back(answer); }
+    void AnswerConfirm(bool yes) { confirms_.push_back(yes); }
     void ChooseFile(const std::string& path) { files_.push_back(path); }
     // Error boxes need no answer; each is recorded.
 
     const std::vector<Prompt>& prompts() const { return prompts_; }
     std::vector<std::string> Errors() const { return TextsOf("error"); }
     std::vector<std::string> Questions() const { return TextsOf("question"); }
-    bool AllAnswered() const { return answers_.empty() && files_.empty(); }
+    std::vector<std::string> Confirms() const { return TextsOf("confirm"); }
+    bool AllAnswered() const { return answers_.empty() && confirms_.empty() && files_.empty(); }
 
     void ErrorBox(const std::string& title, const std::string& text) override
     {
-        prompts_.push_back({"error", title, text, false, ""});
+        prompts_.push_back({"error", title, text, false, "", ""});
     }
     int Question(const std::string& title, const std::string& text, bool serious) override
     {
-        prompts_.push_back({"question", title, text, serious, ""});
+        prompts_.push_back({"question", title, text, serious, "", ""});
         if (answers_.empty()) {
             ADD_FAILURE() << "unexpected question: " << text;
             return -1;
@@ -61,10 +64,21 @@ public:
         answers_.pop_front();
         return answer;
     }
+    bool Confirm(const std::string& title, const std::string& text, const std::string& yes) override
+    {
+        prompts_.push_back({"confirm", title, text, false, "", yes});
+        if (confirms_.empty()) {
+            ADD_FAILURE() << "unexpected confirmation: " << text;
+            return false;
+        }
+        const bool answer = confirms_.front();
+        confirms_.pop_front();
+        return answer;
+    }
     std::string AskFile(const std::string& title, const std::string& extension, bool save,
                         const std::string& folder) override
     {
-        prompts_.push_back({"file", title, extension, save, folder});
+        prompts_.push_back({"file", title, extension, save, folder, ""});
         if (files_.empty()) {
             ADD_FAILURE() << "unexpected file requester: " << title;
             return "";
@@ -84,6 +98,7 @@ private:
     }
 
     std::deque<int> answers_;
+    std::deque<bool> confirms_;
     std::deque<std::string> files_;
     std::vector<Prompt> prompts_;
 };

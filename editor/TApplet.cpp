@@ -75,7 +75,7 @@ struct RescuePlace {
 std::string RescueName(const std::string& name, int n)
 {
     const std::string suffix = n == 0 ? ".save" : ".save." + platform::IntToText(n);
-    return platform::Utf8CutToBytes(name, NAME_MAX - suffix.size()) + suffix;
+    return platform::CutFileName(name, NAME_MAX - suffix.size()) + suffix;
 }
 
 // Makes a new file under the place's first rescue name that is free,

@@ -88,7 +88,8 @@ public:
     // beside the file it was read from or last saved to, or "unbenannt.save"
     // in the working folder for a page never saved, numbered ".1", ".2"...
     // when the name is taken, the file's name cut short where the whole
-    // would be too long: no file is replaced and nothing is asked. When
+    // would be too long (its stem, so that its extension stays): no file is
+    // replaced and nothing is asked. When
     // the file cannot be made beside its own, it goes to the working folder
     // under the own file's name. Each file written, and each page that
     // could not be, is named on standard error after the cause given, by a

@@ -348,6 +348,19 @@ std::string WhyNotReplaced(const std::string& path, const std::string& target)
     return path + " is a link to " + target + ", which " + what;
 }
 
+// The start of the temporaries a file is written to first, beside it:
+// ".name.tmp", which the process number follows. Where the whole would be
+// longer than a folder takes (a file's own name may be as long as that), the
+// name is cut as CutFileName cuts it, by the same measure for every process
+// number: so the temporary a killed process left starts as the next one's
+// does, and is found.
+std::string TemporaryPrefix(const std::string& name)
+{
+    const std::string tail = ".tmp";
+    // Join: "." + a temporary string makes GCC 12 warn of overlapping copies.
+    return Join({".", CutFileName(name, NAME_MAX - 1 - tail.size() - kMostProcessDigits), tail});
+}
+
 }  // namespace
 
 bool WriteFileAtomic(const std::string& path, std::string_view bytes, std::string* why,
@@ -370,7 +383,7 @@ bool WriteFileAtomic(const std::string& path, std::string_view bytes, std::strin
     struct stat old;
     bool replacing = stat(target.c_str(), &old) == 0;
     std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-    std::string prefix = "." + base + ".tmp";
+    std::string prefix = TemporaryPrefix(base);
     RemoveStaleTemporaries(folder, prefix);
     std::string tmp = folder + "/" + prefix + std::to_string(getpid());
     // A file left at the temporary name by an earlier process of this number is ours to replace.
@@ -398,6 +411,19 @@ bool WriteFileAtomic(const std::string& path, std::string_view bytes, std::strin
     return true;
 }
 
+std::string CutFileName(std::string_view name, size_t maxBytes)
+{
+    if (name.size() <= maxBytes) return std::string(name);
+    const size_t dot = name.rfind('.');
+    // A leading dot marks a hidden file, not an extension.
+    if (dot != std::string_view::npos && dot > 0 && name.size() - dot < maxBytes) {
+        const std::string_view extension = name.substr(dot);
+        std::string stem = Utf8CutToBytes(name.substr(0, dot), maxBytes - extension.size());
+        if (!stem.empty()) return Join({stem, extension});
+    }
+    return Utf8CutToBytes(name, maxBytes);
+}
+
 bool MayReplace(const std::string& path, std::string* why)
 {
     struct stat st;
@@ -414,19 +440,6 @@ bool MayReplace(const std::string& path, std::string* why)
 }
 
 namespace {
-
-// The start of the temporaries a new file is written to first, beside it:
-// ".name.tmp", which the process number follows. Where the whole would be
-// longer than a folder takes (a new file's own name may be as long as that),
-// the name is cut at the end of a whole character, by the same measure for
-// every process number: so the temporary a killed process left starts as
-// the next one's does, and is found.
-std::string NewFileTemporaryPrefix(const std::string& name)
-{
-    const std::string tail = ".tmp";
-    // Join: "." + a temporary string makes GCC 12 warn of overlapping copies.
-    return Join({".", Utf8CutToBytes(name, NAME_MAX - 1 - tail.size() - kMostProcessDigits), tail});
-}
 
 // The folder a path lies in: "." for a bare name, "/" for one in the root.
 std::string FolderOfPath(const std::string& path)
@@ -453,8 +466,10 @@ enum class Naming { Done, Taken, Unsupported, Failed };
 // there, a dangling link included, or following a link there: renameat2's
 // RENAME_NOREPLACE does it in one step. Where the file system or the kernel
 // lacks that (EINVAL: some network and FUSE mounts; ENOSYS: an older
-// kernel), a hard link does it, which FAT, exFAT and others lack (EPERM; a
-// FUSE mount may say ENOSYS or EOPNOTSUPP): Unsupported then. Any other
+// kernel) or a filter refuses it (EPERM: the system call filters of older
+// container runtimes), a hard link does it, which FAT, exFAT and others
+// lack (EPERM; a FUSE mount may say ENOSYS or EOPNOTSUPP): Unsupported
+// then. Any other
 // error is a real failure, in error. The temporary is gone unless the result
 // is Unsupported.
 Naming NameTemporary(const std::string& temporary, const std::string& path, int& error)
@@ -463,7 +478,7 @@ Naming NameTemporary(const std::string& temporary, const std::string& path, int&
     if (renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0)
         return Naming::Done;
     error = errno;
-    if (error == EINVAL || error == ENOSYS) {
+    if (error == EINVAL || error == ENOSYS || error == EPERM) {
         error = link(temporary.c_str(), path.c_str()) == 0 ? 0 : errno;
         if (error == EPERM || error == ENOSYS || error == EOPNOTSUPP) return Naming::Unsupported;
     }
@@ -517,7 +532,7 @@ NewFileResult WriteNewFile(const std::string& path, std::string_view bytes, std:
     }
     const size_t slash = path.rfind('/');
     const std::string prefix =
-        NewFileTemporaryPrefix(slash == std::string::npos ? path : path.substr(slash + 1));
+        TemporaryPrefix(slash == std::string::npos ? path : path.substr(slash + 1));
     // A process killed while it wrote left its temporary, with a part of the
     // bytes (the edits of a rescue) that nobody else would ever remove.
     RemoveStaleTemporaries(FolderOfPath(path), prefix);

@@ -99,10 +99,17 @@ std::optional<std::string> ReadWholeFileOfAtMost(const std::string& path, int64_
 // Only a regular file is replaced: a device, a named pipe, a socket or a
 // folder at the path or where its link leads is left as it is, and why
 // names it ("x is a link to y, which is a device, not a regular file").
-// Temporaries left by killed processes are removed on the way. written
-// (when given) is the version of the file written.
+// Temporaries left by killed processes are removed on the way; a long name is
+// cut for the temporary's as CutFileName cuts it. written (when given) is the
+// version of the file written.
 bool WriteFileAtomic(const std::string& path, std::string_view bytes, std::string* why = nullptr,
                      FileVersion* written = nullptr);
+// A file's name cut to at most maxBytes bytes (a whole name when it fits):
+// the stem is cut, at the end of a whole character, and the extension (from
+// the last "." on) kept, so "<247 x l>.ini" cut to 250 bytes is
+// "<246 x l>.ini". A name without an extension, or one whose extension leaves
+// no room for a stem, is cut at its end.
+std::string CutFileName(std::string_view name, size_t maxBytes);
 // Whether a file that is there may be replaced: the user has the right to
 // write it (links followed) and it is not write-protected for everyone; true
 // when nothing is there yet. Otherwise false, and why (when given) says why.
@@ -112,9 +119,11 @@ bool MayReplace(const std::string& path, std::string* why = nullptr);
 // included): Taken when the name is in use. Failed when the file cannot be
 // made or written, and why (when given) says why. The bytes are written to a
 // temporary beside the path and given its name once they are on the disk
-// (renamed without replacing, or else linked), so the path holds either all
+// (renamed without replacing, or else linked: also where the rename is
+// refused as unknown or not permitted), so the path holds either all
 // of them or nothing, also when the process is killed on the way. Such a
-// kill leaves the temporary, ".name.tmp<pid>", which the next new file of
+// kill leaves the temporary, ".name.tmp<pid>" (the name cut as CutFileName
+// cuts it where the whole would be too long), which the next new file of
 // that name removes once that process no longer runs. Only on a file system
 // that can do neither is the file made under its name and written there, as
 // a kill could cut. The file and its name have reached the disk when it

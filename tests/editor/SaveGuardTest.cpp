@@ -17,7 +17,8 @@
 #include "tests/editor/EditorFixture.h"
 
 // One file, one page: a save never replaces a change it has not seen, made
-// by another page of the same file or by another program.
+// by another page of the same file or by another program; and a save over
+// a file whose name is as long as a folder takes.
 
 namespace {
 
@@ -254,6 +255,25 @@ TEST_F(SaveGuard, TabTooltipsShowTheWholePath)
     EXPECT_EQ(ShownTooltip(2), "Dies ist eine ungespeicherte Plugindatei, gelesen aus: " + unbound);
     EXPECT_EQ(ShownTooltip(3), "Dies ist eine ungespeicherte Plugindatei, kein Pfad vorhanden");
     EXPECT_EQ(dialogs->Errors().size(), 1u);
+}
+
+// A file whose name has 245 to 255 bytes could not be saved over: the
+// temporary written beside it passed the 255 bytes a folder takes.
+TEST_F(SaveGuard, AFileWithANameUpToTheLimitIsSavedOver)
+{
+    ASSERT_TRUE(Start(SmallDefinition()));
+    for (size_t length : {245u, 251u, 255u}) {
+        SCOPED_TRACE(std::to_string(length) + " bytes");
+        const std::string file = Plugin(std::string(length - 4, 'n') + ".ini");
+        app->LoadFile(file);
+        SetPrice(app->tabs.size() - 1, std::to_string(length));
+        Press(kSave);
+        EXPECT_EQ(PriceIn(file), std::to_string(length));
+        Press(kClose);
+        std::filesystem::remove(file);
+    }
+    EXPECT_TRUE(dialogs->Errors().empty()) << ::testing::PrintToString(dialogs->Errors());
+    EXPECT_EQ(platform::ReadDir(dir.path()), std::vector<std::string>{"plugin_parameter.def"});
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QScrollBar>
@@ -398,12 +399,13 @@ TEST_F(PluginPage, AFailedSaveKeepsTheOldNameAndTheFolder)
     std::filesystem::create_directories(dir / "folder.ini");
     EXPECT_EQ(page->saveIn(dir / "folder.ini"), 0);
     EXPECT_TRUE(std::filesystem::is_directory(dir / "folder.ini"));
-    // A save that fails after the file existed leaves it as it was: here the
-    // name leaves no room for the temporary file written beside it.
-    const std::string longName = dir / (std::string(247, 'n') + ".ini");
-    WriteBytes(longName, "old bytes");
-    EXPECT_EQ(page->saveIn(longName), 0);
-    EXPECT_EQ(*platform::ReadWholeFile(longName), "old bytes");
+    // A save refused where a file exists leaves it as it was: here one
+    // that nobody may write.
+    const std::string locked = dir / "locked.ini";
+    WriteBytes(locked, "old bytes");
+    ASSERT_EQ(chmod(locked.c_str(), 0444), 0);
+    EXPECT_EQ(page->saveIn(locked), 0);
+    EXPECT_EQ(*platform::ReadWholeFile(locked), "old bytes");
     EXPECT_EQ(page->fileName, dir / "first.ini");
     EXPECT_TRUE(page->refusal.empty());
     // An empty path saves under the page's own name.

@@ -454,26 +454,32 @@ TEST_F(TerminateSignal, ARescueReadsBackWholeWhateverItsValuesHold)
 // A file whose name is 251 to 255 bytes long got no rescue: "name.save" is
 // longer than a folder takes, beside the file and in the working folder
 // alike ("File name too long ... are lost"). The rescue's name is cut
-// short now, at the end of a whole character, and numbered as any.
+// short now, at the end of a whole character, and numbered as any; the
+// stem is cut, so that the rescue of "x.ini" still ends in ".ini.save".
 TEST_F(TerminateSignal, AFileWithANameTooLongForItsRescueGetsAShorterOne)
 {
     std::string umlauts = "x";
     for (int i = 0; i < 127; ++i) umlauts += "ä";
+    std::string umlautStem = "x";
+    for (int i = 0; i < 125; ++i) umlautStem += "ä";
     const std::string taken = std::string(251, 'm') + ".ini";
     struct Case {
         std::string name;
         std::string rescue;
     };
     const Case cases[] = {
-        {std::string(246, 'l') + ".ini", std::string(246, 'l') + ".ini.save"},
-        {std::string(247, 'l') + ".ini", std::string(247, 'l') + ".in.save"},
-        {std::string(251, 'l') + ".ini", std::string(250, 'l') + ".save"},
-        // Cut at 250 bytes, the last "ä" would lose its second byte.
+        {std::string(246, 'a') + ".ini", std::string(246, 'a') + ".ini.save"},
+        {std::string(247, 'b') + ".ini", std::string(246, 'b') + ".ini.save"},
+        {std::string(251, 'c') + ".ini", std::string(246, 'c') + ".ini.save"},
+        // No extension: the name is cut at its end. Cut at 250 bytes, the
+        // last "ä" would lose its second byte.
         {umlauts, umlauts.substr(0, 249) + ".save"},
+        // The stem cut at 246 bytes would split an "ä" too.
+        {umlautStem + ".ini", umlautStem.substr(0, 245) + ".ini.save"},
         // Its first name is taken: the number takes two bytes more.
-        {taken, taken.substr(0, 248) + ".save.1"},
+        {taken, taken.substr(0, 244) + ".ini.save.1"},
     };
-    WriteBytes(dir / (taken.substr(0, 250) + ".save"), "older rescue");
+    WriteBytes(dir / (taken.substr(0, 246) + ".ini.save"), "older rescue");
     std::string steps;
     for (size_t i = 0; i < std::size(cases); ++i) {
         ASSERT_LE(cases[i].rescue.size(), 255u);
@@ -489,7 +495,7 @@ TEST_F(TerminateSignal, AFileWithANameTooLongForItsRescueGetsAShorterOne)
         EXPECT_NE(errors.find(dir / c.name + " are in " + dir / c.rescue + "\n"), std::string::npos)
             << errors;
     }
-    EXPECT_EQ(Bytes(dir / (taken.substr(0, 250) + ".save")), "older rescue");
+    EXPECT_EQ(Bytes(dir / (taken.substr(0, 246) + ".ini.save")), "older rescue");
 }
 
 // Pages never saved go to the editor's working folder, in the order of

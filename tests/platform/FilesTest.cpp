@@ -665,6 +665,10 @@ TEST(Files, NewFileIsMadeWholeAlsoWhereTheFileSystemLacksAWayToNameIt)
     } cases[] = {
         {"no hard links", NoLinks(EPERM), ""},
         {"no rename without replacing", noRename, ""},
+        // The system call filters of older container runtimes.
+        {"a filter refusing the rename", {{SYS_renameat2, EPERM, std::nullopt}}, ""},
+        {"a filter refusing the rename, on FAT",
+         both({{SYS_renameat2, EPERM, std::nullopt}}, NoLinks(EPERM)), ""},
         {"neither", both(noRename, NoLinks(EPERM)), ""},
         {"a FUSE mount without links", both(noRename, NoLinks(EOPNOTSUPP)), ""},
         {"a kernel without either call",
@@ -730,6 +734,55 @@ TEST(Files, NewFileIsMadeWholeAlsoWhereTheFileSystemLacksAWayToNameIt)
         EXPECT_EQ(HiddenNames(dir), std::vector<std::string>{});
         std::system(("rm -rf " + dir).c_str());
     }
+}
+
+// A file's name cut to a limit keeps its extension: the stem is cut, at the
+// end of a whole character.
+TEST(Files, CutFileNameCutsTheStemAndKeepsTheExtension)
+{
+    const std::string l247(247, 'l');
+    std::string umlauts = "x";
+    for (int i = 0; i < 10; ++i) umlauts += "ä";
+    const struct {
+        std::string name;
+        size_t most;
+        std::string cut;
+    } cases[] = {
+        {"a.ini", 5, "a.ini"},
+        {l247 + ".ini", 250, std::string(246, 'l') + ".ini"},
+        {"abcdef.tar.gz", 11, "abcdef.t.gz"},
+        // "x" and 10 x "ä": 21 bytes; the stem fits 7 of them, 3 whole "ä".
+        {umlauts + ".ini", 11, umlauts.substr(0, 7) + ".ini"},
+        // No extension, a hidden file's dot, or an extension with no room
+        // for a stem: cut at the end.
+        {"abcdefgh", 5, "abcde"},
+        {".abcdefgh", 5, ".abcd"},
+        {"a.bcdefgh", 5, "a.bcd"},
+        {umlauts, 6, umlauts.substr(0, 5)},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CutFileName(c.name, c.most), c.cut) << c.name << " " << c.most;
+        EXPECT_LE(CutFileName(c.name, c.most).size(), c.most) << c.name;
+    }
+}
+
+// A file whose name has 245 to 255 bytes could not be saved over: the
+// temporary ".name.tmp<pid>" passed the 255 bytes a folder takes ("File
+// name too long"). Its name is cut to fit now, and no temporary is left.
+TEST(Files, AFileWithANameUpToTheLimitIsWrittenOver)
+{
+    const std::string dir = MakeTempDir();
+    for (size_t length : {244u, 245u, 250u, 255u}) {
+        SCOPED_TRACE(std::to_string(length) + " bytes");
+        const std::string path = dir + "/" + std::string(length - 4, 'n') + ".ini";
+        Touch(path, "old");
+        std::string why;
+        EXPECT_TRUE(WriteFileAtomic(path, "new", &why)) << why;
+        EXPECT_EQ(ReadWholeFile(path), "new");
+        EXPECT_EQ(HiddenNames(dir), std::vector<std::string>{});
+        unlink(path.c_str());
+    }
+    std::system(("rm -rf " + dir).c_str());
 }
 
 // A process killed while it wrote a new file (here by the file size limit)

@@ -62,11 +62,21 @@ std::string NameOf(const std::string& path)
 }
 
 // A folder a rescue may go to (with its slash; "" for the working folder
-// when its path is not known) and the name of the file whose edits it keeps.
+// when its path is not known), the name of the file whose edits it keeps,
+// and where that is, in words for a line: "beside it", "in the home folder".
 struct RescuePlace {
     std::string folder;
     std::string name;
+    std::string where;
 };
+
+// Whether two folders (each with its slash, "" the working folder) are one.
+bool SameFolder(const std::string& a, const std::string& b)
+{
+    if (a == b) return true;
+    const auto one = platform::IdentityOf(a.empty() ? "." : a);
+    return one && one == platform::IdentityOf(b.empty() ? "." : b);
+}
 
 // The n-th name of a rescue of the file named name: name.save, then
 // name.save.1, name.save.2... Where that is longer than a folder takes, the
@@ -362,12 +372,23 @@ int TApplet::rescueUnsavedPages(const std::string& cause)
         // When the working folder is gone its path is not known, and the
         // bare name fails there as any would.
         const std::string workFolder = platform::CurrentDir();
+        const std::string name = file.empty() ? "unbenannt" : NameOf(file);
         std::vector<RescuePlace> places;
         // The folder with its slash; none for a bare name (npos + 1 is 0).
-        if (!file.empty()) places.push_back({file.substr(0, file.rfind('/') + 1), NameOf(file)});
-        if (file.empty() || FolderOf(file) != workFolder)
-            places.push_back({workFolder.empty() ? "" : workFolder + "/",
-                              file.empty() ? "unbenannt" : NameOf(file)});
+        if (!file.empty())
+            places.push_back({file.substr(0, file.rfind('/') + 1), name, "beside it"});
+        // Then the working folder, then the home folder, where the user may
+        // write also when neither the file's folder nor the program's takes
+        // a file; each folder is tried once.
+        std::vector<RescuePlace> further = {
+            {workFolder.empty() ? "" : workFolder + "/", name, "in the working folder"}};
+        if (const std::string home = platform::HomeDir(); !home.empty())
+            further.push_back({home + "/", name, "in the home folder"});
+        for (const RescuePlace& place : further)
+            if (std::none_of(places.begin(), places.end(), [&](const RescuePlace& earlier) {
+                    return SameFolder(earlier.folder, place.folder);
+                }))
+                places.push_back(place);
         const TPluginTab::Rescue copy = page->RescueCopy();
         std::string path;
         std::vector<std::string> whys;
@@ -382,14 +403,18 @@ int TApplet::rescueUnsavedPages(const std::string& cause)
             std::string mended;
             for (const std::string& value : copy.mended)
                 mended += (mended.empty() ? "; so that it reads back whole, " : ", ") + value;
+            std::string notThere;
+            for (size_t i = 0; i < whys.size(); ++i)
+                notThere += "; not " + places[i].where + ": " + whys[i];
             outcomes.push_back(
                 {true, changes + " are in " + path +
                            (copy.utf8 ? " (as UTF-8: they hold characters ISO 8859-1 lacks)" : "") +
-                           mended + (whys.empty() ? "" : "; not beside it: " + whys[0])});
+                           mended + notThere});
         } else {
-            outcomes.push_back(
-                {false, changes + " are lost: " + whys[0] +
-                            (whys.size() > 1 ? "; in the working folder: " + whys[1] : "")});
+            std::string lost = changes + " are lost: " + whys[0];
+            for (size_t i = 1; i < whys.size(); ++i)
+                lost += "; " + places[i].where + ": " + whys[i];
+            outcomes.push_back({false, lost});
         }
     }
     // Standard error may be a full pipe nobody reads: a line waits only a

@@ -89,9 +89,10 @@ public:
     // in the working folder for a page never saved, numbered ".1", ".2"...
     // when the name is taken, the file's name cut short where the whole
     // would be too long (its stem, so that its extension stays): no file is
-    // replaced and nothing is asked. When
-    // the file cannot be made beside its own, it goes to the working folder
-    // under the own file's name. Each file written, and each page that
+    // replaced and nothing is asked. When the file cannot be made beside
+    // its own, it goes to the working folder under the own file's name, and
+    // when not there either, to the user's home folder. Each file written
+    // (with each place that could not take it), and each page that
     // could not be, is named on standard error after the cause given, by a
     // line that never waits: what standard error cannot take is dropped. The
     // number of files written.

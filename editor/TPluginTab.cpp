@@ -549,11 +549,12 @@ int TPluginTab::saveIn(const std::string& path)
     const std::string bytes = FileBytes(lines, false);
     // Written beside the old file and renamed over it: a failed save keeps it.
     // The rename would replace a file the user may not write, so that is
-    // asked first.
+    // asked first. Where the folder takes no new file, the file the user
+    // may write is written in place.
     std::string reason;
     platform::FileVersion written;
     if (!platform::MayReplace(target, &reason) ||
-        !platform::WriteFileAtomic(target, bytes, &reason, &written)) {
+        !platform::WriteFileAtomicOrInPlace(target, bytes, &reason, &written)) {
         platform::LogError("cannot save " + target + ": " + reason);
         saveFailure = reason;
         return 0;

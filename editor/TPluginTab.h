@@ -49,9 +49,11 @@ public:
     // tells the user why).
     int useFile(const std::string& path);
     // Saves into the path ("" the page's own); 0 when nothing was written:
-    // the file may not or could not be written (the old one stays;
-    // saveFailure and standard error say why) or a value cannot be stored
-    // (refusal says which).
+    // the file may not or could not be written (the old one stays, or is
+    // put back after a failed write in place; saveFailure and standard
+    // error say why) or a value cannot be stored (refusal says which). A
+    // folder that takes no new file still lets a file that may be written
+    // be written in place.
     int saveIn(const std::string& path);
     int addAddTab();
     std::shared_ptr<TPluginTabGroup> addTab();

@@ -3,12 +3,14 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -155,6 +157,20 @@ std::string CurrentDir()
 bool ChangeDir(const std::string& path)
 {
     return !path.empty() && chdir(path.c_str()) == 0;
+}
+
+std::string HomeDir()
+{
+    if (const char* home = std::getenv("HOME"); home && *home) return home;
+    // getpwuid_r with a buffer of its own: nothing shared with another caller.
+    long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(static_cast<size_t>(size > 0 ? size : 16384));
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found ||
+        !found->pw_dir)
+        return "";
+    return found->pw_dir;
 }
 
 std::string ProgramDir()
@@ -304,21 +320,30 @@ void RemoveStaleTemporaries(const std::string& folder, const std::string& prefix
     }
 }
 
-// Writes all the bytes, again after an interrupted or short write; 0, or
-// the error that stopped it.
-int WriteAll(int fd, std::string_view bytes)
+// Writes all the bytes, again after an interrupted or short write: at the
+// file's offset, or from its start when fromStart. 0, or the error that
+// stopped it; done (when given) counts the bytes written.
+int WriteAll(int fd, std::string_view bytes, bool fromStart = false, size_t* done = nullptr)
 {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n > 0)
-            done += static_cast<size_t>(n);
-        else if (n == 0)
-            return EIO;
-        else if (errno != EINTR)
-            return errno;
+    size_t written = 0;
+    int error = 0;
+    while (written < bytes.size()) {
+        const char* from = bytes.data() + written;
+        const size_t left = bytes.size() - written;
+        const ssize_t n =
+            fromStart ? pwrite(fd, from, left, static_cast<off_t>(written)) : write(fd, from, left);
+        if (n > 0) {
+            written += static_cast<size_t>(n);
+        } else if (n == 0) {
+            error = EIO;
+            break;
+        } else if (errno != EINTR) {
+            error = errno;
+            break;
+        }
     }
-    return 0;
+    if (done) *done = written;
+    return error;
 }
 
 bool Fail(std::string* why, std::string reason)
@@ -361,10 +386,77 @@ std::string TemporaryPrefix(const std::string& name)
     return Join({".", CutFileName(name, NAME_MAX - 1 - tail.size() - kMostProcessDigits), tail});
 }
 
-}  // namespace
+// Puts the old content back into the file open at fd after a failed write in
+// place: "" when it is back, else why not.
+std::string PutBack(int fd, const std::optional<std::string>& old)
+{
+    if (!old) return "its old content could not be read, so it is not back";
+    int error = WriteAll(fd, *old, true);
+    if (!error && ftruncate(fd, static_cast<off_t>(old->size())) != 0) error = errno;
+    if (!error && fsync(fd) != 0) error = errno;
+    return error ? "its old content could not be put back: " + ErrnoText(error) : "";
+}
 
-bool WriteFileAtomic(const std::string& path, std::string_view bytes, std::string* why,
-                     FileVersion* written)
+// Writes the bytes over the regular file at target, in place, for a folder
+// that takes no new file (why no temporary could be made there in
+// noTemporary). See WriteFileAtomicOrInPlace.
+bool WriteInPlace(const std::string& target, std::string_view bytes, const std::string& noTemporary,
+                  std::string* why, FileVersion* written)
+{
+    const std::string cannot = noTemporary + ", and " + target + " cannot be written in place: ";
+    const std::string failed = noTemporary + ", and writing " + target + " in place failed";
+    // Without O_TRUNC: nothing of the old content goes before the new is
+    // there to take its place. Opened for reading too, to keep the old
+    // content, where the user may read it.
+    const int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+    int fd = open(target.c_str(), O_RDWR | flags);
+    const bool readable = fd >= 0;
+    if (fd < 0 && errno == EACCES) fd = open(target.c_str(), O_WRONLY | flags);
+    if (fd < 0) return Fail(why, cannot + ErrnoText(errno));
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return Fail(why, cannot + "it is no longer a regular file");
+    }
+    std::optional<std::string> old;
+    if (readable) {
+        bool tooLarge = false;
+        int error = 0;
+        old = ReadOpenFile(fd, st, INT64_MAX, tooLarge, error);
+    }
+    // A file that grows gets its room first: a full disk or a size limit
+    // then refuses the save while the old content is whole. File systems
+    // that cannot reserve room say so, and the write below finds out.
+    const auto size = static_cast<off_t>(bytes.size());
+    if (size > st.st_size && fallocate(fd, 0, 0, size) != 0 && errno != EOPNOTSUPP &&
+        errno != ENOSYS && errno != EINVAL) {
+        const int error = errno;
+        // A part of the room may have been added.
+        [[maybe_unused]] const int cut = ftruncate(fd, st.st_size);
+        close(fd);
+        return Fail(why, failed + " before a byte of it changed: " + ErrnoText(error));
+    }
+    size_t done = 0;
+    int error = WriteAll(fd, bytes, true, &done);
+    if (!error && ftruncate(fd, size) != 0) error = errno;
+    if (!error && fsync(fd) != 0) error = errno;
+    if (error) {
+        const std::string back = PutBack(fd, old);
+        close(fd);
+        return Fail(why, failed + " after " + IntToText(static_cast<int64_t>(done)) + " of " +
+                             IntToText(static_cast<int64_t>(bytes.size())) +
+                             " bytes: " + ErrnoText(error) + "; " +
+                             (back.empty() ? "its old content is back" : back));
+    }
+    struct stat now;
+    if (written && fstat(fd, &now) == 0) *written = VersionOfStat(now);
+    if (close(fd) != 0) return Fail(why, failed + ": " + ErrnoText(errno));
+    return true;
+}
+
+// WriteFileAtomic, and with inPlace WriteFileAtomicOrInPlace.
+bool WriteFile(const std::string& path, std::string_view bytes, std::string* why,
+               FileVersion* written, bool inPlace)
 {
     // A link stays a link: the file it points to is the one replaced.
     const std::string target = FollowLinks(path);
@@ -389,7 +481,17 @@ bool WriteFileAtomic(const std::string& path, std::string_view bytes, std::strin
     // A file left at the temporary name by an earlier process of this number is ours to replace.
     unlink(tmp.c_str());
     int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) return Fail(why, "no file can be made in " + folder + ": " + ErrnoText(errno));
+    if (fd < 0) {
+        const int error = errno;
+        const std::string noTemporary =
+            "no file can be made in " + folder + ": " + ErrnoText(error);
+        // Not allowed to add a file to the folder is no reason not to write
+        // a file there that the user may write. A read-only file system
+        // (EROFS) takes no write in place either.
+        if (inPlace && replacing && S_ISREG(old.st_mode) && (error == EACCES || error == EPERM))
+            return WriteInPlace(target, bytes, noTemporary, why, written);
+        return Fail(why, noTemporary);
+    }
     int error = WriteAll(fd, bytes);
     // The file keeps the permissions it had (a read-only file stays read-only).
     if (!error && replacing && S_ISREG(old.st_mode) && fchmod(fd, old.st_mode & 07777) != 0)
@@ -409,6 +511,20 @@ bool WriteFileAtomic(const std::string& path, std::string_view bytes, std::strin
         return Fail(why, target + " cannot be replaced: " + ErrnoText(error));
     }
     return true;
+}
+
+}  // namespace
+
+bool WriteFileAtomic(const std::string& path, std::string_view bytes, std::string* why,
+                     FileVersion* written)
+{
+    return WriteFile(path, bytes, why, written, false);
+}
+
+bool WriteFileAtomicOrInPlace(const std::string& path, std::string_view bytes, std::string* why,
+                              FileVersion* written)
+{
+    return WriteFile(path, bytes, why, written, true);
 }
 
 std::string CutFileName(std::string_view name, size_t maxBytes)

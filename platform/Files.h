@@ -76,6 +76,10 @@ bool DirEntryLess(const std::string& a, const std::string& b);
 std::string CurrentDir();
 bool ChangeDir(const std::string& path);
 
+// The user's home folder: $HOME, else the one the user database names; ""
+// when neither names one.
+std::string HomeDir();
+
 // The folder that holds the running program, and making it the working directory.
 std::string ProgramDir();
 bool ChangeToProgramDir();
@@ -104,6 +108,16 @@ std::optional<std::string> ReadWholeFileOfAtMost(const std::string& path, int64_
 // version of the file written.
 bool WriteFileAtomic(const std::string& path, std::string_view bytes, std::string* why = nullptr,
                      FileVersion* written = nullptr);
+// As WriteFileAtomic, and where the folder takes no new file from this user
+// (no temporary can be made there: EACCES, EPERM) but the file that stands
+// there may be written, that file is written in place: a link stays a link
+// and what it leads to is written. Its old content is read first; a file
+// that grows gets its room before a byte of it changes; and when the new
+// bytes cannot be written whole, why names how many were and the old content
+// is put back where it can be (why says whether it is). On a read-only file
+// system (EROFS) nothing is tried in place: that could not be written either.
+bool WriteFileAtomicOrInPlace(const std::string& path, std::string_view bytes,
+                              std::string* why = nullptr, FileVersion* written = nullptr);
 // A file's name cut to at most maxBytes bytes (a whole name when it fits):
 // the stem is cut, at the end of a whole character, and the extension (from
 // the last "." on) kept, so "<247 x l>.ini" cut to 250 bytes is

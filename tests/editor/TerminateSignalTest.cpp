@@ -1,7 +1,9 @@
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -45,7 +47,10 @@ std::string SavedWithName(const std::string& name)
 }
 
 // ---- The child: the editor, driven by the steps in kRoleVariable, one per
-// line: "open PATH" queues a file, "load PATH" opens one once the editor
+// line: "home PATH" makes PATH the home folder, "user ID" makes the editor
+// that user (before it starts), "open PATH" queues a file, "save" saves the
+// current page (failing the role when it does not),
+// "load PATH" opens one once the editor
 // stands (its boxes answered), "new" adds a page, "name TEXT" sets the name
 // of the current page's first scope and "title TEXT" its title ("\n" and
 // "\r" in TEXT stand for a line feed and a carriage return), "press N"
@@ -74,8 +79,19 @@ class EditorRole : public ::testing::Test {
             steps.emplace_back(line.substr(0, blank), argument);
         }
         orvendel::fileQueue.clear();
-        for (const auto& [step, argument] : steps)
+        for (const auto& [step, argument] : steps) {
             if (step == "open") orvendel::TApplet::regFileToOpen(argument);
+            if (step == "home") setenv("HOME", argument.c_str(), 1);
+            if (step == "user") {
+                const auto id = static_cast<uid_t>(std::stoul(argument));
+                ASSERT_EQ(setgroups(0, nullptr), 0);
+                ASSERT_EQ(setgid(id), 0);
+                ASSERT_EQ(setuid(id), 0);
+                // The leak check at the end reads this process, as its
+                // owner may again.
+                prctl(PR_SET_DUMPABLE, 1);
+            }
+        }
         orvendel::helpURL = platform::gui::FileUrl(platform::CurrentDir() + "/help/index.htm");
         auto app = orvendel::TApplet::Start();
         ASSERT_TRUE(app);
@@ -86,6 +102,12 @@ class EditorRole : public ::testing::Test {
                 app->LoadFile(argument);
             }
             if (step == "new") app->crateFile();
+            if (step == "save") {
+                ScriptedDialogs::Installed boxes;
+                auto page = std::dynamic_pointer_cast<orvendel::TPluginTab>(app->currentTab());
+                ASSERT_TRUE(page);
+                ASSERT_EQ(app->saveFile(page), 1) << ::testing::PrintToString(boxes->Errors());
+            }
             if (step == "name" || step == "title") {
                 auto page = std::dynamic_pointer_cast<orvendel::TPluginTab>(app->currentTab());
                 ASSERT_TRUE(page);
@@ -161,10 +183,14 @@ public:
         if (pipe2(fds, O_CLOEXEC) != 0) return;
         const std::string role = std::string(kRoleVariable) + "=" + steps;
         const std::string readyFd = std::string(kReadyVariable) + "=" + std::to_string(fds[1]);
-        std::vector<std::string> environment = {role, readyFd};
+        // A home folder that is not there, unless a step names one: a
+        // rescue that the other folders do not take goes nowhere else.
+        const std::string home = "HOME=" + logDir_ / "home";
+        std::vector<std::string> environment = {role, readyFd, home};
         for (char** entry = environ; *entry; ++entry) {
             const std::string text = *entry;
-            if (text.rfind(kRoleVariable, 0) != 0 && text.rfind(kReadyVariable, 0) != 0)
+            if (text.rfind(kRoleVariable, 0) != 0 && text.rfind(kReadyVariable, 0) != 0 &&
+                text.rfind("HOME=", 0) != 0)
                 environment.push_back(text);
         }
         std::vector<char*> envp;
@@ -609,15 +635,16 @@ TEST_F(TerminateSignal, ARescueThatCannotGoBesideItsFileGoesToTheWorkingFolder)
     EXPECT_EQ(reader ? reader->GetField("name", 1, "") : "<unreadable>", "Zwei");
 }
 
-// When neither beside the file nor in the working folder (gone too) a file
-// can be made, the page is named as lost with both reasons, and the pages
-// that can be kept are kept all the same.
-TEST_F(TerminateSignal, ARescueThatFailsTwiceIsNamedWithBothReasonsAndTheOthersAreKept)
+// When neither beside the file nor in the working folder (gone too) nor in
+// the home folder (not there) a file can be made, the page is named as lost
+// with every reason, and the pages that can be kept are kept all the same.
+TEST_F(TerminateSignal, ARescueThatFailsEverywhereIsNamedWithEachReasonAndTheOthersAreKept)
 {
     WriteBytes(dir / "work/plugin_parameter.def", OnDisk(kDefinition));
     WriteBytes(dir / "sub/b.ini", kPlugin);
-    EditorChild editor(dir / "work", "load " + dir / "sub/b.ini" + "\nname Eins\nload " +
-                                         dir / "a.ini" + "\nname Zwei\nnew\nname Drei");
+    EditorChild editor(dir / "work", "home " + dir / "nohome" + "\nload " + dir / "sub/b.ini" +
+                                         "\nname Eins\nload " + dir / "a.ini" +
+                                         "\nname Zwei\nnew\nname Drei");
     ASSERT_TRUE(editor.WaitReady(kStartLimit)) << editor.Output();
     std::filesystem::rename(dir / "sub", dir / "moved");
     std::filesystem::remove_all(dir / "work");
@@ -625,17 +652,95 @@ TEST_F(TerminateSignal, ARescueThatFailsTwiceIsNamedWithBothReasonsAndTheOthersA
     const std::string gone = " cannot be made: No such file or directory";
     EXPECT_NE(errors.find("error: SIGTERM: the unsaved changes of " + dir / "sub/b.ini" +
                           " are lost: " + dir / "sub/b.ini.save" + gone +
-                          "; in the working folder: b.ini.save" + gone + "\n"),
+                          "; in the working folder: b.ini.save" + gone +
+                          "; in the home folder: " + dir / "nohome/b.ini.save" + gone + "\n"),
               std::string::npos)
         << errors;
-    EXPECT_NE(errors.find("error: SIGTERM: the unsaved changes of a page never saved are lost: "
-                          "unbenannt.save" +
-                          gone + "\n"),
-              std::string::npos)
+    EXPECT_NE(
+        errors.find("error: SIGTERM: the unsaved changes of a page never saved are lost: "
+                    "unbenannt.save" +
+                    gone + "; in the home folder: " + dir / "nohome/unbenannt.save" + gone + "\n"),
+        std::string::npos)
         << errors;
     EXPECT_EQ(Bytes(dir / "a.ini.save"), SavedWithName("Zwei"));
     EXPECT_EQ(Bytes(dir / "moved/b.ini"), kPlugin);
     EXPECT_EQ(Names(dir / "moved"), std::vector<std::string>{"b.ini"});
+}
+
+// A folder that takes no new file (a shared plugin folder the user may only
+// read, a program folder of the system) left the edits nowhere: the home
+// folder is tried after the file's folder and the working folder, and the
+// line says why the others did not take them. Gone folders stand for ones
+// that refuse here, where the tests may write anywhere.
+TEST_F(TerminateSignal, ARescueNeitherFolderTakesGoesToTheHomeFolder)
+{
+    WriteBytes(dir / "work/plugin_parameter.def", OnDisk(kDefinition));
+    WriteBytes(dir / "sub/b.ini", kPlugin);
+    std::filesystem::create_directories(dir / "home");
+    EditorChild editor(dir / "work", "home " + dir / "home" + "\nload " + dir / "sub/b.ini" +
+                                         "\nname Eins\nnew\nname Zwei");
+    ASSERT_TRUE(editor.WaitReady(kStartLimit)) << editor.Output();
+    std::filesystem::rename(dir / "sub", dir / "moved");
+    std::filesystem::remove_all(dir / "work");
+    End(editor, SIGTERM);
+    const std::string gone = " cannot be made: No such file or directory";
+    EXPECT_NE(
+        errors.find("warning: SIGTERM: the unsaved changes of " + dir / "sub/b.ini" + " are in " +
+                    dir / "home/b.ini.save" + "; not beside it: " + dir / "sub/b.ini.save" + gone +
+                    "; not in the working folder: b.ini.save" + gone + "\n"),
+        std::string::npos)
+        << errors;
+    EXPECT_NE(errors.find("warning: SIGTERM: the unsaved changes of a page never saved are in " +
+                          dir / "home/unbenannt.save" +
+                          "; not in the working folder: unbenannt.save" + gone + "\n"),
+              std::string::npos)
+        << errors;
+    EXPECT_EQ(Bytes(dir / "home/b.ini.save"), SavedWithName("Eins"));
+    auto reader = TPluginReader::read(dir / "home/unbenannt.save");
+    EXPECT_EQ(reader ? reader->GetField("name", 1, "") : "<unreadable>", "Zwei");
+    EXPECT_EQ(Names(dir / "moved"), std::vector<std::string>{"b.ini"});
+}
+
+// A user who may write a plugin file in a folder where they may not add one
+// (mode 555): "Speichern" failed ("no file can be made in …"), and an end
+// signal then lost the edits, since neither that folder nor the program's
+// took a rescue. The save writes the file in place now, and a rescue goes to
+// the home folder. The editor runs as the user "nobody".
+TEST_F(TerminateSignal, AFileInAFolderThatTakesNoNewFileIsSavedInPlaceAndRescuedAtHome)
+{
+    constexpr uid_t kNobody = 65534;
+    const std::string file = dir / "shared/p.ini";
+    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+    WriteBytes(file, kPlugin);
+    std::filesystem::create_directories(dir / "home");
+    ASSERT_EQ(chown(file.c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(chown((dir / "home").c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(chmod((dir / "shared").c_str(), 0555), 0);
+    struct stat before {};
+    ASSERT_EQ(stat(file.c_str(), &before), 0);
+    const std::string user = "user " + std::to_string(kNobody) + "\nhome " + dir / "home";
+
+    EndBySignal(user + "\nopen " + file + "\nname Eins\nsave", SIGTERM, "saved_in_place");
+    EXPECT_EQ(Bytes(file), SavedWithName("Eins"));
+    struct stat after {};
+    ASSERT_EQ(stat(file.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_uid, kNobody);
+    EXPECT_EQ(after.st_mode & 07777, 0644u);
+    EXPECT_EQ(errors.find("cannot save"), std::string::npos) << errors;
+    EXPECT_FALSE(platform::Exists(dir / "home/p.ini.save"));
+
+    EndBySignal(user + "\nopen " + file + "\nname Zwei", SIGTERM, "rescued_at_home");
+    EXPECT_EQ(Bytes(file), SavedWithName("Eins"));
+    EXPECT_EQ(Bytes(dir / "home/p.ini.save"), SavedWithName("Zwei"));
+    const std::string denied = " cannot be made: Permission denied";
+    EXPECT_NE(errors.find("SIGTERM: the unsaved changes of " + file + " are in " +
+                          dir / "home/p.ini.save" + "; not beside it: " + file + ".save" + denied +
+                          "; not in the working folder: " + dir / "p.ini.save" + denied + "\n"),
+              std::string::npos)
+        << errors;
+    EXPECT_EQ(Names(dir / "shared"), std::vector<std::string>{"p.ini"});
+    ASSERT_EQ(chmod((dir / "shared").c_str(), 0755), 0);
 }
 
 // Standard error may be a pipe nobody reads, full (a launcher, a service

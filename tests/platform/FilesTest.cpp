@@ -778,11 +778,162 @@ TEST(Files, AFileWithANameUpToTheLimitIsWrittenOver)
         Touch(path, "old");
         std::string why;
         EXPECT_TRUE(WriteFileAtomic(path, "new", &why)) << why;
-        EXPECT_EQ(ReadWholeFile(path), "new");
+        EXPECT_TRUE(WriteFileAtomicOrInPlace(path, "newer", &why)) << why;
+        EXPECT_EQ(ReadWholeFile(path), "newer");
         EXPECT_EQ(HiddenNames(dir), std::vector<std::string>{});
         unlink(path.c_str());
     }
     std::system(("rm -rf " + dir).c_str());
+}
+
+namespace {
+
+// A folder of the superuser that nobody else may add a file to, holding
+// files of the user "nobody", and a child that is that user. The body gets
+// the folder's path.
+struct ReadOnlyFolder {
+    std::string top = MakeTempDir();
+    std::string folder = top + "/shared";
+    static constexpr uid_t kNobody = 65534;
+
+    ReadOnlyFolder() { EXPECT_EQ(chmod(top.c_str(), 0755), 0); }
+    ~ReadOnlyFolder() { std::system(("chmod -R u+w " + top + "; rm -rf " + top).c_str()); }
+
+    // A file of nobody's in the folder, with the mode.
+    void File(const std::string& name, const std::string& bytes, mode_t mode, uid_t owner = kNobody)
+    {
+        mkdir(folder.c_str(), 0755);
+        Touch(folder + "/" + name, bytes);
+        EXPECT_EQ(chown((folder + "/" + name).c_str(), owner, owner), 0);
+        EXPECT_EQ(chmod((folder + "/" + name).c_str(), mode), 0);
+    }
+    // Runs the body as nobody once the folder takes no new file.
+    ChildOutcome AsNobody(const std::function<int(std::string&)>& body)
+    {
+        mkdir(folder.c_str(), 0755);
+        EXPECT_EQ(chmod(folder.c_str(), 0555), 0);
+        return RunInChild([&](std::string& report) {
+            if (geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) return 2;
+            return body(report);
+        });
+    }
+};
+
+ino_t InodeOf(const std::string& path)
+{
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+}  // namespace
+
+// A user who may write a file in a folder where they may not add one (mode
+// 555): the save failed ("no file can be made in …"). The file is written in
+// place now, through a link too, and keeps what it is: its inode, owner and
+// mode; a file the user may not write is still not written. The writer
+// without that way (the game's) still refuses.
+TEST(Files, WhereTheFolderTakesNoNewFileAWritableFileIsWrittenInPlace)
+{
+    ReadOnlyFolder place;
+    place.File("own.ini", "old content, longer than the new", 0644);
+    place.File("grow.ini", "old", 0600);
+    place.File("locked.ini", "locked", 0444);
+    place.File("theirs.ini", "theirs", 0644, 0);
+    ASSERT_EQ(symlink((place.folder + "/grow.ini").c_str(), (place.top + "/link.ini").c_str()), 0);
+    const ino_t inode = InodeOf(place.folder + "/own.ini");
+    const std::string noFile = "no file can be made in " + place.folder + ": Permission denied";
+    const struct {
+        std::string path;
+        bool inPlace;
+        std::string bytes;
+        std::string outcome;
+    } cases[] = {
+        {place.folder + "/own.ini", false, "new", "failed: " + noFile},
+        {place.folder + "/own.ini", true, "new", "written"},
+        {place.top + "/link.ini", true, std::string(10000, 'g'), "written"},
+        {place.folder + "/locked.ini", true, "new",
+         "failed: " + noFile + ", and " + place.folder +
+             "/locked.ini cannot be written in place: Permission denied"},
+        {place.folder + "/theirs.ini", true, "new",
+         "failed: " + noFile + ", and " + place.folder +
+             "/theirs.ini cannot be written in place: Permission denied"},
+    };
+    const ChildOutcome outcome = place.AsNobody([&](std::string& report) {
+        for (const auto& c : cases) {
+            std::string why;
+            FileVersion written;
+            const bool done = c.inPlace ? WriteFileAtomicOrInPlace(c.path, c.bytes, &why, &written)
+                                        : WriteFileAtomic(c.path, c.bytes, &why);
+            // What the writer says it wrote is what stands there.
+            if (done && VersionOf(c.path) != written) return 3;
+            report += done ? "written\n" : "failed: " + why + "\n";
+        }
+        return 0;
+    });
+    ASSERT_TRUE(outcome.exited);
+    ASSERT_EQ(outcome.code, 0) << outcome.report;
+    std::string expected;
+    for (const auto& c : cases) expected += c.outcome + "\n";
+    EXPECT_EQ(outcome.report, expected);
+    EXPECT_EQ(ReadWholeFile(place.folder + "/own.ini"), "new");
+    EXPECT_EQ(InodeOf(place.folder + "/own.ini"), inode);
+    EXPECT_EQ(ModeOf(place.folder + "/own.ini"), 0644u);
+    EXPECT_TRUE(IsSymbolicLink(place.top + "/link.ini"));
+    EXPECT_EQ(ReadWholeFile(place.folder + "/grow.ini"), std::string(10000, 'g'));
+    EXPECT_EQ(ModeOf(place.folder + "/grow.ini"), 0600u);
+    EXPECT_EQ(ReadWholeFile(place.folder + "/locked.ini"), "locked");
+    EXPECT_EQ(ReadWholeFile(place.folder + "/theirs.ini"), "theirs");
+    EXPECT_EQ(ReadDir(place.folder)->size(), 4u);
+}
+
+// A write in place that the file size limit stops (a full disk does the
+// same): where the file system reserves the room first, nothing of the old
+// content changes; where it cannot, the write is short, named with how far
+// it came, and the old content is put back where the user may read it.
+TEST(Files, AWriteInPlaceThatCannotFinishIsNamedAndPutsTheOldContentBack)
+{
+    const std::string old = "0123456789";
+    const std::string bytes(100, 'n');
+    const struct {
+        std::string what;
+        bool reserves;
+        mode_t mode;
+        std::string why;
+        std::string left;
+    } cases[] = {
+        {"room reserved first", true, 0644, "failed before a byte of it changed: File too large",
+         old},
+        {"no room reserved", false, 0644,
+         "failed after 50 of 100 bytes: File too large; its old content is back", old},
+        {"no room reserved, the file unreadable", false, 0200,
+         "failed after 50 of 100 bytes: File too large; its old content could not be read, so it "
+         "is not back",
+         std::string(50, 'n')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ReadOnlyFolder place;
+        place.File("p.ini", old, c.mode);
+        const std::string path = place.folder + "/p.ini";
+        const ChildOutcome outcome = place.AsNobody([&](std::string& report) {
+            const struct rlimit fileSize = {50, 50};
+            signal(SIGXFSZ, SIG_IGN);
+            if (setrlimit(RLIMIT_FSIZE, &fileSize) != 0) return 4;
+            if (!c.reserves && !RefuseSystemCalls({{SYS_fallocate, EOPNOTSUPP, std::nullopt}}))
+                return 3;
+            std::string why;
+            if (WriteFileAtomicOrInPlace(path, bytes, &why)) return 1;
+            report = why;
+            return 0;
+        });
+        ASSERT_TRUE(outcome.exited);
+        if (outcome.code == 3) GTEST_SKIP() << "no seccomp filter can be installed here";
+        ASSERT_EQ(outcome.code, 0) << outcome.report;
+        EXPECT_EQ(outcome.report, "no file can be made in " + place.folder +
+                                      ": Permission denied, and writing " + path + " in place " +
+                                      c.why);
+        EXPECT_EQ(ReadWholeFile(path), c.left);
+    }
 }
 
 // A process killed while it wrote a new file (here by the file size limit)

@@ -4,6 +4,7 @@
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <poll.h>
+#include <pwd.h>
 #include <sys/inotify.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -826,6 +827,26 @@ ino_t InodeOf(const std::string& path)
 }
 
 }  // namespace
+
+// The home folder a rescue may go to: $HOME, and where it is not set or
+// empty, the user database's entry for this user.
+TEST(Files, HomeDirIsHomeElseTheUsersEntry)
+{
+    const ChildOutcome outcome = RunInChild([](std::string& report) {
+        const struct passwd* entry = getpwuid(getuid());
+        const std::string listed = entry && entry->pw_dir ? entry->pw_dir : "";
+        setenv("HOME", "/elsewhere/home", 1);
+        report += HomeDir() + "\n";
+        setenv("HOME", "", 1);
+        report += (HomeDir() == listed ? "listed" : "not listed: " + HomeDir()) + "\n";
+        unsetenv("HOME");
+        report += (HomeDir() == listed ? "listed" : "not listed: " + HomeDir()) + "\n";
+        return listed.empty() ? 1 : 0;
+    });
+    ASSERT_TRUE(outcome.exited);
+    ASSERT_EQ(outcome.code, 0) << "this user has no entry";
+    EXPECT_EQ(outcome.report, "/elsewhere/home\nlisted\nlisted\n");
+}
 
 // A user who may write a file in a folder where they may not add one (mode
 // 555): the save failed ("no file can be made in …"). The file is written in

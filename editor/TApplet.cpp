@@ -31,7 +31,7 @@ const char* const kToolbarTips[6] = {
 // A start-up failure: a box for the user, a line for whoever started it.
 void StartError(const std::string& text)
 {
-    platform::WriteLine(platform::Stream::Error, text);
+    platform::WriteLine(platform::Stream::Error, text, platform::LineKind::Error);
     platform::gui::ErrorBox(TApplet::appName, text);
 }
 

@@ -35,7 +35,7 @@ int main(int argc, char** argv)
         app->Main();
         return 0;
     } catch (const platform::RuntimeError& error) {
-        platform::WriteLine(platform::Stream::Error, error.what());
+        platform::WriteLine(platform::Stream::Error, error.what(), platform::LineKind::Error);
         return -1;
     }
 }

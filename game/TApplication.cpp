@@ -392,7 +392,8 @@ int TApplication::_LoadGUIImages()
                       "Quarvale: the interface image " + path + " could not be loaded: it " +
                           (slot.frames > 0 ? Image::WhyAnimUnusable(path, slot.cellWidth,
                                                                     slot.cellHeight, slot.frames)
-                                           : Image::WhyUnusable(path, "cannot be used")));
+                                           : Image::WhyUnusable(path, "cannot be used")),
+                      LineKind::Error);
             ++missing;
         }
     }
@@ -447,11 +448,13 @@ int TMain::Main(const std::vector<std::string>&)
     if (!GraphicsOpen()) {
         // Drawing into nothing helps no one: say why and stop, with where the
         // size came from (a size the system refuses is mended there).
-        WriteLine(Stream::Error, "Quarvale: the display could not be opened (" +
-                                     IntToText(app->xmax) + " x " + IntToText(app->ymax) +
-                                     " from \"Resolution horizontal\" and \"Resolution "
-                                     "vertical\" in cfg/options.cfg): " +
-                                     GraphicsError());
+        WriteLine(Stream::Error,
+                  "Quarvale: the display could not be opened (" + IntToText(app->xmax) + " x " +
+                      IntToText(app->ymax) +
+                      " from \"Resolution horizontal\" and \"Resolution "
+                      "vertical\" in cfg/options.cfg): " +
+                      GraphicsError(),
+                  LineKind::Error);
         return 1;
     }
     app->loadResources(1);
@@ -476,13 +479,13 @@ int TMain::Run(const std::vector<std::string>& arguments, Body body)
     try {
         code = body(arguments);
     } catch (const RuntimeError& e) {
-        WriteLine(Stream::Error, e.what());
+        WriteLine(Stream::Error, e.what(), LineKind::Error);
     } catch (const std::bad_alloc& e) {
         // Running out of memory ends the game with a message, not an abort.
         // Put together without allocating.
         char line[256];
         std::snprintf(line, sizeof line, "Quarvale: out of memory (%s)", e.what());
-        WriteLine(Stream::Error, line);
+        WriteLine(Stream::Error, line, LineKind::Error);
     }
     // Whatever ended the game, the display is closed here on the way out,
     // never by the exit handlers.

@@ -220,6 +220,7 @@ void Announce(const char* display, const char* reason)
         }
     }
     std::fflush(nullptr);
+    GiveOwedLines();
     _exit(1);
 }
 
@@ -243,6 +244,7 @@ extern "C" int OnIOError(Display* display)
     // thread, which may be saving; it never goes back into Xlib either.
     if (!OnMainThread()) {
         while (!GraceOver(lostAt)) usleep(kLookMillis * 1000);
+        GiveOwedLines();
         _exit(1);
     }
     EndOnMainThread();
@@ -278,6 +280,8 @@ extern "C" int OnIOError(Display* display)
         line << "the end request was not taken up within 3 s, so the program ends now";
     if (const char* saves = State().saves) line << "; " << saves << " was not written";
     line.Write();
+    // Within the end's promise (EndAtTheLatest).
+    GiveOwedLines();
     _exit(0);
 }
 
@@ -350,7 +354,10 @@ void WatchThread()
             Announce(display, Reason(connection, 0));
             connection = -1;
         }
-        if (lostAt >= 0 && GraceOver(lostAt)) _exit(1);
+        if (lostAt >= 0 && GraceOver(lostAt)) {
+            GiveOwedLines();
+            _exit(1);
+        }
     }
 }
 
@@ -483,8 +490,10 @@ void EndAsked()
     const int64_t now = MonotonicMillis();
     int64_t none = -1;
     // The first request since the last reset starts the clock.
-    if (endAskedAt.compare_exchange_strong(none, now) && deadlineTimersMade.load())
-        ArmAt(deadlineTimers.asked, now + kEndAnswerMillis);
+    if (!endAskedAt.compare_exchange_strong(none, now)) return;
+    // The lines owed at the end wait no longer than the end is promised.
+    EndAtTheLatest(now + kEndAnswerMillis + kEndHeldMillis);
+    if (deadlineTimersMade.load()) ArmAt(deadlineTimers.asked, now + kEndAnswerMillis);
 }
 
 void EndTakenUp()
@@ -499,6 +508,7 @@ void ForgetEndRequest()
 {
     endAskedAt = -1;
     endTakenUpAt = -1;
+    EndAtTheLatest(-1);
     if (!deadlineTimersMade.load()) return;
     ArmAt(deadlineTimers.asked, -1);
     ArmHeldTimer();

@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/AtomicValue.h"
@@ -28,10 +29,17 @@ namespace {
 
 // What a stream lost while nobody read it.
 struct StreamLosses {
-    // Lines dropped since the stream last took one.
+    // Lines dropped since the stream last took one (the kept one among them).
     AtomicValue<uint32_t> dropped = 0;
     // The last bytes that went end inside a line.
     AtomicValue<bool> cut = false;
+    // The last error line dropped, as its text was given (without its line
+    // end): most often why the program fails, so it is given to the stream
+    // with the count, and at the program's end. Whoever sets `keeping` has
+    // it, without waiting: a line that finds it taken is not kept.
+    AtomicValue<bool> keeping = false;
+    AtomicValue<uint32_t> keptSize = 0;
+    char kept[PIPE_BUF] = {};
 
     bool operator==(const StreamLosses&) const = default;
 };
@@ -41,13 +49,23 @@ struct LogState {
     AtomicValue<LogLevel> level = LogLevel::Info;
     StreamLosses output;
     StreamLosses error;
+    // When an end request promises the end (EndAtTheLatest); -1 for none.
+    AtomicValue<int64_t> endBy = -1;
 
     bool operator==(const LogState&) const = default;
 };
 
+void GiveOwedLinesAtExit()
+{
+    GiveOwedLines();
+}
+
 LogState& State()
 {
     static LogState state;
+    // A return from main and exit() run the exit handlers: the streams get
+    // their last wait there, whatever way the program took to its end.
+    [[maybe_unused]] static const bool atExit = std::atexit(GiveOwedLinesAtExit) == 0;
     return state;
 }
 
@@ -89,6 +107,27 @@ public:
             if (offset_ < piece.bytes.size()) break;
             ++at_;
             offset_ = 0;
+        }
+        return size;
+    }
+
+    // The line's bytes as they were given, without its line end, into out;
+    // how many. A character cut by the room is left out whole.
+    size_t CopyText(char* out, size_t room) const
+    {
+        size_t size = 0;
+        for (int i = 0; i < count_; ++i) {
+            std::string_view bytes = pieces_[i].bytes;
+            if (i == count_ - 1 && pieces_[i].own && bytes == "\n") break;
+            const size_t n = std::min(bytes.size(), room - size);
+            std::memcpy(out + size, bytes.data(), n);
+            size += n;
+            if (n < bytes.size()) {
+                while (size > 0 && (static_cast<unsigned char>(out[size - 1]) & 0xC0) == 0x80)
+                    --size;
+                if (size > 0 && static_cast<unsigned char>(out[size - 1]) >= 0xC0) --size;
+                break;
+            }
         }
         return size;
     }
@@ -498,46 +537,139 @@ size_t DroppedLine(char* out, size_t room, uint32_t dropped, const char* stream)
     return size;
 }
 
-// The one writer: the line goes to the stream, after what the stream still
-// owes its reader (the end of a line cut short, the number dropped).
-void Put(Stream which, const Line& line)
+StreamLosses& LossesOf(Stream which)
 {
-    StreamLosses& losses = which == Stream::Output ? State().output : State().error;
-    const int stream = which == Stream::Output ? STDOUT_FILENO : STDERR_FILENO;
-    // A stuck stream gets no wait: only what it takes at once.
-    const bool stuck = losses.dropped > 0 || losses.cut;
-    int64_t deadline = MonotonicMillis() + (stuck ? 0 : kLineWaitMillis);
-    uint32_t named = 0;
-    if (stuck) {
-        const bool cut = losses.cut.exchange(false);
-        named = losses.dropped.exchange(0);
-        char owed[160];
-        size_t size = 0;
-        if (cut) owed[size++] = '\n';
-        if (named > 0 && Wanted(LogLevel::Warning))
-            size += DroppedLine(owed + size, sizeof owed - size, named,
-                                which == Stream::Output ? "standard output" : "standard error");
-        if (size > 0) {
-            Line bytes;
-            bytes.AddOwn({owed, size});
-            const Sent sent = WriteBy(stream, bytes, deadline);
-            if (!sent.whole) {
-                // Still stuck: this line is dropped too, and what went of
-                // these bytes is a line cut short.
-                losses.dropped += named + 1;
-                if (cut || sent.bytes > 0) losses.cut = true;
-                return;
-            }
-            // The stream takes lines again: this one gets the whole wait.
-            named = 0;
-            deadline = MonotonicMillis() + kLineWaitMillis;
+    return which == Stream::Output ? State().output : State().error;
+}
+
+int Descriptor(Stream which)
+{
+    return which == Stream::Output ? STDOUT_FILENO : STDERR_FILENO;
+}
+
+// Whether the stream owes its reader something; it is stuck until it takes it.
+bool Owes(const StreamLosses& losses)
+{
+    return losses.dropped > 0 || losses.cut || losses.keptSize > 0;
+}
+
+// The kept error line of a stream, while this holds it.
+class KeptLine {
+public:
+    explicit KeptLine(StreamLosses& losses) : losses_(losses), held_(!losses.keeping.exchange(true))
+    {
+    }
+    ~KeptLine()
+    {
+        if (held_) losses_.keeping = false;
+    }
+    KeptLine(const KeptLine&) = delete;
+    KeptLine& operator=(const KeptLine&) = delete;
+
+    std::string_view Text() const
+    {
+        return held_ ? std::string_view(losses_.kept, losses_.keptSize) : std::string_view();
+    }
+    void Keep(const Line& line)
+    {
+        if (held_) losses_.keptSize = static_cast<uint32_t>(line.CopyText(losses_.kept, PIPE_BUF));
+    }
+    void Forget()
+    {
+        if (held_) losses_.keptSize = 0;
+    }
+
+private:
+    StreamLosses& losses_;
+    bool held_;
+};
+
+// The line did not go whole: counted among the dropped, the end of what went
+// of it owed, and the line kept when it is an error line none of which went.
+void Drop(Stream which, const Line& line, bool error, bool cutShort)
+{
+    StreamLosses& losses = LossesOf(which);
+    if (cutShort) {
+        losses.cut = true;
+    } else if (error) {
+        KeptLine kept(losses);
+        kept.Keep(line);
+    }
+    ++losses.dropped;
+}
+
+enum class Owed { Nothing, Given, StillStuck };
+
+// Gives the stream, by the deadline, what it owes its reader: the end of a
+// line cut short, the line that names how many were dropped, and the last
+// error line among them. Still stuck, the stream keeps owing what did not go.
+Owed GiveOwed(Stream which, int64_t deadline)
+{
+    StreamLosses& losses = LossesOf(which);
+    const int stream = Descriptor(which);
+    const bool cut = losses.cut.exchange(false);
+    const uint32_t dropped = losses.dropped.exchange(0);
+    KeptLine kept(losses);
+    const bool keptOne = !kept.Text().empty();
+    // The kept line is one of the dropped, and is given.
+    const uint32_t named = keptOne && dropped > 0 ? dropped - 1 : dropped;
+    char owed[160];
+    size_t size = 0;
+    if (cut) owed[size++] = '\n';
+    if (named > 0 && Wanted(LogLevel::Warning))
+        size += DroppedLine(owed + size, sizeof owed - size, named,
+                            which == Stream::Output ? "standard output" : "standard error");
+    if (size == 0 && !keptOne) return Owed::Nothing;
+    if (size > 0) {
+        Line bytes;
+        bytes.AddOwn({owed, size});
+        const Sent sent = WriteBy(stream, bytes, deadline);
+        if (!sent.whole) {
+            // What went of these bytes is a line cut short.
+            losses.dropped += dropped;
+            if (cut || sent.bytes > 0) losses.cut = true;
+            return Owed::StillStuck;
         }
     }
-    const Sent sent = WriteBy(stream, line, deadline);
-    if (!sent.whole) {
-        losses.dropped += named + 1;
-        if (sent.bytes > 0) losses.cut = true;
+    if (keptOne) {
+        Line line;
+        line.Add(kept.Text());
+        line.AddOwn("\n");
+        const Sent sent = WriteBy(stream, line, deadline);
+        if (!sent.whole) {
+            ++losses.dropped;
+            // Part of it went: it is lost with the rest, and its end owed.
+            if (sent.bytes > 0) {
+                losses.cut = true;
+                kept.Forget();
+            }
+            return Owed::StillStuck;
+        }
+        kept.Forget();
     }
+    return Owed::Given;
+}
+
+// The one writer: the line goes to the stream, after what the stream still
+// owes its reader (the end of a line cut short, the number dropped, the last
+// error line dropped). error: the line says why something failed.
+void Put(Stream which, const Line& line, bool error)
+{
+    // A stuck stream gets no wait: only what it takes at once.
+    int64_t deadline = MonotonicMillis();
+    if (Owes(LossesOf(which))) {
+        const Owed owed = GiveOwed(which, deadline);
+        if (owed == Owed::StillStuck) {
+            Drop(which, line, error, false);
+            return;
+        }
+        // The stream takes lines again: this one gets the whole wait.
+        if (owed == Owed::Given) deadline += kLineWaitMillis;
+    } else {
+        deadline += kLineWaitMillis;
+    }
+    const Sent sent = WriteBy(Descriptor(which), line, deadline);
+    if (!sent.whole) Drop(which, line, error, sent.bytes > 0);
 }
 
 }  // namespace
@@ -559,15 +691,15 @@ void Log(LogLevel level, std::string_view message)
     line.AddOwn(": ");
     line.Add(message);
     line.AddOwn("\n");
-    Put(Stream::Error, line);
+    Put(Stream::Error, line, level == LogLevel::Error);
 }
 
-void WriteLine(Stream stream, std::string_view text)
+void WriteLine(Stream stream, std::string_view text, LineKind kind)
 {
     Line line;
     line.Add(text);
     line.AddOwn("\n");
-    Put(stream, line);
+    Put(stream, line, kind == LineKind::Error);
 }
 
 void WriteCrLfLines(Stream stream, std::initializer_list<std::string_view> lines)
@@ -578,10 +710,51 @@ void WriteCrLfLines(Stream stream, std::initializer_list<std::string_view> lines
         line.AddOwn("\r\n");
     }
     line.AddOwn("\n");
-    Put(stream, line);
+    Put(stream, line, false);
 }
 
-LogLineWithoutWaiting::LogLineWithoutWaiting(LogLevel level) : wanted_(Wanted(level))
+void GiveOwedLines(int64_t until)
+{
+    int64_t deadline = MonotonicMillis() + kEndWaitMillis;
+    if (until >= 0) deadline = std::min(deadline, until);
+    if (const int64_t endBy = State().endBy; endBy >= 0) deadline = std::min(deadline, endBy);
+    const Stream streams[2] = {Stream::Error, Stream::Output};
+    bool owing[2] = {Owes(LossesOf(streams[0])), Owes(LossesOf(streams[1]))};
+    // Times a stream said it had room and then took nothing: a file that
+    // fails its writes (a full disk) is given up.
+    int refusals[2] = {0, 0};
+    for (;;) {
+        for (int i = 0; i < 2; ++i)
+            if (owing[i]) owing[i] = GiveOwed(streams[i], MonotonicMillis()) == Owed::StillStuck;
+        const int64_t left = deadline - MonotonicMillis();
+        if ((!owing[0] && !owing[1]) || left <= 0) return;
+        // Both streams wait together: one whose reader comes late is not
+        // left without a wait by one nobody reads.
+        pollfd room[2];
+        int index[2];
+        nfds_t count = 0;
+        for (int i = 0; i < 2; ++i) {
+            if (!owing[i]) continue;
+            index[count] = i;
+            room[count++] = {Descriptor(streams[i]), POLLOUT, 0};
+        }
+        if (poll(room, count, static_cast<int>(left)) < 0 && errno != EINTR) return;
+        for (nfds_t k = 0; k < count; ++k) {
+            const int i = index[k];
+            // Its reader is gone, or there is no stream at all.
+            if (room[k].revents & (POLLERR | POLLHUP | POLLNVAL)) owing[i] = false;
+            if ((room[k].revents & POLLOUT) && ++refusals[i] > 3) owing[i] = false;
+        }
+    }
+}
+
+void EndAtTheLatest(int64_t time)
+{
+    State().endBy = time;
+}
+
+LogLineWithoutWaiting::LogLineWithoutWaiting(LogLevel level)
+    : wanted_(Wanted(level)), error_(level == LogLevel::Error)
 {
     if (wanted_) *this << kLevelNames[static_cast<int>(level)] << ": ";
 }
@@ -600,7 +773,7 @@ void LogLineWithoutWaiting::Write()
     Line line;
     line.Add({text_, size_});
     line.AddOwn("\n");
-    Put(Stream::Error, line);
+    Put(Stream::Error, line, error_);
 }
 
 namespace detail {

@@ -3,6 +3,7 @@
 #include <limits.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <string_view>
 
@@ -35,9 +36,11 @@
 // stream's next bytes, so it never runs into the next line. After a drop the
 // stream is taken as stuck: later lines go only where it takes them at once,
 // so a thousand lines do not cost a thousand waits. The first line it takes
-// again is preceded by one that names how many were dropped. Nothing here
-// takes a lock or allocates, so that any thread and what ends the program
-// may write.
+// again is preceded by one that names how many were dropped, and by the last
+// error line among them, which is kept: most often it says why the program
+// fails. A program that ends while a stream owes these gives it one last,
+// short wait for them (GiveOwedLines). Nothing here takes a lock or
+// allocates, so that any thread and what ends the program may write.
 namespace platform {
 
 enum class LogLevel { Debug = 0, Info = 1, Warning = 2, Error = 3, Off = 4 };
@@ -47,6 +50,13 @@ enum class Stream { Output, Error };
 
 // How long one line may wait for a stream to take it.
 constexpr int kLineWaitMillis = 100;
+// How long a program's end may wait, in all, for streams that owe their
+// reader a line.
+constexpr int kEndWaitMillis = 500;
+
+// Whether a line says why something failed: the last such line a stream
+// drops is kept and given to it later.
+enum class LineKind { Plain, Error };
 
 void SetLogLevel(LogLevel level);
 LogLevel GetLogLevel();
@@ -62,11 +72,24 @@ inline void LogError(std::string_view message)
 
 // Writes the text and a line end on the stream, as a line of its own (no
 // level, no prefix), within the bounded wait above.
-void WriteLine(Stream stream, std::string_view text);
+void WriteLine(Stream stream, std::string_view text, LineKind kind = LineKind::Plain);
 // Writes the texts as one message of several lines, each ended by a
 // carriage return and a line feed (the form of the game's messages on its
 // plugins), then a line end, as WriteLine does (at most 7 of them).
 void WriteCrLfLines(Stream stream, std::initializer_list<std::string_view> lines);
+
+// At the program's end: each stream that owes its reader the count of the
+// lines it dropped, or an error line it kept, gets one last wait for them,
+// both streams together at most kEndWaitMillis, never past until (a time of
+// MonotonicMillis, -1 for none) nor past the time an end request promises
+// the end (EndAtTheLatest). A stream that owes nothing costs no wait. A
+// return from main and exit() run this by themselves; the ways out through
+// _exit call it first. Safe in a signal's handler.
+void GiveOwedLines(int64_t until = -1);
+// The time (MonotonicMillis) by which an end request promises the end, -1
+// for none: the end's wait for owed lines never goes past it. Safe in a
+// signal's handler.
+void EndAtTheLatest(int64_t time);
 
 // One message put together without allocating, for what ends the program
 // (a signal's handler included) and threads other than the main one: the
@@ -86,6 +109,7 @@ private:
     char text_[PIPE_BUF];
     size_t size_ = 0;
     bool wanted_;
+    bool error_;
 };
 
 }  // namespace platform

@@ -15,8 +15,8 @@ void WriteSdlLine(void*, int, SDL_LogPriority priority, const char* message)
         nullptr, "VERBOSE", "DEBUG", "INFO", "WARN", "ERROR", "CRITICAL"};
     const int index = static_cast<int>(priority);
     const char* prefix = index > 0 && index < SDL_NUM_LOG_PRIORITIES ? kPrefixes[index] : nullptr;
-    WriteLine(Stream::Error,
-              std::string(prefix ? prefix : "LOG") + ": " + (message ? message : ""));
+    WriteLine(Stream::Error, std::string(prefix ? prefix : "LOG") + ": " + (message ? message : ""),
+              priority >= SDL_LOG_PRIORITY_ERROR ? LineKind::Error : LineKind::Plain);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <deque>
 
+#include "platform/Clock.h"
 #include "platform/Conv.h"
 #include "platform/Error.h"
 #include "platform/Log.h"
@@ -44,6 +45,9 @@ bool DispatchOne()
     EmitEvent(event);
     return true;
 }
+
+// The editor ends within this long of an end signal.
+constexpr int64_t kEndWithinMillis = 1000;
 
 // The self-pipe of the terminate signals: the handler writes the signal's
 // number and nothing else, on whichever thread the signal lands. It sets no
@@ -83,6 +87,7 @@ std::string SignalName(int signal)
 // the process by SIGPIPE instead of with code 0.
 [[noreturn]] void EndNow(int signal)
 {
+    const int64_t seen = MonotonicMillis();
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
@@ -94,6 +99,9 @@ std::string SignalName(int signal)
         line << "ending on " << SignalName(signal).c_str() << ": " << error.what();
         line.Write();
     }
+    // The end comes within a second of the signal: the lines a stream owes
+    // get what is left of it, less a little for the process's own end.
+    GiveOwedLines(seen + kEndWithinMillis - kEndWithinMillis / 5);
     _exit(0);
 }
 
@@ -128,7 +136,12 @@ void WriteToolkitMessage(QtMsgType type, const QMessageLogContext& context, cons
     const QString line = qFormatLogMessage(type, context, message);
     // A pattern that leaves nothing of the message (not an empty message)
     // prints nothing, as with the default.
-    if (!line.isNull()) WriteLine(Stream::Error, line.toLocal8Bit().toStdString());
+    const bool error = type == QtCriticalMsg || type == QtFatalMsg;
+    if (!line.isNull())
+        WriteLine(Stream::Error, line.toLocal8Bit().toStdString(),
+                  error ? LineKind::Error : LineKind::Plain);
+    // The toolkit ends the program at once: its reason must not stay owed.
+    if (type == QtFatalMsg) GiveOwedLines();
     // A fatal message while the toolkit starts means it found no display to
     // work on (no DISPLAY, a server gone, no platform plugin): a failure to
     // start, which ends with code 1 as the game's does, not an abort that

@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <regex>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -45,13 +44,6 @@ bool ReadUntil(int reading, const std::string& text, double seconds, std::string
     return true;
 }
 
-// What the game wrote, after the bytes the pipe was filled with.
-std::string AfterTheFill(const std::string& read)
-{
-    const size_t at = read.find_first_not_of('x');
-    return at == std::string::npos ? "" : read.substr(at);
-}
-
 enum class Moment { Loading, Playing };
 enum class Ending { Signal, DisplayLost };
 
@@ -64,11 +56,13 @@ struct EndCase {
 
 }  // namespace
 
-// Standard error is a pipe filled before the game starts, and nobody reads
-// it. The game is ended while it loads, or once it plays: then the pipe is
-// read up to the first frame and filled again, and the layout cannot be
-// saved (a folder stands in its place), so its warning meets the full pipe
-// as the game ends.
+// Standard error is a pipe nobody reads, full. The game is ended while it
+// loads (the pipe filled before it starts), or once it plays: the pipe then
+// has room until the game shows its first frame of the map (no line of the
+// game is dropped before, so the line that says so comes), and is filled
+// then; the layout cannot be saved (a folder stands in its place), so its
+// warning meets the full pipe as the game ends, and the lines the pipe owes
+// its reader get their last wait.
 TEST(GameOutput, AStandardErrorNobodyReadsNeverHoldsTheGame)
 {
     const EndCase cases[] = {
@@ -89,7 +83,12 @@ TEST(GameOutput, AStandardErrorNobodyReadsNeverHoldsTheGame)
         ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
         TestPipe err;
         ASSERT_TRUE(err.ok());
-        ASSERT_TRUE(FillPipeFromItsReadingEnd(err.reading()));
+        if (c.moment == Moment::Loading) {
+            ASSERT_TRUE(FillPipeFromItsReadingEnd(err.reading()));
+        } else {
+            // Room for every line of the start many times over.
+            ASSERT_GE(fcntl(err.reading(), F_SETPIPE_SZ, 1 << 20), 1 << 20);
+        }
         GameProcess game(folder, OnDisplay(server), {}, err.writing());
         err.CloseWriting();
         ASSERT_TRUE(game.started());
@@ -97,14 +96,8 @@ TEST(GameOutput, AStandardErrorNobodyReadsNeverHoldsTheGame)
             << "the game did not get to its plugins";
         if (c.moment == Moment::Playing) {
             std::string read;
-            ASSERT_TRUE(ReadUntil(err.reading(), "first map frame", kStartSeconds, read))
-                << AfterTheFill(read);
-            // What the full pipe cost the game is named first, once it was read.
-            const std::string lines = AfterTheFill(read);
-            EXPECT_TRUE(std::regex_search(lines, std::regex("^warning: [0-9]+ lines? to standard "
-                                                            "error (was|were) dropped: nobody "
-                                                            "read (it|them)\n")))
-                << lines;
+            ASSERT_TRUE(ReadUntil(err.reading(), "first map frame", kStartSeconds, read)) << read;
+            EXPECT_EQ(read.find("dropped"), std::string::npos) << read;
             ASSERT_TRUE(FillPipeFromItsReadingEnd(err.reading()));
         }
         const auto asked = std::chrono::steady_clock::now();

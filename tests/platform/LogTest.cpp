@@ -26,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
 #include "platform/SystemInternal.h"
@@ -131,6 +132,7 @@ struct Writer {
     std::function<std::string(const std::string& text)> line;
     const char* stream;  // as the line about drops names it
     size_t most;         // the longest text it keeps
+    bool error = false;  // its lines are error lines, the last one dropped kept
 };
 
 const Writer kWriters[] = {
@@ -143,7 +145,7 @@ const Writer kWriters[] = {
          line.Write();
      },
      [](const std::string& t) { return "error: " + t + "\n"; }, "standard error",
-     PIPE_BUF - sizeof "error: "},
+     PIPE_BUF - sizeof "error: ", true},
     {"WriteLine to standard error", STDERR_FILENO,
      [](const std::string& t) { WriteLine(Stream::Error, t); },
      [](const std::string& t) { return t + "\n"; }, "standard error", SIZE_MAX},
@@ -220,18 +222,21 @@ namespace {
 
 struct DropCase {
     int dropped;
-    std::string named;  // the line that names them, with "%s" for the stream
+    std::string named;       // the line that names them, with "%s" for the stream
+    std::string namedError;  // the same, where the last error line is given after it
 };
 
 }  // namespace
 
 // Once the stream takes a line again, a line first names how many were
-// dropped, once; the line then follows whole.
+// dropped, once, and the last error line among them follows (it is not
+// counted); the line then follows whole.
 TEST(OneWriter, TheLinesDroppedAreNamedOnceTheStreamTakesLinesAgain)
 {
     const DropCase cases[] = {
-        {1, "warning: 1 line to %s was dropped: nobody read it\n"},
-        {12, "warning: 12 lines to %s were dropped: nobody read them\n"},
+        {1, "warning: 1 line to %s was dropped: nobody read it\n", ""},
+        {12, "warning: 12 lines to %s were dropped: nobody read them\n",
+         "warning: 11 lines to %s were dropped: nobody read them\n"},
     };
     for (const Writer& w : kWriters) {
         for (const DropCase& c : cases) {
@@ -250,8 +255,9 @@ TEST(OneWriter, TheLinesDroppedAreNamedOnceTheStreamTakesLinesAgain)
             });
             ASSERT_TRUE(outcome.exited) << name;
             EXPECT_EQ(outcome.code, 0) << name;
-            std::string named = c.named;
-            named.replace(named.find("%s"), 2, w.stream);
+            std::string named = w.error ? c.namedError : c.named;
+            if (!named.empty()) named.replace(named.find("%s"), 2, w.stream);
+            if (w.error) named += w.line("lost");
             EXPECT_EQ(outcome.report, named + w.line("again") + w.line("and on")) << name;
         }
     }
@@ -807,4 +813,157 @@ TEST(OneWriter, ControlBytesInALineAreShownEscaped)
     });
     EXPECT_EQ(outcome.report,
               "Fehler: \\x1b]0;PWNED\\x07\\x1b[2J.png\r\nGrund: a\\x0d\\x0ab\r\nEnde\r\n\n");
+}
+
+namespace {
+
+// Whoever reads the pipe of standard error.
+enum class Reader { Late, Never, Gone };
+
+// What a child that wrote lines and then ended through exit() left.
+struct EndRun {
+    std::string read;     // what its standard error gave, once it said it ended
+    double seconds = -1;  // from when it said so to its end
+    int code = -1;
+};
+
+// Runs lines in a child whose standard error is a pipe, then ends it with
+// exit(1), as a return from main would. The pipe is read only once the
+// child says it ends (a reader that comes late), or never (held open
+// unread), or its reader is gone from the start.
+EndRun RunToItsEnd(const std::function<void()>& lines, Reader reader)
+{
+    EndRun run;
+    int err[2];
+    int said[2];
+    if (pipe2(err, O_CLOEXEC) != 0 || pipe2(said, O_CLOEXEC) != 0) return run;
+    const pid_t child = fork();
+    if (child == 0) {
+        alarm(20);
+        dup2(err[1], STDERR_FILENO);
+        if (reader == Reader::Gone) close(err[0]);
+        lines();
+        [[maybe_unused]] ssize_t n = write(said[1], "e", 1);
+        exit(1);
+    }
+    close(err[1]);
+    close(said[1]);
+    if (reader == Reader::Gone) close(err[0]);
+    char word = 0;
+    pollfd saying{said[0], POLLIN, 0};
+    if (child < 0 || poll(&saying, 1, 20000) != 1 || read(said[0], &word, 1) != 1) {
+        if (child > 0) kill(child, SIGKILL);
+    }
+    const auto start = std::chrono::steady_clock::now();
+    if (reader == Reader::Late) {
+        char bytes[4096];
+        pollfd ready{err[0], POLLIN, 0};
+        while (poll(&ready, 1, 5000) == 1) {
+            const ssize_t n = read(err[0], bytes, sizeof bytes);
+            if (n <= 0) break;
+            run.read.append(bytes, static_cast<size_t>(n));
+        }
+    }
+    int status = 0;
+    for (int i = 0; i < 1000 && waitpid(child, &status, WNOHANG) == 0; ++i) usleep(5000);
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (waitpid(child, &status, WNOHANG) == 0) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+    }
+    if (WIFEXITED(status)) run.code = WEXITSTATUS(status);
+    if (reader != Reader::Gone) close(err[0]);
+    close(said[0]);
+    return run;
+}
+
+// Three thousand lines that fill the pipe many times over, then the line
+// that says why the program fails, a moment later.
+void ManyLinesThenTheReason()
+{
+    for (int i = 1; i <= 3000; ++i) LogWarning("line " + std::to_string(i) + std::string(50, '.'));
+    usleep(50000);
+    LogError("the reason the program fails");
+}
+
+}  // namespace
+
+// A program whose standard error nobody reads while it runs drops most of
+// its lines, its failure reason among them. At its end, the stream gets one
+// last wait: a reader that comes then gets the count of what was dropped
+// and the reason, which was kept.
+TEST(OneWriter, AtTheEndTheCountAndTheLastErrorLineReachAReaderThatComesLate)
+{
+    const EndRun run = RunToItsEnd(ManyLinesThenTheReason, Reader::Late);
+    EXPECT_EQ(run.code, 1);
+    std::vector<std::string> lines;
+    for (size_t at = 0, end; (end = run.read.find('\n', at)) != std::string::npos; at = end + 1)
+        lines.push_back(run.read.substr(at, end - at));
+    ASSERT_GE(lines.size(), 3u) << run.read.substr(0, 300);
+    const size_t numbered = lines.size() - 2;
+    EXPECT_EQ(lines[numbered - 1],
+              "warning: line " + std::to_string(numbered) + std::string(50, '.'));
+    EXPECT_EQ(lines[numbered], "warning: " + std::to_string(3000 - numbered) +
+                                   " lines to standard error were dropped: nobody read them");
+    EXPECT_EQ(lines[numbered + 1], "error: the reason the program fails");
+    RecordProperty("lines that went before", std::to_string(numbered));
+}
+
+// The last wait is bounded: a program whose stream nobody ever reads still
+// ends within half a second of its last line, and one whose reader is gone,
+// or whose stream owes nothing, ends at once.
+TEST(OneWriter, AtTheEndAStreamNobodyReadsHoldsTheProgramHalfASecondAtMost)
+{
+    const struct {
+        const char* name;
+        Reader reader;
+        std::function<void()> lines;
+        double least, most;
+    } cases[] = {
+        {"nobody reads", Reader::Never, ManyLinesThenTheReason, kEndWaitMillis / 1000.0 * 0.9, 2.0},
+        {"the reader gone", Reader::Gone, ManyLinesThenTheReason, 0, 0.3},
+        {"nothing owed", Reader::Never, [] { LogError("one line, which goes"); }, 0, 0.3},
+    };
+    for (const auto& c : cases) {
+        const EndRun run = RunToItsEnd(c.lines, c.reader);
+        EXPECT_EQ(run.code, 1) << c.name;
+        EXPECT_GE(run.seconds, c.least) << c.name;
+        EXPECT_LE(run.seconds, c.most) << c.name;
+        RecordProperty(std::string("seconds to the end, ") + c.name, std::to_string(run.seconds));
+    }
+}
+
+// Both streams owe their reader and nobody reads either: they wait
+// together, half a second in all, and an end request's promise cuts the wait
+// shorter.
+TEST(OneWriter, TheLastWaitOfBothStreamsIsHalfASecondInAll)
+{
+    const struct {
+        const char* name;
+        int64_t endIn;  // ms from now an end request promises the end; -1 for none
+        double least, most;
+    } cases[] = {
+        {"no end request", -1, kEndWaitMillis * 0.9, kEndWaitMillis * 1.6},
+        {"an end promised in 100 ms", 100, 90, 400},
+    };
+    for (const auto& c : cases) {
+        const ChildOutcome outcome = RunInChild([&c](std::string& report) {
+            alarm(10);
+            const int out = PipeAs(STDOUT_FILENO);
+            const int err = PipeAs(STDERR_FILENO);
+            if (out < 0 || err < 0) return 2;
+            FillStream(STDOUT_FILENO);
+            FillStream(STDERR_FILENO);
+            PrintLine("dropped");
+            LogError("dropped");
+            if (c.endIn >= 0) EndAtTheLatest(MonotonicMillis() + c.endIn);
+            report = std::to_string(MillisOf([] { GiveOwedLines(); }));
+            return 0;
+        });
+        ASSERT_EQ(outcome.code, 0) << c.name;
+        const double ms = std::stod(outcome.report);
+        EXPECT_GE(ms, c.least) << c.name;
+        EXPECT_LE(ms, c.most) << c.name;
+        RecordProperty(std::string("ms of the last wait, ") + c.name, outcome.report);
+    }
 }

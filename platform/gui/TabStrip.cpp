@@ -1,11 +1,12 @@
 #include "platform/gui/TabStrip.h"
 
+#include <algorithm>
+
 #include <QFrame>
 #include <QIcon>
 #include <QPixmap>
 #include <QSignalBlocker>
 #include <QTabBar>
-#include <QVariant>
 #include <QWheelEvent>
 
 #include "platform/gui/GuiInternal.h"
@@ -14,32 +15,9 @@ namespace platform::gui {
 namespace {
 
 constexpr int kTabIconSize = 16;
-
-// What an item carries besides its text; the tooltip as given, since Qt
-// shows it with other line ends.
-struct ItemData {
-    Object* object = nullptr;
-    int icon = -1;
-    std::string tooltip;
-};
-
-QVariant ToVariant(const ItemData& data)
-{
-    return QVariantList{QVariant::fromValue(reinterpret_cast<quintptr>(data.object)),
-                        QVariant(data.icon), QVariant(ToQ(data.tooltip))};
-}
-
-ItemData FromVariant(const QVariant& value)
-{
-    const QVariantList list = value.toList();
-    ItemData data;
-    if (list.size() == 3) {
-        data.object = reinterpret_cast<Object*>(list[0].value<quintptr>());
-        data.icon = list[1].toInt();
-        data.tooltip = FromQ(list[2].toString());
-    }
-    return data;
-}
+// A selected tab this close to either end of a bar that holds only some of
+// the items moves the bar's items along.
+constexpr int kBarMargin = TabStrip::barTabs / 8;
 
 // The bar of a strip. Qt lays out every tab again on each insertion (also
 // in a hidden bar, which lays out when asked where the pointer is), measuring
@@ -83,13 +61,6 @@ TabParts Parts(QWidget* outer)
             outer ? outer->findChild<QFrame*>(QString(), Qt::FindDirectChildrenOnly) : nullptr};
 }
 
-// What the item at the index carries; the defaults for an index outside the strip.
-ItemData ItemAt(QTabBar* bar, int index)
-{
-    if (!bar || index < 0 || index >= bar->count()) return {};
-    return FromVariant(bar->tabData(index));
-}
-
 }  // namespace
 
 std::shared_ptr<TabStrip> TabStrip::Create(Gadget* parent, int x, int y, int width, int height,
@@ -114,8 +85,13 @@ std::shared_ptr<TabStrip> TabStrip::Create(Gadget* parent, int x, int y, int wid
         bar->removeTab(0);
     }
     strip->icons_ = icons;
-    QObject::connect(bar, &QTabBar::currentChanged,
-                     [raw = strip.get()](int index) { raw->Post(EVENT_GUI_ACTION, index); });
+    QObject::connect(bar, &QTabBar::currentChanged, [raw = strip.get(), bar](int index) {
+        raw->Post(EVENT_GUI_ACTION, raw->FirstInBar() + index);
+        // Once the selection is handled: the bar's own handling of the
+        // click or key is not yet done.
+        QMetaObject::invokeMethod(
+            bar, [raw] { raw->KeepSelectedInside(); }, Qt::QueuedConnection);
+    });
     strip->Attach(parent, outer, client, x, y, width, height);
     outer->show();
     return strip;
@@ -133,6 +109,11 @@ void TabStrip::PlaceClient()
 
 int TabStrip::Count() const
 {
+    return static_cast<int>(items_.size());
+}
+
+int TabStrip::InBar() const
+{
     QTabBar* bar = Parts(widget()).bar;
     return bar ? bar->count() : 0;
 }
@@ -140,90 +121,221 @@ int TabStrip::Count() const
 void TabStrip::InsertItem(int index, const std::string& text, const std::string& tooltip, int icon,
                           Object* object)
 {
-    QTabBar* bar = Parts(widget()).bar;
-    if (!bar) return;
-    QSignalBlocker quiet(bar);
-    if (index < 0 || index > bar->count()) index = bar->count();
-    bar->insertTab(index, ToQ(text));
-    SetItem(index, text, tooltip, icon, object);
+    InsertItems(index, {{text, tooltip, icon, object}});
 }
+
+// While the bar's tabs change, its layouts take a fixed size for each tab;
+// at the end one layout measures every tab once. The program's changes
+// give no event.
+class TabStrip::Changing {
+public:
+    explicit Changing(TabStrip& strip)
+        : strip_(strip),
+          bar_(dynamic_cast<StripTabBar*>(Parts(strip.widget()).bar)),
+          quiet_(bar_),
+          changes_(strip.tabChanges_)
+    {
+        if (bar_) bar_->filling = true;
+    }
+    ~Changing()
+    {
+        if (!bar_) return;
+        bar_->filling = false;
+        // Any change of a tab lays the bar out (a hidden one when next shown
+        // or asked), and keeps the current tab in view.
+        if (strip_.tabChanges_ != changes_ && bar_->count() > 0)
+            bar_->setTabText(0, bar_->tabText(0));
+    }
+    Changing(const Changing&) = delete;
+    Changing& operator=(const Changing&) = delete;
+
+private:
+    TabStrip& strip_;
+    StripTabBar* bar_;
+    QSignalBlocker quiet_;
+    int changes_;
+};
 
 void TabStrip::InsertItems(int index, const std::vector<Item>& items)
 {
-    auto* bar = dynamic_cast<StripTabBar*>(Parts(widget()).bar);
+    QTabBar* bar = Parts(widget()).bar;
     if (!bar || items.empty()) return;
-    if (index < 0 || index > bar->count()) index = bar->count();
-    const int first = index;
-    bar->filling = true;
-    for (const Item& item : items)
-        InsertItem(index++, item.text, item.tooltip, item.icon, item.object);
-    bar->filling = false;
-    // Any change of a tab lays the bar out (a hidden one when next shown or
-    // asked), now measuring every tab, and keeps the current tab in view.
+    const int count = Count();
+    if (index < 0 || index > count) index = count;
+    const int added = static_cast<int>(items.size());
+    int selected = Selected();
+    // The bar keeps the tab selected that was; the first item into an
+    // empty strip is selected.
+    if (selected < 0)
+        selected = index;
+    else if (index <= selected)
+        selected += added;
+    items_.insert(items_.begin() + index, items.begin(), items.end());
+    Changing changing(*this);
+    if (index < first_) {
+        first_ += added;
+    } else if (index <= first_ + InBar()) {
+        // As many as the bar takes go in where they stand; the tabs pushed
+        // past its end go.
+        const int tab = index - first_;
+        const int taken = std::min(added, barTabs - tab);
+        for (int i = 0; i < taken; ++i) InsertTab(tab + i, items_[static_cast<size_t>(index + i)]);
+        while (InBar() > barTabs) RemoveTab(InBar() - 1);
+    }
+    ShowSelected(selected);
+}
+
+void TabStrip::InsertTab(int tab, const Item& item)
+{
+    QTabBar* bar = Parts(widget()).bar;
+    ++tabChanges_;
+    bar->insertTab(tab, QString());
+    shown_.insert(shown_.begin() + tab, Item{});
+    SetTab(tab, item);
+}
+
+void TabStrip::RemoveTab(int tab)
+{
+    ++tabChanges_;
+    Parts(widget()).bar->removeTab(tab);
+    shown_.erase(shown_.begin() + tab);
+}
+
+void TabStrip::SetTab(int tab, const Item& item)
+{
+    QTabBar* bar = Parts(widget()).bar;
     QSignalBlocker quiet(bar);
-    bar->setTabText(first, bar->tabText(first));
+    Item& was = shown_[static_cast<size_t>(tab)];
+    // Only what changes is passed on: a new text or icon lays out the bar.
+    // A new tab has no text, no tooltip and no icon.
+    if (was.text != item.text || was.icon != item.icon) ++tabChanges_;
+    if (was.text != item.text) bar->setTabText(tab, ToQ(item.text));
+    if (was.tooltip != item.tooltip) bar->setTabToolTip(tab, DisplayText(item.tooltip));
+    if (was.icon != item.icon) {
+        const QPixmap* pixmap = icons_ ? icons_->Icon(item.icon) : nullptr;
+        bar->setTabIcon(tab, pixmap ? QIcon(*pixmap) : QIcon());
+    }
+    was = item;
 }
 
 void TabStrip::SetItem(int index, const std::string& text, const std::string& tooltip, int icon,
                        Object* object)
 {
-    QTabBar* bar = Parts(widget()).bar;
-    if (!bar || index < 0 || index >= bar->count()) return;
-    // Only what changes is passed on: a new text or icon lays out the bar.
-    const bool carried = bar->tabData(index).isValid();
-    const ItemData now = ItemAt(bar, index);
-    QSignalBlocker quiet(bar);
-    if (FromQ(bar->tabText(index)) != text) bar->setTabText(index, ToQ(text));
-    if (!carried || now.tooltip != tooltip) bar->setTabToolTip(index, DisplayText(tooltip));
-    if (now.icon != icon) {
-        const QPixmap* pixmap = icons_ ? icons_->Icon(icon) : nullptr;
-        bar->setTabIcon(index, pixmap ? QIcon(*pixmap) : QIcon());
-    }
-    if (!carried || now.object != object || now.icon != icon || now.tooltip != tooltip)
-        bar->setTabData(index, ToVariant({object, icon, tooltip}));
+    if (index < 0 || index >= Count()) return;
+    Item& item = items_[static_cast<size_t>(index)];
+    item = {text, tooltip, icon, object};
+    const int tab = index - first_;
+    if (tab >= 0 && tab < InBar()) SetTab(tab, item);
 }
 
 void TabStrip::RemoveItem(int index)
 {
     QTabBar* bar = Parts(widget()).bar;
-    if (!bar || index < 0 || index >= bar->count()) return;
-    QSignalBlocker quiet(bar);
-    bar->removeTab(index);
+    if (!bar || index < 0 || index >= Count()) return;
+    // As the bar does: the tab after the removed selected one is selected,
+    // or the one before it when it was the last.
+    int selected = Selected();
+    items_.erase(items_.begin() + index);
+    if (index < selected || selected >= Count()) --selected;
+    Changing changing(*this);
+    if (index < first_) {
+        --first_;
+    } else if (index < first_ + InBar()) {
+        // The item after the bar's last fills its place, or the one before
+        // its first at the end of the items.
+        RemoveTab(index - first_);
+        if (first_ + InBar() < Count()) {
+            InsertTab(InBar(), items_[static_cast<size_t>(first_ + InBar())]);
+        } else if (first_ > 0) {
+            --first_;
+            InsertTab(0, items_[static_cast<size_t>(first_)]);
+        }
+    }
+    ShowSelected(selected);
 }
 
 void TabStrip::Select(int index)
 {
     QTabBar* bar = Parts(widget()).bar;
-    if (!bar || index < 0 || index >= bar->count()) return;
-    QSignalBlocker quiet(bar);
-    bar->setCurrentIndex(index);
+    if (!bar || index < 0 || index >= Count()) return;
+    if (index < first_ || index >= first_ + InBar()) {
+        Changing changing(*this);
+        ShowSelected(index);
+        return;
+    }
+    {
+        QSignalBlocker quiet(bar);
+        bar->setCurrentIndex(index - first_);
+    }
+    KeepSelectedInside();
 }
 
 int TabStrip::Selected() const
 {
     QTabBar* bar = Parts(widget()).bar;
-    return bar ? bar->currentIndex() : -1;
+    return bar && bar->currentIndex() >= 0 ? first_ + bar->currentIndex() : -1;
+}
+
+int TabStrip::FirstAround(int item) const
+{
+    return std::clamp(item - barTabs / 2, 0, std::max(Count() - barTabs, 0));
+}
+
+void TabStrip::ShowSelected(int selected)
+{
+    QTabBar* bar = Parts(widget()).bar;
+    if (selected < 0 || selected >= Count()) return;
+    if (selected < first_ || selected >= first_ + InBar()) FillBar(FirstAround(selected));
+    QSignalBlocker quiet(bar);
+    bar->setCurrentIndex(selected - first_);
+}
+
+void TabStrip::KeepSelectedInside()
+{
+    const int selected = Selected();
+    if (Count() <= barTabs || selected < 0) return;
+    const int tab = selected - first_;
+    const bool nearStart = tab < kBarMargin && first_ > 0;
+    const bool nearEnd = InBar() - 1 - tab < kBarMargin && first_ + InBar() < Count();
+    if (!nearStart && !nearEnd) return;
+    Changing changing(*this);
+    FillBar(FirstAround(selected));
+    ShowSelected(selected);
+}
+
+void TabStrip::FillBar(int first)
+{
+    // The tabs there are reused, each changed only where it shows another.
+    const int tabs = std::min(barTabs, Count() - first);
+    while (InBar() > tabs) RemoveTab(InBar() - 1);
+    for (int tab = 0; tab < tabs; ++tab) {
+        const Item& item = items_[static_cast<size_t>(first + tab)];
+        if (tab < InBar())
+            SetTab(tab, item);
+        else
+            InsertTab(tab, item);
+    }
+    first_ = first;
 }
 
 std::string TabStrip::ItemText(int index) const
 {
-    QTabBar* bar = Parts(widget()).bar;
-    return bar ? FromQ(bar->tabText(index)) : "";
+    return index >= 0 && index < Count() ? items_[static_cast<size_t>(index)].text : "";
 }
 
 std::string TabStrip::ItemTooltip(int index) const
 {
-    return ItemAt(Parts(widget()).bar, index).tooltip;
+    return index >= 0 && index < Count() ? items_[static_cast<size_t>(index)].tooltip : "";
 }
 
 int TabStrip::ItemIcon(int index) const
 {
-    return ItemAt(Parts(widget()).bar, index).icon;
+    return index >= 0 && index < Count() ? items_[static_cast<size_t>(index)].icon : -1;
 }
 
 Object* TabStrip::ItemObject(int index) const
 {
-    return ItemAt(Parts(widget()).bar, index).object;
+    return index >= 0 && index < Count() ? items_[static_cast<size_t>(index)].object : nullptr;
 }
 
 int TabStrip::MeasuredTabs() const
@@ -234,8 +346,8 @@ int TabStrip::MeasuredTabs() const
 
 int TabStrip::FindItem(const Object* object) const
 {
-    for (int i = 0; i < Count(); ++i)
-        if (ItemObject(i) == object) return i;
+    for (size_t i = 0; i < items_.size(); ++i)
+        if (items_[i].object == object) return static_cast<int>(i);
     return -1;
 }
 

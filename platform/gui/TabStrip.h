@@ -17,7 +17,10 @@ namespace platform::gui {
 //
 // The bar lays out all its tabs again on every change of an item, so a
 // change that changes nothing is not passed on, and many items are inserted
-// together with one layout.
+// together with one layout. For the same reason the bar holds at most
+// barTabs tabs: a strip of more items shows that many around the selected
+// one, and selecting a tab near either end of them moves them along, so the
+// work of a change does not grow with the number of items.
 class TabStrip : public Gadget {
 public:
     struct Item {
@@ -26,6 +29,7 @@ public:
         int icon = -1;
         Object* object = nullptr;
     };
+    static constexpr int barTabs = 512;
 
     static std::shared_ptr<TabStrip> Create(Gadget* parent, int x, int y, int width, int height,
                                             const IconStripPtr& icons);
@@ -53,12 +57,38 @@ public:
     // How many tabs the bar has measured for its layouts so far: a bar lays
     // out all its tabs on every change of an item.
     int MeasuredTabs() const;
+    // The item of the bar's first tab, and how many the bar holds: all
+    // items, or barTabs of them around the selected one.
+    int FirstInBar() const { return first_; }
+    int InBar() const;
 
 private:
+    class Changing;
+
     void PlaceClient() override;
+    // The bar's tabs, each as shown_ holds what it shows.
+    void InsertTab(int tab, const Item& item);
+    void RemoveTab(int tab);
+    void SetTab(int tab, const Item& item);
+    // Makes the bar show the items from the index on, as many as it holds.
+    void FillBar(int first);
+    // Selects the item in the bar, moving the bar's items to it when it is
+    // not among them.
+    void ShowSelected(int selected);
+    // Moves the bar's items along when the selected one is near either end
+    // of them and more items lie beyond.
+    void KeepSelectedInside();
+    // The first of the bar's items when it holds the item in the middle.
+    int FirstAround(int item) const;
 
     IconStripPtr icons_;
     int barHeight_ = 0;
+    std::vector<Item> items_;
+    // What each of the bar's tabs shows; they show the items from first_ on.
+    std::vector<Item> shown_;
+    int first_ = 0;
+    // Changes of the bar's tabs that lay it out, counted.
+    int tabChanges_ = 0;
 };
 
 using TabStripPtr = std::shared_ptr<TabStrip>;

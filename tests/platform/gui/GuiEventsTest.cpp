@@ -331,6 +331,85 @@ TEST(GuiEvents, AGadgetFreedFromItsOwnEventTakesItsQueuedEventsAlong)
     EXPECT_TRUE(remove->IsFreed());
 }
 
+// A strip of many items laid out all its tabs on every change: opening a
+// file of 20 000 scopes took seconds in the bar alone. The bar holds the
+// tabs around the selected item; the items are all there, and a tab the
+// user selects near either end of the bar moves the bar's tabs along.
+TEST(GuiEvents, AStripOfManyItemsHoldsTheTabsAroundTheSelectedOne)
+{
+    auto root = Panel::Create(nullptr, 0, 0, 400, 200, PanelStyle::Plain);
+    auto strip = TabStrip::Create(root.get(), 0, 0, 400, 200, nullptr);
+    auto* bar = strip->widget()->findChild<QTabBar*>();
+    ASSERT_NE(bar, nullptr);
+    constexpr int kItems = 5000;
+    std::vector<Object> objects(kItems);
+    std::vector<TabStrip::Item> items;
+    for (int i = 0; i < kItems; ++i)
+        items.push_back({"Bereich " + std::to_string(i), "Tipp", -1, &objects[i]});
+    strip->InsertItems(0, items);
+    // The bar's tabs, as the items they show.
+    auto barTexts = [&] {
+        std::vector<std::string> texts;
+        for (int tab = 0; tab < bar->count(); ++tab)
+            texts.push_back(bar->tabText(tab).toStdString());
+        return texts;
+    };
+    auto itemTexts = [&](int first, int count) {
+        std::vector<std::string> texts;
+        for (int i = first; i < first + count; ++i) texts.push_back(strip->ItemText(i));
+        return texts;
+    };
+    ASSERT_EQ(strip->Count(), kItems);
+    EXPECT_EQ(strip->InBar(), TabStrip::barTabs);
+    EXPECT_EQ(strip->Selected(), 0);
+    EXPECT_EQ(strip->ItemObject(1500), &objects[1500]);
+    EXPECT_EQ(strip->FindItem(&objects[4999]), 4999);
+    // A few layouts of the bar's tabs, not one of all items.
+    EXPECT_LE(strip->MeasuredTabs(), 4 * TabStrip::barTabs);
+
+    // Selected by the program far along: the bar moves there at once.
+    int measured = strip->MeasuredTabs();
+    strip->Select(4000);
+    EXPECT_EQ(strip->Selected(), 4000);
+    EXPECT_EQ(strip->FirstInBar(), 4000 - TabStrip::barTabs / 2);
+    EXPECT_EQ(barTexts(), itemTexts(strip->FirstInBar(), TabStrip::barTabs));
+    EXPECT_EQ(bar->currentIndex(), TabStrip::barTabs / 2);
+    EXPECT_LE(strip->MeasuredTabs() - measured, 4 * TabStrip::barTabs);
+
+    // Selected by the user at the bar's last tab: the event names the item,
+    // and the bar's tabs move along once it is handled.
+    Recorder recorder;
+    const int last = strip->FirstInBar() + TabStrip::barTabs - 1;
+    bar->setCurrentIndex(bar->count() - 1);
+    PumpEvents();
+    ASSERT_EQ(recorder.events.size(), 1u);
+    EXPECT_EQ(recorder.events[0].source, strip.get());
+    EXPECT_EQ(recorder.events[0].data, last);
+    EXPECT_EQ(strip->Selected(), last);
+    EXPECT_EQ(strip->FirstInBar(), last - TabStrip::barTabs / 2);
+    EXPECT_EQ(barTexts(), itemTexts(strip->FirstInBar(), TabStrip::barTabs));
+
+    // Changes of items reach the bar's tabs, wherever they stand.
+    strip->SetItem(last, "Neu", "", -1, &objects[last]);
+    EXPECT_EQ(bar->tabText(bar->currentIndex()).toStdString(), "Neu");
+    strip->RemoveItem(last);
+    EXPECT_EQ(strip->Count(), kItems - 1);
+    EXPECT_EQ(strip->Selected(), last);
+    EXPECT_EQ(strip->ItemText(last), "Bereich " + std::to_string(last + 1));
+    EXPECT_EQ(barTexts(), itemTexts(strip->FirstInBar(), TabStrip::barTabs));
+    strip->InsertItem(0, "Vorn", "", -1, nullptr);
+    EXPECT_EQ(strip->Selected(), last + 1);
+    EXPECT_EQ(strip->ItemText(0), "Vorn");
+    EXPECT_EQ(barTexts(), itemTexts(strip->FirstInBar(), TabStrip::barTabs));
+
+    // Down to what a bar holds, it holds all items again.
+    strip->Select(10);
+    while (strip->Count() > TabStrip::barTabs - 12) strip->RemoveItem(strip->Count() - 1);
+    EXPECT_EQ(strip->FirstInBar(), 0);
+    EXPECT_EQ(barTexts(), itemTexts(0, TabStrip::barTabs - 12));
+    EXPECT_EQ(strip->Selected(), 10);
+}
+
 TEST(GuiDialogs, EscapeOrClosingTheRealQuestionCancels)
 {
     for (bool escape : {true, false}) {

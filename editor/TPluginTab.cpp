@@ -413,23 +413,21 @@ int TPluginTab::useFile(const std::string& path)
     for (const TTextFieldPtr& row : headerInformations) row->fromReader(*reader, 0);
     auto first = CurrentTabGroup();
     const int scopes = reader->CountScopes();
-    // Every scope is built and read before the tabs go in, all at once: the
-    // strip then sets and lays out its tabs once, not once per scope. It is
-    // hidden meanwhile: each gadget shown inside a shown one queues a layout
-    // request, and the toolkit looks through all queued events for each.
+    // Every scope is read before the tabs go in, all at once: the strip then
+    // sets and lays out its tabs once, not once per scope. A scope is data
+    // until it is first shown: nothing of it is built here.
     // A scope of a type the definition lacks is not shown as one of another
     // type: the page holds no such scope (read keeps none for it), and the
     // box names it as lost.
     std::vector<TPluginTabGroupPtr> read;
     std::vector<TPluginTabGroupPtr> shown;
-    tabber->Show(false);
     for (int k = 1; k <= scopes; ++k) {
-        auto scope = TPluginTabGroup::Create(this);
-        read.push_back(scope->ReadIn(*reader, k) != 0 ? scope : nullptr);
-        if (read.back()) shown.push_back(scope);
+        read.push_back(TPluginTabGroup::Read(this, *reader, k));
+        if (read.back()) shown.push_back(read.back());
     }
     // The page's own empty scope goes below, which selects and shows the
     // file's first; the last read is not shown on the way.
+    tabber->Show(false);
     AddScopes(shown, !first);
     tabber->Show(true);
     // The page's own empty scope goes unless the file has none.

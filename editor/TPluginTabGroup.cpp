@@ -6,24 +6,56 @@
 #include "editor/TPluginType.h"
 
 namespace orvendel {
+namespace {
+
+// The index of the definition's first group of the name (compared exactly),
+// or -1.
+int GroupIndex(const TPlugin& definition, const std::string& name)
+{
+    for (size_t i = 0; i < definition.groups.size(); ++i)
+        if (definition.groups[i]->groupName == name) return static_cast<int>(i);
+    return -1;
+}
+
+}  // namespace
 
 std::shared_ptr<TPluginTabGroup> TPluginTabGroup::Create(TPluginTab* page)
 {
     auto group = std::make_shared<TPluginTabGroup>();
-    group->generate(page);
+    group->tab = page;
+    group->types.resize(page->app->plugin->groups.size());
+    group->SelectItem(0);
     return group;
 }
 
-int TPluginTabGroup::generate(TPluginTab* page)
+std::shared_ptr<TPluginTabGroup> TPluginTabGroup::Read(TPluginTab* page,
+                                                       const TPluginReader& reader, int scope)
+{
+    const int index = GroupIndex(*page->app->plugin, reader.GetPluginTyp(scope));
+    if (index < 0) return nullptr;
+    auto group = std::make_shared<TPluginTabGroup>();
+    group->tab = page;
+    group->types.resize(page->app->plugin->groups.size());
+    group->SelectItem(index);
+    for (const TTextFieldPtr& row : group->currentPluginType()->textfields)
+        row->fromReader(reader, scope);
+    return group;
+}
+
+void TPluginTabGroup::MakeType(int index)
+{
+    const auto at = static_cast<size_t>(index);
+    if (index < 0 || at >= types.size() || types[at]) return;
+    types[at] = TPluginType::Create(this, tab->app->plugin->groups[at], 27);
+}
+
+void TPluginTabGroup::Build()
 {
     using namespace platform::gui;
-    tab = page;
-    Gadget* strip = page->tabber.get();
+    Gadget* strip = tab->tabber.get();
     panel =
         Panel::Create(strip, 0, 0, strip->ClientWidth(), strip->ClientHeight(), PanelStyle::Plain);
     panel->SetAnchors(ANCHOR_ALL);
-    // Hidden until its tab is selected: the rows of its types are built then.
-    panel->Show(false);
     const int width = panel->ClientWidth();
     lblCB = Label::Create(panel.get(), 2, 2, 100, 20, "Plugintyp:");
     lblCB->SetAnchors(ANCHOR_LEFT | ANCHOR_TOP);
@@ -35,13 +67,10 @@ int TPluginTabGroup::generate(TPluginTab* page)
         Button::Create(panel.get(), comboBox->X() + comboBox->Width(), comboBox->Y(), 20, 20, "X");
     cmdRemove->SetAnchors(ANCHOR_RIGHT | ANCHOR_TOP);
     cmdRemove->SetTooltip("Entfernen");
-    for (const TPluginGroupPtr& definition : page->app->plugin->groups) {
-        auto type = TPluginType::Create(this, definition, 27);
-        types.push_back(type);
-        comboBox->AddItem(definition->groupName, type.get());
-    }
-    SelectItem(0);
-    return 0;
+    cmdRemove->Enable(removable_);
+    for (const TPluginGroupPtr& definition : tab->app->plugin->groups)
+        comboBox->AddItem(definition->groupName, nullptr);
+    comboBox->Select(currentItem);
 }
 
 std::string TPluginTabGroup::GetName() const
@@ -58,10 +87,8 @@ std::string TPluginTabGroup::GetTip() const
 
 std::shared_ptr<TPluginType> TPluginTabGroup::currentPluginType() const
 {
-    platform::Object* attached = comboBox->ItemObject(currentItem);
-    for (const TPluginTypePtr& type : types)
-        if (type.get() == attached) return type;
-    return nullptr;
+    if (currentItem < 0 || static_cast<size_t>(currentItem) >= types.size()) return nullptr;
+    return types[static_cast<size_t>(currentItem)];
 }
 
 int TPluginTabGroup::remove()
@@ -69,37 +96,28 @@ int TPluginTabGroup::remove()
     // The page lets go of this scope; it lives until this call is done.
     auto self = std::static_pointer_cast<TPluginTabGroup>(shared_from_this());
     if (!tab->removeTab(this)) return 0;
-    panel->Free();
+    if (panel) panel->Free();
     return 1;
 }
 
 int TPluginTabGroup::selectPluginTypeByText(const std::string& name)
 {
-    for (int i = 0; i < comboBox->Count(); ++i)
-        if (comboBox->ItemText(i) == name) {
-            SelectItem(i);
-            return 1;
-        }
-    return 0;
+    const int index = GroupIndex(*tab->app->plugin, name);
+    if (index < 0) return 0;
+    SelectItem(index);
+    return 1;
 }
 
 int TPluginTabGroup::updateTypes()
 {
     auto current = currentPluginType();
     for (const TPluginTypePtr& type : types)
-        if (type != current) type->HIDE();
+        if (type && type != current) type->HIDE();
     if (current) {
         current->SHOW();
         current->OnResize();
     }
     return 0;
-}
-
-int TPluginTabGroup::ReadIn(const TPluginReader& reader, int scope)
-{
-    if (!selectPluginTypeByText(reader.GetPluginTyp(scope))) return 0;
-    for (const TTextFieldPtr& row : currentPluginType()->textfields) row->fromReader(reader, scope);
-    return 1;
 }
 
 int TPluginTabGroup::WriteToStream(std::vector<std::string>& stream) const
@@ -116,8 +134,9 @@ int TPluginTabGroup::WriteToStream(std::vector<std::string>& stream) const
 
 int TPluginTabGroup::SelectItem(int index)
 {
-    if (index < 0) return 0;
-    comboBox->Select(index);
+    if (index < 0 || static_cast<size_t>(index) >= types.size()) return 0;
+    MakeType(index);
+    if (comboBox) comboBox->Select(index);
     currentItem = index;
     updateTypes();
     return 0;
@@ -125,10 +144,12 @@ int TPluginTabGroup::SelectItem(int index)
 
 int TPluginTabGroup::OnEvent(const platform::Event& event)
 {
-    if (event.id == platform::EVENT_GUI_ACTION && event.source == comboBox.get()) {
+    if (comboBox && event.id == platform::EVENT_GUI_ACTION && event.source == comboBox.get()) {
+        MakeType(event.data);
         currentItem = event.data;
         updateTypes();
-    } else if (event.id == platform::EVENT_GUI_ACTION && event.source == cmdRemove.get()) {
+    } else if (cmdRemove && event.id == platform::EVENT_GUI_ACTION &&
+               event.source == cmdRemove.get()) {
         remove();
     } else if (auto type = currentPluginType()) {
         type->OnEvent(event);
@@ -144,26 +165,29 @@ int TPluginTabGroup::OnResize()
 
 int TPluginTabGroup::enableRemove()
 {
-    cmdRemove->Enable(true);
+    removable_ = true;
+    if (cmdRemove) cmdRemove->Enable(true);
     return 0;
 }
 
 int TPluginTabGroup::disableRemove()
 {
-    cmdRemove->Enable(false);
+    removable_ = false;
+    if (cmdRemove) cmdRemove->Enable(false);
     return 0;
 }
 
 int TPluginTabGroup::SHOW()
 {
+    if (!panel) Build();
     panel->Show(true);
-    if (auto type = currentPluginType()) type->SHOW();
+    updateTypes();
     return 0;
 }
 
 int TPluginTabGroup::HIDE()
 {
-    panel->Show(false);
+    if (panel) panel->Show(false);
     return 0;
 }
 

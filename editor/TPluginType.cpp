@@ -90,7 +90,7 @@ int TPluginType::OnResize()
 int TPluginType::SHOW()
 {
     if (!IsBuilt()) {
-        if (!tab->panel->IsShown()) return 0;
+        if (!tab->panel || !tab->panel->IsShown()) return 0;
         Build();
     }
     viewPanel->Show(true);

@@ -267,7 +267,7 @@ TEST_F(PluginPage, OpeningMeasuresEachScopeTabAFixedNumberOfTimes)
 
     auto big = Page(app->tabs.size() - 1);
     EXPECT_EQ(big->currentItem, 0);
-    EXPECT_TRUE(big->getTabGroups()[149]->cmdRemove->IsEnabled());
+    EXPECT_TRUE(big->getTabGroups()[149]->IsRemovable());
     const int before = big->tabber->MeasuredTabs();
     Type(Row(*big->getTabGroups()[0], "name"), "x");
     EXPECT_EQ(big->tabber->ItemText(0), "Weg 1x");
@@ -287,9 +287,12 @@ TEST_F(PluginPage, AScopesRowsAreBuiltWhenItsTabIsFirstShown)
     EXPECT_EQ(ScopeTexts(*page),
               (std::vector<std::string>{"Erste", "<not nameable>", "Dritte", "Hinzufügen"}));
     EXPECT_NE(Scope(0)->currentPluginType()->viewPanel, nullptr);
-    EXPECT_EQ(Scope(0)->types[2]->viewPanel, nullptr);
+    // A type never chosen is not made; a scope never shown has no widgets.
+    EXPECT_EQ(Scope(0)->types[2], nullptr);
     EXPECT_EQ(Scope(1)->currentPluginType()->viewPanel, nullptr);
     EXPECT_EQ(Scope(2)->currentPluginType()->viewPanel, nullptr);
+    EXPECT_EQ(Scope(1)->panel, nullptr);
+    EXPECT_EQ(Scope(2)->comboBox, nullptr);
     EXPECT_EQ(Row(*Scope(1), "v1")->txtField, nullptr);
     EXPECT_EQ(Row(*Scope(1), "v1")->getValue(), "x");
     EXPECT_EQ(Row(*Scope(1), "v2")->getValue(), "2");

@@ -8,6 +8,7 @@
 #include <random>
 
 #include "editor/TPluginTab.h"
+#include "platform/Clock.h"
 #include "platform/Conv.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
@@ -232,9 +233,11 @@ int TApplet::LoadFile(const std::string& path)
         return 0;
     }
     auto page = crateFile();
-    if (!page->useFile(file)) {
+    const int opened = OpenInto(page, file);
+    if (opened != 1) {
         removeTab(page);
-        _loadError(file, page->loadFailure);
+        // An open the user stopped leaves nothing behind and nothing to say.
+        if (opened == 0) _loadError(file, page->loadFailure);
         return 0;
     }
     UsedFile(file);
@@ -244,6 +247,32 @@ int TApplet::LoadFile(const std::string& path)
     // no file name, and the box says why.
     if (!page->openingWarning.empty()) platform::gui::ErrorBox(appName, page->openingWarning);
     return 0;
+}
+
+int TApplet::OpenInto(const std::shared_ptr<TPluginTab>& page, const std::string& file)
+{
+    // The page is not whole until the file is read: it takes no input, and
+    // an end signal meanwhile keeps the edits of the other pages only.
+    page->panel->Enable(false);
+    opening_ = page.get();
+    // The window keeps drawing between the pieces of the work; the events
+    // that come meanwhile (a click on a button, a close request) wait until
+    // the file is open. A long open shows how far it has come, with a way
+    // to stop it.
+    constexpr int64_t kProgressAfter = 500;
+    const int64_t start = platform::MillisecsLong();
+    std::unique_ptr<platform::gui::Progress> progress;
+    const int opened = page->useFile(file, [&](int64_t done, int64_t total) {
+        platform::gui::LetToolkitRun();
+        if (!progress && platform::MillisecsLong() - start >= kProgressAfter)
+            progress =
+                platform::gui::ShowProgress(appName, "Die Datei " + file + " wird geöffnet …");
+        return !progress || !progress->Update(done, total);
+    });
+    progress.reset();
+    opening_ = nullptr;
+    page->panel->Enable(true);
+    return opened;
 }
 
 std::shared_ptr<TPluginTab> TApplet::crateFile()
@@ -362,7 +391,8 @@ int TApplet::rescueUnsavedPages(const std::string& cause)
     std::vector<Outcome> outcomes;
     for (const TTabPtr& tab : tabs) {
         auto page = std::dynamic_pointer_cast<TPluginTab>(tab);
-        if (!page || !page->IsModified()) continue;
+        // A page being filled holds no edits yet, only a part of its file.
+        if (!page || page.get() == opening_ || !page->IsModified()) continue;
         // A page that did not take its file's name still came from it: the
         // user looks for the edits beside that file. When they cannot go
         // there (the folder is gone or read-only), they go to the working

@@ -125,8 +125,13 @@ private:
     std::string StartFolder(const TPluginTab* page) const;
     // Remembers the folder of a file opened or saved.
     void UsedFile(const std::string& path);
+    // Fills the new page from the file as useFile does (1, 0, or -1 when the
+    // user stopped it), keeping the window alive meanwhile.
+    int OpenInto(const std::shared_ptr<TPluginTab>& page, const std::string& file);
 
     bool hooked_ = false;
+    // The page a file is being read into, not whole yet; none otherwise.
+    const TPluginTab* opening_ = nullptr;
     // The working directory at start: the program's folder.
     std::string programFolder_;
     std::string lastFolder_;

@@ -1,6 +1,7 @@
 #include "editor/TPluginTab.h"
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -79,11 +80,16 @@ using Loss = TPluginTab::Loss;
 // key in the scope), the scopes of types the definition lacks (none in
 // scopes: the page holds no such scope) and, when the markers are badly
 // nested, every scope; and every line of text that is no key, value or
-// marker (a comment), and a "<" before the first scope, which closes none. The save writes none of
-// them back. The lines are walked as the reader pairs them: a key line, then its value, which is no
-// key line even when it begins with "-". Blank lines are not named: dropping them loses nothing.
-std::vector<Loss> Losses(const TPluginReader& reader, const std::vector<TTextFieldPtr>& header,
-                         const std::vector<TPluginTabGroupPtr>& scopes)
+// marker (a comment), and a "<" before the first scope, which closes none.
+// The save writes none of them back. The lines are walked as the reader
+// pairs them: a key line, then its value, which is no key line even when it
+// begins with "-". Blank lines are not named: dropping them loses nothing.
+// keepGoing hears how far the look has come (scopes, then lines) and may
+// stop it: nothing then.
+std::optional<std::vector<Loss>> Losses(const TPluginReader& reader,
+                                        const std::vector<TTextFieldPtr>& header,
+                                        const std::vector<TPluginTabGroupPtr>& scopes,
+                                        const std::function<bool(size_t, size_t)>& keepGoing)
 {
     const TPluginLines& lines = reader.line;
     std::vector<bool> kept(lines.size(), false);
@@ -91,8 +97,10 @@ std::vector<Loss> Losses(const TPluginReader& reader, const std::vector<TTextFie
         const std::ptrdiff_t at = lines.FindKeyLine(key, scope);
         if (at >= 0) kept[static_cast<size_t>(at)] = true;
     };
+    const size_t work = scopes.size() + lines.size();
     for (const TTextFieldPtr& row : header) keep(row->param->loadName, 0);
     for (size_t k = 0; k < scopes.size(); ++k) {
+        if (k % 64 == 0 && !keepGoing(k, work)) return std::nullopt;
         if (!scopes[k]) continue;
         const int scope = static_cast<int>(k) + 1;
         keep("plugintyp", scope);
@@ -105,6 +113,7 @@ std::vector<Loss> Losses(const TPluginReader& reader, const std::vector<TTextFie
     int scope = 0;
     bool value = false;
     for (size_t i = 0; i < lines.size(); ++i) {
+        if (i % 4096 == 0 && !keepGoing(scopes.size() + i, work)) return std::nullopt;
         const std::string& text = lines[i];
         if (text == ">") {
             ++scope;
@@ -391,8 +400,13 @@ int TPluginTab::generate()
     return 0;
 }
 
-int TPluginTab::useFile(const std::string& path)
+int TPluginTab::useFile(const std::string& path, const OpenProgress& keepGoing)
 {
+    // Between its pieces the work says how far it has come, in steps of
+    // openSteps: the reading of the lines, the scopes, the look for what a
+    // save would drop.
+    constexpr int64_t kLinesDone = openSteps * 3 / 10, kScopesDone = openSteps * 9 / 10;
+    auto going = [&keepGoing](int64_t step) { return !keepGoing || keepGoing(step, openSteps); };
     // The bytes are read once: they tell whether the file is text at all,
     // and the reader is built from them. A file larger than any plugin is
     // refused as the game refuses it, before it is read.
@@ -408,8 +422,11 @@ int TPluginTab::useFile(const std::string& path)
     // page shows none of it rather than make scopes up.
     const size_t control = FirstControlByte(*bytes);
     const bool utf16 = control != std::string_view::npos && IsUtf16(*bytes);
-    auto reader = TPluginReader::FromBytes(utf16 ? std::string_view() : *bytes, path);
-    if (!reader) return 0;
+    auto reader = TPluginReader::FromBytesStepwise(
+        utf16 ? std::string_view() : *bytes, path, [&](size_t done, size_t total) {
+            return going(kLinesDone * static_cast<int64_t>(done) / static_cast<int64_t>(total));
+        });
+    if (!reader) return -1;
     for (const TTextFieldPtr& row : headerInformations) row->fromReader(*reader, 0);
     auto first = CurrentTabGroup();
     const int scopes = reader->CountScopes();
@@ -422,6 +439,7 @@ int TPluginTab::useFile(const std::string& path)
     std::vector<TPluginTabGroupPtr> read;
     std::vector<TPluginTabGroupPtr> shown;
     for (int k = 1; k <= scopes; ++k) {
+        if (k % 64 == 0 && !going(kLinesDone + (kScopesDone - kLinesDone) * k / scopes)) return -1;
         read.push_back(TPluginTabGroup::Read(this, *reader, k));
         if (read.back()) shown.push_back(read.back());
     }
@@ -441,8 +459,14 @@ int TPluginTab::useFile(const std::string& path)
               : control != std::string_view::npos ? Content::ControlByte
                                                   : Content::Plugin;
     losses.clear();
-    if (content == Content::Plugin || content == Content::ControlByte)
-        losses = Losses(*reader, headerInformations, read);
+    if (content == Content::Plugin || content == Content::ControlByte) {
+        auto found = Losses(*reader, headerInformations, read, [&](size_t done, size_t total) {
+            return going(kScopesDone + (openSteps - kScopesDone) * static_cast<int64_t>(done) /
+                                           static_cast<int64_t>(total));
+        });
+        if (!found) return -1;
+        losses = std::move(*found);
+    }
     const OpeningWarning warning = Warning(path, content, *bytes, control, losses);
     openingWarning = warning.box;
     if (!warning.log.empty()) platform::LogWarning(warning.log);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -41,13 +43,18 @@ public:
 
     static std::shared_ptr<TPluginTab> Create(TApplet* application);
     int generate();
+    // Hears how far an open has come, in steps of total, between pieces of
+    // its work; false stops it.
+    using OpenProgress = std::function<bool(int64_t done, int64_t total)>;
+    static constexpr int64_t openSteps = 1000;
     // Fills the page from a plugin file; 0 when it cannot be read
-    // (loadFailure says why). The page takes the file's name only when a
-    // save would write back all that was read: a file that is no plugin text
-    // (content) or holds data the page cannot hold (losses) leaves it
-    // unnamed, so that its first save asks for a place (openingWarning then
-    // tells the user why).
-    int useFile(const std::string& path);
+    // (loadFailure says why), -1 when keepGoing stopped it (the page is then
+    // not whole, to be thrown away). The page takes the file's name only
+    // when a save would write back all that was read: a file that is no
+    // plugin text (content) or holds data the page cannot hold (losses)
+    // leaves it unnamed, so that its first save asks for a place
+    // (openingWarning then tells the user why).
+    int useFile(const std::string& path, const OpenProgress& keepGoing = {});
     // Saves into the path ("" the page's own); 0 when nothing was written:
     // the file may not or could not be written (the old one stays, or is
     // put back after a failed write in place; saveFailure and standard

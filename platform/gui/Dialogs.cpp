@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <algorithm>
 
 #include "platform/gui/GuiInternal.h"
 
@@ -68,6 +70,42 @@ public:
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return "";
         return FromQ(dialog.selectedFiles().first());
     }
+
+    std::unique_ptr<Progress> ShowProgress(const std::string& title,
+                                           const std::string& text) override
+    {
+        return std::make_unique<QtProgress>(title, text);
+    }
+
+private:
+    class QtProgress : public Progress {
+    public:
+        QtProgress(const std::string& title, const std::string& text)
+            : dialog_(DisplayText(text), QStringLiteral("Abbrechen"), 0, kSteps,
+                      QApplication::activeWindow())
+        {
+            dialog_.setWindowTitle(ToQ(title));
+            dialog_.setWindowModality(Qt::WindowModal);
+            // Shown at once: the caller asks for the box only once the work
+            // has taken a while.
+            dialog_.setMinimumDuration(0);
+            dialog_.setAutoClose(false);
+            dialog_.setAutoReset(false);
+            dialog_.setValue(0);
+        }
+        bool Update(int64_t done, int64_t total) override
+        {
+            const int64_t step =
+                total > 0 ? std::clamp<int64_t>(done * kSteps / total, 0, kSteps) : 0;
+            // A modal box takes its input and draws as its value is set.
+            dialog_.setValue(static_cast<int>(step));
+            return dialog_.wasCanceled();
+        }
+
+    private:
+        static constexpr int kSteps = 1000;
+        QProgressDialog dialog_;
+    };
 };
 
 std::shared_ptr<Dialogs>& Installed()
@@ -102,6 +140,11 @@ int Question(const std::string& title, const std::string& text, bool serious)
 bool Confirm(const std::string& title, const std::string& text, const std::string& yes)
 {
     return CurrentDialogs().Confirm(title, text, yes);
+}
+
+std::unique_ptr<Progress> ShowProgress(const std::string& title, const std::string& text)
+{
+    return CurrentDialogs().ShowProgress(title, text);
 }
 
 std::string RequestFile(const std::string& title, const std::string& extension, bool save,

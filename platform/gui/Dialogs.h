@@ -1,11 +1,22 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
 // The editor's modal dialogs, behind an interface so that tests can answer
 // them. Texts are UTF-8; CR LF breaks a line.
 namespace platform::gui {
+
+// A box that shows how far long work has come, with a button "Abbrechen";
+// it keeps the rest of the window from input while it stands and goes when
+// the object does.
+class Progress {
+public:
+    virtual ~Progress() = default;
+    // Shows done of total; true once the user asked to stop.
+    virtual bool Update(int64_t done, int64_t total) = 0;
+};
 
 class Dialogs {
 public:
@@ -25,6 +36,8 @@ public:
     // it is "".
     virtual std::string AskFile(const std::string& title, const std::string& extension, bool save,
                                 const std::string& folder) = 0;
+    virtual std::unique_ptr<Progress> ShowProgress(const std::string& title,
+                                                   const std::string& text) = 0;
 };
 
 // The dialogs in use; the toolkit's own unless a test installed others.
@@ -35,6 +48,7 @@ void SetDialogs(std::shared_ptr<Dialogs> dialogs);
 void ErrorBox(const std::string& title, const std::string& text);
 int Question(const std::string& title, const std::string& text, bool serious);
 bool Confirm(const std::string& title, const std::string& text, const std::string& yes);
+std::unique_ptr<Progress> ShowProgress(const std::string& title, const std::string& text);
 // AskFile, and for saving the extension added to a file name without one.
 std::string RequestFile(const std::string& title, const std::string& extension, bool save,
                         const std::string& folder = "");

@@ -205,6 +205,11 @@ int PumpEvents()
     return count;
 }
 
+void LetToolkitRun()
+{
+    QCoreApplication::processEvents();
+}
+
 void EndOnTerminate(std::function<void(const std::string& signal)> lastWords)
 {
     if (!OpenSignalPipe()) return;

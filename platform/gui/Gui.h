@@ -28,6 +28,11 @@ void WaitEvent();
 // Lets the toolkit handle what it has pending and dispatches every queued
 // event, without blocking; the number dispatched.
 int PumpEvents();
+// Lets the toolkit handle what it has pending (drawing, input, an end
+// signal, which ends the process here) without blocking, and dispatches
+// nothing: the events that come wait in the queue. For long work between its
+// pieces, which must not meet the handling of another event on the way.
+void LetToolkitRun();
 // From now on SIGTERM, SIGHUP and SIGINT end the process, whatever it waits
 // for: on the main thread, as soon as any event loop runs (a dialog's own
 // too), SIGPIPE is ignored from then on, lastWords runs with the signal's

@@ -54,9 +54,10 @@ std::string SavedWithName(const std::string& name)
 // stands (its boxes answered), "new" adds a page, "name TEXT" sets the name
 // of the current page's first scope and "title TEXT" its title ("\n" and
 // "\r" in TEXT stand for a line feed and a carriage return), "press N"
-// clicks toolbar button N (the box or the file dialog it opens stays open). Once everything is done
-// and any dialog stands, it writes "R" to the descriptor in kReadyVariable
-// and waits for events for ever.
+// clicks toolbar button N (the box or the file dialog it opens stays open),
+// "opening PATH" opens a file once all else is done, right after "R" is
+// written. Once everything is done and any dialog stands, it writes "R" to
+// the descriptor in kReadyVariable and waits for events for ever.
 
 void WriteReady(int fd)
 {
@@ -96,7 +97,9 @@ class EditorRole : public ::testing::Test {
         auto app = orvendel::TApplet::Start();
         ASSERT_TRUE(app);
         bool dialog = false;
+        std::string opening;
         for (const auto& [step, argument] : steps) {
+            if (step == "opening") opening = argument;
             if (step == "load") {
                 ScriptedDialogs::Installed boxes;
                 app->LoadFile(argument);
@@ -129,6 +132,7 @@ class EditorRole : public ::testing::Test {
             if (dialog && !QApplication::activeModalWidget()) return;
             watch.stop();
             WriteReady(ready);
+            if (!opening.empty()) app->LoadFile(opening);
         });
         watch.start(10);
         app->Main();
@@ -568,6 +572,31 @@ TEST_F(TerminateSignal, EndsAlsoWhileADialogIsOpen)
         EXPECT_EQ(Bytes(dir / "a.ini"), kPlugin);
         EXPECT_EQ(Bytes(dir / "a.ini.save"), SavedWithName("Neu"));
     }
+}
+
+// Opening a file of many scopes held the signal until the file was open:
+// 15 s for 20 000 scopes, past a logout's grace, so the SIGKILL after it
+// lost the other pages' edits. The open stops at the signal now, and the
+// edits of the other pages are kept as at any other time; the page being
+// filled holds none and is not written.
+TEST_F(TerminateSignal, EndsAtOnceWhileAFileOfManyScopesOpens)
+{
+    std::string big = "- title\r\nViele\r\n";
+    for (int k = 0; k < 40000; ++k)
+        big += ">\r\n- plugintyp\r\nstreet\r\n- name\r\nWeg " + std::to_string(k) +
+               "\r\n- price\r\n3\r\n<\r\n";
+    WriteBytes(dir / "big.ini", big);
+    const auto started = std::chrono::steady_clock::now();
+    EndBySignal("open " + dir / "a.ini" + "\nname Straße\nopening " + dir / "big.ini", SIGTERM);
+    EXPECT_EQ(Bytes(dir / "a.ini.save"), SavedWithName("Straße"));
+    EXPECT_EQ(Bytes(dir / "big.ini"), big);
+    EXPECT_EQ(Names(dir.path()),
+              (std::vector<std::string>{"a.ini", "a.ini.save", "big.ini", "plugin_parameter.def"}));
+    ::testing::Test::RecordProperty(
+        "ms_from_start_to_end",
+        static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                             std::chrono::steady_clock::now() - started)
+                             .count()));
 }
 
 // nohup ignores SIGHUP, a shell ignores SIGINT for a background job: such a

@@ -30,6 +30,17 @@ std::shared_ptr<TPluginReader> TPluginReader::FromBytes(std::string_view bytes,
                                                         const std::string& path,
                                                         bool stopWhenAskedToEnd)
 {
+    // A file of megabytes takes seconds; an end request must not wait for it.
+    if (stopWhenAskedToEnd)
+        return FromBytesStepwise(bytes, path,
+                                 [](size_t, size_t) { return !platform::EndRequested(); });
+    return FromBytesStepwise(bytes, path, {});
+}
+
+std::shared_ptr<TPluginReader> TPluginReader::FromBytesStepwise(
+    std::string_view bytes, const std::string& path,
+    const std::function<bool(size_t done, size_t total)>& keepGoing)
+{
     platform::FileText text = platform::DecodeFileLines(bytes);
     if (text.utf8 && !text.byteOrderMark)
         platform::LogWarning(path +
@@ -40,9 +51,9 @@ std::shared_ptr<TPluginReader> TPluginReader::FromBytes(std::string_view bytes,
                              platform::IntToText(static_cast<int64_t>(text.firstMalformedLine)) +
                              " holds bytes that are not UTF-8; they are read as ISO 8859-1");
     auto reader = Create();
-    for (size_t i = 0; i < text.lines.size(); ++i) {
-        // A file of megabytes takes seconds; an end request must not wait for it.
-        if (stopWhenAskedToEnd && i % 4096 == 0 && platform::EndRequested()) return nullptr;
+    const size_t lines = text.lines.size();
+    for (size_t i = 0; i < lines; ++i) {
+        if (keepGoing && i % 4096 == 0 && !keepGoing(i, lines)) return nullptr;
         reader->line.push_back(std::move(text.lines[i]));
     }
     return reader;

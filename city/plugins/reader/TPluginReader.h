@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -43,6 +44,11 @@ public:
     // warnings. For a caller that looks at the bytes themselves as well.
     static std::shared_ptr<TPluginReader> FromBytes(std::string_view bytes, const std::string& path,
                                                     bool stopWhenAskedToEnd = false);
+    // The same, asking keepGoing between pieces of the work (with the lines
+    // taken so far and the lines in all): none once it says no.
+    static std::shared_ptr<TPluginReader> FromBytesStepwise(
+        std::string_view bytes, const std::string& path,
+        const std::function<bool(size_t done, size_t total)>& keepGoing);
     // A reader with no lines.
     static std::shared_ptr<TPluginReader> Create();
 

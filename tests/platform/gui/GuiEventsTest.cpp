@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTabBar>
@@ -23,6 +24,7 @@
 #include "platform/Error.h"
 #include "platform/Events.h"
 #include "platform/gui/Controls.h"
+#include "platform/gui/Dialogs.h"
 #include "platform/gui/TabStrip.h"
 #include "platform/gui/Window.h"
 #include "tests/platform/gui/GuiTestApp.h"
@@ -466,6 +468,29 @@ TEST(GuiDialogs, AConfirmationDoesItOnlyByItsOwnButton)
         EXPECT_EQ(Confirm("Orvendel", "Die Datei wurde geändert.\r\nErsetzen?", "Ersetzen"), c.yes)
             << c.how;
     }
+}
+
+// The toolkit's progress box: German, with "Abbrechen", which the next
+// update reports; it goes with its object.
+TEST(GuiDialogs, TheRealProgressBoxReportsAbbrechen)
+{
+    auto window = Window::Create("Fenster", 400, 300, 200, 100);
+    window->Show(true);
+    auto progress = ShowProgress("Titel", "Die Datei x wird geöffnet …");
+    EXPECT_FALSE(progress->Update(10, 100));
+    auto* box = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->labelText().toStdString(), "Die Datei x wird geöffnet …");
+    EXPECT_EQ(box->windowTitle().toStdString(), "Titel");
+    EXPECT_EQ(box->value(), box->maximum() / 10);
+    auto* cancel = box->findChild<QPushButton*>();
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_EQ(cancel->text().toStdString(), "Abbrechen");
+    EXPECT_FALSE(progress->Update(50, 100));
+    cancel->click();
+    EXPECT_TRUE(progress->Update(60, 100));
+    progress.reset();
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 TEST(GuiDialogs, SavingOverAFileTypedWithoutItsExtensionAsksFirst)

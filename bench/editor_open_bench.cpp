@@ -1,7 +1,10 @@
 // Opening a plugin file of many scopes in the editor: the time from the
 // request to the page standing with every scope tab, and the memory the page
-// takes per scope. The editor runs in this process on the toolkit's offscreen
-// platform, started in the program folder as its program starts.
+// takes per scope. The file is the shipped streets plugin's head and its
+// first scope, copied as often as asked, each copy renamed: a valid plugin
+// whose scopes are full of values. The editor runs in this process on the
+// toolkit's offscreen platform, started in the program folder as its program
+// starts.
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -16,7 +19,9 @@
 #include "bench/MedianReporter.h"
 #include "editor/TApplet.h"
 #include "editor/TPluginTab.h"
+#include "platform/Conv.h"
 #include "platform/Files.h"
+#include "platform/Text.h"
 #include "platform/gui/Gui.h"
 
 namespace {
@@ -34,14 +39,45 @@ double ResidentBytes()
     return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE));
 }
 
-// A file of the given number of street scopes without values, as a user
-// might make by adding scopes.
+// The shipped streets plugin's head and its first scope (from ">" to "<"
+// with their line ends), as the file holds them.
+struct Parts {
+    std::string head;
+    std::string scope;
+};
+
+Parts StreetsParts()
+{
+    const auto bytes =
+        platform::ReadWholeFile(std::string(QV_BIN_DIR) + "/data/plugins/streets/streets.ini");
+    if (!bytes) return {};
+    const size_t open = bytes->find(">\r\n");
+    const size_t close = bytes->find("<\r\n", open);
+    if (open == std::string::npos || close == std::string::npos) return {};
+    return {bytes->substr(0, open), bytes->substr(open, close + 3 - open)};
+}
+
+// The head and the scope copied the given number of times, each copy's
+// name and id followed by its number.
 std::string ScopesFile(int scopes)
 {
-    std::string bytes = "- title\r\nT\r\n";
-    for (int i = 0; i < scopes; ++i) bytes += ">\r\n- plugintyp\r\nstreet\r\n<\r\n";
+    const Parts parts = StreetsParts();
+    std::string bytes = parts.head;
+    const size_t name = parts.scope.find("- name\r\n");
+    const size_t nameEnd = parts.scope.find("\r\n", name + 8);
+    const size_t id = parts.scope.find("- id\r\n");
+    const size_t idEnd = parts.scope.find("\r\n", id + 6);
+    if (name == std::string::npos || id == std::string::npos || nameEnd > idEnd) return "";
+    for (int i = 0; i < scopes; ++i) {
+        const std::string number = platform::IntToText(i);
+        bytes.append(parts.scope, 0, nameEnd);
+        bytes.append(" ").append(number);
+        bytes.append(parts.scope, nameEnd, idEnd - nameEnd);
+        bytes.append("_").append(number);
+        bytes.append(parts.scope, idEnd, std::string::npos);
+    }
     const std::string path = std::filesystem::temp_directory_path() /
-                             ("qv_open_bench_" + std::to_string(getpid()) + ".ini");
+                             ("qv_open_bench_" + platform::IntToText(getpid()) + ".ini");
     platform::WriteFileAtomic(path, bytes);
     return path;
 }
@@ -50,6 +86,10 @@ void BM_OpenScopes(benchmark::State& state)
 {
     const int scopes = static_cast<int>(state.range(0));
     const std::string path = ScopesFile(scopes);
+    if (path.empty()) {
+        state.SkipWithError("no streets plugin in the program folder");
+        return;
+    }
     for (auto _ : state) {
         const double before = ResidentBytes();
         const auto start = std::chrono::steady_clock::now();
@@ -58,8 +98,10 @@ void BM_OpenScopes(benchmark::State& state)
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
         state.SetIterationTime(took.count());
         state.counters["kB_per_scope"] = (ResidentBytes() - before) / 1024.0 / scopes;
+        auto page = std::dynamic_pointer_cast<orvendel::TPluginTab>(editorApp->tabs.back());
+        state.counters["scopes"] = page ? page->tabber->Count() - 1 : 0;
         state.PauseTiming();
-        editorApp->removeTab(editorApp->tabs.back());
+        if (page) editorApp->removeTab(page);
         platform::gui::PumpEvents();
         state.ResumeTiming();
     }
@@ -68,12 +110,13 @@ void BM_OpenScopes(benchmark::State& state)
 
 }  // namespace
 
+// Opening must grow with the file, not faster: 20 000 scopes take at most
+// about ten times what 2 000 take.
 BENCHMARK(BM_OpenScopes)
     ->Name("editor/open_scopes")
-    ->Arg(100)
-    ->Arg(400)
-    ->Arg(1000)
-    ->Arg(3000)
+    ->Arg(200)
+    ->Arg(2000)
+    ->Arg(20000)
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);

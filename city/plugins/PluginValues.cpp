@@ -17,27 +17,24 @@
 
 namespace {
 
-// What the game takes for a value outside its key's range.
-enum class OutOfRange {
-    // The value the key's loading rule gives stands.
-    Read,
-    // The nearest end of the range is taken instead.
-    Clamp,
-};
-
-// What the values of one key of a plugin type can mean.
+// What the values of one key of a plugin type can mean (low to high), and
+// what the game can use at all (safeLow to safeHigh): a value outside the
+// first is named and still used as the key's loading rule reads it; one
+// outside the second, whose sums would overflow, takes the nearest end of it.
 struct PluginKeyRange {
     std::string plugintyp;  // "picture" or "street"
     std::string key;
     double low;
     double high;
-    OutOfRange outside;
     // What the high end stands for, told with it; empty for none.
     std::string bound;
+    double safeLow = -std::numeric_limits<double>::infinity();
+    double safeHigh = std::numeric_limits<double>::infinity();
 };
 
 constexpr double kNone = std::numeric_limits<double>::infinity();
 constexpr double kIntHigh = std::numeric_limits<int>::max();
+constexpr double kIntLow = std::numeric_limits<int>::min();
 // The most residents, workers or cars of one building: with one building on
 // every tile of the largest map, the city's sum of them still fits an int.
 constexpr double kMostPeoplePerBuilding =
@@ -56,38 +53,37 @@ std::vector<PluginKeyRange> BuildRanges()
     const std::string largestMap = "the side of the largest map";
     std::vector<PluginKeyRange> rows = {
         // Five tech levels; the loader clamps any other.
-        {"picture", "techlevel", 1, 5, OutOfRange::Read, ""},
-        // A price or upkeep below 0 would pay the player.
-        {"picture", "price", 0, kIntHigh, OutOfRange::Clamp, ""},
-        {"picture", "alimony", 0, kIntHigh, OutOfRange::Clamp, ""},
+        {"picture", "techlevel", 1, 5, ""},
+        // A price or upkeep below 0 pays the player.
+        {"picture", "price", 0, kIntHigh, ""},
+        {"picture", "alimony", 0, kIntHigh, ""},
         // Pixels above the footprint; below it the symbols sink into the ground.
-        {"picture", "height", 0, kIntHigh, OutOfRange::Read, ""},
-        {"picture", "population", 0, kMostPeoplePerBuilding, OutOfRange::Read, ""},
-        {"picture", "max. cars", 0, kMostPeoplePerBuilding, OutOfRange::Read, ""},
+        {"picture", "height", 0, kIntHigh, ""},
+        {"picture", "population", 0, kMostPeoplePerBuilding, ""},
+        {"picture", "max. cars", 0, kMostPeoplePerBuilding, ""},
         // Any finite speed: one not above 0 gives the loader's default.
-        {"picture", "anim speed", -kNone, kNone, OutOfRange::Read, ""},
-        {"picture", "deco anim speed", -kNone, kNone, OutOfRange::Read, ""},
+        {"picture", "anim speed", -kNone, kNone, ""},
+        {"picture", "deco anim speed", -kNone, kNone, ""},
         // Game days; the loader takes the value without its sign.
-        {"picture", "construction time", 1, kNone, OutOfRange::Read, ""},
+        {"picture", "construction time", 1, kNone, ""},
         // The street lists hold the levels 0 to 99; a scope of a higher one fails.
-        {"street", "level", 0, 99, OutOfRange::Read, ""},
-        {"street", "price", 0, kMostPerRoadTile, OutOfRange::Clamp, ""},
-        {"street", "bridge price", 0, kMostPerRoadTile, OutOfRange::Clamp, ""},
-        {"street", "max bridge length", 0, kIntHigh, OutOfRange::Read, ""},
+        {"street", "level", 0, 99, ""},
+        {"street", "price", 0, kMostPerRoadTile, "", -kMostPerRoadTile, kMostPerRoadTile},
+        {"street", "bridge price", 0, kMostPerRoadTile, "", -kMostPerRoadTile, kMostPerRoadTile},
+        {"street", "max bridge length", 0, kIntHigh, ""},
         // Below 0 the cars drive backwards without end.
-        {"street", "car speed", 0, kNone, OutOfRange::Read, ""},
+        {"street", "car speed", 0, kNone, ""},
         // Bytes: the loader keeps the low 8 bits (of the pollutions, at most 100).
-        {"street", "near water", 0, 255, OutOfRange::Read, ""},
-        {"street", "air pollution value", 0, 100, OutOfRange::Read, ""},
-        {"street", "air pollution radius", 0, 100, OutOfRange::Read, ""},
-        {"street", "noise value", 0, 100, OutOfRange::Read, ""},
-        {"street", "noise radius", 0, 100, OutOfRange::Read, ""},
+        {"street", "near water", 0, 255, ""},
+        {"street", "air pollution value", 0, 100, ""},
+        {"street", "air pollution radius", 0, 100, ""},
+        {"street", "noise value", 0, 100, ""},
+        {"street", "noise radius", 0, 100, ""},
     };
     // A footprint below one tile or larger than the largest map is never placed.
     for (const char* axis : {"Size-x", "Size-y"}) {
         for (int k = 1; k <= 4; ++k)
-            rows.push_back(
-                {"picture", axis + platform::IntToText(k), 1, side, OutOfRange::Read, largestMap});
+            rows.push_back({"picture", axis + platform::IntToText(k), 1, side, largestMap});
     }
     // Bytes, as the influence container keeps them.
     for (const char* stem : Influences::influenceNames) {
@@ -96,7 +92,7 @@ std::vector<PluginKeyRange> BuildRanges()
               TInfluenceContainer::infNeededSuffix}) {
             rows.push_back({"picture",
                             std::string(stem) + TInfluenceContainer::infPlaceholder + suffix, 0,
-                            255, OutOfRange::Read, ""});
+                            255, ""});
         }
     }
     return rows;
@@ -199,9 +195,14 @@ int ScopeValues::Int(const std::string& key, const std::string& fallback, IntRul
     const bool fits = platform::IntTextFits(text);
     const double written = fits ? read : platform::TextToIntSaturated(text);
     if (fits && written >= row->low && written <= row->high) return Apply(rule, read);
-    const int used = row->outside == OutOfRange::Clamp
-                         ? Apply(rule, static_cast<int>(std::clamp(written, row->low, row->high)))
-                         : Apply(rule, read);
+    // A number beyond 32 bits wraps by the rule, unless the key has bounds
+    // of its own: then it is at their end.
+    const bool bounded = std::isfinite(row->safeLow) || std::isfinite(row->safeHigh);
+    const bool safe = !bounded || (fits && written >= row->safeLow && written <= row->safeHigh);
+    const int used =
+        safe ? Apply(rule, read)
+             : Apply(rule, static_cast<int>(std::clamp(written, std::max(row->safeLow, kIntLow),
+                                                       std::min(row->safeHigh, kIntHigh))));
     Note(*row, text, true, fits ? written : std::nan(""), used);
     return used;
 }
@@ -222,9 +223,7 @@ float ScopeValues::Decimal(const std::string& key, const std::string& fallback,
     }
     if (read >= row->low && read <= row->high) return Apply(rule, read);
     const float used =
-        row->outside == OutOfRange::Clamp
-            ? Apply(rule, static_cast<float>(std::clamp<double>(read, row->low, row->high)))
-            : Apply(rule, read);
+        Apply(rule, static_cast<float>(std::clamp<double>(read, row->safeLow, row->safeHigh)));
     Note(*row, text, true, read, used);
     return used;
 }

@@ -245,37 +245,4 @@ TEST_F(BuildMode, BuildPlacesAroundTheTileWhereItTested)
     map->_Build(nullptr, 2, 2);
     EXPECT_EQ(map->BuildingLayer->arrBuilding.size(), 2u);
 }
-
-// A price below 0 in a plugin would pay the player for each building: the
-// loader reads it as 0, so five such homes cost nothing and give nothing.
-TEST_F(BuildMode, ABuildingPricedBelowZeroIsBuiltForNothing)
-{
-    TempDir dir;
-    WritePng(dir / "home.png", 32, 16);
-    WriteIni(dir / "home.ini", {{"title", "Heim"}},
-             {{{"plugintyp", "picture"},
-               {"structuretyp", "residentalbuilding"},
-               {"id1", "home"},
-               {"picture1", "home.png"},
-               {"Size-x1", "1"},
-               {"Size-y1", "1"},
-               {"price", "-5000"},
-               {"no road needed", "1"}}});
-    testing::internal::CaptureStderr();
-    TPlugin::_LoadINI(dir / "home.ini");
-    testing::internal::GetCapturedStderr();
-    const auto home = std::dynamic_pointer_cast<TPicturePlugin>(TPlugin::Get("home"));
-    ASSERT_NE(home, nullptr);
-
-    MakeMap(12, 12, 100000);
-    for (int x = 1; x <= 9; x += 2) {
-        map->BeginBuildMode(home, bank.HookCallback());
-        TileFrame(x, 5, 1);
-        TileFrame(x, 5);
-    }
-    EXPECT_EQ(map->BuildingLayer->arrBuilding.size(), 5u);
-    EXPECT_FLOAT_EQ(map->getMoney(), 100000.0f);
-    for (const auto& [thing, amount] : bank.shown) EXPECT_FLOAT_EQ(amount, 0.0f);
-}
-
 }  // namespace

@@ -132,11 +132,12 @@ TEST_F(PluginValues, EachKeyNamesWhatItCannotMeanAndSaysWhatIsTaken)
     };
     const std::string maxInt = "2147483647";
     const Case cases[] = {
-        // Price and upkeep: below 0 the player would be paid for building.
+        // Price and upkeep: below 0 the player is paid for building; named,
+        // and read as the integer rule reads them.
         {false, "price", "400", "", 400},
         {false, "price", "0", "", 0},
         {false, "price", "-5000",
-         "\"price\" \"-5000\", which must be from 0 to " + maxInt + ", is read as 0", 0},
+         "\"price\" \"-5000\", which must be from 0 to " + maxInt + ", is kept", -5000},
         {false, "price", "nan",
          "\"price\" \"nan\", which must be a finite number, is read as the "
          "built-in 0",
@@ -146,11 +147,11 @@ TEST_F(PluginValues, EachKeyNamesWhatItCannotMeanAndSaysWhatIsTaken)
          "the built-in 0",
          0},
         {false, "price", "99999999999",
-         "\"price\" \"99999999999\", which must be from 0 to " + maxInt + ", is read as " + maxInt,
-         2147483647.0},
+         "\"price\" \"99999999999\", which must be from 0 to " + maxInt + ", is read as 1215752191",
+         1215752191.0},
         {false, "price", maxInt.c_str(), "", 2147483647.0},
         {false, "alimony", "-3",
-         "\"alimony\" \"-3\", which must be from 0 to " + maxInt + ", is read as 0", 0},
+         "\"alimony\" \"-3\", which must be from 0 to " + maxInt + ", is kept", -3},
         // Levels: clamped as ever, and now named.
         {false, "techlevel", "5", "", 5},
         {false, "techlevel", "99", "\"techlevel\" \"99\", which must be from 1 to 5, is read as 5",
@@ -202,15 +203,18 @@ TEST_F(PluginValues, EachKeyNamesWhatItCannotMeanAndSaysWhatIsTaken)
          "\"water value\" \"300\", which must be from 0 to 255, is read as 44", 44},
         {false, "noise needed", "-1",
          "\"noise needed\" \"-1\", which must be from 0 to 255, is read as 255", 255},
-        // Streets: a road costs at least nothing, and a line of them fits an int.
+        // Streets: a road costs at least nothing, and the cost of a line of
+        // them must fit an int: beyond that, a tile costs the most it can.
         {true, "price", "25", "", 25},
-        {true, "price", "-8", "\"price\" \"-8\", which must be from 0 to 4194303, is read as 0", 0},
+        {true, "price", "-8", "\"price\" \"-8\", which must be from 0 to 4194303, is kept", -8},
         {true, "price", "1e12",
          "\"price\" \"1e12\", which must be from 0 to 4194303, is read as 4194303", 4194303},
+        {true, "price", "-1e12",
+         "\"price\" \"-1e12\", which must be from 0 to 4194303, is read as -4194303", -4194303},
         {true, "price", "nan",
          "\"price\" \"nan\", which must be a finite number, is read as the built-in 0", 0},
         {true, "bridge price", "-60",
-         "\"bridge price\" \"-60\", which must be from 0 to 4194303, is read as 0", 0},
+         "\"bridge price\" \"-60\", which must be from 0 to 4194303, is kept", -60},
         {true, "car speed", "0.02", "", 0.02f},
         {true, "car speed", "-0.5", "\"car speed\" \"-0.5\", which must be at least 0, is kept",
          -0.5},
@@ -291,8 +295,8 @@ TEST_F(PluginValues, OneLinePerFileNamesEachScopeAndValue)
     EXPECT_EQ(warned.substr(warned.find("warning: Plugins: f/v.ini has")),
               kWarning +
                   " scope 1 (\"a\"): \"techlevel\" \"7\", which must be from 1 to 5, is read as "
-                  "5; \"price\" \"-1\", which must be from 0 to 2147483647, is read as 0; scope 4 "
-                  "(\"road\"): \"price\" \"-3\", which must be from 0 to 4194303, is read as 0\n");
+                  "5; \"price\" \"-1\", which must be from 0 to 2147483647, is kept; scope 4 "
+                  "(\"road\"): \"price\" \"-3\", which must be from 0 to 4194303, is kept\n");
 
     std::vector<IniKeys> many;
     for (int i = 0; i < 6; ++i)

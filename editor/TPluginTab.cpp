@@ -582,6 +582,9 @@ int TPluginTab::saveIn(const std::string& path)
         return 0;
     }
     fileName = target;
+    // The page is now of the file it wrote: the one it was read from is
+    // another page's to open.
+    openedFrom = target;
     onDisk = written;
     savedLines_ = lines;
     app->rebuildTabber();

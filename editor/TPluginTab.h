@@ -128,7 +128,8 @@ public:
     // Set by useFile: why the page did not take the file's name, for the
     // user; "" when it did.
     std::string openingWarning;
-    // Set by useFile: the file read, also when the page did not take its name.
+    // Set by useFile: the file read, also when the page did not take its
+    // name; set by saveIn to the file written.
     std::string openedFrom;
     // Set by useFile when the file could not be read: why ("it is a named
     // pipe, not a regular file").

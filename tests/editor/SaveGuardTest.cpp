@@ -109,6 +109,37 @@ TEST_F(SaveGuard, AFileOpenAlreadyIsShownInItsPageWhateverPathLeadsThere)
     EXPECT_EQ(ShownTooltip(3), "Speicherpfad: " + twin);
 }
 
+// A page saved elsewhere ("Speichern unter...") still answered for the
+// file it was read from: "Öffnen" of that file showed the page of the new
+// one, and the old file could not be opened while it stood there. So for a
+// page bound to its file and for one that read a file it did not take.
+TEST_F(SaveGuard, APageSavedElsewhereNoLongerHoldsTheFileItWasReadFrom)
+{
+    const std::string bound = Plugin("a.ini");
+    const std::string unbound = PluginFile("odd.ini", "- title\nT\n# Kommentar\n");
+    ASSERT_TRUE(Start(SmallDefinition()));
+    for (const std::string& read : {bound, unbound}) {
+        SCOPED_TRACE(read);
+        app->LoadFile(read);
+        const size_t page = app->tabs.size() - 1;
+        const std::string other = read + ".b.ini";
+        dialogs->ChooseFile(other);
+        Press(kSaveAs);
+        ASSERT_EQ(Page(page)->fileName, other);
+        app->LoadFile(read);
+        ASSERT_EQ(app->tabs.size(), page + 2);
+        EXPECT_EQ(Page(page)->fileName, other);
+        EXPECT_EQ(Page(page + 1)->openedFrom, read);
+        EXPECT_EQ(app->currentItem, static_cast<int>(page) + 1);
+        // The page saved elsewhere answers for its new file.
+        app->LoadFile(other);
+        EXPECT_EQ(app->tabs.size(), page + 2);
+        EXPECT_EQ(app->currentItem, static_cast<int>(page));
+    }
+    // The two boxes are those of the file not taken, read twice.
+    EXPECT_EQ(dialogs->Errors().size(), 2u);
+}
+
 // A page of a new plugin saved as a file another page is bound to would
 // make two pages of one file: refused, with a box; the file stays.
 TEST_F(SaveGuard, SaveAsOntoAFileAnotherPageHoldsIsRefused)

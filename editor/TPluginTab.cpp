@@ -574,9 +574,9 @@ int TPluginTab::saveIn(const std::string& path)
     // asked first. Where the folder takes no new file, the file the user
     // may write is written in place.
     std::string reason;
-    platform::FileVersion written;
+    platform::WrittenVersions versions;
     if (!platform::MayReplace(target, &reason) ||
-        !platform::WriteFileAtomicOrInPlace(target, bytes, &reason, &written)) {
+        !platform::WriteFileAtomicOrInPlace(target, bytes, &reason, &versions)) {
         platform::LogError("cannot save " + target + ": " + reason);
         saveFailure = reason;
         return 0;
@@ -585,7 +585,7 @@ int TPluginTab::saveIn(const std::string& path)
     // The page is now of the file it wrote: the one it was read from is
     // another page's to open.
     openedFrom = target;
-    onDisk = written;
+    onDisk = versions.left;
     savedLines_ = lines;
     app->rebuildTabber();
     app->updateTabber();

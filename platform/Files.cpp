@@ -397,11 +397,27 @@ std::string PutBack(int fd, const std::optional<std::string>& old)
     return error ? "its old content could not be put back: " + ErrnoText(error) : "";
 }
 
+// After a failed write in place that left the file open at fd holding what
+// it held when found: its modification time back, so that nothing takes it
+// for changed, where this user may set it (only its owner may), and the
+// version it has now in versions.
+void LeftAsFound(int fd, const struct stat& found, WrittenVersions* versions)
+{
+    struct stat now;
+    if (fstat(fd, &now) != 0) return;
+    if (now.st_mtim.tv_sec != found.st_mtim.tv_sec ||
+        now.st_mtim.tv_nsec != found.st_mtim.tv_nsec) {
+        const struct timespec times[2] = {found.st_atim, found.st_mtim};
+        if (futimens(fd, times) == 0 && fstat(fd, &now) != 0) return;
+    }
+    if (versions) versions->left = VersionOfStat(now);
+}
+
 // Writes the bytes over the regular file at target, in place, for a folder
 // that takes no new file (why no temporary could be made there in
 // noTemporary). See WriteFileAtomicOrInPlace.
 bool WriteInPlace(const std::string& target, std::string_view bytes, const std::string& noTemporary,
-                  std::string* why, FileVersion* written)
+                  std::string* why, WrittenVersions* versions)
 {
     const std::string cannot = noTemporary + ", and " + target + " cannot be written in place: ";
     const std::string failed = noTemporary + ", and writing " + target + " in place failed";
@@ -418,21 +434,23 @@ bool WriteInPlace(const std::string& target, std::string_view bytes, const std::
         close(fd);
         return Fail(why, cannot + "it is no longer a regular file");
     }
+    if (versions) versions->found = VersionOfStat(st);
     std::optional<std::string> old;
     if (readable) {
         bool tooLarge = false;
         int error = 0;
         old = ReadOpenFile(fd, st, INT64_MAX, tooLarge, error);
     }
-    // A file that grows gets its room first: a full disk or a size limit
-    // then refuses the save while the old content is whole. File systems
-    // that cannot reserve room say so, and the write below finds out.
+    // A file that grows gets its room first: a full disk then refuses the
+    // save while the old content is whole. The room is reserved beyond the
+    // file's end, which stays where it is: a reader (or a kill now) finds no
+    // zero bytes after the old content. File systems that cannot reserve
+    // room say so, and the write below finds out.
     const auto size = static_cast<off_t>(bytes.size());
-    if (size > st.st_size && fallocate(fd, 0, 0, size) != 0 && errno != EOPNOTSUPP &&
-        errno != ENOSYS && errno != EINVAL) {
+    if (size > st.st_size && fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, size) != 0 &&
+        errno != EOPNOTSUPP && errno != ENOSYS && errno != EINVAL) {
         const int error = errno;
-        // A part of the room may have been added.
-        [[maybe_unused]] const int cut = ftruncate(fd, st.st_size);
+        LeftAsFound(fd, st, versions);
         close(fd);
         return Fail(why, failed + " before a byte of it changed: " + ErrnoText(error));
     }
@@ -442,6 +460,7 @@ bool WriteInPlace(const std::string& target, std::string_view bytes, const std::
     if (!error && fsync(fd) != 0) error = errno;
     if (error) {
         const std::string back = PutBack(fd, old);
+        if (back.empty()) LeftAsFound(fd, st, versions);
         close(fd);
         return Fail(why, failed + " after " + IntToText(static_cast<int64_t>(done)) + " of " +
                              IntToText(static_cast<int64_t>(bytes.size())) +
@@ -449,14 +468,17 @@ bool WriteInPlace(const std::string& target, std::string_view bytes, const std::
                              (back.empty() ? "its old content is back" : back));
     }
     struct stat now;
-    if (written && fstat(fd, &now) == 0) *written = VersionOfStat(now);
-    if (close(fd) != 0) return Fail(why, failed + ": " + ErrnoText(errno));
+    if (versions && fstat(fd, &now) == 0) versions->left = VersionOfStat(now);
+    if (close(fd) != 0) {
+        if (versions) versions->left.reset();
+        return Fail(why, failed + ": " + ErrnoText(errno));
+    }
     return true;
 }
 
 // WriteFileAtomic, and with inPlace WriteFileAtomicOrInPlace.
 bool WriteFile(const std::string& path, std::string_view bytes, std::string* why,
-               FileVersion* written, bool inPlace)
+               WrittenVersions* versions, bool inPlace)
 {
     // A link stays a link: the file it points to is the one replaced.
     const std::string target = FollowLinks(path);
@@ -474,6 +496,7 @@ bool WriteFile(const std::string& path, std::string_view bytes, std::string* why
     if (!S_ISDIR(place.st_mode)) return Fail(why, folder + " is not a folder");
     struct stat old;
     bool replacing = stat(target.c_str(), &old) == 0;
+    if (versions && replacing) versions->found = VersionOfStat(old);
     std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
     std::string prefix = TemporaryPrefix(base);
     RemoveStaleTemporaries(folder, prefix);
@@ -489,7 +512,7 @@ bool WriteFile(const std::string& path, std::string_view bytes, std::string* why
         // a file there that the user may write. A read-only file system
         // (EROFS) takes no write in place either.
         if (inPlace && replacing && S_ISREG(old.st_mode) && (error == EACCES || error == EPERM))
-            return WriteInPlace(target, bytes, noTemporary, why, written);
+            return WriteInPlace(target, bytes, noTemporary, why, versions);
         return Fail(why, noTemporary);
     }
     int error = WriteAll(fd, bytes);
@@ -499,14 +522,16 @@ bool WriteFile(const std::string& path, std::string_view bytes, std::string* why
     if (!error && fsync(fd) != 0) error = errno;
     // A rename keeps what the file is: its identity, size and time.
     struct stat made;
-    if (!error && written && fstat(fd, &made) == 0) *written = VersionOfStat(made);
+    if (!error && versions && fstat(fd, &made) == 0) versions->left = VersionOfStat(made);
     if (close(fd) != 0 && !error) error = errno;
     if (error) {
+        if (versions) versions->left.reset();
         unlink(tmp.c_str());
         return Fail(why, "writing " + target + " failed: " + ErrnoText(error));
     }
     if (std::rename(tmp.c_str(), target.c_str()) != 0) {
         error = errno;
+        if (versions) versions->left.reset();
         unlink(tmp.c_str());
         return Fail(why, target + " cannot be replaced: " + ErrnoText(error));
     }
@@ -516,15 +541,15 @@ bool WriteFile(const std::string& path, std::string_view bytes, std::string* why
 }  // namespace
 
 bool WriteFileAtomic(const std::string& path, std::string_view bytes, std::string* why,
-                     FileVersion* written)
+                     WrittenVersions* versions)
 {
-    return WriteFile(path, bytes, why, written, false);
+    return WriteFile(path, bytes, why, versions, false);
 }
 
 bool WriteFileAtomicOrInPlace(const std::string& path, std::string_view bytes, std::string* why,
-                              FileVersion* written)
+                              WrittenVersions* versions)
 {
-    return WriteFile(path, bytes, why, written, true);
+    return WriteFile(path, bytes, why, versions, true);
 }
 
 std::string CutFileName(std::string_view name, size_t maxBytes)

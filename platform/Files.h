@@ -96,6 +96,16 @@ std::optional<std::string> ReadWholeFile(const std::string& path);
 std::optional<std::string> ReadWholeFileOfAtMost(const std::string& path, int64_t maxBytes,
                                                  std::string* why = nullptr,
                                                  FileVersion* version = nullptr);
+// What a write found of the file it was to replace and what it left there,
+// for a caller that remembers the version it last read or wrote.
+struct WrittenVersions {
+    // The file the write found (links followed); nothing when there was none.
+    std::optional<FileVersion> found;
+    // The file written. After a failed write in place that left the content
+    // as found (nothing written, or the old content put back) that file,
+    // whose change time has moved on; nothing after any other failure.
+    std::optional<FileVersion> left;
+};
 // Writes through a temporary file in the same folder and renames it over the
 // target, checking every write and the close: on failure the old file stays,
 // the result is false and why (when given) holds the reason. A symbolic link
@@ -104,20 +114,24 @@ std::optional<std::string> ReadWholeFileOfAtMost(const std::string& path, int64_
 // folder at the path or where its link leads is left as it is, and why
 // names it ("x is a link to y, which is a device, not a regular file").
 // Temporaries left by killed processes are removed on the way; a long name is
-// cut for the temporary's as CutFileName cuts it. written (when given) is the
-// version of the file written.
+// cut for the temporary's as CutFileName cuts it. versions (when given) says
+// what the write found and left.
 bool WriteFileAtomic(const std::string& path, std::string_view bytes, std::string* why = nullptr,
-                     FileVersion* written = nullptr);
+                     WrittenVersions* versions = nullptr);
 // As WriteFileAtomic, and where the folder takes no new file from this user
 // (no temporary can be made there: EACCES, EPERM) but the file that stands
 // there may be written, that file is written in place: a link stays a link
 // and what it leads to is written. Its old content is read first; a file
-// that grows gets its room before a byte of it changes; and when the new
-// bytes cannot be written whole, why names how many were and the old content
-// is put back where it can be (why says whether it is). On a read-only file
-// system (EROFS) nothing is tried in place: that could not be written either.
+// that grows gets its room reserved beyond its end, so that a full disk
+// refuses the save before a byte of it changes and the file keeps its size
+// until the new bytes are there; and when the new bytes cannot be written
+// whole, why names how many were and the old content is put back where it
+// can be (why says whether it is). A file whose content is as it was keeps
+// its modification time where this user may set it (its owner). On a
+// read-only file system (EROFS) nothing is tried in place: that could not be
+// written either.
 bool WriteFileAtomicOrInPlace(const std::string& path, std::string_view bytes,
-                              std::string* why = nullptr, FileVersion* written = nullptr);
+                              std::string* why = nullptr, WrittenVersions* versions = nullptr);
 // A file's name cut to at most maxBytes bytes (a whole name when it fits):
 // the stem is cut, at the end of a whole character, and the extension (from
 // the last "." on) kept, so "<247 x l>.ini" cut to 250 bytes is

@@ -576,12 +576,14 @@ TEST(Files, NewFileIsMadeOnlyWhereNothingStands)
 namespace {
 
 // A system call made to fail with an error, as where a file system or the
-// kernel lacks it; with flags, only where its fourth argument is those.
+// kernel lacks it, or (kKill) to kill the process, as a kill at that moment
+// would; with flags, only where its fourth argument is those.
 struct Refusal {
     long call;
     int error;
     std::optional<uint32_t> flags;
 };
+constexpr int kKill = -1;
 
 // Installs a seccomp filter on this process (a test's child) that refuses
 // the calls so; false where none can be installed.
@@ -610,9 +612,11 @@ bool RefuseSystemCalls(const std::vector<Refusal>& refusals)
         } else {
             filter.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, call, 0, 1));
         }
-        filter.push_back(
-            BPF_STMT(BPF_RET | BPF_K,
-                     SECCOMP_RET_ERRNO | (static_cast<uint32_t>(r.error) & SECCOMP_RET_DATA)));
+        filter.push_back(BPF_STMT(
+            BPF_RET | BPF_K,
+            r.error == kKill
+                ? SECCOMP_RET_KILL_PROCESS
+                : SECCOMP_RET_ERRNO | (static_cast<uint32_t>(r.error) & SECCOMP_RET_DATA)));
     }
     filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
     const sock_fprog program = {static_cast<unsigned short>(filter.size()), filter.data()};
@@ -882,11 +886,11 @@ TEST(Files, WhereTheFolderTakesNoNewFileAWritableFileIsWrittenInPlace)
     const ChildOutcome outcome = place.AsNobody([&](std::string& report) {
         for (const auto& c : cases) {
             std::string why;
-            FileVersion written;
-            const bool done = c.inPlace ? WriteFileAtomicOrInPlace(c.path, c.bytes, &why, &written)
+            WrittenVersions versions;
+            const bool done = c.inPlace ? WriteFileAtomicOrInPlace(c.path, c.bytes, &why, &versions)
                                         : WriteFileAtomic(c.path, c.bytes, &why);
             // What the writer says it wrote is what stands there.
-            if (done && VersionOf(c.path) != written) return 3;
+            if (done && VersionOf(c.path) != versions.left) return 3;
             report += done ? "written\n" : "failed: " + why + "\n";
         }
         return 0;
@@ -907,26 +911,38 @@ TEST(Files, WhereTheFolderTakesNoNewFileAWritableFileIsWrittenInPlace)
     EXPECT_EQ(ReadDir(place.folder)->size(), 4u);
 }
 
-// A write in place that the file size limit stops (a full disk does the
-// same): where the file system reserves the room first, nothing of the old
-// content changes; where it cannot, the write is short, named with how far
-// it came, and the old content is put back where the user may read it.
+// A write in place that cannot finish: the file size limit stops it, or a
+// full disk refuses the room it would take. Where the room is refused,
+// nothing of the old content changes; where none is reserved, the write is
+// short, named with how far it came, and the old content is put back where
+// the user may read it. A file whose content is as it was keeps its times
+// too: the next save must not take the failed one for another program's
+// change, nor should any program that looks at the time.
 TEST(Files, AWriteInPlaceThatCannotFinishIsNamedAndPutsTheOldContentBack)
 {
     const std::string old = "0123456789";
     const std::string bytes(100, 'n');
+    const Refusal noReserve = {SYS_fallocate, EOPNOTSUPP, std::nullopt};
     const struct {
         std::string what;
-        bool reserves;
+        std::vector<Refusal> refused;
         mode_t mode;
         std::string why;
         std::string left;
     } cases[] = {
-        {"room reserved first", true, 0644, "failed before a byte of it changed: File too large",
+        {"the room refused",
+         {{SYS_fallocate, ENOSPC, std::nullopt}},
+         0644,
+         "failed before a byte of it changed: No space left on device",
          old},
-        {"no room reserved", false, 0644,
-         "failed after 50 of 100 bytes: File too large; its old content is back", old},
-        {"no room reserved, the file unreadable", false, 0200,
+        {"no room reserved",
+         {noReserve},
+         0644,
+         "failed after 50 of 100 bytes: File too large; its old content is back",
+         old},
+        {"no room reserved, the file unreadable",
+         {noReserve},
+         0200,
          "failed after 50 of 100 bytes: File too large; its old content could not be read, so it "
          "is not back",
          std::string(50, 'n')},
@@ -936,15 +952,23 @@ TEST(Files, AWriteInPlaceThatCannotFinishIsNamedAndPutsTheOldContentBack)
         ReadOnlyFolder place;
         place.File("p.ini", old, c.mode);
         const std::string path = place.folder + "/p.ini";
+        // Long ago: a write now could not keep the time by chance.
+        const struct timespec longAgo[2] = {{1000000000, 0}, {1000000000, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), longAgo, 0), 0);
+        const std::optional<FileVersion> before = VersionOf(path);
         const ChildOutcome outcome = place.AsNobody([&](std::string& report) {
             const struct rlimit fileSize = {50, 50};
             signal(SIGXFSZ, SIG_IGN);
             if (setrlimit(RLIMIT_FSIZE, &fileSize) != 0) return 4;
-            if (!c.reserves && !RefuseSystemCalls({{SYS_fallocate, EOPNOTSUPP, std::nullopt}}))
-                return 3;
+            if (!RefuseSystemCalls(c.refused)) return 3;
             std::string why;
-            if (WriteFileAtomicOrInPlace(path, bytes, &why)) return 1;
+            WrittenVersions versions;
+            if (WriteFileAtomicOrInPlace(path, bytes, &why, &versions)) return 1;
             report = why;
+            // What it found and left, for the caller that remembers it: the
+            // file that stands there when its content is as it was.
+            if (versions.found != before) return 5;
+            if (versions.left != (c.left == old ? VersionOf(path) : std::nullopt)) return 6;
             return 0;
         });
         ASSERT_TRUE(outcome.exited);
@@ -954,7 +978,35 @@ TEST(Files, AWriteInPlaceThatCannotFinishIsNamedAndPutsTheOldContentBack)
                                       ": Permission denied, and writing " + path + " in place " +
                                       c.why);
         EXPECT_EQ(ReadWholeFile(path), c.left);
+        struct stat after {};
+        ASSERT_EQ(stat(path.c_str(), &after), 0);
+        if (c.left == old) {
+            EXPECT_EQ(after.st_mtim.tv_sec, longAgo[1].tv_sec);
+        }
     }
+}
+
+// The room a growing file takes is reserved beyond its end: the file keeps
+// its size until the new bytes are there. Reserved by making the file
+// longer, a reader saw the old content followed by zero bytes, and a kill
+// before the write (here by a filter at its first write) left that on the
+// disk.
+TEST(Files, AWriteInPlaceKilledAfterItsRoomIsReservedLeavesTheOldContent)
+{
+    ReadOnlyFolder place;
+    place.File("p.ini", "0123456789", 0644);
+    const std::string path = place.folder + "/p.ini";
+    const ChildOutcome outcome = place.AsNobody([&](std::string&) {
+        const struct rlimit noCore = {0, 0};
+        if (setrlimit(RLIMIT_CORE, &noCore) != 0) return 4;
+        if (!RefuseSystemCalls({{SYS_pwrite64, kKill, std::nullopt}})) return 3;
+        WriteFileAtomicOrInPlace(path, std::string(100, 'n'));
+        return 1;
+    });
+    if (outcome.exited && outcome.code == 3) GTEST_SKIP() << "no seccomp filter here";
+    ASSERT_FALSE(outcome.exited) << outcome.code;
+    EXPECT_EQ(outcome.signal, SIGSYS);
+    EXPECT_EQ(ReadWholeFile(path), "0123456789");
 }
 
 // A process killed while it wrote a new file (here by the file size limit)

@@ -579,6 +579,10 @@ int TPluginTab::saveIn(const std::string& path)
         !platform::WriteFileAtomicOrInPlace(target, bytes, &reason, &versions)) {
         platform::LogError("cannot save " + target + ": " + reason);
         saveFailure = reason;
+        // A failed write in place that left the file the page knew holding
+        // what it held may still have moved its times on: that is no change
+        // of another program's to ask about at the next save.
+        if (onDisk && versions.found == onDisk && versions.left) onDisk = versions.left;
         return 0;
     }
     fileName = target;

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QTimer>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -49,8 +50,10 @@ std::string SavedWithName(const std::string& name)
 // ---- The child: the editor, driven by the steps in kRoleVariable, one per
 // line: "home PATH" makes PATH the home folder, "user ID" makes the editor
 // that user (before it starts), "open PATH" queues a file, "save" saves the
-// current page (failing the role when it does not),
-// "load PATH" opens one once the editor
+// current page (failing the role when it does not or asks anything),
+// "savefails BYTES" saves it under a file size limit of BYTES (failing the
+// role when that save writes the file; its error boxes go to standard error
+// as "box: TEXT"), "load PATH" opens one once the editor
 // stands (its boxes answered), "new" adds a page, "name TEXT" sets the name
 // of the current page's first scope and "title TEXT" its title ("\n" and
 // "\r" in TEXT stand for a line feed and a carriage return), "press N"
@@ -110,6 +113,29 @@ class EditorRole : public ::testing::Test {
                 auto page = std::dynamic_pointer_cast<orvendel::TPluginTab>(app->currentTab());
                 ASSERT_TRUE(page);
                 ASSERT_EQ(app->saveFile(page), 1) << ::testing::PrintToString(boxes->Errors());
+            }
+            if (step == "savefails") {
+                ScriptedDialogs::Installed boxes;
+                auto page = std::dynamic_pointer_cast<orvendel::TPluginTab>(app->currentTab());
+                ASSERT_TRUE(page);
+                // A write past the limit fails, as on a full disk, rather
+                // than end the editor.
+                struct sigaction ignore {
+                }, before{};
+                ignore.sa_handler = SIG_IGN;
+                sigaction(SIGXFSZ, &ignore, &before);
+                struct rlimit limit {};
+                ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
+                const rlim_t unlimited = limit.rlim_cur;
+                limit.rlim_cur = std::stoul(argument);
+                ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+                const int saved = app->saveFile(page);
+                limit.rlim_cur = unlimited;
+                ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+                sigaction(SIGXFSZ, &before, nullptr);
+                ASSERT_EQ(saved, 0);
+                for (const std::string& box : boxes->Errors())
+                    std::fprintf(stderr, "box: %s\n", box.c_str());
             }
             if (step == "name" || step == "title") {
                 auto page = std::dynamic_pointer_cast<orvendel::TPluginTab>(app->currentTab());
@@ -769,6 +795,40 @@ TEST_F(TerminateSignal, AFileInAFolderThatTakesNoNewFileIsSavedInPlaceAndRescued
               std::string::npos)
         << errors;
     EXPECT_EQ(Names(dir / "shared"), std::vector<std::string>{"p.ini"});
+    ASSERT_EQ(chmod((dir / "shared").c_str(), 0755), 0);
+}
+
+// A save in place that failed (here the file size limit stopped it) changed
+// the file's times, so the next "Speichern" asked about a change nobody
+// made. The file holds its old content again, and the next save asks
+// nothing: for a file of the user's, whose times can be put back, and for
+// another's that the user may write, whose times cannot.
+TEST_F(TerminateSignal, TheSaveAfterAFailedSaveInPlaceAsksNothing)
+{
+    constexpr uid_t kNobody = 65534;
+    const std::string file = dir / "shared/p.ini";
+    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+    std::filesystem::create_directories(dir / "shared");
+    const std::string limit = std::to_string(SavedWithName("Zwei").size() + 8);
+    for (const uid_t owner : {kNobody, uid_t{0}}) {
+        SCOPED_TRACE(owner == 0 ? "another's file" : "the user's file");
+        ASSERT_EQ(chmod((dir / "shared").c_str(), 0755), 0);
+        WriteBytes(file, kPlugin);
+        ASSERT_EQ(chown(file.c_str(), owner, owner), 0);
+        ASSERT_EQ(chmod(file.c_str(), 0666), 0);
+        // Long ago: a write now could not keep the time by chance.
+        const struct timespec longAgo[2] = {{1000000000, 0}, {1000000000, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), longAgo, 0), 0);
+        ASSERT_EQ(chmod((dir / "shared").c_str(), 0555), 0);
+        EndBySignal("user " + std::to_string(kNobody) + "\nopen " + file + "\nname " +
+                        std::string(100, 'L') + "\nsavefails " + limit + "\nname Zwei\nsave",
+                    SIGTERM);
+        EXPECT_NE(errors.find("box: Die Datei " + file + " konnte nicht abgespeichert werden!"),
+                  std::string::npos)
+            << errors;
+        EXPECT_NE(errors.find("File too large"), std::string::npos) << errors;
+        EXPECT_EQ(Bytes(file), SavedWithName("Zwei"));
+    }
     ASSERT_EQ(chmod((dir / "shared").c_str(), 0755), 0);
 }
 

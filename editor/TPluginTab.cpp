@@ -340,8 +340,19 @@ std::string TPluginTab::ChangedOnDisk() const
     const std::optional<platform::FileVersion> now = platform::VersionOf(fileName);
     if (!now) return "ist nicht mehr da (gelöscht oder umbenannt)";
     if (now->identity != onDisk->identity) return "wurde durch eine andere Datei ersetzt";
-    if (*now != *onDisk) return "wurde geändert";
-    return "";
+    if (*now == *onDisk) return "";
+    // A chmod, chown or new link moves only the time of the file's last
+    // change on, and so does a copy that keeps the old modification time
+    // ("cp -p"): the bytes tell the first from the last.
+    platform::FileVersion timesKept = *now;
+    timesKept.changedSeconds = onDisk->changedSeconds;
+    timesKept.changedNanoseconds = onDisk->changedNanoseconds;
+    if (timesKept == *onDisk) {
+        const std::optional<std::string> bytes =
+            platform::ReadWholeFileOfAtMost(fileName, TPluginReader::maxFileBytes);
+        if (bytes && std::hash<std::string_view>{}(*bytes) == onDiskDigest_) return "";
+    }
+    return "wurde geändert";
 }
 
 std::array<int, 6> TPluginTab::getToolbarConfig() const
@@ -473,6 +484,7 @@ int TPluginTab::useFile(const std::string& path, const OpenProgress& keepGoing)
     fileName = openingWarning.empty() ? path : "";
     openedFrom = path;
     onDisk = version;
+    onDiskDigest_ = std::hash<std::string_view>{}(*bytes);
     savedLines_ = FileLines();
     return 1;
 }
@@ -590,6 +602,7 @@ int TPluginTab::saveIn(const std::string& path)
     // another page's to open.
     openedFrom = target;
     onDisk = versions.left;
+    onDiskDigest_ = std::hash<std::string_view>{}(bytes);
     savedLines_ = lines;
     app->rebuildTabber();
     app->updateTabber();

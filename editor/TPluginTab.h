@@ -139,7 +139,10 @@ public:
     std::optional<platform::FileVersion> onDisk;
     // How the page's own file is no longer the one it read or last wrote, in
     // German to follow "Die Datei <name>" ("wurde ... geändert"); "" when it
-    // still is, and for a page without a file of its own.
+    // still is, and for a page without a file of its own. Where only the
+    // time of the file's last change moved (a new mode, owner or link, or
+    // the file written anew under its old modification time), its content
+    // tells.
     std::string ChangedOnDisk() const;
     // Set by saveIn when it refused a value: the message for the user.
     std::string refusal;
@@ -158,6 +161,8 @@ private:
 
     std::vector<std::shared_ptr<TPluginTabGroup>> groups_;
     std::vector<std::string> savedLines_;
+    // A digest of the bytes of the file as the page read or last wrote it.
+    size_t onDiskDigest_ = 0;
 };
 
 using TPluginTabPtr = std::shared_ptr<TPluginTab>;

@@ -105,8 +105,11 @@ namespace {
 FileVersion VersionOfStat(const struct stat& st)
 {
     return {FileIdentity{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)},
-            static_cast<int64_t>(st.st_size), static_cast<int64_t>(st.st_mtim.tv_sec),
-            static_cast<int64_t>(st.st_mtim.tv_nsec)};
+            static_cast<int64_t>(st.st_size),
+            static_cast<int64_t>(st.st_mtim.tv_sec),
+            static_cast<int64_t>(st.st_mtim.tv_nsec),
+            static_cast<int64_t>(st.st_ctim.tv_sec),
+            static_cast<int64_t>(st.st_ctim.tv_nsec)};
 }
 
 }  // namespace
@@ -520,21 +523,28 @@ bool WriteFile(const std::string& path, std::string_view bytes, std::string* why
     if (!error && replacing && S_ISREG(old.st_mode) && fchmod(fd, old.st_mode & 07777) != 0)
         error = errno;
     if (!error && fsync(fd) != 0) error = errno;
-    // A rename keeps what the file is: its identity, size and time.
     struct stat made;
-    if (!error && versions && fstat(fd, &made) == 0) versions->left = VersionOfStat(made);
+    const bool known = !error && fstat(fd, &made) == 0;
     if (close(fd) != 0 && !error) error = errno;
     if (error) {
-        if (versions) versions->left.reset();
         unlink(tmp.c_str());
         return Fail(why, "writing " + target + " failed: " + ErrnoText(error));
     }
     if (std::rename(tmp.c_str(), target.c_str()) != 0) {
         error = errno;
-        if (versions) versions->left.reset();
         unlink(tmp.c_str());
         return Fail(why, target + " cannot be replaced: " + ErrnoText(error));
     }
+    // The rename moves the time of the file's last change on, so its version
+    // is taken once it has its name. Where another file stands there by then,
+    // the one written is left as it was before: that other is then no
+    // version the caller knows.
+    struct stat named;
+    if (versions && known)
+        versions->left = stat(target.c_str(), &named) == 0 && named.st_dev == made.st_dev &&
+                                 named.st_ino == made.st_ino
+                             ? VersionOfStat(named)
+                             : VersionOfStat(made);
     return true;
 }
 

@@ -47,14 +47,19 @@ struct FileIdentity {
 };
 // The identity of what the path names, or nothing when nothing is there.
 std::optional<FileIdentity> IdentityOf(const std::string& path);
-// What a file was at one moment: which file, how many bytes and when it was
-// last changed, to the nanosecond. A program that changes the file, or puts
-// another in its place, changes it.
+// What a file was at one moment: which file, how many bytes, when its
+// content was last changed and when anything of it was (a write, a rename,
+// a change of its times or its owner), to the nanosecond. A program that
+// changes the file, or puts another in its place, changes it: also one that
+// puts the old modification time back ("cp -p", "touch -r"), since no
+// program can set the time of the last change of anything.
 struct FileVersion {
     FileIdentity identity;
     int64_t size = 0;
     int64_t modifiedSeconds = 0;
     int64_t modifiedNanoseconds = 0;
+    int64_t changedSeconds = 0;
+    int64_t changedNanoseconds = 0;
     bool operator==(const FileVersion&) const = default;
 };
 // The version of the file the path names now (links followed), or nothing

@@ -174,8 +174,8 @@ TEST_F(SaveGuard, SaveAsOntoAFileAnotherPageHoldsIsRefused)
 // Another program changed the file between the page's read and its save:
 // "Speichern" replaced it without a word. Now a box names the file and
 // asks; its default answer writes nothing. Each kind of change is seen, a
-// change of one nanosecond that keeps the size included; the page's own
-// writes are not taken for one.
+// change of one nanosecond that keeps the size included, and one that puts
+// the old time back; the page's own writes are not taken for one.
 TEST_F(SaveGuard, SaveAsksBeforeReplacingAChangeItHasNotSeen)
 {
     struct Change {
@@ -199,6 +199,18 @@ TEST_F(SaveGuard, SaveAsksBeforeReplacingAChangeItHasNotSeen)
                                      "price\n7\n<\n"));
              struct timespec times[2] = {st.st_atim, st.st_mtim};
              times[1].tv_nsec = (times[1].tv_nsec + 1) % 1000000000;
+             ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+         },
+         "wurde geändert"},
+        {"the same size, its time put back",
+         [](const std::string& path) {
+             // As "cp -p", "touch -r" or "rsync -t" leave it: new bytes of
+             // the same length under the old modification time.
+             struct stat st {};
+             ASSERT_EQ(stat(path.c_str(), &st), 0);
+             WriteBytes(path, OnDisk("- title\nT\n>\n- plugintyp\nstreet\n- name\nWeg\n- "
+                                     "price\n8\n<\n"));
+             const struct timespec times[2] = {st.st_atim, st.st_mtim};
              ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
          },
          "wurde geändert"},
@@ -243,6 +255,39 @@ TEST_F(SaveGuard, SaveAsksBeforeReplacingAChangeItHasNotSeen)
         EXPECT_EQ(dialogs->Confirms().size(), asked + 2);
         Press(kClose);
     }
+    EXPECT_TRUE(dialogs->Errors().empty());
+}
+
+// What moves only the time of the file's last change and leaves its bytes
+// (a new mode, owner or link, the same bytes copied in under the old time)
+// is no change a save would lose: it asks nothing.
+TEST_F(SaveGuard, ANewModeOwnerOrLinkAloneAsksNothing)
+{
+    const std::function<void(const std::string&)> changes[] = {
+        [](const std::string& path) { ASSERT_EQ(chmod(path.c_str(), 0600), 0); },
+        [](const std::string& path) { ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0); },
+        [](const std::string& path) { std::filesystem::create_hard_link(path, path + ".link"); },
+        [](const std::string& path) {
+            struct stat st {};
+            ASSERT_EQ(stat(path.c_str(), &st), 0);
+            const auto bytes = platform::ReadWholeFile(path);
+            ASSERT_TRUE(bytes);
+            WriteBytes(path, *bytes);
+            const struct timespec times[2] = {st.st_atim, st.st_mtim};
+            ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+        },
+    };
+    ASSERT_TRUE(Start(SmallDefinition()));
+    for (size_t i = 0; i < std::size(changes); ++i) {
+        SCOPED_TRACE(i);
+        const std::string file = Plugin(std::to_string(i) + ".ini");
+        app->LoadFile(file);
+        SetPrice(app->tabs.size() - 1, "111");
+        changes[i](file);
+        Press(kSave);
+        EXPECT_EQ(PriceIn(file), "111");
+    }
+    EXPECT_TRUE(dialogs->Confirms().empty());
     EXPECT_TRUE(dialogs->Errors().empty());
 }
 

@@ -35,6 +35,16 @@
 
 using namespace platform;
 
+namespace platform {
+// A version as a failure shows it.
+void PrintTo(const FileVersion& v, std::ostream* out)
+{
+    *out << "{" << v.identity.device << ":" << v.identity.inode << ", " << v.size << " bytes, m "
+         << v.modifiedSeconds << "." << v.modifiedNanoseconds << ", c " << v.changedSeconds << "."
+         << v.changedNanoseconds << "}";
+}
+}  // namespace platform
+
 namespace {
 std::string MakeTempDir()
 {
@@ -787,6 +797,33 @@ TEST(Files, AFileWithANameUpToTheLimitIsWrittenOver)
         EXPECT_EQ(ReadWholeFile(path), "newer");
         EXPECT_EQ(HiddenNames(dir), std::vector<std::string>{});
         unlink(path.c_str());
+    }
+    std::system(("rm -rf " + dir).c_str());
+}
+
+// What a write says it found and left is what stood and stands at the path,
+// so that a caller that remembers it takes neither its own write nor the
+// file it replaced for another program's change. The rename that gives the
+// file its name moves the time of its last change on: what is left is
+// taken after it.
+TEST(Files, TheVersionsAWriteGivesAreThoseAtThePath)
+{
+    const std::string dir = MakeTempDir();
+    const std::string path = dir + "/p.ini";
+    for (const bool inPlace : {false, true}) {
+        for (const bool replacing : {false, true}) {
+            SCOPED_TRACE(std::string(inPlace ? "or in place" : "atomic") +
+                         (replacing ? ", replacing" : ", new"));
+            if (!replacing) unlink(path.c_str());
+            const std::optional<FileVersion> before = VersionOf(path);
+            WrittenVersions versions;
+            std::string why;
+            ASSERT_TRUE(inPlace ? WriteFileAtomicOrInPlace(path, "new", &why, &versions)
+                                : WriteFileAtomic(path, "new", &why, &versions))
+                << why;
+            EXPECT_EQ(versions.found, before);
+            EXPECT_EQ(versions.left, VersionOf(path));
+        }
     }
     std::system(("rm -rf " + dir).c_str());
 }

@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QTabBar>
 #include <QTest>
+#include <QUrl>
 #include <QWidget>
 #include <memory>
 #include <string>
@@ -132,6 +137,18 @@ protected:
     static void Click(platform::gui::Gadget& gadget)
     {
         QTest::mouseClick(gadget.widget(), Qt::LeftButton);
+        Pump();
+    }
+    // Drops the file on the window as a file manager does.
+    void Drop(const std::string& path)
+    {
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
+        QWidget* window = app->Window->widget();
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, {});
+        QApplication::sendEvent(window, &enter);
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, {});
+        QApplication::sendEvent(window, &drop);
         Pump();
     }
 

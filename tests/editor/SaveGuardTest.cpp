@@ -5,12 +5,9 @@
 #include <unistd.h>
 
 #include <QApplication>
-#include <QDropEvent>
 #include <QHelpEvent>
-#include <QMimeData>
 #include <QTabBar>
 #include <QToolTip>
-#include <QUrl>
 #include <filesystem>
 #include <functional>
 
@@ -28,17 +25,6 @@ protected:
     {
         return PluginFile(
             name, "- title\nT\n>\n- plugintyp\nstreet\n- name\nWeg\n- price\n" + price + "\n<\n");
-    }
-    void Drop(const std::string& path)
-    {
-        QMimeData mime;
-        mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
-        QWidget* window = app->Window->widget();
-        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, {});
-        QApplication::sendEvent(window, &enter);
-        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, {});
-        QApplication::sendEvent(window, &drop);
-        Pump();
     }
     void SetPrice(size_t page, const std::string& price)
     {

@@ -4,10 +4,6 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 #include <QApplication>
-#include <QDragEnterEvent>
-#include <QDropEvent>
-#include <QMimeData>
-#include <QUrl>
 
 #include <algorithm>
 #include <filesystem>
@@ -33,17 +29,6 @@ protected:
         std::vector<bool> shown;
         for (const auto& tab : app->tabs) shown.push_back(tab->panel->IsShown());
         return shown;
-    }
-    void Drop(const std::string& path)
-    {
-        QMimeData mime;
-        mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
-        QWidget* window = app->Window->widget();
-        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, {});
-        QApplication::sendEvent(window, &enter);
-        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, {});
-        QApplication::sendEvent(window, &drop);
-        Pump();
     }
     void CloseWindow()
     {

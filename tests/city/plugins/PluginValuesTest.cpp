@@ -10,6 +10,7 @@
 #include "city/roads/TStreet.h"
 #include "city/terrain/TInfluenceMask.h"
 #include "platform/Conv.h"
+#include "platform/Text.h"
 #include "tests/city/PluginFixture.h"
 
 namespace {
@@ -274,8 +275,9 @@ TEST_F(PluginValues, ANumberThatIsNotFiniteTakesTheBuiltInValue)
         for (const char* value : values) {
             SCOPED_TRACE(std::string(k.key) + " = " + value);
             const std::string warned = Load({With(base, k.key, value)});
-            EXPECT_NE(warned.find("\"" + std::string(k.key) + "\" \"" + value +
-                                  "\", which must be a finite number, is read as the built-in "),
+            EXPECT_NE(warned.find(platform::Join(
+                          {"\"", k.key, "\" \"", value,
+                           "\", which must be a finite number, is read as the built-in "})),
                       std::string::npos)
                 << warned;
             EXPECT_EQ(ValueOf("v", k.key), builtIn);

@@ -1,12 +1,17 @@
 #include "platform/gui/TabStrip.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <functional>
 
+#include <QApplication>
+#include <QCursor>
 #include <QFrame>
 #include <QIcon>
 #include <QPixmap>
 #include <QSignalBlocker>
 #include <QTabBar>
+#include <QToolButton>
 #include <QWheelEvent>
 
 #include "platform/gui/GuiInternal.h"
@@ -61,6 +66,76 @@ TabParts Parts(QWidget* outer)
             outer ? outer->findChild<QFrame*>(QString(), Qt::FindDirectChildrenOnly) : nullptr};
 }
 
+// The bar's own buttons that scroll it towards its start and its end, by the
+// names the toolkit gives them; none where it has none.
+struct ScrollButtons {
+    QToolButton* back = nullptr;
+    QToolButton* ahead = nullptr;
+};
+
+ScrollButtons ScrollButtonsOf(const QTabBar* bar)
+{
+    ScrollButtons buttons;
+    if (!bar) return buttons;
+    for (QToolButton* button : bar->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly)) {
+        if (button->objectName() == QLatin1String("ScrollLeftButton")) buttons.back = button;
+        if (button->objectName() == QLatin1String("ScrollRightButton")) buttons.ahead = button;
+    }
+    return buttons;
+}
+
+// The part of the bar where its tabs are in view: its own buttons cover
+// those beneath them.
+QRect ViewOf(const QTabBar* bar)
+{
+    QRect view = bar->rect();
+    const ScrollButtons buttons = ScrollButtonsOf(bar);
+    for (const QToolButton* button : {buttons.back, buttons.ahead}) {
+        if (!button || !button->isVisible()) continue;
+        if (button->geometry().center().x() < view.center().x())
+            view.setLeft(std::max(view.left(), button->geometry().right() + 1));
+        else
+            view.setRight(std::min(view.right(), button->geometry().left() - 1));
+    }
+    return view;
+}
+
+// Keeps a scroll button of the bar enabled at the end of the bar's tabs
+// while the strip has more items beyond them (more says so), so that a
+// click there brings them in. A button the user holds goes on repeating.
+class KeepEnabled : public QObject {
+public:
+    KeepEnabled(QToolButton* button, std::function<bool()> more)
+        : QObject(button), button_(button), more_(std::move(more))
+    {
+        button->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // Changed back once the bar's own change is done.
+        if (watched == button_ && event->type() == QEvent::EnabledChange && !button_->isEnabled())
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (button_->isEnabled() || !more_()) return;
+                    button_->setEnabled(true);
+                    // The toolkit forgot the button was held when it
+                    // disabled it.
+                    if ((QApplication::mouseButtons() & Qt::LeftButton) &&
+                        button_->rect().contains(button_->mapFromGlobal(QCursor::pos())))
+                        button_->setDown(true);
+                },
+                Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    QToolButton* button_;
+    std::function<bool()> more_;
+};
+
 }  // namespace
 
 std::shared_ptr<TabStrip> TabStrip::Create(Gadget* parent, int x, int y, int width, int height,
@@ -86,12 +161,32 @@ std::shared_ptr<TabStrip> TabStrip::Create(Gadget* parent, int x, int y, int wid
     }
     strip->icons_ = icons;
     QObject::connect(bar, &QTabBar::currentChanged, [raw = strip.get(), bar](int index) {
-        raw->Post(EVENT_GUI_ACTION, raw->FirstInBar() + index);
+        raw->Post(EVENT_GUI_ACTION, raw->ItemInBar(index));
         // Once the selection is handled: the bar's own handling of the
         // click or key is not yet done.
         QMetaObject::invokeMethod(
-            bar, [raw] { raw->KeepSelectedInside(); }, Qt::QueuedConnection);
+            bar, [raw] { raw->KeepSelectedInside(true); }, Qt::QueuedConnection);
     });
+    // A click on a scroll button of the bar where the bar stands at that
+    // end of its tabs brings the next items in. The bar's own handling of the
+    // click (made with the bar, so it runs first) has scrolled by then, so
+    // where it stood is looked at when the button goes down. The strip's own
+    // clicks do nothing more.
+    const ScrollButtons buttons = ScrollButtonsOf(bar);
+    for (QToolButton* button : {buttons.back, buttons.ahead}) {
+        if (!button) continue;
+        const bool forward = button == buttons.ahead;
+        QObject::connect(button, &QAbstractButton::pressed, [raw = strip.get(), forward] {
+            if (!raw->scrolling_) raw->atEnd_ = raw->AtEnd(forward);
+        });
+        QObject::connect(button, &QAbstractButton::clicked, [raw = strip.get(), bar, forward] {
+            if (raw->scrolling_ || !raw->atEnd_) return;
+            raw->atEnd_ = false;
+            QMetaObject::invokeMethod(
+                bar, [raw, forward] { raw->MoveOn(forward); }, Qt::QueuedConnection);
+        });
+        new KeepEnabled(button, [raw = strip.get(), forward] { return raw->MoreBeyond(forward); });
+    }
     strip->Attach(parent, outer, client, x, y, width, height);
     outer->show();
     return strip;
@@ -171,17 +266,9 @@ void TabStrip::InsertItems(int index, const std::vector<Item>& items)
     else if (index <= selected)
         selected += added;
     items_.insert(items_.begin() + index, items.begin(), items.end());
+    // The window keeps its items; those pushed past its end go.
+    if (index < first_) first_ += added;
     Changing changing(*this);
-    if (index < first_) {
-        first_ += added;
-    } else if (index <= first_ + InBar()) {
-        // As many as the bar takes go in where they stand; the tabs pushed
-        // past its end go.
-        const int tab = index - first_;
-        const int taken = std::min(added, barTabs - tab);
-        for (int i = 0; i < taken; ++i) InsertTab(tab + i, items_[static_cast<size_t>(index + i)]);
-        while (InBar() > barTabs) RemoveTab(InBar() - 1);
-    }
     ShowSelected(selected);
 }
 
@@ -224,8 +311,7 @@ void TabStrip::SetItem(int index, const std::string& text, const std::string& to
     if (index < 0 || index >= Count()) return;
     Item& item = items_[static_cast<size_t>(index)];
     item = {text, tooltip, icon, object};
-    const int tab = index - first_;
-    if (tab >= 0 && tab < InBar()) SetTab(tab, item);
+    if (const int tab = TabOf(index); tab >= 0) SetTab(tab, item);
 }
 
 void TabStrip::RemoveItem(int index)
@@ -237,19 +323,13 @@ void TabStrip::RemoveItem(int index)
     int selected = Selected();
     items_.erase(items_.begin() + index);
     if (index < selected || selected >= Count()) --selected;
+    // The item after the window's last fills its place, or the one before
+    // its first at the end of the items.
+    if (index < first_) --first_;
     Changing changing(*this);
-    if (index < first_) {
-        --first_;
-    } else if (index < first_ + InBar()) {
-        // The item after the bar's last fills its place, or the one before
-        // its first at the end of the items.
-        RemoveTab(index - first_);
-        if (first_ + InBar() < Count()) {
-            InsertTab(InBar(), items_[static_cast<size_t>(first_ + InBar())]);
-        } else if (first_ > 0) {
-            --first_;
-            InsertTab(0, items_[static_cast<size_t>(first_)]);
-        }
+    if (selected < 0) {
+        Hold(first_, -1);
+        return;
     }
     ShowSelected(selected);
 }
@@ -258,22 +338,38 @@ void TabStrip::Select(int index)
 {
     QTabBar* bar = Parts(widget()).bar;
     if (!bar || index < 0 || index >= Count()) return;
-    if (index < first_ || index >= first_ + InBar()) {
+    if (!InWindow(index)) {
         Changing changing(*this);
         ShowSelected(index);
         return;
     }
     {
         QSignalBlocker quiet(bar);
-        bar->setCurrentIndex(index - first_);
+        bar->setCurrentIndex(TabOf(index));
     }
-    KeepSelectedInside();
+    KeepSelectedInside(false);
 }
 
 int TabStrip::Selected() const
 {
     QTabBar* bar = Parts(widget()).bar;
-    return bar && bar->currentIndex() >= 0 ? first_ + bar->currentIndex() : -1;
+    return bar ? ItemInBar(bar->currentIndex()) : -1;
+}
+
+int TabStrip::ItemInBar(int tab) const
+{
+    return tab >= 0 && tab < static_cast<int>(held_.size()) ? held_[static_cast<size_t>(tab)] : -1;
+}
+
+int TabStrip::TabOf(int item) const
+{
+    const auto at = std::lower_bound(held_.begin(), held_.end(), item);
+    return at != held_.end() && *at == item ? static_cast<int>(at - held_.begin()) : -1;
+}
+
+int TabStrip::WindowSize() const
+{
+    return std::min(barTabs, Count());
 }
 
 int TabStrip::FirstAround(int item) const
@@ -283,39 +379,122 @@ int TabStrip::FirstAround(int item) const
 
 void TabStrip::ShowSelected(int selected)
 {
-    QTabBar* bar = Parts(widget()).bar;
     if (selected < 0 || selected >= Count()) return;
-    if (selected < first_ || selected >= first_ + InBar()) FillBar(FirstAround(selected));
-    QSignalBlocker quiet(bar);
-    bar->setCurrentIndex(selected - first_);
+    Hold(InWindow(selected) ? first_ : FirstAround(selected), selected);
 }
 
-void TabStrip::KeepSelectedInside()
+void TabStrip::Hold(int first, int selected)
 {
-    const int selected = Selected();
-    if (Count() <= barTabs || selected < 0) return;
-    const int tab = selected - first_;
-    const bool nearStart = tab < kBarMargin && first_ > 0;
-    const bool nearEnd = InBar() - 1 - tab < kBarMargin && first_ + InBar() < Count();
-    if (!nearStart && !nearEnd) return;
-    Changing changing(*this);
-    FillBar(FirstAround(selected));
-    ShowSelected(selected);
-}
-
-void TabStrip::FillBar(int first)
-{
+    QTabBar* bar = Parts(widget()).bar;
+    first_ = std::clamp(first, 0, std::max(Count() - barTabs, 0));
+    std::vector<int> held;
+    held.reserve(static_cast<size_t>(WindowSize()) + 2);
+    if (selected >= 0 && selected < first_) held.push_back(selected);
+    for (int item = first_; item < first_ + WindowSize(); ++item) held.push_back(item);
+    if (selected >= first_ + WindowSize()) held.push_back(selected);
+    if (Count() > 0 && held.back() != Count() - 1) held.push_back(Count() - 1);
     // The tabs there are reused, each changed only where it shows another.
-    const int tabs = std::min(barTabs, Count() - first);
+    const int tabs = static_cast<int>(held.size());
     while (InBar() > tabs) RemoveTab(InBar() - 1);
     for (int tab = 0; tab < tabs; ++tab) {
-        const Item& item = items_[static_cast<size_t>(first + tab)];
+        const Item& item = items_[static_cast<size_t>(held[static_cast<size_t>(tab)])];
         if (tab < InBar())
             SetTab(tab, item);
         else
             InsertTab(tab, item);
     }
-    first_ = first;
+    held_ = std::move(held);
+    QSignalBlocker quiet(bar);
+    if (const int tab = TabOf(selected); tab >= 0) bar->setCurrentIndex(tab);
+}
+
+void TabStrip::KeepSelectedInside(bool keepView)
+{
+    const int selected = Selected();
+    if (Count() <= barTabs || selected < 0) return;
+    const int last = first_ + WindowSize() - 1;
+    const bool nearStart = selected - first_ < kBarMargin && first_ > 0;
+    const bool nearEnd = last - selected < kBarMargin && last + 1 < Count();
+    if (InWindow(selected) && !nearStart && !nearEnd) return;
+    // The first of the window's items in view stays where it is, when it
+    // stays in the bar.
+    const auto [firstInView, lastInView] = TabsInView();
+    int anchor = -1;
+    for (int tab = firstInView; keepView && tab >= 0 && tab <= lastInView && anchor < 0; ++tab)
+        if (InWindow(ItemInBar(tab))) anchor = ItemInBar(tab);
+    {
+        Changing changing(*this);
+        Hold(FirstAround(selected), selected);
+    }
+    if (anchor >= 0) ScrollTo(anchor, 0);
+}
+
+bool TabStrip::MoreBeyond(bool forward) const
+{
+    return Count() > barTabs && (forward ? first_ + WindowSize() < Count() : first_ > 0);
+}
+
+bool TabStrip::AtEnd(bool forward) const
+{
+    QTabBar* bar = Parts(widget()).bar;
+    if (!bar || bar->count() == 0) return false;
+    const QRect view = ViewOf(bar);
+    return forward ? bar->tabRect(bar->count() - 1).right() <= view.right()
+                   : bar->tabRect(0).left() >= view.left();
+}
+
+void TabStrip::MoveOn(bool forward)
+{
+    if (!MoreBeyond(forward)) return;
+    // The first of the window's items in view stays where it is: the
+    // selected and the last item stand beside the window.
+    const auto [firstInView, lastInView] = TabsInView();
+    int anchor = -1;
+    for (int tab = firstInView; tab >= 0 && tab <= lastInView && anchor < 0; ++tab)
+        if (InWindow(ItemInBar(tab))) anchor = ItemInBar(tab);
+    {
+        Changing changing(*this);
+        Hold(first_ + (forward ? 1 : -1) * WindowSize() / 2, Selected());
+    }
+    // The click that found the bar at its end then scrolls it by a tab, as
+    // any other click does.
+    ScrollTo(anchor, forward ? 1 : -1);
+}
+
+std::pair<int, int> TabStrip::TabsInView() const
+{
+    QTabBar* bar = Parts(widget()).bar;
+    if (!bar || bar->count() == 0) return {-1, -1};
+    const QRect view = ViewOf(bar);
+    const int middle = view.center().y();
+    int first = bar->tabAt(QPoint(view.left(), middle));
+    int last = bar->tabAt(QPoint(view.right(), middle));
+    // Past the last tab lies empty bar.
+    if (last < 0) last = bar->count() - 1;
+    if (first < 0) first = 0;
+    return {first, last};
+}
+
+void TabStrip::ScrollTo(int item, int thenClicks)
+{
+    const int tab = TabOf(item);
+    const ScrollButtons buttons = ScrollButtonsOf(Parts(widget()).bar);
+    if (!buttons.back || !buttons.ahead) return;
+    // A button the user holds down goes on repeating once the strip has
+    // clicked it.
+    const bool backDown = buttons.back->isDown(), aheadDown = buttons.ahead->isDown();
+    scrolling_ = true;
+    // Each click brings one more tab into view; the bar moves back to lay
+    // the tab's start at the start of the view.
+    for (int i = 0; tab >= 0 && i <= InBar() && TabsInView().first < tab; ++i)
+        buttons.ahead->click();
+    for (int i = 0; tab >= 0 && i <= InBar() && TabsInView().first > tab; ++i)
+        buttons.back->click();
+    for (int i = 0; i < std::abs(thenClicks); ++i)
+        (thenClicks > 0 ? buttons.ahead : buttons.back)->click();
+    scrolling_ = false;
+    if (backDown) buttons.back->setDown(true);
+    if (aheadDown) buttons.ahead->setDown(true);
 }
 
 std::string TabStrip::ItemText(int index) const

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/gui/Gadget.h"
@@ -17,10 +18,14 @@ namespace platform::gui {
 //
 // The bar lays out all its tabs again on every change of an item, so a
 // change that changes nothing is not passed on, and many items are inserted
-// together with one layout. For the same reason the bar holds at most
-// barTabs tabs: a strip of more items shows that many around the selected
-// one, and selecting a tab near either end of them moves them along, so the
-// work of a change does not grow with the number of items.
+// together with one layout. For the same reason the bar of a strip of more
+// than barTabs items holds a window of that many around the selected one,
+// and besides it the selected item and the last one (a program may use that
+// one to add items: it must be at hand). The window moves along when a tab
+// near either end of it is selected, and when the user scrolls the bar by
+// its buttons near either end of it, and what was in view stays in view.
+// So every item can be reached without selecting others, and the work of a
+// change does not grow with the number of items.
 class TabStrip : public Gadget {
 public:
     struct Item {
@@ -29,7 +34,7 @@ public:
         int icon = -1;
         Object* object = nullptr;
     };
-    static constexpr int barTabs = 512;
+    static constexpr int barTabs = 64;
 
     static std::shared_ptr<TabStrip> Create(Gadget* parent, int x, int y, int width, int height,
                                             const IconStripPtr& icons);
@@ -57,10 +62,12 @@ public:
     // How many tabs the bar has measured for its layouts so far: a bar lays
     // out all its tabs on every change of an item.
     int MeasuredTabs() const;
-    // The item of the bar's first tab, and how many the bar holds: all
-    // items, or barTabs of them around the selected one.
+    // The first item of the bar's window, and how many tabs the bar holds:
+    // all items, or barTabs of them and the selected and the last item.
     int FirstInBar() const { return first_; }
     int InBar() const;
+    // The item the bar's tab shows, -1 for none.
+    int ItemInBar(int tab) const;
 
 private:
     class Changing;
@@ -70,23 +77,51 @@ private:
     void InsertTab(int tab, const Item& item);
     void RemoveTab(int tab);
     void SetTab(int tab, const Item& item);
-    // Makes the bar show the items from the index on, as many as it holds.
-    void FillBar(int first);
-    // Selects the item in the bar, moving the bar's items to it when it is
-    // not among them.
+    // Makes the bar hold the window of items from first (moved inside the
+    // items), and outside it the selected item and the last; selects the
+    // selected item's tab.
+    void Hold(int first, int selected);
+    // The bar's tab of the item, -1 when the bar holds none.
+    int TabOf(int item) const;
+    int WindowSize() const;
+    bool InWindow(int item) const { return item >= first_ && item < first_ + WindowSize(); }
+    // Selects the item in the bar, moving the window to it when it is not
+    // in it.
     void ShowSelected(int selected);
-    // Moves the bar's items along when the selected one is near either end
-    // of them and more items lie beyond.
-    void KeepSelectedInside();
-    // The first of the bar's items when it holds the item in the middle.
+    // Moves the window along when the selected item is outside it or near
+    // either end of it and more items lie beyond; keepView: the items in
+    // view stay where they are.
+    void KeepSelectedInside(bool keepView);
+    // Whether items lie beyond the window towards the end (forward) or the
+    // start of the items.
+    bool MoreBeyond(bool forward) const;
+    // Whether the bar's last (forward) or first tab is all in view.
+    bool AtEnd(bool forward) const;
+    // After the user clicked the bar's scroll button where the bar stood at
+    // that end of its tabs: moves the window along by half, the items in
+    // view staying where they are, and scrolls by a tab.
+    void MoveOn(bool forward);
+    // The first and the last of the bar's tabs in view, -1 for none.
+    std::pair<int, int> TabsInView() const;
+    // Scrolls the bar by its buttons until the item's tab is the first in
+    // view (none: where it is), then by thenClicks more tabs (negative: back).
+    void ScrollTo(int item, int thenClicks);
+    // The first of the window's items when it holds the item in the middle.
     int FirstAround(int item) const;
 
     IconStripPtr icons_;
     int barHeight_ = 0;
     std::vector<Item> items_;
-    // What each of the bar's tabs shows; they show the items from first_ on.
+    // What each of the bar's tabs shows, and the item it shows (rising).
     std::vector<Item> shown_;
+    std::vector<int> held_;
+    // The first item of the window the bar holds.
     int first_ = 0;
+    // True while the strip scrolls the bar itself.
+    bool scrolling_ = false;
+    // Whether the bar stood at the end of its tabs towards which a scroll
+    // button now held down scrolls.
+    bool atEnd_ = false;
     // Changes of the bar's tabs that lay it out, counted.
     int tabChanges_ = 0;
 };

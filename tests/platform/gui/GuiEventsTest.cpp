@@ -15,7 +15,9 @@
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QUrl>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -334,9 +336,10 @@ TEST(GuiEvents, AGadgetFreedFromItsOwnEventTakesItsQueuedEventsAlong)
 }
 
 // A strip of many items laid out all its tabs on every change: opening a
-// file of 20 000 scopes took seconds in the bar alone. The bar holds the
-// tabs around the selected item; the items are all there, and a tab the
-// user selects near either end of the bar moves the bar's tabs along.
+// file of 20 000 scopes took seconds in the bar alone. The bar holds a
+// window of tabs around the selected item, and the last item; the items are
+// all there, and a tab the user selects near either end of the window moves
+// the window along.
 TEST(GuiEvents, AStripOfManyItemsHoldsTheTabsAroundTheSelectedOne)
 {
     auto root = Panel::Create(nullptr, 0, 0, 400, 200, PanelStyle::Plain);
@@ -356,13 +359,16 @@ TEST(GuiEvents, AStripOfManyItemsHoldsTheTabsAroundTheSelectedOne)
             texts.push_back(bar->tabText(tab).toStdString());
         return texts;
     };
-    auto itemTexts = [&](int first, int count) {
+    // The window's items from the first, and the last item.
+    auto windowTexts = [&](int first) {
         std::vector<std::string> texts;
-        for (int i = first; i < first + count; ++i) texts.push_back(strip->ItemText(i));
+        for (int i = first; i < first + TabStrip::barTabs; ++i) texts.push_back(strip->ItemText(i));
+        texts.push_back(strip->ItemText(strip->Count() - 1));
         return texts;
     };
     ASSERT_EQ(strip->Count(), kItems);
-    EXPECT_EQ(strip->InBar(), TabStrip::barTabs);
+    EXPECT_EQ(strip->InBar(), TabStrip::barTabs + 1);
+    EXPECT_EQ(barTexts(), windowTexts(0));
     EXPECT_EQ(strip->Selected(), 0);
     EXPECT_EQ(strip->ItemObject(1500), &objects[1500]);
     EXPECT_EQ(strip->FindItem(&objects[4999]), 4999);
@@ -374,22 +380,22 @@ TEST(GuiEvents, AStripOfManyItemsHoldsTheTabsAroundTheSelectedOne)
     strip->Select(4000);
     EXPECT_EQ(strip->Selected(), 4000);
     EXPECT_EQ(strip->FirstInBar(), 4000 - TabStrip::barTabs / 2);
-    EXPECT_EQ(barTexts(), itemTexts(strip->FirstInBar(), TabStrip::barTabs));
+    EXPECT_EQ(barTexts(), windowTexts(strip->FirstInBar()));
     EXPECT_EQ(bar->currentIndex(), TabStrip::barTabs / 2);
     EXPECT_LE(strip->MeasuredTabs() - measured, 4 * TabStrip::barTabs);
 
-    // Selected by the user at the bar's last tab: the event names the item,
-    // and the bar's tabs move along once it is handled.
+    // Selected by the user at the window's last tab: the event names the
+    // item, and the window moves along once it is handled.
     Recorder recorder;
     const int last = strip->FirstInBar() + TabStrip::barTabs - 1;
-    bar->setCurrentIndex(bar->count() - 1);
+    bar->setCurrentIndex(bar->count() - 2);
     PumpEvents();
     ASSERT_EQ(recorder.events.size(), 1u);
     EXPECT_EQ(recorder.events[0].source, strip.get());
     EXPECT_EQ(recorder.events[0].data, last);
     EXPECT_EQ(strip->Selected(), last);
     EXPECT_EQ(strip->FirstInBar(), last - TabStrip::barTabs / 2);
-    EXPECT_EQ(barTexts(), itemTexts(strip->FirstInBar(), TabStrip::barTabs));
+    EXPECT_EQ(barTexts(), windowTexts(strip->FirstInBar()));
 
     // Changes of items reach the bar's tabs, wherever they stand.
     strip->SetItem(last, "Neu", "", -1, &objects[last]);
@@ -398,18 +404,128 @@ TEST(GuiEvents, AStripOfManyItemsHoldsTheTabsAroundTheSelectedOne)
     EXPECT_EQ(strip->Count(), kItems - 1);
     EXPECT_EQ(strip->Selected(), last);
     EXPECT_EQ(strip->ItemText(last), "Bereich " + std::to_string(last + 1));
-    EXPECT_EQ(barTexts(), itemTexts(strip->FirstInBar(), TabStrip::barTabs));
+    EXPECT_EQ(barTexts(), windowTexts(strip->FirstInBar()));
     strip->InsertItem(0, "Vorn", "", -1, nullptr);
     EXPECT_EQ(strip->Selected(), last + 1);
     EXPECT_EQ(strip->ItemText(0), "Vorn");
-    EXPECT_EQ(barTexts(), itemTexts(strip->FirstInBar(), TabStrip::barTabs));
+    EXPECT_EQ(barTexts(), windowTexts(strip->FirstInBar()));
+    strip->SetItem(strip->Count() - 1, "Ende", "", -1, nullptr);
+    EXPECT_EQ(barTexts().back(), "Ende");
 
     // Down to what a bar holds, it holds all items again.
-    strip->Select(10);
-    while (strip->Count() > TabStrip::barTabs - 12) strip->RemoveItem(strip->Count() - 1);
-    EXPECT_EQ(strip->FirstInBar(), 0);
-    EXPECT_EQ(barTexts(), itemTexts(0, TabStrip::barTabs - 12));
-    EXPECT_EQ(strip->Selected(), 10);
+    items.resize(TabStrip::barTabs + 20);
+    auto fewer = TabStrip::Create(root.get(), 0, 0, 400, 200, nullptr);
+    fewer->InsertItems(0, items);
+    fewer->Select(10);
+    EXPECT_EQ(fewer->InBar(), TabStrip::barTabs + 1);
+    while (fewer->Count() > TabStrip::barTabs - 12) fewer->RemoveItem(fewer->Count() - 1);
+    EXPECT_EQ(fewer->FirstInBar(), 0);
+    auto* fewerBar = fewer->widget()->findChild<QTabBar*>();
+    ASSERT_EQ(fewerBar->count(), TabStrip::barTabs - 12);
+    for (int tab = 0; tab < fewerBar->count(); ++tab)
+        EXPECT_EQ(fewerBar->tabText(tab).toStdString(), fewer->ItemText(tab));
+    EXPECT_EQ(fewer->Selected(), 10);
+}
+
+// The bar of a strip of many items ended at the 512th of them: its scroll
+// button went grey there, and a later item, the last one among them (which
+// adds a scope on a plugin page), came into the bar only when a tab near
+// the bar's end was selected, again and again. The last item is at the
+// bar's end now, and a click on the scroll button there brings the next
+// items in, and back at the bar's start; what is in view stays in view, and
+// nothing is selected on the way.
+TEST(GuiEvents, ScrollingTheBarOfAStripOfManyItemsReachesEveryItem)
+{
+    auto root = Panel::Create(nullptr, 0, 0, 400, 200, PanelStyle::Plain);
+    auto strip = TabStrip::Create(root.get(), 0, 0, 400, 200, nullptr);
+    auto* bar = strip->widget()->findChild<QTabBar*>();
+    ASSERT_NE(bar, nullptr);
+    constexpr int kItems = 1500;
+    std::vector<TabStrip::Item> items;
+    for (int i = 0; i < kItems; ++i)
+        items.push_back({"Bereich " + std::to_string(i), "", -1, nullptr});
+    strip->InsertItems(0, items);
+    PumpEvents();
+    ASSERT_GT(kItems, 2 * TabStrip::barTabs);
+
+    QToolButton* back = bar->findChild<QToolButton*>("ScrollLeftButton");
+    QToolButton* ahead = bar->findChild<QToolButton*>("ScrollRightButton");
+    ASSERT_TRUE(back && ahead);
+    ASSERT_TRUE(ahead->isVisible());
+    // The items whose tabs are in view, beside the bar's buttons.
+    auto inView = [&] {
+        const int right = std::min(back->x(), ahead->x());
+        std::vector<int> shown;
+        for (int tab = 0; tab < bar->count(); ++tab) {
+            const QRect rect = bar->tabRect(tab);
+            if (rect.right() < 0 || rect.left() >= right) continue;
+            shown.push_back(std::stoi(bar->tabText(tab).toStdString().substr(8)));
+        }
+        return shown;
+    };
+    Recorder recorder;
+    PumpEvents();
+    recorder.events.clear();
+    // Each click moves the view by a tab or so (the selected and the last
+    // item stand beside the others); the items seen on the way, and when the
+    // last item was first seen.
+    auto front = [&](const std::vector<int>& shown) {
+        for (int item : shown)
+            if (item != strip->Selected() && item != kItems - 1) return item;
+        return shown.front();
+    };
+    std::vector<bool> seen(kItems, false);
+    int clicks = 0, lastSeenAt = -1;
+    auto scroll = [&](QToolButton* button, int towards, bool untilLast) {
+        std::fill(seen.begin(), seen.end(), false);
+        lastSeenAt = -1;
+        for (clicks = 0; button->isEnabled() && clicks < 2 * kItems; ++clicks) {
+            const int before = front(inView());
+            // As a click of the user's, but without drawing the bar for it,
+            // which would take most of the test's time.
+            button->click();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+            const std::vector<int> now = inView();
+            ASSERT_FALSE(now.empty());
+            for (int item : now) seen[static_cast<size_t>(item)] = true;
+            const int moved = (front(now) - before) * towards;
+            ASSERT_TRUE(moved >= 0 && moved <= 3)
+                << "click " << clicks << ": the view went from " << before << " to " << front(now);
+            ASSERT_LE(strip->InBar(), TabStrip::barTabs + 2);
+            if (lastSeenAt < 0 && now.back() == kItems - 1) lastSeenAt = clicks;
+            if (untilLast && lastSeenAt >= 0) return;
+        }
+    };
+    auto seenAll = [&] { return std::find(seen.begin(), seen.end(), false) - seen.begin(); };
+    scroll(ahead, 1, false);
+    EXPECT_FALSE(ahead->isEnabled());
+    EXPECT_EQ(seenAll(), kItems);
+    EXPECT_EQ(inView().back(), kItems - 1);
+    // The last item was at the end of the bar's first tabs.
+    EXPECT_GE(lastSeenAt, 0);
+    EXPECT_LE(lastSeenAt, TabStrip::barTabs);
+    scroll(back, -1, false);
+    EXPECT_FALSE(back->isEnabled());
+    EXPECT_EQ(seenAll(), kItems);
+    EXPECT_EQ(inView().front(), 0);
+    EXPECT_TRUE(recorder.events.empty());
+    EXPECT_EQ(strip->Selected(), 0);
+
+    // The last item, at the bar's end, is selected without any on the way.
+    scroll(ahead, 1, true);
+    ASSERT_LE(clicks, TabStrip::barTabs);
+    ASSERT_EQ(bar->tabText(bar->count() - 1).toStdString(), "Bereich 1499");
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(bar->count() - 1).center());
+    PumpEvents();
+    ASSERT_EQ(recorder.events.size(), 1u);
+    EXPECT_EQ(recorder.events[0].data, kItems - 1);
+    EXPECT_EQ(strip->Selected(), kItems - 1);
+    // The wheel still selects nothing.
+    TurnWheel(bar, -3);
+    TurnWheel(bar, 3);
+    PumpEvents();
+    EXPECT_EQ(recorder.events.size(), 1u);
+    EXPECT_EQ(strip->Selected(), kItems - 1);
 }
 
 TEST(GuiDialogs, EscapeOrClosingTheRealQuestionCancels)

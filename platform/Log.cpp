@@ -702,6 +702,21 @@ void WriteLine(Stream stream, std::string_view text, LineKind kind)
     Put(stream, line, kind == LineKind::Error);
 }
 
+void WriteMessageLines(Stream stream, std::string_view text, LineKind kind)
+{
+    bool first = true;
+    for (;;) {
+        const size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        if (end != std::string_view::npos && line.ends_with('\r')) line.remove_suffix(1);
+        WriteLine(stream, line, first && !line.empty() ? kind : LineKind::Plain);
+        if (!line.empty()) first = false;
+        // A line feed at the end ends the last line; it starts no empty one.
+        if (end == std::string_view::npos || end + 1 == text.size()) return;
+        text.remove_prefix(end + 1);
+    }
+}
+
 void WriteCrLfLines(Stream stream, std::initializer_list<std::string_view> lines)
 {
     Line line;

@@ -73,6 +73,12 @@ inline void LogError(std::string_view message)
 // Writes the text and a line end on the stream, as a line of its own (no
 // level, no prefix), within the bounded wait above.
 void WriteLine(Stream stream, std::string_view text, LineKind kind = LineKind::Plain);
+// Writes a library's message (SDL's, the toolkit's) as the lines its line
+// feeds end (a carriage return before one goes with it), each written as
+// WriteLine writes a line; a line feed at its end makes no empty line. Only
+// its first line with text is of the kind given: that is the one kept when
+// all are dropped, and it says what the message is about.
+void WriteMessageLines(Stream stream, std::string_view text, LineKind kind = LineKind::Plain);
 // Writes the texts as one message of several lines, each ended by a
 // carriage return and a line feed (the form of the game's messages on its
 // plugins), then a line end, as WriteLine does (at most 7 of them).

@@ -1,6 +1,7 @@
 // SDL's own log lines go through the programs' one writer, so that SDL, on
 // any of its threads, never waits on standard error either. Their text
-// stays what SDL's default output gives them ("WARN: the message").
+// stays what SDL's default output gives them ("WARN: the message"), a line
+// of the terminal for each of their lines.
 #include <string>
 
 #include "platform/Log.h"
@@ -15,8 +16,9 @@ void WriteSdlLine(void*, int, SDL_LogPriority priority, const char* message)
         nullptr, "VERBOSE", "DEBUG", "INFO", "WARN", "ERROR", "CRITICAL"};
     const int index = static_cast<int>(priority);
     const char* prefix = index > 0 && index < SDL_NUM_LOG_PRIORITIES ? kPrefixes[index] : nullptr;
-    WriteLine(Stream::Error, std::string(prefix ? prefix : "LOG") + ": " + (message ? message : ""),
-              priority >= SDL_LOG_PRIORITY_ERROR ? LineKind::Error : LineKind::Plain);
+    WriteMessageLines(Stream::Error,
+                      std::string(prefix ? prefix : "LOG") + ": " + (message ? message : ""),
+                      priority >= SDL_LOG_PRIORITY_ERROR ? LineKind::Error : LineKind::Plain);
 }
 
 }  // namespace

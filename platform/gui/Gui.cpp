@@ -129,8 +129,9 @@ bool OpenSignalPipe()
 
 // The toolkit's own warnings go through the programs' one writer, which
 // waits only a moment for standard error, in the form the toolkit's default
-// gives them (QT_MESSAGE_PATTERN included). A fatal message still ends the
-// program: the toolkit does that once this returns.
+// gives them (QT_MESSAGE_PATTERN included), a line of the terminal for each
+// of their lines. A fatal message still ends the program: the toolkit does
+// that once this returns.
 void WriteToolkitMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
     const QString line = qFormatLogMessage(type, context, message);
@@ -138,8 +139,8 @@ void WriteToolkitMessage(QtMsgType type, const QMessageLogContext& context, cons
     // prints nothing, as with the default.
     const bool error = type == QtCriticalMsg || type == QtFatalMsg;
     if (!line.isNull())
-        WriteLine(Stream::Error, line.toLocal8Bit().toStdString(),
-                  error ? LineKind::Error : LineKind::Plain);
+        WriteMessageLines(Stream::Error, line.toLocal8Bit().toStdString(),
+                          error ? LineKind::Error : LineKind::Plain);
     // The toolkit ends the program at once: its reason must not stay owed.
     if (type == QtFatalMsg) GiveOwedLines();
     // A fatal message while the toolkit starts means it found no display to

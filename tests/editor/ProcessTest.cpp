@@ -174,6 +174,8 @@ TEST(OrvendelProcess, NoWindowSystemEndsTheEditorWithCodeOne)
         EXPECT_NE(errors.find("the window system cannot be used, so the program ends\n"),
                   std::string::npos)
             << errors;
+        // The toolkit's reason, several lines long, shows as lines.
+        EXPECT_EQ(errors.find("\\x0a"), std::string::npos) << errors;
         EXPECT_EQ(*platform::ReadWholeFile(dir / "a.ini"), kPlugin);
     }
 }

@@ -558,9 +558,9 @@ TEST(OneWriter, FilesAndTheNullDeviceAreWrittenAsEver)
     }
 }
 
-// SDL's own lines, on whatever thread SDL writes them, keep SDL's form and
-// go through the writer that waits only a moment (and escapes what they
-// quote).
+// SDL's own lines, on whatever thread SDL writes them, keep SDL's form, a
+// line of the terminal for each of their lines, and go through the writer
+// that waits only a moment (and escapes what they quote).
 TEST(OneWriter, SdlsOwnLinesKeepTheirFormAndNeverWaitLong)
 {
     for (bool full : {false, true}) {
@@ -570,8 +570,9 @@ TEST(OneWriter, SdlsOwnLinesKeepTheirFormAndNeverWaitLong)
             if (reading < 0) return 2;
             if (full) FillStream(STDERR_FILENO);
             if (!detail::StartSdl(SDL_INIT_EVENTS)) return 4;
-            const double ms = MillisOf(
-                [] { SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "from %s", "SDL itself\x1b[2J"); });
+            const double ms = MillisOf([] {
+                SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "from %s", "SDL itself\x1b[2J\nand on\n");
+            });
             report = DrainStream(reading);
             report.erase(0, report.find_first_not_of('x'));
             detail::StopSdl(SDL_INIT_EVENTS);
@@ -579,7 +580,7 @@ TEST(OneWriter, SdlsOwnLinesKeepTheirFormAndNeverWaitLong)
         });
         ASSERT_TRUE(outcome.exited) << full << ": ended by a signal (it waited)";
         EXPECT_EQ(outcome.code, 0) << full;
-        EXPECT_EQ(outcome.report, full ? "" : "WARN: from SDL itself\\x1b[2J\n");
+        EXPECT_EQ(outcome.report, full ? "" : "WARN: from SDL itself\\x1b[2J\nand on\n");
     }
 }
 
@@ -813,6 +814,55 @@ TEST(OneWriter, ControlBytesInALineAreShownEscaped)
     });
     EXPECT_EQ(outcome.report,
               "Fehler: \\x1b]0;PWNED\\x07\\x1b[2J.png\r\nGrund: a\\x0d\\x0ab\r\nEnde\r\n\n");
+}
+
+// A library's message of several lines (the toolkit's reason for not
+// starting, say) is shown as lines of the terminal: each line a line feed
+// or CR LF ends is a line of its own, the empty ones in the middle kept, and
+// every other control byte stays escaped. Where all its lines are dropped,
+// the first says what it was about, and is the one kept.
+TEST(OneWriter, ALibrarysMessageOfSeveralLinesIsWrittenAsItsLines)
+{
+    const struct {
+        const char* name;
+        std::string text;
+        std::string expected;
+    } cases[] = {
+        {"one line", "one", "one\n"},
+        {"a line feed at its end", "one\n", "one\n"},
+        {"an empty line between", "one\n\nthree\n", "one\n\nthree\n"},
+        {"CR LF", "one\r\ntwo\r\n", "one\ntwo\n"},
+        {"other control bytes", "a\rb\x1b[2J\n\tc\n\r", "a\\x0db\\x1b[2J\n\\x09c\n\\x0d\n"},
+        {"empty", "", "\n"},
+        {"only a line feed", "\n", "\n"},
+    };
+    for (const auto& c : cases) {
+        const ChildOutcome outcome = RunInChild([&c](std::string& report) {
+            alarm(10);
+            const int reading = PipeAs(STDERR_FILENO);
+            if (reading < 0) return 2;
+            WriteMessageLines(Stream::Error, c.text);
+            report = DrainStream(reading);
+            return 0;
+        });
+        ASSERT_TRUE(outcome.exited) << c.name;
+        EXPECT_EQ(outcome.report, c.expected) << c.name;
+    }
+    const ChildOutcome outcome = RunInChild([](std::string& report) {
+        alarm(10);
+        const int reading = PipeAs(STDERR_FILENO);
+        if (reading < 0) return 2;
+        FillStream(STDERR_FILENO);
+        WriteMessageLines(Stream::Error, "\nwhy it failed\nwhat may help\n", LineKind::Error);
+        DrainStream(reading);
+        WriteLine(Stream::Error, "again");
+        report = DrainStream(reading);
+        return 0;
+    });
+    ASSERT_TRUE(outcome.exited);
+    EXPECT_EQ(outcome.report,
+              "warning: 2 lines to standard error were dropped: nobody read them\n"
+              "why it failed\nagain\n");
 }
 
 namespace {

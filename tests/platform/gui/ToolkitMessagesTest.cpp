@@ -25,9 +25,9 @@ struct MessageCase {
 
 }  // namespace
 
-// The toolkit's own warnings keep the toolkit's form and go through the
-// writer that waits only a moment: a full standard error does not hold the
-// editor in them.
+// The toolkit's own warnings keep the toolkit's form, a line of the terminal
+// for each of their lines, and go through the writer that waits only a
+// moment: a full standard error does not hold the editor in them.
 TEST(ToolkitMessages, KeepTheirFormAndNeverWaitLongOnStandardError)
 {
     const MessageCase cases[] = {
@@ -38,6 +38,8 @@ TEST(ToolkitMessages, KeepTheirFormAndNeverWaitLongOnStandardError)
         {"full", true, [] { qWarning("dropped"); }, ""},
         {"quoting control bytes", false, [] { qWarning("a name \x1b]0;PWNED\x07 in it"); },
          "a name \\x1b]0;PWNED\\x07 in it\n"},
+        {"of several lines", false, [] { qWarning("first\n\nthird\r\nfourth\x1b[2J\n"); },
+         "first\n\nthird\nfourth\\x1b[2J\n"},
     };
     for (const MessageCase& c : cases) {
         const ChildOutcome outcome = RunInChild([&c](std::string& report) {

@@ -159,10 +159,9 @@ enum class Way {
     // A terminal, or a pipe the kernel has no such call for: a description
     // of the stream's own, opened anew without blocking.
     OwnDescription,
-    // A stream that could be neither: written once poll finds room, a piece
-    // of at most PIPE_BUF bytes at a time. A pipe then takes the piece at
-    // once; a terminal not on hold takes a short line at once, and only a
-    // long one could still wait for its reader.
+    // A stream that could be neither: written on its own descriptor, which
+    // waits, once poll finds room, a piece at a time that it then takes at
+    // once: a pipe up to PIPE_BUF bytes, a terminal far less (TerminalPiece).
     AfterRoom,
     // A pipe that cannot be opened anew as nobody reads it (ENXIO).
     Unread,
@@ -226,6 +225,9 @@ public:
     Target& operator=(const Target&) = delete;
 
     Way way() const { return look_->way; }
+    // A terminal: among the streams that are not opened anew, the only
+    // devices that are not written as ever.
+    bool terminal() const { return look_->type == S_IFCHR; }
     int fd() const { return look_->way == Way::OwnDescription ? look_->own : stream_; }
 
     // Looks at what stands behind the stream, once per line: true when it
@@ -455,6 +457,20 @@ bool RoomBy(int fd, int64_t deadline)
     }
 }
 
+// The first bytes that a terminal written on a descriptor that waits takes
+// without waiting, once poll finds room: poll reports room from the last
+// 256 bytes of its buffer on, and a line feed, which the terminal may turn
+// into CR LF, needs room of its own. More would wait for its reader, for
+// as long as the terminal is on hold or its window hangs.
+size_t TerminalPiece(const char* bytes, size_t size)
+{
+    constexpr size_t kRoomReported = 256;
+    if (bytes[0] == '\n') return 1;
+    const size_t most = std::min(size, kRoomReported);
+    const void* feed = std::memchr(bytes, '\n', most);
+    return feed ? static_cast<size_t>(static_cast<const char*>(feed) - bytes) : most;
+}
+
 // Writes what the stream takes of the bytes by the deadline; how many went.
 // A pipe takes a write of at most PIPE_BUF bytes whole or not at all, so
 // such a piece is never cut there.
@@ -463,8 +479,12 @@ size_t WriteBy(Target& target, const char* bytes, size_t size, int64_t deadline)
     size_t went = 0;
     while (went < size) {
         const Way way = target.way();
-        if (way == Way::AfterRoom && !RoomBy(target.fd(), deadline)) break;
-        const ssize_t n = TryOnce(way, target.fd(), bytes + went, size - went);
+        size_t piece = size - went;
+        if (way == Way::AfterRoom) {
+            if (!RoomBy(target.fd(), deadline)) break;
+            if (target.terminal()) piece = TerminalPiece(bytes + went, piece);
+        }
+        const ssize_t n = TryOnce(way, target.fd(), bytes + went, piece);
         if (n > 0) {
             went += static_cast<size_t>(n);
             continue;

@@ -25,12 +25,13 @@
 // description of its own, opened anew without blocking and kept while the
 // stream stays what it was. A stream the program cannot open anew (another
 // user's terminal after su, no /proc, no descriptor left) is written on its
-// own descriptor once it has room, its flags untouched. What the writer
-// learnt of a stream is looked at again where a call fails, or with each
-// line where no call would: a descriptor replaced between lines (dup2) is
-// written as what it is then. A reader gone never ends the program: the
-// writer handles SIGPIPE (unless the program ignores or handles it itself)
-// and lets its own go, while anyone else's ends the program as by default.
+// own descriptor once it has room, its flags untouched, and a terminal so
+// only a little at a time. What the writer learnt of a stream is looked at
+// again where a call fails, or with each line where no call would: a
+// descriptor replaced between lines (dup2) is written as what it is then. A
+// reader gone never ends the program: the writer handles SIGPIPE (unless the
+// program ignores or handles it itself) and lets its own go, while anyone
+// else's ends the program as by default.
 // So a line to a pipe is one call into the kernel. A line that cannot go
 // whole in time is dropped; one cut short is ended by a line end before the
 // stream's next bytes, so it never runs into the next line. After a drop the

@@ -452,19 +452,118 @@ TEST(OneWriter, AStreamOfAnotherUserIsWrittenAllTheSame)
         [] { return setgroups(0, nullptr) == 0 && setgid(65534) == 0 && setuid(65534) == 0; });
 }
 
+namespace {
+
+// Leaves this (child) process no descriptor to open.
+bool NoDescriptorLeft()
+{
+    const int lowestFree = dup(STDERR_FILENO);
+    if (lowestFree < 0) return false;
+    close(lowestFree);
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return false;
+    limit.rlim_cur = static_cast<rlim_t>(lowestFree);
+    return setrlimit(RLIMIT_NOFILE, &limit) == 0;
+}
+
+}  // namespace
+
 // A program that has used up its descriptors cannot open its streams anew
 // either; the line that says so must not be lost with them.
 TEST(OneWriter, AStreamIsWrittenAllTheSameWhenNoDescriptorIsLeft)
 {
-    ExpectWrittenWhereNoOpenReaches([] {
-        const int lowestFree = dup(STDERR_FILENO);
-        if (lowestFree < 0) return false;
-        close(lowestFree);
-        rlimit limit{};
-        if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return false;
-        limit.rlim_cur = static_cast<rlim_t>(lowestFree);
-        return setrlimit(RLIMIT_NOFILE, &limit) == 0;
-    });
+    ExpectWrittenWhereNoOpenReaches(NoDescriptorLeft);
+}
+
+namespace {
+
+// What the reading end gives until what was read ends with the text, or
+// nothing more comes for two seconds: a terminal hands on what was written
+// a moment later.
+std::string ReadUntilItEnds(int reading, const std::string& text)
+{
+    std::string got;
+    char bytes[512];
+    while (text.empty() || !got.ends_with(text)) {
+        pollfd ready{reading, POLLIN, 0};
+        if (poll(&ready, 1, 2000) != 1) break;
+        const ssize_t n = read(reading, bytes, sizeof bytes);
+        if (n <= 0) break;
+        got.append(bytes, static_cast<size_t>(n));
+    }
+    return got;
+}
+
+}  // namespace
+
+// A terminal that cannot be opened anew (here: no descriptor is left) is
+// written on its own descriptor, which waits for its reader. Where nobody
+// reads it (its window hangs), neither a long line nor the lines that meet
+// its last room wait past the bound, nor does the program's end; once read
+// again, it gets the end of the line cut short and the count of the lines
+// dropped.
+TEST(OneWriter, ATerminalThatCannotBeOpenedAnewHoldsNoLineForLong)
+{
+    const struct {
+        const char* name;
+        std::string text;
+        int lines;
+    } cases[] = {
+        {"a long line", std::string(64 * 1024, 'a'), 1},
+        {"short lines", "short", 3000},
+    };
+    for (const auto& c : cases) {
+        const ChildOutcome outcome = RunInChild([&c](std::string& report) {
+            alarm(10);
+            const int reading = BothStreamsTo(Shared::Terminal);
+            termios modes{};
+            if (reading < 0 || tcgetattr(STDERR_FILENO, &modes) != 0) return 2;
+            // As after a login: a line feed is written as CR LF.
+            modes.c_oflag |= OPOST | ONLCR;
+            if (tcsetattr(STDERR_FILENO, TCSANOW, &modes) != 0) return 2;
+            if (!NoDescriptorLeft()) return 4;
+            if (open("/proc/self/fd/2", O_WRONLY | O_NONBLOCK | O_NOCTTY) >= 0) return 5;
+            double longest = 0;
+            for (int i = 0; i < c.lines; ++i)
+                longest = std::max(longest, MillisOf([&c] { LogWarning(c.text); }));
+            const double end = MillisOf([] { GiveOwedLines(); });
+            const std::string went = ReadUntilItEnds(reading, "");
+            LogWarning("next");
+            report = std::to_string(longest) + " " + std::to_string(end) + "|" + went + "|" +
+                     ReadUntilItEnds(reading, "warning: next\r\n");
+            return 0;
+        });
+        ASSERT_TRUE(outcome.exited) << c.name << ": ended by a signal (it waited)";
+        ASSERT_EQ(outcome.code, 0) << c.name;
+        double longest = -1, end = -1;
+        ASSERT_EQ(std::sscanf(outcome.report.c_str(), "%lf %lf", &longest, &end), 2) << c.name;
+        EXPECT_LT(longest, 1000) << c.name;
+        EXPECT_LT(end, kEndWaitMillis + 500) << c.name;
+        const size_t bar = outcome.report.find('|');
+        const size_t secondBar = outcome.report.find('|', bar + 1);
+        ASSERT_NE(secondBar, std::string::npos) << c.name;
+        const std::string went = outcome.report.substr(bar + 1, secondBar - bar - 1);
+        const std::string then = outcome.report.substr(secondBar + 1);
+        // What went is the start of the lines, and not all of them.
+        std::string all;
+        for (int i = 0; i < c.lines; ++i) all += "warning: " + c.text + "\r\n";
+        EXPECT_FALSE(went.empty()) << c.name;
+        EXPECT_LT(went.size(), all.size()) << c.name;
+        EXPECT_EQ(went, all.substr(0, went.size())) << c.name;
+        int whole = 0;
+        for (size_t at = 0; (at = went.find("\r\n", at)) != std::string::npos; at += 2) ++whole;
+        const int dropped = c.lines - whole;
+        const std::string count = dropped == 1
+                                      ? "1 line to standard error was dropped: nobody read it"
+                                      : std::to_string(dropped) +
+                                            " lines to standard error were dropped: "
+                                            "nobody read them";
+        EXPECT_EQ(then, std::string(went.ends_with("\r\n") ? "" : "\r\n") + "warning: " + count +
+                            "\r\nwarning: next\r\n")
+            << c.name;
+        RecordProperty(std::string("ms of the longest line, ") + c.name, std::to_string(longest));
+        RecordProperty(std::string("ms of the end, ") + c.name, std::to_string(end));
+    }
 }
 
 namespace {

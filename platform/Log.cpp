@@ -123,9 +123,17 @@ public:
             std::memcpy(out + size, bytes.data(), n);
             size += n;
             if (n < bytes.size()) {
-                while (size > 0 && (static_cast<unsigned char>(out[size - 1]) & 0xC0) == 0x80)
-                    --size;
-                if (size > 0 && static_cast<unsigned char>(out[size - 1]) >= 0xC0) --size;
+                // Cut inside a character (the next byte continues one): the
+                // bytes that went of it go, its lead among them.
+                const auto continues = [&bytes](size_t at) {
+                    return (static_cast<unsigned char>(bytes[at]) & 0xC0) == 0x80;
+                };
+                if (continues(n)) {
+                    size_t lead = n;
+                    while (lead > 0 && n - lead < 3 && continues(lead - 1)) --lead;
+                    if (lead > 0 && static_cast<unsigned char>(bytes[lead - 1]) >= 0xC0)
+                        size -= n - (lead - 1);
+                }
                 break;
             }
         }

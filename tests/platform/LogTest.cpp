@@ -263,6 +263,42 @@ TEST(OneWriter, TheLinesDroppedAreNamedOnceTheStreamTakesLinesAgain)
     }
 }
 
+// The error line kept of those dropped holds at most PIPE_BUF bytes: a
+// longer one is cut after its last whole character, never inside one, and
+// loses no character it holds whole.
+TEST(OneWriter, AKeptErrorLineIsCutAfterItsLastWholeCharacter)
+{
+    // What the line's text may hold of the kept bytes, after "error: ".
+    const size_t room = PIPE_BUF - (sizeof "error: " - 1);
+    const std::string a(room - 2, 'a');
+    const struct {
+        const char* name;
+        std::string text;
+        std::string kept;
+    } cases[] = {
+        {"short", "Größe", "Größe"},
+        {"ASCII", a + "aaaa", a + "aa"},
+        {"a whole character at the cut", a + "é and on", a + "é"},
+        {"a character cut", a + "aé and on", a + "a"},
+        {"a character of four bytes cut", a + "\xf0\x9f\x99\x82 and on", a},
+    };
+    for (const auto& c : cases) {
+        const ChildOutcome outcome = RunInChild([&c](std::string& report) {
+            alarm(10);
+            const int reading = PipeAs(STDERR_FILENO);
+            if (reading < 0) return 2;
+            FillStream(STDERR_FILENO);
+            LogError(c.text);
+            DrainStream(reading);
+            LogWarning("again");
+            report = DrainStream(reading);
+            return 0;
+        });
+        ASSERT_TRUE(outcome.exited) << c.name;
+        EXPECT_EQ(outcome.report, "error: " + c.kept + "\nwarning: again\n") << c.name;
+    }
+}
+
 // A line longer than the pipe holds, and nobody reads it: what went of it is
 // ended with a line end before the next bytes, so that it does not run into
 // the next line.

@@ -1,7 +1,6 @@
 // The game with a standard error nobody reads (a launcher, a service
 // manager, a terminal left on hold): no line it writes may hold it, so an end
 // signal and the loss of its display still end it within a few seconds.
-#include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -57,12 +56,12 @@ struct EndCase {
 }  // namespace
 
 // Standard error is a pipe nobody reads, full. The game is ended while it
-// loads (the pipe filled before it starts), or once it plays: the pipe then
-// has room until the game shows its first frame of the map (no line of the
-// game is dropped before, so the line that says so comes), and is filled
-// then; the layout cannot be saved (a folder stands in its place), so its
-// warning meets the full pipe as the game ends, and the lines the pipe owes
-// its reader get their last wait.
+// loads (the pipe filled before it starts), or once it plays: the pipe is
+// then read from the start until the game shows its first frame of the map
+// (no line of the game is dropped before, so the line that says so comes),
+// and is filled then; the layout cannot be saved (a folder stands in its
+// place), so its warning meets the full pipe as the game ends, and the lines
+// the pipe owes its reader get their last wait.
 TEST(GameOutput, AStandardErrorNobodyReadsNeverHoldsTheGame)
 {
     const EndCase cases[] = {
@@ -85,21 +84,21 @@ TEST(GameOutput, AStandardErrorNobodyReadsNeverHoldsTheGame)
         ASSERT_TRUE(err.ok());
         if (c.moment == Moment::Loading) {
             ASSERT_TRUE(FillPipeFromItsReadingEnd(err.reading()));
-        } else {
-            // Room for every line of the start many times over.
-            ASSERT_GE(fcntl(err.reading(), F_SETPIPE_SZ, 1 << 20), 1 << 20);
         }
         GameProcess game(folder, OnDisplay(server), {}, err.writing());
         err.CloseWriting();
         ASSERT_TRUE(game.started());
-        ASSERT_TRUE(game.WaitForStdout(kMarkerPlugin, kStartSeconds))
-            << "the game did not get to its plugins";
         if (c.moment == Moment::Playing) {
+            // Read as it comes, whatever the pipe holds: for a user over the
+            // kernel's soft limit on pipe buffers (parallel tests) a new pipe
+            // holds 8 KiB and cannot be made larger.
             std::string read;
             ASSERT_TRUE(ReadUntil(err.reading(), "first map frame", kStartSeconds, read)) << read;
             EXPECT_EQ(read.find("dropped"), std::string::npos) << read;
             ASSERT_TRUE(FillPipeFromItsReadingEnd(err.reading()));
         }
+        ASSERT_TRUE(game.WaitForStdout(kMarkerPlugin, kStartSeconds))
+            << "the game did not get to its plugins";
         const auto asked = std::chrono::steady_clock::now();
         if (c.ending == Ending::Signal)
             game.Signal(SIGTERM);

@@ -143,8 +143,8 @@ std::shared_ptr<TApplet> TApplet::Start()
     // the edits in new files and ends the editor at once, also from inside a
     // box or the file dialog that opening the files may show.
     std::weak_ptr<TApplet> weak = app;
-    EndOnTerminate([weak](const std::string& signal) {
-        if (auto self = weak.lock()) self->rescueUnsavedPages(signal);
+    EndOnTerminate([weak](const std::string& signal, int64_t until) {
+        if (auto self = weak.lock()) self->rescueUnsavedPages(signal, until);
     });
     app->openFileQueue();
     return app;
@@ -380,7 +380,7 @@ int TApplet::closeAllFiles()
     return 0;
 }
 
-int TApplet::rescueUnsavedPages(const std::string& cause)
+int TApplet::rescueUnsavedPages(const std::string& cause, int64_t until)
 {
     // All files first, the lines after: the edits are safe before anything
     // is said about them.
@@ -449,14 +449,17 @@ int TApplet::rescueUnsavedPages(const std::string& cause)
     }
     // Standard error may be a full pipe nobody reads: a line waits only a
     // moment for room and is dropped without it, and once the lines have
-    // taken this long the rest are dropped at once, so that the end comes in
-    // time however many pages there are.
-    constexpr auto kLinesTime = std::chrono::milliseconds(300);
-    const auto linesStart = std::chrono::steady_clock::now();
+    // taken this long, or a line's wait would pass until, the rest are
+    // dropped at once, so that the end comes in time however many pages
+    // there are.
+    constexpr int64_t kLinesTime = 300;
+    const int64_t linesStart = platform::MonotonicMillis();
+    int64_t linesUntil = linesStart + kLinesTime;
+    if (until >= 0) linesUntil = std::min(linesUntil, until - platform::kLineWaitMillis);
     int written = 0;
     for (const Outcome& outcome : outcomes) {
         if (outcome.written) ++written;
-        if (std::chrono::steady_clock::now() - linesStart > kLinesTime) continue;
+        if (platform::MonotonicMillis() > linesUntil) continue;
         platform::LogLineWithoutWaiting line(outcome.written ? platform::LogLevel::Warning
                                                              : platform::LogLevel::Error);
         line << outcome.text.c_str();

@@ -94,9 +94,10 @@ public:
     // when not there either, to the user's home folder. Each file written
     // (with each place that could not take it), and each page that
     // could not be, is named on standard error after the cause given, by a
-    // line that never waits: what standard error cannot take is dropped. The
-    // number of files written.
-    int rescueUnsavedPages(const std::string& cause);
+    // line that never waits: what standard error cannot take is dropped, and
+    // so is a line whose wait could pass until (a time of MonotonicMillis;
+    // -1 none). The number of files written.
+    int rescueUnsavedPages(const std::string& cause, int64_t until = -1);
     TTabPtr currentTab() const;
     int rebuildTabber();
     int removeTab(const TTabPtr& page);

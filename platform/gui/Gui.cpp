@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QSocketNotifier>
 #include <QUrl>
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <deque>
@@ -50,22 +52,29 @@ bool DispatchOne()
 constexpr int64_t kEndWithinMillis = 1000;
 
 // The self-pipe of the terminate signals: the handler writes the signal's
-// number and nothing else, on whichever thread the signal lands. It sets no
-// flag: what the main thread needs to know travels through the pipe.
+// number, on whichever thread the signal lands, and notes when the first
+// came (MonotonicMillis; -1 none yet): the main thread takes the signal up
+// at its next turn of the toolkit, which long work may hold back, and the
+// end is promised from the signal on, not from then.
 int signalPipe[2] = {-1, -1};
+std::atomic<int64_t> signalArrived{-1};
+static_assert(std::atomic<int64_t>::is_always_lock_free, "the signal handler sets it");
 
 void OnTerminateSignal(int signal)
 {
     // The signal may land between a failed call and the look at its errno.
     const int saved = errno;
+    // clock_gettime, which MonotonicMillis reads, may be called here.
+    int64_t none = -1;
+    signalArrived.compare_exchange_strong(none, MonotonicMillis());
     const char byte = static_cast<char>(signal);
     [[maybe_unused]] ssize_t written = write(signalPipe[1], &byte, 1);
     errno = saved;
 }
 
-std::function<void(const std::string&)>& LastWords()
+std::function<void(const std::string&, int64_t)>& LastWords()
 {
-    static std::function<void(const std::string&)> lastWords;
+    static std::function<void(const std::string&, int64_t)> lastWords;
     return lastWords;
 }
 
@@ -87,21 +96,25 @@ std::string SignalName(int signal)
 // the process by SIGPIPE instead of with code 0.
 [[noreturn]] void EndNow(int signal)
 {
-    const int64_t seen = MonotonicMillis();
+    const int64_t now = MonotonicMillis();
+    const int64_t arrived = signalArrived.load();
+    // The end comes within a second of the signal: the last words and then
+    // the lines a stream owes get what is left of it, less a little for the
+    // process's own end.
+    const int64_t until =
+        (arrived >= 0 ? std::min(arrived, now) : now) + kEndWithinMillis - kEndWithinMillis / 5;
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     sigaction(SIGPIPE, &ignore, nullptr);
     try {
-        if (LastWords()) LastWords()(SignalName(signal));
+        if (LastWords()) LastWords()(SignalName(signal), until);
     } catch (const std::exception& error) {
         LogLineWithoutWaiting line(LogLevel::Error);
         line << "ending on " << SignalName(signal).c_str() << ": " << error.what();
         line.Write();
     }
-    // The end comes within a second of the signal: the lines a stream owes
-    // get what is left of it, less a little for the process's own end.
-    GiveOwedLines(seen + kEndWithinMillis - kEndWithinMillis / 5);
+    GiveOwedLines(until);
     _exit(0);
 }
 
@@ -211,7 +224,7 @@ void LetToolkitRun()
     QCoreApplication::processEvents();
 }
 
-void EndOnTerminate(std::function<void(const std::string& signal)> lastWords)
+void EndOnTerminate(std::function<void(const std::string& signal, int64_t until)> lastWords)
 {
     if (!OpenSignalPipe()) return;
     LastWords() = std::move(lastWords);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -35,14 +36,18 @@ int PumpEvents();
 void LetToolkitRun();
 // From now on SIGTERM, SIGHUP and SIGINT end the process, whatever it waits
 // for: on the main thread, as soon as any event loop runs (a dialog's own
-// too), SIGPIPE is ignored from then on, lastWords runs with the signal's
-// name ("SIGTERM") and the process exits with code 0. Nothing else runs
-// after the signal: no event is handled, no dialog answered, no destructor
-// or exit handler called. lastWords must neither ask nor wait for anything,
-// standard error included: its lines go through LogLineWithoutWaiting. A
-// signal ignored when this is first called stays ignored (nohup, a
-// background job).
-void EndOnTerminate(std::function<void(const std::string& signal)> lastWords);
+// too, or LetToolkitRun), SIGPIPE is ignored from then on, lastWords runs
+// with the signal's name ("SIGTERM") and the process exits with code 0,
+// within a second of the signal's arrival as long as the main thread lets
+// the toolkit run that often. Nothing else runs after the signal: no event
+// is handled, no dialog answered, no destructor or exit handler called.
+// lastWords must neither ask nor wait for anything, standard error
+// included: its lines go through LogLineWithoutWaiting, each begun only
+// where its wait (kLineWaitMillis) ends by until, a time of MonotonicMillis
+// that leaves the rest of the second to the end's own last wait for the
+// streams. A signal ignored when this is first called stays ignored (nohup,
+// a background job).
+void EndOnTerminate(std::function<void(const std::string& signal, int64_t until)> lastWords);
 
 // The URL of a local file, with blanks, "#" and "%" encoded.
 std::string FileUrl(const std::string& path);

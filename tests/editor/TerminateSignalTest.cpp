@@ -59,12 +59,15 @@ std::string SavedWithName(const std::string& name)
 // "\r" in TEXT stand for a line feed and a carriage return), "press N"
 // clicks toolbar button N (the box or the file dialog it opens stays open),
 // "opening PATH" opens a file once all else is done, right after "R" is
-// written. Once everything is done and any dialog stands, it writes "R" to
-// the descriptor in kReadyVariable and waits for events for ever.
+// written; "hold MS" keeps the main thread from the toolkit for
+// MS milliseconds right after "R", as long work between its turns would,
+// and says "H" as it begins. Once everything is done and any dialog stands,
+// it writes "R" to the descriptor in kReadyVariable and waits for events for
+// ever.
 
-void WriteReady(int fd)
+void Say(int fd, char what)
 {
-    [[maybe_unused]] ssize_t n = write(fd, "R", 1);
+    [[maybe_unused]] ssize_t n = write(fd, &what, 1);
 }
 
 class EditorRole : public ::testing::Test {
@@ -101,8 +104,10 @@ class EditorRole : public ::testing::Test {
         ASSERT_TRUE(app);
         bool dialog = false;
         std::string opening;
+        int hold = 0;
         for (const auto& [step, argument] : steps) {
             if (step == "opening") opening = argument;
+            if (step == "hold") hold = std::stoi(argument);
             if (step == "load") {
                 ScriptedDialogs::Installed boxes;
                 app->LoadFile(argument);
@@ -157,7 +162,13 @@ class EditorRole : public ::testing::Test {
         QObject::connect(&watch, &QTimer::timeout, [&] {
             if (dialog && !QApplication::activeModalWidget()) return;
             watch.stop();
-            WriteReady(ready);
+            Say(ready, 'R');
+            if (hold > 0) {
+                Say(ready, 'H');
+                const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(hold);
+                while (std::chrono::steady_clock::now() < end) {
+                }
+            }
             if (!opening.empty()) app->LoadFile(opening);
         });
         watch.start(10);
@@ -271,12 +282,21 @@ public:
     pid_t pid() const { return pid_; }
 
     // True once the editor has done its steps and stands waiting.
-    bool WaitReady(std::chrono::seconds limit)
+    bool WaitReady(std::chrono::seconds limit) { return WaitFor('R', limit); }
+    // True once the editor has said what (see the role's steps), within the
+    // limit.
+    bool WaitFor(char what, std::chrono::seconds limit)
     {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
         char byte = 0;
-        return pid_ > 0 && Read(&byte, std::chrono::steady_clock::now() + limit) == kByte &&
-               byte == 'R';
+        while (pid_ > 0 && Read(&byte, deadline) == kByte) {
+            said_ += byte;
+            if (byte == what) return true;
+        }
+        return false;
     }
+    // All the editor has said (see the role's steps) up to its end.
+    const std::string& Said() const { return said_; }
 
     // Sends the signal and waits at most the limit for the end: the time
     // from the signal to the end, or nothing when the editor still runs.
@@ -286,8 +306,7 @@ public:
         kill(pid_, signal);
         char byte = 0;
         Outcome outcome;
-        while ((outcome = Read(&byte, sent + limit)) == kByte) {
-        }
+        while ((outcome = Read(&byte, sent + limit)) == kByte) said_ += byte;
         if (outcome == kTimeout) return std::nullopt;
         const auto ended = std::chrono::steady_clock::now();
         if (waitpid(pid_, &status_, 0) != pid_) return std::nullopt;
@@ -325,6 +344,7 @@ private:
     }
 
     TempDir logDir_;
+    std::string said_;
     pid_t pid_ = -1;
     int pipe_ = -1;
     int status_ = -1;
@@ -345,6 +365,15 @@ constexpr auto kEndLimit = std::chrono::seconds(5);
 // rescue file is synced to the disk: one end there took 689 ms. So the
 // check leaves room: a test that failed by chance would teach nothing.
 constexpr auto kEndBound = std::chrono::seconds(3);
+// Where the promise itself is what a test checks. The sanitizer build takes
+// the signal up as soon, but all its work is several times slower (the
+// rescue of a page, the end of the process), on a machine the other tests
+// load: there the bound leaves half a second more.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr auto kSecondOfTheSignal = std::chrono::milliseconds(1500);
+#else
+constexpr auto kSecondOfTheSignal = std::chrono::milliseconds(1000);
+#endif
 
 class TerminateSignal : public ::testing::Test {
 protected:
@@ -363,13 +392,14 @@ protected:
         ASSERT_TRUE(editor.WaitReady(kStartLimit)) << editor.Output();
         End(editor, signal, name);
     }
-    void End(EditorChild& editor, int signal, const std::string& name = "")
+    void End(EditorChild& editor, int signal, const std::string& name = "",
+             std::chrono::milliseconds bound = kEndBound)
     {
         const auto took = editor.SignalAndWait(signal, kEndLimit);
         errors = editor.Errors();
         ASSERT_TRUE(took) << "still running " << kEndLimit.count() << " s after the signal\n"
                           << errors;
-        EXPECT_LT(*took, kEndBound) << errors;
+        EXPECT_LE(*took, bound) << errors;
         EXPECT_EQ(editor.ExitCode(), 0)
             << (editor.EndSignal() ? "killed by " + SignalName(editor.EndSignal()) + "\n" : "")
             << errors;
@@ -623,6 +653,24 @@ TEST_F(TerminateSignal, EndsAtOnceWhileAFileOfManyScopesOpens)
         static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
                              std::chrono::steady_clock::now() - started)
                              .count()));
+}
+
+// The second was counted from when the editor took the signal up, not from
+// the signal: where long work held the main thread, the last wait for a
+// standard error nobody reads came on top of it, and the end came past the
+// second. It is counted from the signal now.
+TEST_F(TerminateSignal, TheSecondIsCountedFromTheSignalNotFromWhenItIsTakenUp)
+{
+    TestPipe err;
+    ASSERT_TRUE(err.ok());
+    ASSERT_TRUE(FillPipeFromItsReadingEnd(err.reading()));
+    EditorChild editor(dir.path(), "open " + dir / "a.ini" + "\nname Neu\nhold 700", 0,
+                       err.writing());
+    err.CloseWriting();
+    ASSERT_TRUE(editor.WaitFor('H', kStartLimit)) << editor.Output();
+    End(editor, SIGTERM, "held", kSecondOfTheSignal);
+    EXPECT_EQ(Bytes(dir / "a.ini.save"), SavedWithName("Neu"));
+    EXPECT_EQ(Bytes(dir / "a.ini"), kPlugin);
 }
 
 // nohup ignores SIGHUP, a shell ignores SIGINT for a background job: such a

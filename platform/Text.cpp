@@ -1,6 +1,8 @@
 #include "platform/Text.h"
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 
 namespace platform {
 
@@ -184,16 +186,12 @@ std::string Trim(std::string_view text)
 
 namespace {
 
-// Calls each(line, endedByZero) for the lines of a text file's bytes, in
-// order (see SplitFileLines).
+// Calls each(line, endedByZero) for the lines of bytes without a byte order
+// mark, in order (see SplitFileLines); crEndsLines for a file without any
+// line feed.
 template <class Each>
-void EachFileLine(std::string_view bytes, Each&& each)
+void EachLine(std::string_view bytes, bool crEndsLines, Each&& each)
 {
-    // Editors on other systems save with a byte order mark or with CR line
-    // ends; read as the bytes stand, such a file lost its first key or
-    // became one long line.
-    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
-    const bool crEndsLines = bytes.find('\n') == std::string_view::npos;
     size_t pos = 0;
     while (pos < bytes.size()) {
         std::string line;
@@ -206,6 +204,18 @@ void EachFileLine(std::string_view bytes, Each&& each)
         }
         each(std::move(line), zero);
     }
+}
+
+// Calls each(line, endedByZero) for the lines of a text file's bytes, in
+// order (see SplitFileLines).
+template <class Each>
+void EachFileLine(std::string_view bytes, Each&& each)
+{
+    // Editors on other systems save with a byte order mark or with CR line
+    // ends; read as the bytes stand, such a file lost its first key or
+    // became one long line.
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+    EachLine(bytes, bytes.find('\n') == std::string_view::npos, each);
 }
 
 }  // namespace
@@ -230,26 +240,67 @@ std::vector<size_t> LinesEndedByZero(std::string_view bytes)
 
 FileText DecodeFileLines(std::string_view bytes)
 {
+    return *DecodeFileLinesStepwise(bytes, {});
+}
+
+std::optional<FileText> DecodeFileLinesStepwise(
+    std::string_view bytes, const std::function<bool(size_t done, size_t total)>& keepGoing)
+{
     FileText text;
     text.byteOrderMark = bytes.substr(0, 3) == "\xEF\xBB\xBF";
+    std::string_view body = bytes.substr(text.byteOrderMark ? 3 : 0);
+    const bool crEndsLines = body.find('\n') == std::string_view::npos;
+    // The work goes in pieces that end at a line's end: no line and no
+    // character is split between two (a line end is one byte below 0x80),
+    // so each piece is read as it is in the whole.
+    constexpr size_t kPiece = 1 << 18;
+    const char lineEnd = crEndsLines ? '\r' : '\n';
+    const size_t total = (text.byteOrderMark ? 1 : 2) * body.size();
+    size_t done = 0;
+    auto eachPiece = [&](auto&& each) {
+        for (size_t pos = 0; pos < body.size();) {
+            if (keepGoing && !keepGoing(done, total)) return false;
+            size_t end = body.find(lineEnd, std::min(body.size(), pos + kPiece) - 1);
+            end = end == std::string_view::npos ? body.size() : end + 1;
+            each(body.substr(pos, end - pos));
+            done += end - pos;
+            pos = end;
+        }
+        return true;
+    };
     // Most editors save UTF-8 without a mark; read byte by byte, "für" came
     // in as "fÃ¼r", and the plugin editor saved that back for good.
-    const bool multiByte = std::any_of(
-        bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
-    text.utf8 = text.byteOrderMark || (multiByte && IsUtf8(bytes));
-    text.lines = SplitFileLines(bytes);
-    for (size_t i = 0; i < text.lines.size(); ++i) {
-        std::string& line = text.lines[i];
-        if (!text.utf8) {
-            line = Latin1ToUtf8(line);
-        } else if (!IsUtf8(line)) {
-            // Bytes that are no UTF-8 (text pasted in from a Latin-1 file)
-            // keep the characters they stand for there, and the line stays
-            // well-formed UTF-8 inside the program.
-            if (text.firstMalformedLine == 0) text.firstMalformedLine = i + 1;
-            line = EncodeUtf8(DecodeUtf8(line));
-        }
+    if (!text.byteOrderMark) {
+        bool multiByte = false, wellFormed = true;
+        const bool whole = eachPiece([&](std::string_view piece) {
+            if (!wellFormed || std::none_of(piece.begin(), piece.end(), [](char c) {
+                    return static_cast<unsigned char>(c) >= 0x80;
+                }))
+                return;
+            multiByte = true;
+            wellFormed = IsUtf8(piece);
+        });
+        if (!whole) return std::nullopt;
+        text.utf8 = multiByte && wellFormed;
+    } else {
+        text.utf8 = true;
     }
+    text.lines.reserve(static_cast<size_t>(std::count(body.begin(), body.end(), lineEnd)) + 1);
+    const bool whole = eachPiece([&](std::string_view piece) {
+        EachLine(piece, crEndsLines, [&](std::string&& line, bool) {
+            if (!text.utf8) {
+                line = Latin1ToUtf8(line);
+            } else if (!IsUtf8(line)) {
+                // Bytes that are no UTF-8 (text pasted in from a Latin-1
+                // file) keep the characters they stand for there, and the
+                // line stays well-formed UTF-8 inside the program.
+                if (text.firstMalformedLine == 0) text.firstMalformedLine = text.lines.size() + 1;
+                line = EncodeUtf8(DecodeUtf8(line));
+            }
+            text.lines.push_back(std::move(line));
+        });
+    });
+    if (!whole) return std::nullopt;
     return text;
 }
 

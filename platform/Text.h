@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -81,6 +83,10 @@ struct FileText {
     size_t firstMalformedLine = 0;
 };
 FileText DecodeFileLines(std::string_view bytes);
+// The same, in pieces, asking keepGoing between them (with the work done so
+// far and the work in all): none once it says no.
+std::optional<FileText> DecodeFileLinesStepwise(
+    std::string_view bytes, const std::function<bool(size_t done, size_t total)>& keepGoing);
 
 // Text from outside the program (a file, the user, a library) may hold
 // control characters, which act on the terminal a message is shown on: an

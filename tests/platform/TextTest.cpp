@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "platform/Text.h"
 
 using namespace platform;
@@ -166,6 +168,82 @@ TEST(Text, FileLinesThatAreUtf8ThroughoutAreReadAsUtf8)
         EXPECT_EQ(text.utf8, c.utf8) << testing::PrintToString(c.bytes);
         EXPECT_FALSE(text.byteOrderMark) << testing::PrintToString(c.bytes);
         EXPECT_EQ(text.firstMalformedLine, 0u) << testing::PrintToString(c.bytes);
+    }
+}
+
+// A long file is read in pieces between which the caller may let other work
+// run, or stop: a line, a character of UTF-8, and the reading of the file as
+// UTF-8 or not, do not depend on where the pieces end.
+TEST(Text, FileLinesReadInPiecesAreTheLinesOfTheWhole)
+{
+    const size_t kLong = 1u << 20;
+    auto repeated = [&](const std::string& head, const std::string& unit, const std::string& tail) {
+        std::string bytes = head;
+        while (bytes.size() < kLong) bytes += unit;
+        return bytes + tail;
+    };
+    const std::string umlauts(300000, '\xE4');
+    std::string utf8Umlauts;
+    for (int i = 0; i < 300000; ++i) utf8Umlauts += "\xC3\xA4";
+    struct Case {
+        std::string name;
+        std::string bytes;
+        bool utf8;
+    };
+    const Case cases[] = {
+        {"iso-8859-1",
+         repeated("",
+                  "- name\r\nStra\xDF"
+                  "e\r\n" +
+                      umlauts + "\r\n",
+                  ""),
+         false},
+        {"utf-8",
+         repeated("",
+                  "- name\nStra\xC3\x9F"
+                  "e\n" +
+                      utf8Umlauts + "\n",
+                  "x"),
+         true},
+        {"utf-8 but the last line", repeated("", "f\xC3\xBCr\n", "f\xFCr\n"), false},
+        {"cr line ends", repeated("", "a\r\xE4\r\r", ""), false},
+        {"zero bytes", repeated("", std::string("a\0b\n", 4), ""), false},
+        {"mark and a malformed line", repeated("\xEF\xBB\xBF", "\xC3\xA4\r\n", "x\xE4\r\n\xC3\xA4"),
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> whole = SplitFileLines(c.bytes);
+        size_t malformed = 0;
+        for (size_t i = 0; i < whole.size(); ++i) {
+            if (!c.utf8) {
+                whole[i] = Latin1ToUtf8(whole[i]);
+            } else if (!IsUtf8(whole[i])) {
+                whole[i] = EncodeUtf8(DecodeUtf8(whole[i]));
+                if (malformed == 0) malformed = i + 1;
+            }
+        }
+        std::vector<std::pair<size_t, size_t>> steps;
+        const std::optional<FileText> text =
+            DecodeFileLinesStepwise(c.bytes, [&](size_t done, size_t total) {
+                steps.emplace_back(done, total);
+                return true;
+            });
+        ASSERT_TRUE(text);
+        EXPECT_EQ(text->utf8, c.utf8);
+        EXPECT_EQ(text->firstMalformedLine, malformed);
+        EXPECT_TRUE(text->lines == whole) << text->lines.size() << " lines, not " << whole.size();
+        // Many pieces, each a part of the whole work, in order.
+        ASSERT_GE(steps.size(), 4u);
+        for (size_t i = 0; i < steps.size(); ++i) {
+            EXPECT_LE(steps[i].first, steps[i].second);
+            if (i > 0) {
+                EXPECT_GE(steps[i].first, steps[i - 1].first);
+            }
+        }
+        int calls = 0;
+        EXPECT_FALSE(DecodeFileLinesStepwise(c.bytes, [&](size_t, size_t) { return ++calls < 3; }));
+        EXPECT_EQ(calls, 3);
     }
 }
 

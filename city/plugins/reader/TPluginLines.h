@@ -28,6 +28,8 @@ public:
     const std::vector<std::string>& Text() const { return text_; }
 
     void push_back(std::string text);
+    // Makes room for that many lines at once.
+    void reserve(size_t lines) { text_.reserve(lines); }
     // Inserts the lines before the line at the index (at the end when past it).
     void insert(size_t at, std::initializer_list<std::string> lines);
     void clear();

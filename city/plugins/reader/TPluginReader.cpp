@@ -41,7 +41,15 @@ std::shared_ptr<TPluginReader> TPluginReader::FromBytesStepwise(
     std::string_view bytes, const std::string& path,
     const std::function<bool(size_t done, size_t total)>& keepGoing)
 {
-    platform::FileText text = platform::DecodeFileLines(bytes);
+    // The lines are made, then indexed: most of the work is the first.
+    constexpr size_t kSteps = 1000, kDecoded = kSteps * 4 / 5;
+    std::optional<platform::FileText> decoded = platform::DecodeFileLinesStepwise(
+        bytes, !keepGoing ? std::function<bool(size_t, size_t)>()
+                          : [&keepGoing](size_t done, size_t total) {
+                                return keepGoing(total ? kDecoded * done / total : 0, kSteps);
+                            });
+    if (!decoded) return nullptr;
+    platform::FileText& text = *decoded;
     if (text.utf8 && !text.byteOrderMark)
         platform::LogWarning(path +
                              ": read as UTF-8, not as ISO 8859-1: it has no byte order mark, but "
@@ -52,8 +60,11 @@ std::shared_ptr<TPluginReader> TPluginReader::FromBytesStepwise(
                              " holds bytes that are not UTF-8; they are read as ISO 8859-1");
     auto reader = Create();
     const size_t lines = text.lines.size();
+    reader->line.reserve(lines);
     for (size_t i = 0; i < lines; ++i) {
-        if (keepGoing && i % 4096 == 0 && !keepGoing(i, lines)) return nullptr;
+        if (keepGoing && i % 4096 == 0 &&
+            !keepGoing(kDecoded + (kSteps - kDecoded) * i / lines, kSteps))
+            return nullptr;
         reader->line.push_back(std::move(text.lines[i]));
     }
     return reader;

@@ -44,8 +44,8 @@ public:
     // warnings. For a caller that looks at the bytes themselves as well.
     static std::shared_ptr<TPluginReader> FromBytes(std::string_view bytes, const std::string& path,
                                                     bool stopWhenAskedToEnd = false);
-    // The same, asking keepGoing between pieces of the work (with the lines
-    // taken so far and the lines in all): none once it says no.
+    // The same, asking keepGoing between pieces of the work (with how much
+    // of it is done and how much there is in all): none once it says no.
     static std::shared_ptr<TPluginReader> FromBytesStepwise(
         std::string_view bytes, const std::string& path,
         const std::function<bool(size_t done, size_t total)>& keepGoing);

@@ -415,9 +415,12 @@ int TPluginTab::useFile(const std::string& path, const OpenProgress& keepGoing)
 {
     // Between its pieces the work says how far it has come, in steps of
     // openSteps: the reading of the lines, the scopes, the look for what a
-    // save would drop.
-    constexpr int64_t kLinesDone = openSteps * 3 / 10, kScopesDone = openSteps * 9 / 10;
+    // save would drop, the lines a save would write. No piece takes long:
+    // the toolkit runs between them, and an end signal is taken up there.
+    constexpr int64_t kLinesDone = openSteps * 3 / 10, kScopesDone = openSteps * 8 / 10,
+                      kLossesDone = openSteps * 9 / 10;
     auto going = [&keepGoing](int64_t step) { return !keepGoing || keepGoing(step, openSteps); };
+    constexpr int kScopesAtOnce = 4096;
     // The bytes are read once: they tell whether the file is text at all,
     // and the reader is built from them. A file larger than any plugin is
     // refused as the game refuses it, before it is read.
@@ -431,7 +434,14 @@ int TPluginTab::useFile(const std::string& path, const OpenProgress& keepGoing)
     }
     // UTF-16 read byte by byte gives scopes without types and keys: the
     // page shows none of it rather than make scopes up.
-    const size_t control = FirstControlByte(*bytes);
+    size_t control = std::string_view::npos;
+    constexpr size_t kBytesAtOnce = 1 << 20;
+    for (size_t at = 0; at < bytes->size() && control == std::string_view::npos;
+         at += kBytesAtOnce) {
+        if (!going(0)) return -1;
+        control = FirstControlByte(std::string_view(*bytes).substr(at, kBytesAtOnce));
+        if (control != std::string_view::npos) control += at;
+    }
     const bool utf16 = control != std::string_view::npos && IsUtf16(*bytes);
     auto reader = TPluginReader::FromBytesStepwise(
         utf16 ? std::string_view() : *bytes, path, [&](size_t done, size_t total) {
@@ -457,10 +467,21 @@ int TPluginTab::useFile(const std::string& path, const OpenProgress& keepGoing)
     // The page's own empty scope goes below, which selects and shows the
     // file's first; the last read is not shown on the way.
     tabber->Show(false);
-    AddScopes(shown, !first);
+    for (size_t at = 0; at < shown.size(); at += kScopesAtOnce) {
+        if (!going(kScopesDone)) return -1;
+        const auto end =
+            shown.begin() + static_cast<std::ptrdiff_t>(std::min(shown.size(), at + kScopesAtOnce));
+        AddScopes({shown.begin() + static_cast<std::ptrdiff_t>(at), end}, false);
+    }
     tabber->Show(true);
+    if (!first && !shown.empty()) {
+        SelectItem(tabber->Count() - 2);
+        updateTabber();
+    }
+    if (!going(kScopesDone)) return -1;
     // The page's own empty scope goes unless the file has none.
     if (first) first->remove();
+    if (!going(kScopesDone)) return -1;
 
     // A page takes the file's name only when a save writes back all it read:
     // otherwise its first save asks for a place, and the file is replaced
@@ -472,7 +493,7 @@ int TPluginTab::useFile(const std::string& path, const OpenProgress& keepGoing)
     losses.clear();
     if (content == Content::Plugin || content == Content::ControlByte) {
         auto found = Losses(*reader, headerInformations, read, [&](size_t done, size_t total) {
-            return going(kScopesDone + (openSteps - kScopesDone) * static_cast<int64_t>(done) /
+            return going(kScopesDone + (kLossesDone - kScopesDone) * static_cast<int64_t>(done) /
                                            static_cast<int64_t>(total));
         });
         if (!found) return -1;
@@ -481,20 +502,39 @@ int TPluginTab::useFile(const std::string& path, const OpenProgress& keepGoing)
     const OpeningWarning warning = Warning(path, content, *bytes, control, losses);
     openingWarning = warning.box;
     if (!warning.log.empty()) platform::LogWarning(warning.log);
+    // The lines the page now writes are those it holds unchanged.
+    auto lines = FileLinesStepwise([&](size_t done, size_t total) {
+        return going(kLossesDone + (openSteps - kLossesDone) * static_cast<int64_t>(done) /
+                                       static_cast<int64_t>(total));
+    });
+    if (!lines) return -1;
     fileName = openingWarning.empty() ? path : "";
     openedFrom = path;
     onDisk = version;
     onDiskDigest_ = std::hash<std::string_view>{}(*bytes);
-    savedLines_ = FileLines();
+    savedLines_ = std::move(*lines);
     return 1;
 }
 
 std::vector<std::string> TPluginTab::FileLines() const
 {
+    return *FileLinesStepwise({});
+}
+
+std::optional<std::vector<std::string>> TPluginTab::FileLinesStepwise(
+    const std::function<bool(size_t done, size_t total)>& keepGoing) const
+{
     std::vector<std::string> lines;
     for (const TTextFieldPtr& row : headerInformations) row->WriteToStream(lines);
-    for (const TPluginTabGroupPtr& scope : getTabGroups())
-        if (scope) scope->WriteToStream(lines);
+    const std::vector<TPluginTabGroupPtr> scopes = getTabGroups();
+    for (size_t k = 0; k < scopes.size(); ++k) {
+        if (keepGoing && k % 256 == 0 && !keepGoing(k, scopes.size())) return std::nullopt;
+        const size_t before = lines.size();
+        if (scopes[k]) scopes[k]->WriteToStream(lines);
+        // Room for as many lines again for each scope: the lines of
+        // thousands of scopes are not moved again and again as they grow.
+        if (k == 0) lines.reserve(lines.size() + (lines.size() - before) * (scopes.size() - 1));
+    }
     return lines;
 }
 

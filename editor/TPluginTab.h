@@ -75,6 +75,10 @@ public:
 
     // The lines saveIn writes, UTF-8.
     std::vector<std::string> FileLines() const;
+    // The same, asking keepGoing between pieces of the work (with the scopes
+    // written so far and the scopes in all): none once it says no.
+    std::optional<std::vector<std::string>> FileLinesStepwise(
+        const std::function<bool(size_t done, size_t total)>& keepGoing) const;
     // True when saving would write other lines than were read or last saved;
     // false for a new page nobody has touched.
     bool IsModified() const;

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QProgressDialog>
 #include <QTimer>
 #include <chrono>
 #include <cstdio>
@@ -59,7 +60,8 @@ std::string SavedWithName(const std::string& name)
 // "\r" in TEXT stand for a line feed and a carriage return), "press N"
 // clicks toolbar button N (the box or the file dialog it opens stays open),
 // "opening PATH" opens a file once all else is done, right after "R" is
-// written; "hold MS" keeps the main thread from the toolkit for
+// written, and says "O" as it begins, "P" once its progress box shows and
+// "D" once it is done; "hold MS" keeps the main thread from the toolkit for
 // MS milliseconds right after "R", as long work between its turns would,
 // and says "H" as it begins. Once everything is done and any dialog stands,
 // it writes "R" to the descriptor in kReadyVariable and waits for events for
@@ -169,7 +171,20 @@ class EditorRole : public ::testing::Test {
                 while (std::chrono::steady_clock::now() < end) {
                 }
             }
-            if (!opening.empty()) app->LoadFile(opening);
+            if (opening.empty()) return;
+            // The toolkit runs between the pieces of the open.
+            QTimer progress;
+            QObject::connect(&progress, &QTimer::timeout, [&] {
+                for (QWidget* widget : QApplication::topLevelWidgets())
+                    if (widget->isVisible() && qobject_cast<QProgressDialog*>(widget)) {
+                        Say(ready, 'P');
+                        progress.stop();
+                    }
+            });
+            progress.start(0);
+            Say(ready, 'O');
+            app->LoadFile(opening);
+            Say(ready, 'D');
         });
         watch.start(10);
         app->Main();
@@ -632,27 +647,46 @@ TEST_F(TerminateSignal, EndsAlsoWhileADialogIsOpen)
 
 // Opening a file of many scopes held the signal until the file was open:
 // 15 s for 20 000 scopes, past a logout's grace, so the SIGKILL after it
-// lost the other pages' edits. The open stops at the signal now, and the
-// edits of the other pages are kept as at any other time; the page being
-// filled holds none and is not written.
-TEST_F(TerminateSignal, EndsAtOnceWhileAFileOfManyScopesOpens)
+// lost the other pages' edits. Then the open let the toolkit run between
+// its pieces, but not while it read the lines of the file: near the bound
+// of 64 MiB that took 1.5 s, and a standard error nobody reads took its last
+// half second after that. The signal is now taken up within a second from
+// the open's start on, and while its progress shows: the open stops, the
+// page being filled is not written, and the other page's edits are kept.
+TEST_F(TerminateSignal, EndsWithinASecondOfTheSignalWhileAFileNearTheBoundOpens)
 {
+    // More than a million lines: seconds of work in the release build too.
     std::string big = "- title\r\nViele\r\n";
-    for (int k = 0; k < 40000; ++k)
+    for (int k = 0; big.size() < (size_t{63} << 20); ++k)
         big += ">\r\n- plugintyp\r\nstreet\r\n- name\r\nWeg " + std::to_string(k) +
                "\r\n- price\r\n3\r\n<\r\n";
     WriteBytes(dir / "big.ini", big);
-    const auto started = std::chrono::steady_clock::now();
-    EndBySignal("open " + dir / "a.ini" + "\nname Straße\nopening " + dir / "big.ini", SIGTERM);
-    EXPECT_EQ(Bytes(dir / "a.ini.save"), SavedWithName("Straße"));
+    const std::string steps = "open " + dir / "a.ini" + "\nname Straße\nopening " + dir / "big.ini";
+    for (const char moment : {'O', 'P'}) {
+        for (const bool full : {false, true}) {
+            const std::string name =
+                std::string(moment == 'O' ? "at_its_start" : "progress_shown") +
+                (full ? "_stderr_full" : "");
+            SCOPED_TRACE(name);
+            std::filesystem::remove(dir / "a.ini.save");
+            TestPipe err;
+            ASSERT_TRUE(err.ok());
+            if (full) {
+                ASSERT_TRUE(FillPipeFromItsReadingEnd(err.reading()));
+            }
+            EditorChild editor(dir.path(), steps, 0, full ? err.writing() : -1);
+            err.CloseWriting();
+            ASSERT_TRUE(editor.WaitReady(kStartLimit)) << editor.Output();
+            ASSERT_TRUE(editor.WaitFor(moment, kStartLimit)) << editor.Output();
+            End(editor, SIGTERM, name, kSecondOfTheSignal);
+            EXPECT_EQ(editor.Said().find('D'), std::string::npos)
+                << "the file was open before the end: " << editor.Said();
+            EXPECT_EQ(Bytes(dir / "a.ini.save"), SavedWithName("Straße"));
+            EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"a.ini", "a.ini.save", "big.ini",
+                                                                   "plugin_parameter.def"}));
+        }
+    }
     EXPECT_EQ(Bytes(dir / "big.ini"), big);
-    EXPECT_EQ(Names(dir.path()),
-              (std::vector<std::string>{"a.ini", "a.ini.save", "big.ini", "plugin_parameter.def"}));
-    ::testing::Test::RecordProperty(
-        "ms_from_start_to_end",
-        static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                             std::chrono::steady_clock::now() - started)
-                             .count()));
 }
 
 // The second was counted from when the editor took the signal up, not from

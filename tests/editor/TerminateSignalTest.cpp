@@ -414,7 +414,7 @@ protected:
         errors = editor.Errors();
         ASSERT_TRUE(took) << "still running " << kEndLimit.count() << " s after the signal\n"
                           << errors;
-        EXPECT_LE(*took, bound) << errors;
+        EXPECT_LE(*took, bound) << "ended " << took->count() << " ms after the signal\n" << errors;
         EXPECT_EQ(editor.ExitCode(), 0)
             << (editor.EndSignal() ? "killed by " + SignalName(editor.EndSignal()) + "\n" : "")
             << errors;
@@ -692,17 +692,22 @@ TEST_F(TerminateSignal, EndsWithinASecondOfTheSignalWhileAFileNearTheBoundOpens)
 // The second was counted from when the editor took the signal up, not from
 // the signal: where long work held the main thread, the last wait for a
 // standard error nobody reads came on top of it, and the end came past the
-// second. It is counted from the signal now.
+// second. It is counted from the signal now: once the work lets go, the end
+// follows at once, with no wait added.
 TEST_F(TerminateSignal, TheSecondIsCountedFromTheSignalNotFromWhenItIsTakenUp)
 {
+    constexpr auto kHold = std::chrono::milliseconds(900);
     TestPipe err;
     ASSERT_TRUE(err.ok());
     ASSERT_TRUE(FillPipeFromItsReadingEnd(err.reading()));
-    EditorChild editor(dir.path(), "open " + dir / "a.ini" + "\nname Neu\nhold 700", 0,
-                       err.writing());
+    EditorChild editor(
+        dir.path(), "open " + dir / "a.ini" + "\nname Neu\nhold " + std::to_string(kHold.count()),
+        0, err.writing());
     err.CloseWriting();
     ASSERT_TRUE(editor.WaitFor('H', kStartLimit)) << editor.Output();
-    End(editor, SIGTERM, "held", kSecondOfTheSignal);
+    // The rescue of one page and the process's end take well under 300 ms
+    // in either build; the wait the fault added took half a second more.
+    End(editor, SIGTERM, "held", kHold + std::chrono::milliseconds(300));
     EXPECT_EQ(Bytes(dir / "a.ini.save"), SavedWithName("Neu"));
     EXPECT_EQ(Bytes(dir / "a.ini"), kPlugin);
 }

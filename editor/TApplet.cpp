@@ -255,6 +255,7 @@ int TApplet::OpenInto(const std::shared_ptr<TPluginTab>& page, const std::string
     // an end signal meanwhile keeps the edits of the other pages only.
     page->panel->Enable(false);
     opening_ = page.get();
+    updateToolbar();
     // The window keeps drawing between the pieces of the work; the events
     // that come meanwhile (a click on a button, a close request) wait until
     // the file is open. A long open shows how far it has come, with a way
@@ -272,6 +273,7 @@ int TApplet::OpenInto(const std::shared_ptr<TPluginTab>& page, const std::string
     progress.reset();
     opening_ = nullptr;
     page->panel->Enable(true);
+    updateToolbar();
     return opened;
 }
 
@@ -539,7 +541,11 @@ int TApplet::updateToolbar()
 {
     TTabPtr current = currentTab();
     if (!current) return 0;
-    const std::array<int, 6> config = current->getToolbarConfig();
+    std::array<int, 6> config = current->getToolbarConfig();
+    // A click waits while a file opens, and the page it would act on could
+    // be another by then: the user may have meant the page they came from.
+    // What acts on one page waits for the open to end.
+    if (opening_) config[2] = config[3] = config[4] = 0;
     for (int i = 0; i < 6; ++i) toolbar->EnableButton(i, config[static_cast<size_t>(i)] != 0);
     return 0;
 }

@@ -425,6 +425,14 @@ int TPluginTab::useFile(const std::string& path, const OpenProgress& keepGoing)
     // and the reader is built from them. A file larger than any plugin is
     // refused as the game refuses it, before it is read.
     loadFailure.clear();
+    // The page's own empty scope is not shown while the file is read: it
+    // goes once the file's scopes are in. The scopes show again however the
+    // reading ends.
+    tabber->Show(false);
+    struct ShowAgain {
+        platform::gui::TabStrip& strip;
+        ~ShowAgain() { strip.Show(true); }
+    } showAgain{*tabber};
     platform::FileVersion version;
     const std::optional<std::string> bytes =
         platform::ReadWholeFileOfAtMost(path, TPluginReader::maxFileBytes, &loadFailure, &version);
@@ -466,7 +474,6 @@ int TPluginTab::useFile(const std::string& path, const OpenProgress& keepGoing)
     }
     // The page's own empty scope goes below, which selects and shows the
     // file's first; the last read is not shown on the way.
-    tabber->Show(false);
     for (size_t at = 0; at < shown.size(); at += kScopesAtOnce) {
         if (!going(kScopesDone)) return -1;
         const auto end =

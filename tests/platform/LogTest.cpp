@@ -404,13 +404,14 @@ bool Hold(Shared what, int reading, bool held)
     return true;
 }
 
-// What the reading end gives until it holds size bytes, or nothing more comes
-// for two seconds: a terminal hands on what was written a moment later.
-std::string ReadUpTo(int reading, size_t size)
+// What the reading end gives until done says the bytes read so far are
+// enough, or nothing more comes for two seconds: a terminal hands on what
+// was written a moment later.
+std::string ReadUntil(int reading, const std::function<bool(const std::string&)>& done)
 {
     std::string got;
     char bytes[512];
-    while (got.size() < size) {
+    while (!done(got)) {
         pollfd ready{reading, POLLIN, 0};
         if (poll(&ready, 1, 2000) != 1) break;
         const ssize_t n = read(reading, bytes, sizeof bytes);
@@ -418,6 +419,12 @@ std::string ReadUpTo(int reading, size_t size)
         got.append(bytes, static_cast<size_t>(n));
     }
     return got;
+}
+
+// What the reading end gives until it holds size bytes (see ReadUntil).
+std::string ReadUpTo(int reading, size_t size)
+{
+    return ReadUntil(reading, [size](const std::string& got) { return got.size() >= size; });
 }
 
 // Writes a line of each writer to a terminal or named pipe that this (child)
@@ -513,21 +520,12 @@ TEST(OneWriter, AStreamIsWrittenAllTheSameWhenNoDescriptorIsLeft)
 
 namespace {
 
-// What the reading end gives until what was read ends with the text, or
-// nothing more comes for two seconds: a terminal hands on what was written
-// a moment later.
+// What the reading end gives until what was read ends with the text (see
+// ReadUntil); all it gives for an empty text.
 std::string ReadUntilItEnds(int reading, const std::string& text)
 {
-    std::string got;
-    char bytes[512];
-    while (text.empty() || !got.ends_with(text)) {
-        pollfd ready{reading, POLLIN, 0};
-        if (poll(&ready, 1, 2000) != 1) break;
-        const ssize_t n = read(reading, bytes, sizeof bytes);
-        if (n <= 0) break;
-        got.append(bytes, static_cast<size_t>(n));
-    }
-    return got;
+    return ReadUntil(
+        reading, [&text](const std::string& got) { return !text.empty() && got.ends_with(text); });
 }
 
 }  // namespace

@@ -421,6 +421,13 @@ void CatchDisplayLoss()
     installed = true;
     W().mainThread = std::this_thread::get_id();
     XSetIOErrorHandler(OnIOError);
+    // A request written to the connection of a server that is gone raises
+    // SIGPIPE, which ended the process at once: no line, no layout saved.
+    // Ignored, the write fails, and Xlib calls OnIOError as for a read.
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, nullptr);
 }
 
 void WatchDisplay(SDL_Window* window)

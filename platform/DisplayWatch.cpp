@@ -67,6 +67,9 @@ struct WatchState {
     // with the hook, read by the watch thread.
     AtomicValue<const char*> saves = nullptr;
     AtomicValue<bool> lost = false;
+    // The line that names the loss: taken up by whichever thread sees the
+    // loss first, and written.
+    AtomicValue<bool> announcing = false;
     AtomicValue<bool> announced = false;
     AtomicValue<bool> saving = false;
     bool ending = false;  // main thread only
@@ -193,14 +196,29 @@ const char* Reason(int fd, int error)
     return "the connection failed";
 }
 
-// One line, whichever thread sees the loss first.
-void Announce(const char* display, const char* reason)
+// Marks the display lost, with one line, whichever thread sees the loss
+// first. The line is under way before the loss is marked: whoever ends the
+// program then waits for it (AwaitAnnouncement).
+void Lose(const char* display, const char* reason)
 {
-    if (State().announced.exchange(true)) return;
+    WatchState& s = State();
+    const bool first = !s.announcing.exchange(true);
+    s.lost = true;
+    if (!first) return;
     LogLineWithoutWaiting line(LogLevel::Error);
     line << "the connection to the display \"" << display << "\" was lost (" << reason
          << "); the program ends";
     line.Write();
+    s.announced = true;
+}
+
+// Waits while another thread writes the line that names the loss: ended
+// meanwhile, the program ended without saying why. The line itself never
+// waits longer than kLineWaitMillis.
+void AwaitAnnouncement()
+{
+    const int64_t until = MonotonicMillis() + kLineWaitMillis + kLookMillis;
+    while (State().announcing && !State().announced && MonotonicMillis() < until) usleep(1000);
 }
 
 // Runs the hook once, then ends the process; on the main thread, which owns
@@ -220,6 +238,7 @@ void Announce(const char* display, const char* reason)
         }
     }
     std::fflush(nullptr);
+    AwaitAnnouncement();
     GiveOwedLines();
     _exit(1);
 }
@@ -238,8 +257,7 @@ extern "C" int OnIOError(Display* display)
 {
     const int error = errno;
     const int64_t lostAt = MonotonicMillis();
-    State().lost = true;
-    Announce(DisplayString(display), Reason(ConnectionNumber(display), error));
+    Lose(DisplayString(display), Reason(ConnectionNumber(display), error));
     // Another thread (a library's) must not end the program under the main
     // thread, which may be saving; it never goes back into Xlib either.
     if (!OnMainThread()) {
@@ -350,8 +368,7 @@ void WatchThread()
                    (fds[1].revents & (POLLHUP | POLLRDHUP | POLLERR | POLLNVAL))) {
             // The clock runs before the line is tried, which may wait a little.
             lostAt = MonotonicMillis();
-            State().lost = true;
-            Announce(display, Reason(connection, 0));
+            Lose(display, Reason(connection, 0));
             connection = -1;
         }
         if (lostAt >= 0 && GraceOver(lostAt)) {

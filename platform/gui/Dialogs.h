@@ -5,7 +5,7 @@
 #include <string>
 
 // The editor's modal dialogs, behind an interface so that tests can answer
-// them. Texts are UTF-8; CR LF breaks a line.
+// them. Texts are UTF-8 and shown as plain text; CR LF breaks a line.
 namespace platform::gui {
 
 // A box that shows how far long work has come, with a button "Abbrechen";

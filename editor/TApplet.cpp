@@ -43,7 +43,7 @@ int ReportSaveFailure(TApplet& app, const TPluginTab& page, const std::string& p
     if (!page.refusal.empty())
         platform::gui::ErrorBox(TApplet::appName, page.refusal);
     else
-        app._saveError(path, page.saveFailure);
+        app._saveError(path, page.saveFailure.german);
     return 0;
 }
 
@@ -153,14 +153,14 @@ std::shared_ptr<TApplet> TApplet::Start()
 int TApplet::_loadError(const std::string& path, const std::string& why)
 {
     platform::gui::ErrorBox(appName, "Die Datei " + path + " konnte nicht geladen werden!" +
-                                         (why.empty() ? "" : "\r\n" + why));
+                                         (why.empty() ? "" : "\r\n" + why + "."));
     return 0;
 }
 
 int TApplet::_saveError(const std::string& path, const std::string& why)
 {
     platform::gui::ErrorBox(appName, "Die Datei " + path + " konnte nicht abgespeichert werden!" +
-                                         (why.empty() ? "" : "\r\n" + why));
+                                         (why.empty() ? "" : "\r\n" + why + "."));
     return 0;
 }
 
@@ -237,7 +237,7 @@ int TApplet::LoadFile(const std::string& path)
     if (opened != 1) {
         removeTab(page);
         // An open the user stopped leaves nothing behind and nothing to say.
-        if (opened == 0) _loadError(file, page->loadFailure);
+        if (opened == 0) _loadError(file, page->loadFailure.german);
         return 0;
     }
     UsedFile(file);

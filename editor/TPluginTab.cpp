@@ -424,7 +424,7 @@ int TPluginTab::useFile(const std::string& path, const OpenProgress& keepGoing)
     // The bytes are read once: they tell whether the file is text at all,
     // and the reader is built from them. A file larger than any plugin is
     // refused as the game refuses it, before it is read.
-    loadFailure.clear();
+    loadFailure = {};
     // The page's own empty scope is not shown while the file is read: it
     // goes once the file's scopes are in. The scopes show again however the
     // reading ends.
@@ -437,7 +437,7 @@ int TPluginTab::useFile(const std::string& path, const OpenProgress& keepGoing)
     const std::optional<std::string> bytes =
         platform::ReadWholeFileOfAtMost(path, TPluginReader::maxFileBytes, &loadFailure, &version);
     if (!bytes) {
-        platform::LogWarning("cannot open " + path + ": " + loadFailure);
+        platform::LogWarning("cannot open " + path + ": " + loadFailure.english);
         return 0;
     }
     // UTF-16 read byte by byte gives scopes without types and keys: the
@@ -620,7 +620,7 @@ int TPluginTab::saveIn(const std::string& path)
 {
     const std::string target = path.empty() ? fileName : path;
     refusal.clear();
-    saveFailure.clear();
+    saveFailure = {};
     const std::string why = Unsaveable();
     if (!why.empty()) {
         refusal = "Die Datei " + target + " wurde nicht gespeichert: " + why;
@@ -632,12 +632,10 @@ int TPluginTab::saveIn(const std::string& path)
     // The rename would replace a file the user may not write, so that is
     // asked first. Where the folder takes no new file, the file the user
     // may write is written in place.
-    std::string reason;
     platform::WrittenVersions versions;
-    if (!platform::MayReplace(target, &reason) ||
-        !platform::WriteFileAtomicOrInPlace(target, bytes, &reason, &versions)) {
-        platform::LogError("cannot save " + target + ": " + reason);
-        saveFailure = reason;
+    if (!platform::MayReplace(target, &saveFailure) ||
+        !platform::WriteFileAtomicOrInPlace(target, bytes, &saveFailure, &versions)) {
+        platform::LogError("cannot save " + target + ": " + saveFailure.english);
         // A failed write in place that left the file the page knew holding
         // what it held may still have moved its times on: that is no change
         // of another program's to ask about at the next save.

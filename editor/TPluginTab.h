@@ -136,8 +136,8 @@ public:
     // name; set by saveIn to the file written.
     std::string openedFrom;
     // Set by useFile when the file could not be read: why ("it is a named
-    // pipe, not a regular file").
-    std::string loadFailure;
+    // pipe, not a regular file"; in German for the box).
+    platform::Reason loadFailure;
     // Set by useFile and saveIn: the file as it was read or last written by
     // the page, so that a save can tell a change it has not seen.
     std::optional<platform::FileVersion> onDisk;
@@ -151,8 +151,8 @@ public:
     // Set by saveIn when it refused a value: the message for the user.
     std::string refusal;
     // Set by saveIn when the file may not or could not be written: why ("x
-    // is a named pipe, not a regular file").
-    std::string saveFailure;
+    // is a named pipe, not a regular file"; in German for the box).
+    platform::Reason saveFailure;
 
 private:
     // Why the page cannot be saved as the game reads it, or "".

@@ -70,12 +70,15 @@ public:
         // The same dialog on every desktop.
         dialog.setOption(QFileDialog::DontUseNativeDialog);
         dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        // The caller asks before it replaces a file, after what may refuse
+        // the file (another page holds it) and knowing what the question
+        // must say (the file changed since it was read).
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
         dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
         if (!folder.empty()) dialog.setDirectory(ToQ(folder));
         if (!extension.empty()) {
             dialog.setNameFilters({QStringLiteral("*.") + ToQ(extension), QStringLiteral("*")});
-            // The dialog itself adds the extension to a name without one, so
-            // it asks before replacing the file that name really saves to.
+            // The dialog itself adds the extension to a name without one.
             if (save) dialog.setDefaultSuffix(ToQ(extension));
         }
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return "";

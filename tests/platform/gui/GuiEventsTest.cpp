@@ -683,32 +683,33 @@ TEST(GuiDialogs, TheRealProgressBoxReportsAbbrechen)
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
-TEST(GuiDialogs, SavingOverAFileTypedWithoutItsExtensionAsksFirst)
+// The requester asked itself before a file was replaced, so a refusal of
+// the editor's (another page holds the file) came only after "Ja". It asks
+// nothing now: the caller asks, after its refusals, about the file the
+// name really saves to ("alt" is saved as "alt.ini").
+TEST(GuiDialogs, SavingOverAFileTheRequesterAsksNothing)
 {
-    // "alt" is saved as "alt.ini": the toolkit's dialog must ask about
-    // replacing that file, as it does when "alt.ini" is typed.
     const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "save-over";
     std::filesystem::create_directories(dir);
     const std::string existing = (dir / "alt.ini").string();
-    for (bool replace : {false, true}) {
-        std::ofstream(existing) << "- title\r\nAlt\r\n";
-        bool asked = false;
+    std::ofstream(existing) << "- title\r\nAlt\r\n";
+    for (const std::string typed : {"alt", "alt.ini"}) {
+        SCOPED_TRACE(typed);
+        std::string asked;
         OnModalDialog([&](QWidget* widget) {
             auto* dialog = qobject_cast<QFileDialog*>(widget);
             ASSERT_NE(dialog, nullptr);
-            dialog->selectFile(QString::fromStdString((dir / "alt").string()));
+            dialog->selectFile(QString::fromStdString((dir / typed).string()));
             QTimer::singleShot(0, dialog, [&] {
                 auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
                 if (!box) return;
-                asked = box->text().contains("alt.ini");
-                box->button(replace ? QMessageBox::Yes : QMessageBox::No)->click();
+                asked = box->text().toStdString();
+                box->button(QMessageBox::No)->click();
             });
-            // Answered "Nein", the dialog stays open until closed below.
             QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
         });
-        const std::string chosen = RequestFile("Speichern", "ini", true);
-        EXPECT_TRUE(asked) << replace;
-        EXPECT_EQ(chosen, replace ? existing : "") << replace;
+        EXPECT_EQ(RequestFile("Speichern", "ini", true), existing);
+        EXPECT_EQ(asked, "");
     }
 }
 

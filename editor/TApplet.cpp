@@ -43,8 +43,51 @@ int ReportSaveFailure(TApplet& app, const TPluginTab& page, const std::string& p
     if (!page.refusal.empty())
         platform::gui::ErrorBox(TApplet::appName, page.refusal);
     else
-        app._saveError(path, page.saveFailure);
+        app._saveError(path, page.saveFailure.german);
     return 0;
+}
+
+// How a file changed, was replaced or removed since a page read or last
+// wrote it, to follow "Die Datei <name> ": "wurde geändert".
+std::string ChangeText(platform::FileChange change)
+{
+    switch (change) {
+        case platform::FileChange::Changed:
+            return "wurde geändert";
+        case platform::FileChange::Replaced:
+            return "wurde durch eine andere Datei ersetzt";
+        case platform::FileChange::Removed:
+            return "ist nicht mehr da (gelöscht oder umbenannt)";
+        case platform::FileChange::Made:
+        case platform::FileChange::None:
+            break;
+    }
+    return "";
+}
+
+// Asks before a save of the page replaces what stands at the path, which
+// the page has not seen as it is now (page.unseen says how), or saves where
+// its file is gone; true when the user agreed.
+bool AskToReplace(const TPluginTab& page, const std::string& path)
+{
+    platform::FileChange change = page.unseen;
+    // A save that was to replace nothing may have found the page's own
+    // file, changed since or not.
+    if (const platform::FileSeen seen = page.SeenAt(path);
+        change == platform::FileChange::Made && seen.version)
+        change = platform::ChangeSince(path, seen);
+    if (change == platform::FileChange::Made || change == platform::FileChange::None)
+        return platform::gui::Confirm(
+            TApplet::appName,
+            "Die Datei " + path + " existiert bereits. Soll sie überschrieben werden?", "Ersetzen");
+    const bool gone = change == platform::FileChange::Removed;
+    const std::string text =
+        "Die Datei " + path + " " + ChangeText(change) +
+        ", seit Orvendel sie gelesen oder zuletzt gespeichert hat.\r\n" +
+        (gone ? "Wollen Sie dieses Plugin trotzdem unter diesem Namen speichern?"
+              : "Wollen Sie sie trotzdem durch dieses Plugin ersetzen? Was in der Datei "
+                "geändert wurde, geht dann verloren.");
+    return platform::gui::Confirm(TApplet::appName, text, gone ? "Speichern" : "Ersetzen");
 }
 
 // The folder of a path; a bare name stands in the working directory.
@@ -153,14 +196,14 @@ std::shared_ptr<TApplet> TApplet::Start()
 int TApplet::_loadError(const std::string& path, const std::string& why)
 {
     platform::gui::ErrorBox(appName, "Die Datei " + path + " konnte nicht geladen werden!" +
-                                         (why.empty() ? "" : "\r\n" + why));
+                                         (why.empty() ? "" : "\r\n" + why + "."));
     return 0;
 }
 
 int TApplet::_saveError(const std::string& path, const std::string& why)
 {
     platform::gui::ErrorBox(appName, "Die Datei " + path + " konnte nicht abgespeichert werden!" +
-                                         (why.empty() ? "" : "\r\n" + why));
+                                         (why.empty() ? "" : "\r\n" + why + "."));
     return 0;
 }
 
@@ -230,6 +273,7 @@ int TApplet::LoadFile(const std::string& path)
     if (auto open = PageHolding(file, false, nullptr)) {
         SelectItem(-1, open.get());
         updateTabber();
+        if (open->ChangeOnDisk() != platform::FileChange::None) return ReadAgain(open);
         return 0;
     }
     auto page = crateFile();
@@ -237,7 +281,7 @@ int TApplet::LoadFile(const std::string& path)
     if (opened != 1) {
         removeTab(page);
         // An open the user stopped leaves nothing behind and nothing to say.
-        if (opened == 0) _loadError(file, page->loadFailure);
+        if (opened == 0) _loadError(file, page->loadFailure.german);
         return 0;
     }
     UsedFile(file);
@@ -287,27 +331,59 @@ std::shared_ptr<TPluginTab> TApplet::crateFile()
     return page;
 }
 
+int TApplet::ReadAgain(const std::shared_ptr<TPluginTab>& page)
+{
+    const std::string file = page->openedFrom;
+    if (page->IsModified()) {
+        platform::gui::ErrorBox(
+            appName, "Die Datei " + file + " " + ChangeText(page->ChangeOnDisk()) +
+                         ", seit Orvendel sie gelesen oder zuletzt gespeichert hat.\r\nDas "
+                         "Plugin behält Ihre Änderungen; das nächste Speichern fragt, bevor es "
+                         "die Datei ersetzt.");
+        return 0;
+    }
+    // The page read anew takes the old one's place in the strip.
+    auto fresh = TPluginTab::Create(this);
+    const auto at = std::find(tabs.begin(), tabs.end(), page);
+    tabs.insert(at == tabs.end() ? at : at + 1, fresh);
+    rebuildTabber();
+    SelectItem(-1, fresh.get());
+    updateTabber();
+    const int opened = OpenInto(fresh, file);
+    removeTab(opened == 1 ? TTabPtr(page) : TTabPtr(fresh));
+    SelectItem(-1, opened == 1 ? fresh.get() : page.get());
+    updateTabber();
+    if (opened == 0) _loadError(file, fresh->loadFailure.german);
+    if (opened == 1 && !fresh->openingWarning.empty())
+        platform::gui::ErrorBox(appName, fresh->openingWarning);
+    return 0;
+}
+
+int TApplet::WritePage(const std::shared_ptr<TPluginTab>& page, const std::string& path,
+                       const platform::FileSeen& expected)
+{
+    platform::FileSeen agreed = expected;
+    for (;;) {
+        if (page->saveIn(path, &agreed)) {
+            UsedFile(path);
+            return 1;
+        }
+        if (page->unseen == platform::FileChange::None)
+            return ReportSaveFailure(*this, *page, path);
+        if (!AskToReplace(*page, path)) return 0;
+        // What the user agreed to replace is the file as it stood when asked:
+        // a change made while the box stood is asked about again.
+        agreed = {page->foundInstead, std::nullopt};
+    }
+}
+
 int TApplet::saveFile(const std::shared_ptr<TPluginTab>& page)
 {
     if (page->fileName.empty()) return saveFileAs(page);
     // Another program (or the user in another window) may have changed the
     // file since the page read or last wrote it: that change is not
     // replaced unasked.
-    if (const std::string changed = page->ChangedOnDisk(); !changed.empty()) {
-        const bool gone = !platform::Exists(page->fileName);
-        const std::string text =
-            "Die Datei " + page->fileName + " " + changed +
-            ", seit Orvendel sie gelesen oder zuletzt gespeichert hat.\r\n" +
-            (gone ? "Wollen Sie dieses Plugin trotzdem unter diesem Namen speichern?"
-                  : "Wollen Sie sie trotzdem durch dieses Plugin ersetzen? Was in der Datei "
-                    "geändert wurde, geht dann verloren.");
-        if (!platform::gui::Confirm(appName, text, gone ? "Speichern" : "Ersetzen")) return 0;
-    }
-    if (page->saveIn("")) {
-        UsedFile(page->fileName);
-        return 1;
-    }
-    return ReportSaveFailure(*this, *page, page->fileName);
+    return WritePage(page, page->fileName, page->SeenAt(page->fileName));
 }
 
 int TApplet::saveFileAs(const std::shared_ptr<TPluginTab>& page)
@@ -315,7 +391,8 @@ int TApplet::saveFileAs(const std::shared_ptr<TPluginTab>& page)
     const std::string path = platform::gui::RequestFile("Wählen Sie bitte einen Speicherort aus",
                                                         "ini", true, StartFolder(page.get()));
     if (path.empty()) return 0;
-    // Two pages bound to one file would each replace the other's edits.
+    // Two pages bound to one file would each replace the other's edits. Said
+    // before any question about replacing the file.
     if (auto other = PageHolding(path, true, page.get())) {
         platform::gui::ErrorBox(appName,
                                 "Die Datei " + path +
@@ -324,11 +401,9 @@ int TApplet::saveFileAs(const std::shared_ptr<TPluginTab>& page)
                                     "Datei, oder schließen Sie zuerst den anderen Tab.");
         return 0;
     }
-    if (page->saveIn(path)) {
-        UsedFile(path);
-        return 1;
-    }
-    return ReportSaveFailure(*this, *page, path);
+    // The requester asks nothing: a file that stands there, the page's own
+    // included, is replaced only once the user agreed to it here.
+    return WritePage(page, path, platform::FileSeen{});
 }
 
 int TApplet::CloseFile(const std::shared_ptr<TPluginTab>& page)

@@ -7,6 +7,7 @@
 #include "editor/TPlugin.h"
 #include "editor/TTab.h"
 #include "platform/Events.h"
+#include "platform/Files.h"
 #include "platform/gui/TabStrip.h"
 #include "platform/gui/Window.h"
 
@@ -63,14 +64,17 @@ public:
     int Close();
     // Opens a plugin file as a new page; an empty path asks for one. A file
     // that a page holds already (the same file, by whatever path) selects
-    // that page instead.
+    // that page instead; where another program changed the file since the
+    // page read or last wrote it, a page without edits reads it anew, and a
+    // page with edits keeps them and a box says so.
     int LoadFile(const std::string& path);
     std::shared_ptr<TPluginTab> crateFile();
     // 1 when the page was saved. When its file is no longer the one it
     // read or last wrote (another program changed, replaced or removed it),
     // a box asks first; its default and Escape write nothing.
     int saveFile(const std::shared_ptr<TPluginTab>& page);
-    // Refuses, with a box, a file that another page is bound to.
+    // Refuses, with a box, a file that another page is bound to; then asks,
+    // as saveFile does, before it replaces a file that stands there.
     int saveFileAs(const std::shared_ptr<TPluginTab>& page);
     // The plugin page other than except whose own file (or, unless ownOnly,
     // the file it was read from) is the file the path names now; a page of
@@ -129,6 +133,16 @@ private:
     // Fills the new page from the file as useFile does (1, 0, or -1 when the
     // user stopped it), keeping the window alive meanwhile.
     int OpenInto(const std::shared_ptr<TPluginTab>& page, const std::string& file);
+    // Writes the page into the path, replacing only what stands there as
+    // expected (the file as the page saw it, or none): anything else is
+    // replaced once the user agreed to, asked in a box whose default and
+    // Escape write nothing. 1 when written; a failure gets its box.
+    int WritePage(const std::shared_ptr<TPluginTab>& page, const std::string& path,
+                  const platform::FileSeen& expected);
+    // The page of a file that changed on disk, opened again: read anew
+    // where it holds no edits, in its place in the strip; kept, with a box,
+    // where it does.
+    int ReadAgain(const std::shared_ptr<TPluginTab>& page);
 
     bool hooked_ = false;
     // The page a file is being read into, not whole yet; none otherwise.

@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "city/plugins/reader/TPluginReader.h"
 #include "editor/TApplet.h"
@@ -71,6 +72,24 @@ bool IsUtf16(std::string_view bytes)
         if (alternating) return true;
     }
     return false;
+}
+
+// Whether two paths name one place: the same name in the same folder (told
+// apart by device and inode), once links in their last part are followed;
+// also where no file stands.
+bool SamePlace(const std::string& a, const std::string& b)
+{
+    const auto split = [](const std::string& path) {
+        const std::string to = platform::FollowLinks(path);
+        const size_t slash = to.rfind('/');
+        if (slash == std::string::npos) return std::pair<std::string, std::string>(".", to);
+        return std::pair(to.substr(0, std::max<size_t>(slash, 1)), to.substr(slash + 1));
+    };
+    const auto [folderA, nameA] = split(a);
+    const auto [folderB, nameB] = split(b);
+    if (nameA != nameB) return false;
+    const std::optional<platform::FileIdentity> folder = platform::IdentityOf(folderA);
+    return folder && folder == platform::IdentityOf(folderB);
 }
 
 using Loss = TPluginTab::Loss;
@@ -334,25 +353,19 @@ std::string TPluginTab::getTip() const
     return "Dies ist eine ungespeicherte Plugindatei, kein Pfad vorhanden";
 }
 
-std::string TPluginTab::ChangedOnDisk() const
+platform::FileSeen TPluginTab::SeenAt(const std::string& path) const
 {
-    if (fileName.empty() || !onDisk) return "";
-    const std::optional<platform::FileVersion> now = platform::VersionOf(fileName);
-    if (!now) return "ist nicht mehr da (gelöscht oder umbenannt)";
-    if (now->identity != onDisk->identity) return "wurde durch eine andere Datei ersetzt";
-    if (*now == *onDisk) return "";
-    // A chmod, chown or new link moves only the time of the file's last
-    // change on, and so does a copy that keeps the old modification time
-    // ("cp -p"): the bytes tell the first from the last.
-    platform::FileVersion timesKept = *now;
-    timesKept.changedSeconds = onDisk->changedSeconds;
-    timesKept.changedNanoseconds = onDisk->changedNanoseconds;
-    if (timesKept == *onDisk) {
-        const std::optional<std::string> bytes =
-            platform::ReadWholeFileOfAtMost(fileName, TPluginReader::maxFileBytes);
-        if (bytes && std::hash<std::string_view>{}(*bytes) == onDiskDigest_) return "";
-    }
-    return "wurde geändert";
+    if (openedFrom.empty() || !onDisk) return {};
+    const std::optional<platform::FileIdentity> there = platform::IdentityOf(path);
+    const bool same =
+        (there && there == platform::IdentityOf(openedFrom)) || SamePlace(path, openedFrom);
+    return same ? platform::FileSeen{onDisk, onDiskDigest_} : platform::FileSeen{};
+}
+
+platform::FileChange TPluginTab::ChangeOnDisk() const
+{
+    if (openedFrom.empty() || !onDisk) return platform::FileChange::None;
+    return platform::ChangeSince(openedFrom, {onDisk, onDiskDigest_});
 }
 
 std::array<int, 6> TPluginTab::getToolbarConfig() const
@@ -424,7 +437,7 @@ int TPluginTab::useFile(const std::string& path, const OpenProgress& keepGoing)
     // The bytes are read once: they tell whether the file is text at all,
     // and the reader is built from them. A file larger than any plugin is
     // refused as the game refuses it, before it is read.
-    loadFailure.clear();
+    loadFailure = {};
     // The page's own empty scope is not shown while the file is read: it
     // goes once the file's scopes are in. The scopes show again however the
     // reading ends.
@@ -437,7 +450,7 @@ int TPluginTab::useFile(const std::string& path, const OpenProgress& keepGoing)
     const std::optional<std::string> bytes =
         platform::ReadWholeFileOfAtMost(path, TPluginReader::maxFileBytes, &loadFailure, &version);
     if (!bytes) {
-        platform::LogWarning("cannot open " + path + ": " + loadFailure);
+        platform::LogWarning("cannot open " + path + ": " + loadFailure.english);
         return 0;
     }
     // UTF-16 read byte by byte gives scopes without types and keys: the
@@ -518,7 +531,7 @@ int TPluginTab::useFile(const std::string& path, const OpenProgress& keepGoing)
     fileName = openingWarning.empty() ? path : "";
     openedFrom = path;
     onDisk = version;
-    onDiskDigest_ = std::hash<std::string_view>{}(*bytes);
+    onDiskDigest_ = platform::ContentDigest(*bytes);
     savedLines_ = std::move(*lines);
     return 1;
 }
@@ -616,11 +629,13 @@ std::string TPluginTab::Unsaveable() const
     return "";
 }
 
-int TPluginTab::saveIn(const std::string& path)
+int TPluginTab::saveIn(const std::string& path, const platform::FileSeen* agreed)
 {
     const std::string target = path.empty() ? fileName : path;
     refusal.clear();
-    saveFailure.clear();
+    saveFailure = {};
+    unseen = platform::FileChange::None;
+    foundInstead.reset();
     const std::string why = Unsaveable();
     if (!why.empty()) {
         refusal = "Die Datei " + target + " wurde nicht gespeichert: " + why;
@@ -630,14 +645,19 @@ int TPluginTab::saveIn(const std::string& path)
     const std::string bytes = FileBytes(lines, false);
     // Written beside the old file and renamed over it: a failed save keeps it.
     // The rename would replace a file the user may not write, so that is
-    // asked first. Where the folder takes no new file, the file the user
-    // may write is written in place.
-    std::string reason;
+    // asked first. Another program's change, or a file the page never saw,
+    // is replaced only once the user agreed to it.
+    const platform::FileSeen expected = agreed ? *agreed : SeenAt(target);
     platform::WrittenVersions versions;
-    if (!platform::MayReplace(target, &reason) ||
-        !platform::WriteFileAtomicOrInPlace(target, bytes, &reason, &versions)) {
-        platform::LogError("cannot save " + target + ": " + reason);
-        saveFailure = reason;
+    if (!platform::MayReplace(target, &saveFailure) ||
+        !platform::WriteFileAtomicOrInPlace(target, bytes, &saveFailure, &versions, &expected)) {
+        if (versions.unseen != platform::FileChange::None) {
+            unseen = versions.unseen;
+            foundInstead = versions.found;
+            saveFailure = {};
+            return 0;
+        }
+        platform::LogError("cannot save " + target + ": " + saveFailure.english);
         // A failed write in place that left the file the page knew holding
         // what it held may still have moved its times on: that is no change
         // of another program's to ask about at the next save.
@@ -649,7 +669,7 @@ int TPluginTab::saveIn(const std::string& path)
     // another page's to open.
     openedFrom = target;
     onDisk = versions.left;
-    onDiskDigest_ = std::hash<std::string_view>{}(bytes);
+    onDiskDigest_ = platform::ContentDigest(bytes);
     savedLines_ = lines;
     app->rebuildTabber();
     app->updateTabber();

@@ -58,10 +58,14 @@ public:
     // Saves into the path ("" the page's own); 0 when nothing was written:
     // the file may not or could not be written (the old one stays, or is
     // put back after a failed write in place; saveFailure and standard
-    // error say why) or a value cannot be stored (refusal says which). A
-    // folder that takes no new file still lets a file that may be written
-    // be written in place.
-    int saveIn(const std::string& path);
+    // error say why), a value cannot be stored (refusal says which), or
+    // what stands at the path is not what the page saw there (unseen says
+    // how, foundInstead is what stands there): a save replaces only what
+    // the page read or last wrote, as it was then (SeenAt), or, given
+    // agreed, what the user agreed to replace. A file that a rename would
+    // not keep as it is (its owner, its other names, a folder that takes no
+    // new file) is written in place.
+    int saveIn(const std::string& path, const platform::FileSeen* agreed = nullptr);
     int addAddTab();
     std::shared_ptr<TPluginTabGroup> addTab();
     // The selected scope; none while "Hinzufügen" is selected.
@@ -136,23 +140,30 @@ public:
     // name; set by saveIn to the file written.
     std::string openedFrom;
     // Set by useFile when the file could not be read: why ("it is a named
-    // pipe, not a regular file").
-    std::string loadFailure;
-    // Set by useFile and saveIn: the file as it was read or last written by
-    // the page, so that a save can tell a change it has not seen.
+    // pipe, not a regular file"; in German for the box).
+    platform::Reason loadFailure;
+    // Set by useFile and saveIn: the version of the file as it was read or
+    // last written by the page (openedFrom), so that a save can tell a
+    // change it has not seen.
     std::optional<platform::FileVersion> onDisk;
-    // How the page's own file is no longer the one it read or last wrote, in
-    // German to follow "Die Datei <name>" ("wurde ... geändert"); "" when it
-    // still is, and for a page without a file of its own. Where only the
-    // time of the file's last change moved (a new mode, owner or link, or
-    // the file written anew under its old modification time), its content
-    // tells.
-    std::string ChangedOnDisk() const;
+    // What the page saw at the path: the file it read or last wrote, as it
+    // was then, when the path names that file (by whatever path or link) or
+    // the place it stood; else that no file stood there.
+    platform::FileSeen SeenAt(const std::string& path) const;
+    // How the file the page read or last wrote differs from what it was
+    // then; None when only its times moved (a new mode, owner or link, a
+    // touch, the same bytes written anew), and for a page without a file.
+    platform::FileChange ChangeOnDisk() const;
     // Set by saveIn when it refused a value: the message for the user.
     std::string refusal;
     // Set by saveIn when the file may not or could not be written: why ("x
-    // is a named pipe, not a regular file").
-    std::string saveFailure;
+    // is a named pipe, not a regular file"; in German for the box).
+    platform::Reason saveFailure;
+    // Set by saveIn when it did not replace what stands at the path because
+    // the page has not seen it so: how it differs, and its version (none
+    // when nothing stands there).
+    platform::FileChange unseen = platform::FileChange::None;
+    std::optional<platform::FileVersion> foundInstead;
 
 private:
     // Why the page cannot be saved as the game reads it, or "".
@@ -165,8 +176,8 @@ private:
 
     std::vector<std::shared_ptr<TPluginTabGroup>> groups_;
     std::vector<std::string> savedLines_;
-    // A digest of the bytes of the file as the page read or last wrote it.
-    size_t onDiskDigest_ = 0;
+    // The ContentDigest of the file as the page read or last wrote it.
+    uint64_t onDiskDigest_ = 0;
 };
 
 using TPluginTabPtr = std::shared_ptr<TPluginTab>;

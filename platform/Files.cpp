@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <functional>
 
 #include "platform/Conv.h"
 #include "platform/Log.h"
@@ -41,56 +42,97 @@ bool Exists(const std::string& path)
     return !path.empty() && lstat(path.c_str(), &st) == 0;
 }
 
-std::string WhyNoFileOrFolder(const std::string& path)
+namespace {
+
+// "it " (German "Sie ") and what follows: a reason about a path whose name
+// the message gives before it.
+Reason It(const Reason& predicate)
+{
+    return {"it " + predicate.english, "Sie " + predicate.german};
+}
+
+// What WhyNoFileOrFolder says, without its "it ".
+Reason NoFileOrFolder(const std::string& path)
 {
     struct stat st;
     if (!path.empty() && stat(path.c_str(), &st) == 0) {
-        if (S_ISFIFO(st.st_mode)) return "it is a named pipe";
-        if (S_ISSOCK(st.st_mode)) return "it is a socket";
-        if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "it is a device";
-        if (S_ISDIR(st.st_mode) || S_ISREG(st.st_mode)) return "it is a file or folder";
-        return "it is neither a file nor a folder";
+        if (S_ISFIFO(st.st_mode)) return {"is a named pipe", "ist eine benannte Pipe"};
+        if (S_ISSOCK(st.st_mode)) return {"is a socket", "ist ein Socket"};
+        if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return {"is a device", "ist ein Gerät"};
+        if (S_ISDIR(st.st_mode) || S_ISREG(st.st_mode))
+            return {"is a file or folder", "ist eine Datei oder ein Ordner"};
+        return {"is neither a file nor a folder", "ist weder eine Datei noch ein Ordner"};
     }
-    const int error = errno;
+    const int code = errno;
+    const Reason error = ErrnoReason(code);
     if (!IsSymbolicLink(path)) {
-        return error == ENOENT ? "it does not exist"
-                               : "it cannot be examined: " + std::string(std::strerror(error));
+        if (code == ENOENT) return {"does not exist", "existiert nicht"};
+        return {"cannot be examined: " + error.english,
+                "kann nicht untersucht werden: " + error.german};
     }
-    if (error == ELOOP) return "it is a link that leads round in a circle";
+    if (code == ELOOP)
+        return {"is a link that leads round in a circle",
+                "ist eine Verknüpfung, die im Kreis führt"};
     const std::string target = FollowLinks(path);
-    if (error == ENOENT || error == ENOTDIR)
-        return "it is a link to " + target + ", which does not exist";
-    return "it is a link to " + target + ", which cannot be examined: " + std::strerror(error);
+    const std::string link = "ist eine Verknüpfung auf " + target + ", und " + target;
+    if (code == ENOENT || code == ENOTDIR)
+        return {"is a link to " + target + ", which does not exist", link + " existiert nicht"};
+    return {"is a link to " + target + ", which cannot be examined: " + error.english,
+            link + " kann nicht untersucht werden: " + error.german};
+}
+
+// What WhyNotReadable says, without its "it "; empty for a regular file this
+// user may read.
+Reason NotReadable(const std::string& path)
+{
+    struct stat st;
+    if (path.empty() || stat(path.c_str(), &st) != 0) return NoFileOrFolder(path);
+    if (S_ISREG(st.st_mode)) {
+        if (access(path.c_str(), R_OK) != 0) {
+            const Reason error = ErrnoReason(errno);
+            return {"cannot be read: " + error.english,
+                    "kann nicht gelesen werden: " + error.german};
+        }
+        return {};
+    }
+    const Reason kind = S_ISDIR(st.st_mode)    ? Reason{"a folder", "ein Ordner"}
+                        : S_ISFIFO(st.st_mode) ? Reason{"a named pipe", "eine benannte Pipe"}
+                        : S_ISSOCK(st.st_mode) ? Reason{"a socket", "ein Socket"}
+                        : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)
+                            ? Reason{"a device", "ein Gerät"}
+                            : Reason{"something else", "etwas anderes"};
+    return {"is " + kind.english + ", not a regular file",
+            "ist " + kind.german + ", keine gewöhnliche Datei"};
+}
+
+// What WhyNotOpened says.
+Reason NotOpened(const std::string& path)
+{
+    const Reason why = NotReadable(path);
+    return why.empty() ? Reason{"it cannot be opened", "Sie kann nicht geöffnet werden"} : It(why);
+}
+
+}  // namespace
+
+std::string WhyNoFileOrFolder(const std::string& path)
+{
+    return It(NoFileOrFolder(path)).english;
 }
 
 std::string WhyNotReadable(const std::string& path)
 {
-    struct stat st;
-    if (path.empty() || stat(path.c_str(), &st) != 0) return WhyNoFileOrFolder(path);
-    if (S_ISREG(st.st_mode)) {
-        if (access(path.c_str(), R_OK) != 0)
-            return "it cannot be read: " + std::string(std::strerror(errno));
-        return "";
-    }
-    const char* kind = S_ISDIR(st.st_mode)                          ? "a folder"
-                       : S_ISFIFO(st.st_mode)                       ? "a named pipe"
-                       : S_ISSOCK(st.st_mode)                       ? "a socket"
-                       : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? "a device"
-                                                                    : "something else";
-    return std::string("it is ") + kind + ", not a regular file";
+    const Reason why = NotReadable(path);
+    return why.empty() ? "" : It(why).english;
 }
 
 std::string WhatStandsThere(const std::string& path)
 {
-    // Every reason starts "it ".
-    const std::string why = WhyNotReadable(path);
-    return why.empty() ? why : why.substr(3);
+    return NotReadable(path).english;
 }
 
 std::string WhyNotOpened(const std::string& path)
 {
-    std::string why = WhyNotReadable(path);
-    return why.empty() ? "it cannot be opened" : why;
+    return NotOpened(path).english;
 }
 
 std::optional<FileIdentity> IdentityOf(const std::string& path)
@@ -254,10 +296,20 @@ std::optional<std::string> ReadWholeFile(const std::string& path)
 std::optional<std::string> ReadWholeFileOfAtMost(const std::string& path, int64_t maxBytes,
                                                  std::string* why, FileVersion* version)
 {
+    Reason reason;
+    std::optional<std::string> bytes =
+        ReadWholeFileOfAtMost(path, maxBytes, why ? &reason : nullptr, version);
+    if (why && !bytes) *why = reason.english;
+    return bytes;
+}
+
+std::optional<std::string> ReadWholeFileOfAtMost(const std::string& path, int64_t maxBytes,
+                                                 Reason* why, FileVersion* version)
+{
     struct stat st;
     const int fd = OpenRegularFile(path, &st);
     if (fd < 0) {
-        if (why) *why = WhyNotOpened(path);
+        if (why) *why = NotOpened(path);
         return std::nullopt;
     }
     if (version) *version = VersionOfStat(st);
@@ -268,13 +320,20 @@ std::optional<std::string> ReadWholeFileOfAtMost(const std::string& path, int64_
     close(fd);
     if (out || !why) return out;
     const std::string most = IntToText(maxBytes);
-    if (tooLarge && static_cast<int64_t>(st.st_size) > maxBytes)
-        *why = "it holds " + IntToText(static_cast<int64_t>(st.st_size)) +
-               " bytes, more than the " + most + " that are read at most";
-    else if (tooLarge)
-        *why = "it grew past the " + most + " bytes that are read at most while it was read";
-    else
-        *why = "it cannot be read: " + std::string(std::strerror(error));
+    const std::string size = IntToText(static_cast<int64_t>(st.st_size));
+    if (tooLarge && static_cast<int64_t>(st.st_size) > maxBytes) {
+        *why = {"it holds " + size + " bytes, more than the " + most + " that are read at most",
+                "Sie ist " + size + " Bytes groß, mehr als die höchstens " + most +
+                    ", die gelesen werden"};
+    } else if (tooLarge) {
+        *why = {"it grew past the " + most + " bytes that are read at most while it was read",
+                "Sie ist beim Lesen über die höchstens " + most + " Bytes gewachsen, die " +
+                    "gelesen werden"};
+    } else {
+        const Reason text = ErrnoReason(error);
+        *why = {"it cannot be read: " + text.english,
+                "Sie kann nicht gelesen werden: " + text.german};
+    }
     return out;
 }
 
@@ -355,6 +414,12 @@ bool Fail(std::string* why, std::string reason)
     return false;
 }
 
+bool Fail(Reason* why, Reason reason)
+{
+    if (why) *why = std::move(reason);
+    return false;
+}
+
 std::string ErrnoText(int error)
 {
     return std::strerror(error);
@@ -364,16 +429,17 @@ std::string ErrnoText(int error)
 // be replaced: a rename would put a file in place of a device, a named pipe,
 // a socket or a folder (and, run by the superuser behind a link to
 // /dev/null, replace that). Empty when a regular file or nothing stands there.
-std::string WhyNotReplaced(const std::string& path, const std::string& target)
+Reason WhyNotReplaced(const std::string& path, const std::string& target)
 {
     struct stat st;
-    if (lstat(target.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return "";
+    if (lstat(target.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return {};
     // "is a named pipe, not a regular file" said of the path, or of where
     // its link leads.
-    const std::string what = WhatStandsThere(path);
-    if (what.empty()) return "";
-    if (target == path || S_ISLNK(st.st_mode)) return path + " " + what;
-    return path + " is a link to " + target + ", which " + what;
+    const Reason what = NotReadable(path);
+    if (what.empty()) return {};
+    if (target == path || S_ISLNK(st.st_mode)) return Reason{path + " ", path + " "} + what;
+    return {path + " is a link to " + target + ", which " + what.english,
+            path + " ist eine Verknüpfung auf " + target + ", und " + target + " " + what.german};
 }
 
 // The start of the temporaries a file is written to first, beside it:
@@ -390,14 +456,20 @@ std::string TemporaryPrefix(const std::string& name)
 }
 
 // Puts the old content back into the file open at fd after a failed write in
-// place: "" when it is back, else why not.
-std::string PutBack(int fd, const std::optional<std::string>& old)
+// place: empty when it is back, else why not.
+Reason PutBack(int fd, const std::optional<std::string>& old)
 {
-    if (!old) return "its old content could not be read, so it is not back";
+    if (!old)
+        return {"its old content could not be read, so it is not back",
+                "ihr alter Inhalt konnte nicht gelesen werden und ist daher nicht "
+                "wiederhergestellt"};
     int error = WriteAll(fd, *old, true);
     if (!error && ftruncate(fd, static_cast<off_t>(old->size())) != 0) error = errno;
     if (!error && fsync(fd) != 0) error = errno;
-    return error ? "its old content could not be put back: " + ErrnoText(error) : "";
+    if (!error) return {};
+    return Reason{"its old content could not be put back: ",
+                  "ihr alter Inhalt konnte nicht wiederhergestellt werden: "} +
+           ErrnoReason(error);
 }
 
 // After a failed write in place that left the file open at fd holding what
@@ -416,14 +488,47 @@ void LeftAsFound(int fd, const struct stat& found, WrittenVersions* versions)
     if (versions) versions->left = VersionOfStat(now);
 }
 
-// Writes the bytes over the regular file at target, in place, for a folder
-// that takes no new file (why no temporary could be made there in
-// noTemporary). See WriteFileAtomicOrInPlace.
-bool WriteInPlace(const std::string& target, std::string_view bytes, const std::string& noTemporary,
-                  std::string* why, WrittenVersions* versions)
+// How the file found at a path (nothing: none stands there) differs from the
+// one seen there. digest gives the digest of the found file's bytes, asked
+// only where the bytes decide (nothing when they cannot be read).
+FileChange Compare(const std::optional<FileVersion>& found, const FileSeen& seen,
+                   const std::function<std::optional<uint64_t>()>& digest)
 {
-    const std::string cannot = noTemporary + ", and " + target + " cannot be written in place: ";
-    const std::string failed = noTemporary + ", and writing " + target + " in place failed";
+    if (!seen.version) return found ? FileChange::Made : FileChange::None;
+    if (!found) return FileChange::Removed;
+    if (*found == *seen.version) return FileChange::None;
+    // Only times moved (a touch, a new mode, owner or link, a copy of the
+    // same bytes): nothing of the file would be lost.
+    if (seen.digest && found->size == seen.version->size && digest() == seen.digest)
+        return FileChange::None;
+    return found->identity == seen.version->identity ? FileChange::Changed : FileChange::Replaced;
+}
+
+// A write refused because the file found is not the one the caller saw:
+// what it found, and how it differs, in versions.
+bool Unseen(FileChange change, const std::optional<FileVersion>& found, const std::string& target,
+            Reason* why, WrittenVersions* versions)
+{
+    if (versions) {
+        versions->found = found;
+        versions->unseen = change;
+    }
+    return Fail(why, {target + " is not the file that was read or last written there",
+                      target + " ist nicht die Datei, die dort gelesen oder zuletzt geschrieben "
+                               "wurde"});
+}
+
+// Writes the bytes over the regular file at target, in place, where no
+// temporary can take its place (why not in because). See
+// WriteFileAtomicOrInPlace.
+bool WriteInPlace(const std::string& target, std::string_view bytes, const Reason& because,
+                  Reason* why, WrittenVersions* versions, const FileSeen* seen)
+{
+    const Reason cannot =
+        because + Reason{", and " + target + " cannot be written in place: ",
+                         ", und " + target + " kann auch nicht direkt beschrieben werden: "};
+    const Reason failed = because + Reason{", and writing " + target + " in place failed",
+                                           ", und das direkte Beschreiben von " + target + " ist"};
     // Without O_TRUNC: nothing of the old content goes before the new is
     // there to take its place. Opened for reading too, to keep the old
     // content, where the user may read it.
@@ -431,11 +536,15 @@ bool WriteInPlace(const std::string& target, std::string_view bytes, const std::
     int fd = open(target.c_str(), O_RDWR | flags);
     const bool readable = fd >= 0;
     if (fd < 0 && errno == EACCES) fd = open(target.c_str(), O_WRONLY | flags);
-    if (fd < 0) return Fail(why, cannot + ErrnoText(errno));
+    if (fd < 0) {
+        const Reason error = ErrnoReason(errno);
+        return Fail(why, cannot + error);
+    }
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         close(fd);
-        return Fail(why, cannot + "it is no longer a regular file");
+        return Fail(why, cannot + Reason{"it is no longer a regular file",
+                                         "Sie ist keine gewöhnliche Datei mehr"});
     }
     if (versions) versions->found = VersionOfStat(st);
     std::optional<std::string> old;
@@ -444,62 +553,98 @@ bool WriteInPlace(const std::string& target, std::string_view bytes, const std::
         int error = 0;
         old = ReadOpenFile(fd, st, INT64_MAX, tooLarge, error);
     }
-    // A file that grows gets its room first: a full disk then refuses the
-    // save while the old content is whole. The room is reserved beyond the
-    // file's end, which stays where it is: a reader (or a kill now) finds no
-    // zero bytes after the old content. File systems that cannot reserve
-    // room say so, and the write below finds out.
+    if (seen) {
+        const FileChange change = Compare(VersionOfStat(st), *seen, [&]() {
+            return old ? std::optional<uint64_t>(ContentDigest(*old)) : std::nullopt;
+        });
+        if (change != FileChange::None) {
+            close(fd);
+            return Unseen(change, VersionOfStat(st), target, why, versions);
+        }
+    }
+    // A file that grows gets its room first: a full disk (or the file size
+    // limit) then refuses the save while the old content is whole. The room
+    // is reserved beyond the file's end, which stays where it is: a reader
+    // (or a kill now) finds no zero bytes after the old content. File
+    // systems that cannot reserve room say so, and the write below finds out.
     const auto size = static_cast<off_t>(bytes.size());
     if (size > st.st_size && fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, size) != 0 &&
         errno != EOPNOTSUPP && errno != ENOSYS && errno != EINVAL) {
         const int error = errno;
         LeftAsFound(fd, st, versions);
         close(fd);
-        return Fail(why, failed + " before a byte of it changed: " + ErrnoText(error));
+        return Fail(why, failed +
+                             Reason{" before a byte of it changed: ",
+                                    " fehlgeschlagen, bevor sich ein Byte geändert hat: "} +
+                             ErrnoReason(error));
     }
     size_t done = 0;
     int error = WriteAll(fd, bytes, true, &done);
     if (!error && ftruncate(fd, size) != 0) error = errno;
     if (!error && fsync(fd) != 0) error = errno;
     if (error) {
-        const std::string back = PutBack(fd, old);
+        const Reason back = PutBack(fd, old);
         if (back.empty()) LeftAsFound(fd, st, versions);
         close(fd);
-        return Fail(why, failed + " after " + IntToText(static_cast<int64_t>(done)) + " of " +
-                             IntToText(static_cast<int64_t>(bytes.size())) +
-                             " bytes: " + ErrnoText(error) + "; " +
-                             (back.empty() ? "its old content is back" : back));
+        const std::string written = IntToText(static_cast<int64_t>(done));
+        const std::string all = IntToText(static_cast<int64_t>(bytes.size()));
+        return Fail(why,
+                    failed +
+                        Reason{" after " + written + " of " + all + " bytes: ",
+                               " nach " + written + " von " + all + " Bytes fehlgeschlagen: "} +
+                        ErrnoReason(error) + Reason{"; ", "; "} +
+                        (back.empty() ? Reason{"its old content is back",
+                                               "ihr alter Inhalt ist wiederhergestellt"}
+                                      : back));
     }
     struct stat now;
     if (versions && fstat(fd, &now) == 0) versions->left = VersionOfStat(now);
     if (close(fd) != 0) {
+        const int closing = errno;
         if (versions) versions->left.reset();
-        return Fail(why, failed + ": " + ErrnoText(errno));
+        return Fail(why, failed + Reason{": ", " fehlgeschlagen: "} + ErrnoReason(closing));
     }
     return true;
 }
 
-// WriteFileAtomic, and with inPlace WriteFileAtomicOrInPlace.
-bool WriteFile(const std::string& path, std::string_view bytes, std::string* why,
-               WrittenVersions* versions, bool inPlace)
+// WriteFileAtomic, and with inPlace WriteFileAtomicOrInPlace: the one way
+// every file replaced goes.
+bool WriteFile(const std::string& path, std::string_view bytes, Reason* why,
+               WrittenVersions* versions, bool inPlace, const FileSeen* seen)
 {
     // A link stays a link: the file it points to is the one replaced.
     const std::string target = FollowLinks(path);
     // Looked at first, so that not even a temporary goes where a link to a
     // device leads (into /dev).
-    if (std::string refused = WhyNotReplaced(path, target); !refused.empty())
+    if (Reason refused = WhyNotReplaced(path, target); !refused.empty())
         return Fail(why, std::move(refused));
     size_t slash = target.rfind('/');
     std::string folder = slash == std::string::npos ? std::string(".") : target.substr(0, slash);
     struct stat place;
-    if (stat(folder.c_str(), &place) != 0)
-        return Fail(why, "the folder " + folder +
-                             (errno == ENOENT ? " does not exist"
-                                              : " cannot be used: " + ErrnoText(errno)));
-    if (!S_ISDIR(place.st_mode)) return Fail(why, folder + " is not a folder");
+    if (stat(folder.c_str(), &place) != 0) {
+        const int error = errno;
+        if (error == ENOENT)
+            return Fail(why, {"the folder " + folder + " does not exist",
+                              "Der Ordner " + folder + " existiert nicht"});
+        return Fail(why, Reason{"the folder " + folder + " cannot be used: ",
+                                "Der Ordner " + folder + " kann nicht benutzt werden: "} +
+                             ErrnoReason(error));
+    }
+    if (!S_ISDIR(place.st_mode))
+        return Fail(why, {folder + " is not a folder", folder + " ist kein Ordner"});
     struct stat old;
-    bool replacing = stat(target.c_str(), &old) == 0;
+    const bool replacing = stat(target.c_str(), &old) == 0;
     if (versions && replacing) versions->found = VersionOfStat(old);
+    const bool regular = replacing && S_ISREG(old.st_mode);
+    // A file's other names (hard links) would keep the old content after a
+    // rename: written in place, every name has the new one.
+    if (inPlace && regular && old.st_nlink > 1) {
+        const std::string names = IntToText(static_cast<int64_t>(old.st_nlink));
+        return WriteInPlace(target, bytes,
+                            {target + " has " + names + " names (hard links)",
+                             target + " hat " + names + " Namen (harte Verknüpfungen)"},
+                            why, versions, seen);
+    }
     std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
     std::string prefix = TemporaryPrefix(base);
     RemoveStaleTemporaries(folder, prefix);
@@ -509,31 +654,75 @@ bool WriteFile(const std::string& path, std::string_view bytes, std::string* why
     int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
         const int error = errno;
-        const std::string noTemporary =
-            "no file can be made in " + folder + ": " + ErrnoText(error);
+        const Reason noTemporary = Reason{"no file can be made in " + folder + ": ",
+                                          "In " + folder + " kann keine Datei angelegt werden: "} +
+                                   ErrnoReason(error);
         // Not allowed to add a file to the folder is no reason not to write
         // a file there that the user may write. A read-only file system
         // (EROFS) takes no write in place either.
-        if (inPlace && replacing && S_ISREG(old.st_mode) && (error == EACCES || error == EPERM))
-            return WriteInPlace(target, bytes, noTemporary, why, versions);
+        if (inPlace && regular && (error == EACCES || error == EPERM))
+            return WriteInPlace(target, bytes, noTemporary, why, versions, seen);
         return Fail(why, noTemporary);
     }
-    int error = WriteAll(fd, bytes);
-    // The file keeps the permissions it had (a read-only file stays read-only).
-    if (!error && replacing && S_ISREG(old.st_mode) && fchmod(fd, old.st_mode & 07777) != 0)
-        error = errno;
-    if (!error && fsync(fd) != 0) error = errno;
+    // The file keeps its owner and group. Only the superuser may give a file
+    // to another user, and a user only a group of their own: where that
+    // cannot be, the file is written in place, which keeps them. The writer
+    // without that way gives the file to this user, as a rename must.
     struct stat made;
+    if (regular && fstat(fd, &made) == 0 &&
+        (made.st_uid != old.st_uid || made.st_gid != old.st_gid) &&
+        fchown(fd, old.st_uid, old.st_gid) != 0 && inPlace) {
+        const Reason error = ErrnoReason(errno);
+        const Reason kept =
+            Reason{"the owner and group of " + target + " cannot be kept: ",
+                   "Besitzer und Gruppe von " + target + " können nicht erhalten werden: "} +
+            error;
+        close(fd);
+        unlink(tmp.c_str());
+        return WriteInPlace(target, bytes, kept, why, versions, seen);
+    }
+    int error = WriteAll(fd, bytes);
+    // The file keeps the permissions it had (a read-only file stays
+    // read-only); set after the owner, whose change drops the set-user-ID
+    // and set-group-ID bits.
+    if (!error && regular && fchmod(fd, old.st_mode & 07777) != 0) error = errno;
+    if (!error && fsync(fd) != 0) error = errno;
     const bool known = !error && fstat(fd, &made) == 0;
     if (close(fd) != 0 && !error) error = errno;
     if (error) {
         unlink(tmp.c_str());
-        return Fail(why, "writing " + target + " failed: " + ErrnoText(error));
+        return Fail(why, Reason{"writing " + target + " failed: ",
+                                "Das Schreiben von " + target + " ist fehlgeschlagen: "} +
+                             ErrnoReason(error));
+    }
+    // Nothing replaces a file other than the one the caller saw: looked at
+    // once the new content is whole, as close to the rename as can be.
+    if (seen) {
+        struct stat there;
+        const std::optional<FileVersion> found =
+            stat(target.c_str(), &there) == 0 ? std::optional(VersionOfStat(there)) : std::nullopt;
+        const FileChange change = Compare(found, *seen, [&]() -> std::optional<uint64_t> {
+            const auto now = ReadWholeFileOfAtMost(target, found->size);
+            return now ? std::optional<uint64_t>(ContentDigest(*now)) : std::nullopt;
+        });
+        if (change != FileChange::None) {
+            unlink(tmp.c_str());
+            return Unseen(change, found, target, why, versions);
+        }
     }
     if (std::rename(tmp.c_str(), target.c_str()) != 0) {
         error = errno;
         unlink(tmp.c_str());
-        return Fail(why, target + " cannot be replaced: " + ErrnoText(error));
+        const Reason refused =
+            Reason{target + " cannot be replaced: ", target + " kann nicht ersetzt werden: "} +
+            ErrnoReason(error);
+        // A file that is a mount point of its own (a bind mount: EBUSY), a
+        // folder that lets only a file's owner replace it (mode 1777: EPERM)
+        // or a rename across file systems (EXDEV) can still be written in
+        // place.
+        if (inPlace && regular && (error == EBUSY || error == EPERM || error == EXDEV))
+            return WriteInPlace(target, bytes, refused, why, versions, seen);
+        return Fail(why, refused);
     }
     // The rename moves the time of the file's last change on, so its version
     // is taken once it has its name. Where another file stands there by then,
@@ -550,16 +739,40 @@ bool WriteFile(const std::string& path, std::string_view bytes, std::string* why
 
 }  // namespace
 
+uint64_t ContentDigest(std::string_view bytes)
+{
+    return std::hash<std::string_view>{}(bytes);
+}
+
+FileChange ChangeSince(const std::string& path, const FileSeen& seen)
+{
+    const std::optional<FileVersion> found = VersionOf(path);
+    return Compare(found, seen, [&]() -> std::optional<uint64_t> {
+        const auto bytes = ReadWholeFileOfAtMost(path, found->size);
+        return bytes ? std::optional<uint64_t>(ContentDigest(*bytes)) : std::nullopt;
+    });
+}
+
 bool WriteFileAtomic(const std::string& path, std::string_view bytes, std::string* why,
                      WrittenVersions* versions)
 {
-    return WriteFile(path, bytes, why, versions, false);
+    Reason reason;
+    if (WriteFile(path, bytes, &reason, versions, false, nullptr)) return true;
+    return Fail(why, reason.english);
 }
 
 bool WriteFileAtomicOrInPlace(const std::string& path, std::string_view bytes, std::string* why,
                               WrittenVersions* versions)
 {
-    return WriteFile(path, bytes, why, versions, true);
+    Reason reason;
+    if (WriteFile(path, bytes, &reason, versions, true, nullptr)) return true;
+    return Fail(why, reason.english);
+}
+
+bool WriteFileAtomicOrInPlace(const std::string& path, std::string_view bytes, Reason* why,
+                              WrittenVersions* versions, const FileSeen* seen)
+{
+    return WriteFile(path, bytes, why, versions, true, seen);
 }
 
 std::string CutFileName(std::string_view name, size_t maxBytes)
@@ -575,19 +788,34 @@ std::string CutFileName(std::string_view name, size_t maxBytes)
     return Utf8CutToBytes(name, maxBytes);
 }
 
-bool MayReplace(const std::string& path, std::string* why)
+bool MayReplace(const std::string& path, Reason* why)
 {
     struct stat st;
     if (stat(path.c_str(), &st) != 0) return true;
-    if (access(path.c_str(), W_OK) != 0)
-        return Fail(why, "this user may not write it: " + ErrnoText(errno));
+    if (access(path.c_str(), W_OK) != 0) {
+        const int error = errno;
+        if (error == EROFS)
+            return Fail(why, {"it is on a read-only file system",
+                              "Sie liegt auf einem schreibgeschützten Dateisystem"});
+        return Fail(why, Reason{"this user may not write it: ",
+                                "Dieser Benutzer darf sie nicht schreiben: "} +
+                             ErrnoReason(error));
+    }
     // The superuser may write any file, but one that nobody may write was
     // protected on purpose.
     if (S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0) {
-        return Fail(why, "it is write-protected (mode " +
-                             FormatC("%04o", static_cast<unsigned>(st.st_mode & 07777)) + ")");
+        const std::string mode = FormatC("%04o", static_cast<unsigned>(st.st_mode & 07777));
+        return Fail(why, {"it is write-protected (mode " + mode + ")",
+                          "Sie ist schreibgeschützt (Modus " + mode + ")"});
     }
     return true;
+}
+
+bool MayReplace(const std::string& path, std::string* why)
+{
+    Reason reason;
+    if (MayReplace(path, &reason)) return true;
+    return Fail(why, reason.english);
 }
 
 namespace {

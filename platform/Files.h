@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/Reason.h"
+
 // Files, folders, standard output and the date text.
 namespace platform {
 
@@ -65,6 +67,27 @@ struct FileVersion {
 // The version of the file the path names now (links followed), or nothing
 // when nothing is there.
 std::optional<FileVersion> VersionOf(const std::string& path);
+// A file as a caller saw it when it read or wrote it, or that no file stood
+// there.
+struct FileSeen {
+    // Its version then; nothing when no file stood there.
+    std::optional<FileVersion> version;
+    // The ContentDigest of its bytes then, when they are known: a file whose
+    // times moved but whose bytes are the same is then the file seen still.
+    std::optional<uint64_t> digest;
+};
+// A digest of bytes, for FileSeen.
+uint64_t ContentDigest(std::string_view bytes);
+// How what stands at a path now differs from the file seen there.
+enum class FileChange {
+    None,      // it is the file seen, or holds the same bytes
+    Changed,   // the file seen, with other bytes
+    Replaced,  // another file, with other bytes
+    Removed,   // nothing stands there now
+    Made,      // a file stands where none was seen
+};
+// Links followed; a file whose bytes decide is read.
+FileChange ChangeSince(const std::string& path, const FileSeen& seen);
 // The size in bytes of what the path names (links followed), or -1 when nothing is there.
 int64_t FileSize(const std::string& path);
 // The path of the file a path names once symbolic links in its last part are
@@ -101,6 +124,9 @@ std::optional<std::string> ReadWholeFile(const std::string& path);
 std::optional<std::string> ReadWholeFileOfAtMost(const std::string& path, int64_t maxBytes,
                                                  std::string* why = nullptr,
                                                  FileVersion* version = nullptr);
+// The same, saying why in both languages (in German "Sie ist ..." of the file).
+std::optional<std::string> ReadWholeFileOfAtMost(const std::string& path, int64_t maxBytes,
+                                                 Reason* why, FileVersion* version = nullptr);
 // What a write found of the file it was to replace and what it left there,
 // for a caller that remembers the version it last read or wrote.
 struct WrittenVersions {
@@ -110,33 +136,48 @@ struct WrittenVersions {
     // as found (nothing written, or the old content put back) that file,
     // whose change time has moved on; nothing after any other failure.
     std::optional<FileVersion> left;
+    // For a write refused because the file there is not the one the caller
+    // saw: how it differs (found is then the file there at that moment).
+    FileChange unseen = FileChange::None;
 };
 // Writes through a temporary file in the same folder and renames it over the
 // target, checking every write and the close: on failure the old file stays,
 // the result is false and why (when given) holds the reason. A symbolic link
-// is followed and the file it names replaced, with that file's permissions.
-// Only a regular file is replaced: a device, a named pipe, a socket or a
-// folder at the path or where its link leads is left as it is, and why
-// names it ("x is a link to y, which is a device, not a regular file").
-// Temporaries left by killed processes are removed on the way; a long name is
-// cut for the temporary's as CutFileName cuts it. versions (when given) says
-// what the write found and left.
+// is followed and the file it names replaced, with that file's permissions,
+// and with its owner and group where this user may give them (the superuser
+// may; otherwise the new file is this user's). Only a regular file is replaced: a device, a named
+// pipe, a socket or a folder at the path or where its link leads is left as it is, and why names it
+// ("x is a link to y, which is a device, not a regular file"). Temporaries left by killed processes
+// are removed on the way; a long name is cut for the temporary's as CutFileName cuts it. versions
+// (when given) says what the write found and left.
 bool WriteFileAtomic(const std::string& path, std::string_view bytes, std::string* why = nullptr,
                      WrittenVersions* versions = nullptr);
-// As WriteFileAtomic, and where the folder takes no new file from this user
-// (no temporary can be made there: EACCES, EPERM) but the file that stands
-// there may be written, that file is written in place: a link stays a link
-// and what it leads to is written. Its old content is read first; a file
-// that grows gets its room reserved beyond its end, so that a full disk
-// refuses the save before a byte of it changes and the file keeps its size
-// until the new bytes are there; and when the new bytes cannot be written
-// whole, why names how many were and the old content is put back where it
-// can be (why says whether it is). A file whose content is as it was keeps
-// its modification time where this user may set it (its owner). On a
-// read-only file system (EROFS) nothing is tried in place: that could not be
-// written either.
+// As WriteFileAtomic, and keeping what the file is where a rename cannot:
+// the file is written in place where the folder takes no new file from this
+// user (no temporary can be made there: EACCES, EPERM), where the rename is
+// refused (a bind-mounted file: EBUSY; a folder of mode 1777 that lets only
+// the file's owner replace it: EPERM; EXDEV), where the file has other names
+// (hard links), which keep it, and where its owner and group cannot be given
+// to the new file (a user's file saved by another user); and where the file
+// that stands there may be written. A link stays a link and what it leads to
+// is written. In place, the old content is read
+// first; a file that grows gets its room reserved beyond its end, so that a
+// full disk or the file size limit refuses the save before a byte of it
+// changes and the file keeps its size until the new bytes are there; and
+// when the new bytes cannot be written whole, why names how many were and
+// the old content is put back where it can be (why says whether it is). A
+// file whose content is as it was keeps its modification time where this
+// user may set it (its owner). On a read-only file system (EROFS) nothing is
+// tried in place: that could not be written either.
 bool WriteFileAtomicOrInPlace(const std::string& path, std::string_view bytes,
                               std::string* why = nullptr, WrittenVersions* versions = nullptr);
+// The same, saying why in both languages. With seen, only the file seen is
+// replaced (or, seen none, only where none stands): when the path names
+// another (ChangeSince), nothing is written and versions->unseen says how.
+// That is looked at once the new bytes are whole, just before they take the
+// file's place.
+bool WriteFileAtomicOrInPlace(const std::string& path, std::string_view bytes, Reason* why,
+                              WrittenVersions* versions = nullptr, const FileSeen* seen = nullptr);
 // A file's name cut to at most maxBytes bytes (a whole name when it fits):
 // the stem is cut, at the end of a whole character, and the extension (from
 // the last "." on) kept, so "<247 x l>.ini" cut to 250 bytes is
@@ -146,7 +187,10 @@ std::string CutFileName(std::string_view name, size_t maxBytes);
 // Whether a file that is there may be replaced: the user has the right to
 // write it (links followed) and it is not write-protected for everyone; true
 // when nothing is there yet. Otherwise false, and why (when given) says why.
+// A file on a read-only file system is named as such.
 bool MayReplace(const std::string& path, std::string* why = nullptr);
+// The same, saying why in both languages.
+bool MayReplace(const std::string& path, Reason* why);
 // Makes a new file holding the bytes, readable and writable by its owner
 // only, and never replaces or follows anything at the path (a dangling link
 // included): Taken when the name is in use. Failed when the file cannot be

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -12,22 +13,33 @@
 namespace platform::gui {
 namespace {
 
+// A message box over the active window that shows its text as plain text:
+// a name holding a tag ("<font color=#efefef>x.ini") shows as typed, and
+// hides nothing of what follows it.
+class PlainBox : public QMessageBox {
+public:
+    PlainBox(Icon icon, const std::string& title, const std::string& text, StandardButtons buttons)
+        : QMessageBox(icon, ToQ(title), QString(), buttons, QApplication::activeWindow())
+    {
+        setTextFormat(Qt::PlainText);
+        setText(DisplayText(text));
+    }
+};
+
 // The toolkit's dialogs, in German like the rest of the editor, over the
 // active window.
 class QtDialogs : public Dialogs {
 public:
     void ErrorBox(const std::string& title, const std::string& text) override
     {
-        QMessageBox box(QMessageBox::Critical, ToQ(title), DisplayText(text), QMessageBox::Ok,
-                        QApplication::activeWindow());
+        PlainBox box(QMessageBox::Critical, title, text, QMessageBox::Ok);
         box.exec();
     }
 
     int Question(const std::string& title, const std::string& text, bool serious) override
     {
-        QMessageBox box(serious ? QMessageBox::Warning : QMessageBox::Question, ToQ(title),
-                        DisplayText(text), QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
-                        QApplication::activeWindow());
+        PlainBox box(serious ? QMessageBox::Warning : QMessageBox::Question, title, text,
+                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         box.button(QMessageBox::Yes)->setText(QStringLiteral("Ja"));
         box.button(QMessageBox::No)->setText(QStringLiteral("Nein"));
         box.button(QMessageBox::Cancel)->setText(QStringLiteral("Abbrechen"));
@@ -41,8 +53,7 @@ public:
 
     bool Confirm(const std::string& title, const std::string& text, const std::string& yes) override
     {
-        QMessageBox box(QMessageBox::Warning, ToQ(title), DisplayText(text), QMessageBox::NoButton,
-                        QApplication::activeWindow());
+        PlainBox box(QMessageBox::Warning, title, text, QMessageBox::NoButton);
         QPushButton* accept = box.addButton(ToQ(yes), QMessageBox::AcceptRole);
         QPushButton* cancel = box.addButton(QStringLiteral("Abbrechen"), QMessageBox::RejectRole);
         // Enter alone must not do what cannot be undone.
@@ -59,12 +70,15 @@ public:
         // The same dialog on every desktop.
         dialog.setOption(QFileDialog::DontUseNativeDialog);
         dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        // The caller asks before it replaces a file, after what may refuse
+        // the file (another page holds it) and knowing what the question
+        // must say (the file changed since it was read).
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
         dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
         if (!folder.empty()) dialog.setDirectory(ToQ(folder));
         if (!extension.empty()) {
             dialog.setNameFilters({QStringLiteral("*.") + ToQ(extension), QStringLiteral("*")});
-            // The dialog itself adds the extension to a name without one, so
-            // it asks before replacing the file that name really saves to.
+            // The dialog itself adds the extension to a name without one.
             if (save) dialog.setDefaultSuffix(ToQ(extension));
         }
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return "";
@@ -81,9 +95,14 @@ private:
     class QtProgress : public Progress {
     public:
         QtProgress(const std::string& title, const std::string& text)
-            : dialog_(DisplayText(text), QStringLiteral("Abbrechen"), 0, kSteps,
+            : dialog_(QString(), QStringLiteral("Abbrechen"), 0, kSteps,
                       QApplication::activeWindow())
         {
+            // Its own label, which shows the text (a file's name) as plain text.
+            auto* label = new QLabel(&dialog_);
+            label->setTextFormat(Qt::PlainText);
+            dialog_.setLabel(label);
+            dialog_.setLabelText(DisplayText(text));
             dialog_.setWindowTitle(ToQ(title));
             dialog_.setWindowModality(Qt::WindowModal);
             // Shown at once: the caller asks for the box only once the work

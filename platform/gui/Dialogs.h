@@ -5,7 +5,7 @@
 #include <string>
 
 // The editor's modal dialogs, behind an interface so that tests can answer
-// them. Texts are UTF-8; CR LF breaks a line.
+// them. Texts are UTF-8 and shown as plain text; CR LF breaks a line.
 namespace platform::gui {
 
 // A box that shows how far long work has come, with a button "Abbrechen";
@@ -33,7 +33,8 @@ public:
     // A path chosen for reading an existing file or for saving, "" when
     // cancelled. The extension ("ini", none when empty) filters the list; the
     // requester starts in the folder given, or where the toolkit likes when
-    // it is "".
+    // it is "". A file chosen for saving that exists already is not asked
+    // about: the caller asks before it replaces it.
     virtual std::string AskFile(const std::string& title, const std::string& extension, bool save,
                                 const std::string& folder) = 0;
     virtual std::unique_ptr<Progress> ShowProgress(const std::string& title,

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalBlocker>
+#include <QTextDocument>
 #include <algorithm>
 
 #include "platform/gui/GuiInternal.h"
@@ -16,6 +17,12 @@ QString DisplayText(const std::string& utf8)
     QString text = ToQ(utf8);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     return text;
+}
+
+QString TipText(const std::string& utf8)
+{
+    const QString text = DisplayText(utf8);
+    return Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text) : text;
 }
 
 Gadget::~Gadget()
@@ -185,7 +192,7 @@ std::string Gadget::Text() const
 void Gadget::SetTooltip(const std::string& tooltip)
 {
     tooltip_ = tooltip;
-    if (QWidget* outer = widget()) outer->setToolTip(DisplayText(tooltip));
+    if (QWidget* outer = widget()) outer->setToolTip(TipText(tooltip));
 }
 
 void Gadget::Post(int id, int data, int x, int y, const std::string& text)

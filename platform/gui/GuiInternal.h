@@ -32,6 +32,10 @@ inline std::string FromQ(const QString& text)
 
 // Tooltips and message texts come with Windows line ends; Qt breaks at "\n".
 QString DisplayText(const std::string& utf8);
+// A tooltip's text, which the toolkit takes for rich text where its first
+// line holds something like a tag: DisplayText, and where it would be taken
+// so, written as rich text that shows it as typed.
+QString TipText(const std::string& utf8);
 
 // The event queue (Gui.cpp): filled by the gadgets' Qt handlers, emptied by
 // WaitEvent and PumpEvents.

@@ -297,7 +297,7 @@ void TabStrip::SetTab(int tab, const Item& item)
     // A new tab has no text, no tooltip and no icon.
     if (was.text != item.text || was.icon != item.icon) ++tabChanges_;
     if (was.text != item.text) bar->setTabText(tab, ToQ(item.text));
-    if (was.tooltip != item.tooltip) bar->setTabToolTip(tab, DisplayText(item.tooltip));
+    if (was.tooltip != item.tooltip) bar->setTabToolTip(tab, TipText(item.tooltip));
     if (was.icon != item.icon) {
         const QPixmap* pixmap = icons_ ? icons_->Icon(item.icon) : nullptr;
         bar->setTabIcon(tab, pixmap ? QIcon(*pixmap) : QIcon());

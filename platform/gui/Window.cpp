@@ -170,7 +170,7 @@ int Toolbar::AddButton(int icon, const std::string& tooltip)
     const int index = ButtonCount();
     const QString tip = DisplayText(tooltip);
     auto* action = new QAction(tip.section(QLatin1Char('\n'), 0, 0), bar);
-    action->setToolTip(tip);
+    action->setToolTip(TipText(tooltip));
     const QPixmap* pixmap = icons_ ? icons_->Icon(icon) : nullptr;
     if (pixmap)
         action->setIcon(QIcon(*pixmap));

@@ -464,14 +464,19 @@ TEST_F(Opening, WhatASaveWouldDropIsNamedAndNoSaveReplacesTheFile)
     }
 }
 
-// The file is replaced when the user, told why, chooses it in the requester.
+// The file is replaced when the user, told why, chooses it in the requester
+// and agrees to replace it.
 TEST_F(Opening, ChosenInTheRequesterTheFileIsReplaced)
 {
     const std::string path = PluginFile("comment.ini", "- kommentar\nvon Hand\n" + kStreet);
     const Opened opened = Open(path);
     ASSERT_EQ(opened.boxes.size(), 1u);
     dialogs->ChooseFile(path);
+    dialogs->AnswerConfirm(true);
     Press(kSaveAs);
+    EXPECT_EQ(dialogs->Confirms(), std::vector<std::string>{"Die Datei " + path +
+                                                            " existiert bereits. Soll sie "
+                                                            "überschrieben werden?"});
     EXPECT_EQ(opened.page->fileName, path);
     auto saved = TPluginReader::read(path);
     ASSERT_TRUE(saved);
@@ -511,7 +516,11 @@ TEST_F(Opening, SavingSuchAPageAsksInTheFolderOfTheFileRead)
     ClickTab(*app->tabber, 1);
     ASSERT_EQ(app->currentTab().get(), opened.page.get());
     dialogs->ChooseFile(read);
+    dialogs->AnswerConfirm(true);
+    const size_t requester = dialogs->prompts().size();
     Press(kSaveAs);
-    EXPECT_EQ(dialogs->prompts().back().folder, dir / "sub");
+    ASSERT_GT(dialogs->prompts().size(), requester);
+    EXPECT_EQ(dialogs->prompts()[requester].kind, "file");
+    EXPECT_EQ(dialogs->prompts()[requester].folder, dir / "sub");
     EXPECT_EQ(opened.page->fileName, read);
 }

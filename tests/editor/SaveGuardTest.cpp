@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "tests/editor/EditorFixture.h"
+#include "tests/platform/FileSizeLimit.h"
 
 // One file, one page: a save never replaces a change it has not seen, made
 // by another page of the same file or by another program; and a save over
@@ -30,10 +31,30 @@ protected:
     {
         Row(*Page(page)->getTabGroups().at(0), "price")->SetValue(price);
     }
-    static std::string PriceIn(const std::string& path)
+    static std::string ValueIn(const std::string& path, const std::string& key)
     {
         auto reader = TPluginReader::read(path);
-        return reader ? reader->GetField("price", 1, "?") : "<unreadable>";
+        return reader ? reader->GetField(key, 1, "?") : "<unreadable>";
+    }
+    static std::string PriceIn(const std::string& path) { return ValueIn(path, "price"); }
+    // The file as another program writes it: its own name and price.
+    static void WrittenElsewhere(const std::string& path, const std::string& price)
+    {
+        WriteBytes(path, OnDisk("- title\nT\n>\n- plugintyp\nstreet\n- name\nNeuer Weg\n- "
+                                "price\n" +
+                                price + "\n<\n"));
+    }
+    std::string PriceOnPage(size_t page)
+    {
+        return Row(*Page(page)->getTabGroups().at(0), "price")->getValue();
+    }
+    // The kinds of the prompts since the first'th.
+    std::vector<std::string> KindsSince(size_t first) const
+    {
+        std::vector<std::string> kinds;
+        for (size_t i = first; i < dialogs->prompts().size(); ++i)
+            kinds.push_back(dialogs->prompts()[i].kind);
+        return kinds;
     }
     // The tooltip the toolkit shows over the main strip's tab, as a resting
     // pointer asks for it.
@@ -149,10 +170,17 @@ TEST_F(SaveGuard, SaveAsOntoAFileAnotherPageHoldsIsRefused)
         EXPECT_EQ(platform::ReadWholeFile(file), before);
         EXPECT_EQ(Page(2)->fileName, "");
     }
-    // The page bound to it saves there, and itself under its own name again.
+    // No question came before the refusal.
+    EXPECT_TRUE(dialogs->Confirms().empty());
+    // The page bound to it saves there, and itself under its own name again,
+    // once the user agreed to replace the file.
     ClickTab(*app->tabber, 1);
     dialogs->ChooseFile(file);
+    dialogs->AnswerConfirm(true);
     Press(kSaveAs);
+    EXPECT_EQ(dialogs->Confirms(), std::vector<std::string>{"Die Datei " + file +
+                                                            " existiert bereits. Soll sie "
+                                                            "überschrieben werden?"});
     EXPECT_EQ(dialogs->Errors().size(), 2u);
     EXPECT_EQ(Page(1)->fileName, file);
 }
@@ -244,12 +272,21 @@ TEST_F(SaveGuard, SaveAsksBeforeReplacingAChangeItHasNotSeen)
     EXPECT_TRUE(dialogs->Errors().empty());
 }
 
-// What moves only the time of the file's last change and leaves its bytes
-// (a new mode, owner or link, the same bytes copied in under the old time)
-// is no change a save would lose: it asks nothing.
+// What moves only the file's times and leaves its bytes (a new mode, owner
+// or link, the same bytes copied in under the old time, a touch, the same
+// bytes written anew) is no change a save would lose: it asks nothing. A
+// touch alone asked whether to lose what "wurde geändert".
 TEST_F(SaveGuard, ANewModeOwnerOrLinkAloneAsksNothing)
 {
     const std::function<void(const std::string&)> changes[] = {
+        [](const std::string& path) {
+            ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), nullptr, 0), 0);
+        },
+        [](const std::string& path) {
+            const auto bytes = platform::ReadWholeFile(path);
+            ASSERT_TRUE(bytes);
+            WriteBytes(path, *bytes);
+        },
         [](const std::string& path) { ASSERT_EQ(chmod(path.c_str(), 0600), 0); },
         [](const std::string& path) { ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0); },
         [](const std::string& path) { std::filesystem::create_hard_link(path, path + ".link"); },
@@ -275,6 +312,238 @@ TEST_F(SaveGuard, ANewModeOwnerOrLinkAloneAsksNothing)
     }
     EXPECT_TRUE(dialogs->Confirms().empty());
     EXPECT_TRUE(dialogs->Errors().empty());
+}
+
+const std::string kChanged =
+    " wurde geändert, seit Orvendel sie gelesen oder zuletzt gespeichert hat.\r\nWollen Sie sie "
+    "trotzdem durch dieses Plugin ersetzen? Was in der Datei geändert wurde, geht dann verloren.";
+
+// "Speichern unter..." onto the page's own file, or onto the file a page
+// read without taking its name (the README's way back to it), replaced
+// another program's change after the requester's question alone: only
+// "Speichern" asked. Every way asks the same question now, and it is the
+// only one; its default writes nothing.
+TEST_F(SaveGuard, EveryWayOfSavingAsksBeforeReplacingAChangeItHasNotSeen)
+{
+    const struct {
+        std::string what, name, lines;
+        int button;
+    } ways[] = {
+        {"Speichern", "s.ini", "", kSave},
+        {"Speichern unter... onto its own file", "s.ini", "", kSaveAs},
+        {"Speichern unter... onto the file it was read from", "comment.ini",
+         "# Kommentar\n- title\nT\n>\n- plugintyp\nstreet\n- name\nWeg\n- price\n3\n<\n", kSaveAs},
+    };
+    ASSERT_TRUE(Start(SmallDefinition()));
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.what);
+        const std::string file =
+            way.lines.empty() ? Plugin(way.name) : PluginFile(way.name, way.lines);
+        app->LoadFile(file);
+        const size_t page = app->tabs.size() - 1;
+        SetPrice(page, "111");
+        WrittenElsewhere(file, "7");
+        const auto outside = platform::ReadWholeFile(file);
+        for (const bool yes : {false, true}) {
+            const size_t first = dialogs->prompts().size();
+            if (way.button == kSaveAs) dialogs->ChooseFile(file);
+            dialogs->AnswerConfirm(yes);
+            Press(way.button);
+            const std::vector<std::string> asked = way.button == kSaveAs
+                                                       ? std::vector<std::string>{"file", "confirm"}
+                                                       : std::vector<std::string>{"confirm"};
+            EXPECT_EQ(KindsSince(first), asked);
+            EXPECT_EQ(dialogs->prompts().back().text, "Die Datei " + file + kChanged);
+            EXPECT_EQ(dialogs->prompts().back().yes, "Ersetzen");
+            EXPECT_EQ(PriceOnPage(page), "111");
+            if (!yes) {
+                EXPECT_EQ(platform::ReadWholeFile(file), outside);
+            }
+        }
+        EXPECT_EQ(PriceIn(file), "111");
+        EXPECT_EQ(Page(page)->fileName, file);
+        Press(kClose);
+        EXPECT_EQ(app->tabs.size(), page);
+    }
+}
+
+// Over a file that stands there, unchanged or another, "Speichern
+// unter..." asks whether to replace it, once the requester has closed and
+// about the file the name saves to ("alt" saves as "alt.ini"); its default
+// writes nothing. A new name asks nothing.
+TEST_F(SaveGuard, SaveAsAsksBeforeReplacingAFileThatStandsThere)
+{
+    const std::string own = Plugin("s.ini"), other = Plugin("alt.ini");
+    ASSERT_TRUE(Start(SmallDefinition(), {own}));
+    SetPrice(1, "111");
+    const struct {
+        std::string chosen, replaced;
+        bool yes;
+    } cases[] = {
+        {own, own, false},
+        {dir / "alt", other, false},
+        {dir / "alt", other, true},
+        {own, own, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chosen + (c.yes ? ", yes" : ", no"));
+        const size_t first = dialogs->prompts().size();
+        dialogs->ChooseFile(c.chosen);
+        dialogs->AnswerConfirm(c.yes);
+        Press(kSaveAs);
+        EXPECT_EQ(KindsSince(first), (std::vector<std::string>{"file", "confirm"}));
+        EXPECT_EQ(dialogs->prompts().back().text,
+                  "Die Datei " + c.replaced + " existiert bereits. Soll sie überschrieben werden?");
+        EXPECT_EQ(dialogs->prompts().back().yes, "Ersetzen");
+        EXPECT_EQ(PriceIn(c.replaced), c.yes ? "111" : "3");
+    }
+    const size_t first = dialogs->prompts().size();
+    dialogs->ChooseFile(dir / "neu.ini");
+    Press(kSaveAs);
+    EXPECT_EQ(KindsSince(first), std::vector<std::string>{"file"});
+    EXPECT_EQ(PriceIn(dir / "neu.ini"), "111");
+    EXPECT_TRUE(dialogs->Errors().empty());
+}
+
+// What the user agreed to replace is the file as the question found it: a
+// change made while the question stands is asked about again.
+TEST_F(SaveGuard, AChangeMadeWhileTheQuestionStandsIsAskedAboutAgain)
+{
+    const std::string file = Plugin("s.ini");
+    ASSERT_TRUE(Start(SmallDefinition(), {file}));
+    SetPrice(1, "111");
+    WrittenElsewhere(file, "7");
+    dialogs->DuringConfirm([&] { WrittenElsewhere(file, "8888"); });
+    dialogs->AnswerConfirm(true);
+    dialogs->AnswerConfirm(false);
+    Press(kSave);
+    EXPECT_EQ(dialogs->Confirms(), (std::vector<std::string>{"Die Datei " + file + kChanged,
+                                                             "Die Datei " + file + kChanged}));
+    EXPECT_EQ(PriceIn(file), "8888");
+    EXPECT_EQ(PriceOnPage(1), "111");
+}
+
+// "Öffnen" of a file open already, after another program changed it,
+// showed the page with the old values and said nothing. A page without
+// edits reads the file anew now, in its place; a page with edits keeps
+// them, and a box says that the file changed and that the next save asks.
+// A file whose times alone moved is the one the page holds.
+TEST_F(SaveGuard, OpeningAnOpenFileThatChangedReadsItAnewOrSaysSo)
+{
+    const std::string a = Plugin("a.ini"), b = Plugin("b.ini");
+    ASSERT_TRUE(Start(SmallDefinition(), {a, b}));
+    const orvendel::TPluginTabPtr first = Page(1);
+    ASSERT_EQ(utimensat(AT_FDCWD, a.c_str(), nullptr, 0), 0);
+    app->LoadFile(a);
+    EXPECT_EQ(Page(1), first);
+
+    WrittenElsewhere(a, "7");
+    ClickTab(*app->tabber, 2);
+    dialogs->ChooseFile(a);
+    Press(kOpen);
+    EXPECT_EQ(TabTexts(), (std::vector<std::string>{"Hilfe", "a.ini", "b.ini"}));
+    EXPECT_NE(Page(1), first);
+    EXPECT_EQ(app->currentItem, 1);
+    EXPECT_TRUE(Page(1)->panel->IsShown());
+    EXPECT_EQ(PriceOnPage(1), "7");
+    EXPECT_FALSE(Page(1)->IsModified());
+    SetPrice(1, "9");
+    Press(kSave);
+    EXPECT_EQ(PriceIn(a), "9");
+    EXPECT_EQ(KindsSince(0), std::vector<std::string>{"file"});
+
+    SetPrice(2, "222");
+    WrittenElsewhere(b, "8");
+    dialogs->ChooseFile(b);
+    Press(kOpen);
+    EXPECT_EQ(dialogs->Errors(),
+              std::vector<std::string>{
+                  "Die Datei " + b +
+                  " wurde geändert, seit Orvendel sie gelesen oder zuletzt gespeichert hat.\r\nDas "
+                  "Plugin behält Ihre Änderungen; das nächste Speichern fragt, bevor es die Datei "
+                  "ersetzt."});
+    EXPECT_EQ(app->currentItem, 2);
+    EXPECT_EQ(PriceOnPage(2), "222");
+    dialogs->AnswerConfirm(false);
+    Press(kSave);
+    EXPECT_EQ(dialogs->Confirms(), std::vector<std::string>{"Die Datei " + b + kChanged});
+    EXPECT_EQ(PriceIn(b), "8");
+}
+
+// Saved by the superuser (the README runs the editor as root or with
+// sudo), a user's file became the superuser's, and its owner could no
+// longer write it; a file of two names kept the old content under the
+// other. Both stay what they were.
+TEST_F(SaveGuard, ASaveKeepsTheFilesOwnerAndItsOtherNames)
+{
+    if (geteuid() != 0) GTEST_SKIP() << "only the superuser can give a file to another user";
+    const std::string own = Plugin("own.ini"), linked = Plugin("linked.ini");
+    ASSERT_EQ(chown(own.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(chmod(own.c_str(), 0640), 0);
+    std::filesystem::create_hard_link(linked, dir / "other.ini");
+    ASSERT_TRUE(Start(SmallDefinition(), {own, linked}));
+    SetPrice(1, "111");
+    SetPrice(2, "222");
+    ClickTab(*app->tabber, 1);
+    Press(kSave);
+    ClickTab(*app->tabber, 2);
+    Press(kSave);
+    struct stat st {};
+    ASSERT_EQ(stat(own.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_gid, 65534u);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(PriceIn(own), "111");
+    EXPECT_EQ(PriceIn(dir / "other.ini"), "222");
+    EXPECT_EQ(platform::IdentityOf(linked), platform::IdentityOf(dir / "other.ini"));
+    EXPECT_TRUE(dialogs->prompts().empty());
+}
+
+// Under a file size limit ("ulimit -f 4") a save of a page that grew ended
+// the editor by SIGXFSZ. With the signal ignored, as the editor ignores it,
+// the save fails as any failed save: the box says why, in German, the file
+// keeps its content, no temporary stays beside it, and the page keeps its
+// edits, which the next save writes once it can; so for a file replaced
+// through a temporary and for one written in place (of two names).
+TEST_F(SaveGuard, ASaveUnderTheFileSizeLimitFailsAndKeepsTheFileAndTheEdits)
+{
+    const std::string plain = Plugin("plain.ini"), linked = Plugin("linked.ini");
+    std::filesystem::create_hard_link(linked, dir / "other.ini");
+    ASSERT_TRUE(Start(SmallDefinition(), {plain, linked}));
+    const std::string name(8192, 'n');
+    for (const int page : {1, 2}) {
+        const std::string file = page == 1 ? plain : linked;
+        SCOPED_TRACE(file);
+        ClickTab(*app->tabber, page);
+        Row(*Page(page)->getTabGroups().at(0), "name")->SetValue(name);
+        const auto before = platform::ReadWholeFile(file);
+        {
+            FileSizeLimit limit(4096);
+            ASSERT_TRUE(limit.set);
+            Press(kSave);
+        }
+        ASSERT_FALSE(dialogs->Errors().empty());
+        const std::string box = dialogs->Errors().back();
+        EXPECT_EQ(box.rfind("Die Datei " + file + " konnte nicht abgespeichert werden!\r\n", 0), 0u)
+            << box;
+        EXPECT_NE(box.find("Datei zu groß"), std::string::npos) << box;
+        if (page == 1) {
+            EXPECT_EQ(box, "Die Datei " + file +
+                               " konnte nicht abgespeichert werden!\r\nDas "
+                               "Schreiben von " +
+                               file + " ist fehlgeschlagen: Datei zu groß.");
+        }
+        EXPECT_EQ(platform::ReadWholeFile(file), before);
+        EXPECT_TRUE(Page(page)->IsModified());
+        EXPECT_EQ(Row(*Page(page)->getTabGroups().at(0), "name")->getValue(), name);
+        Press(kSave);
+        EXPECT_EQ(ValueIn(file, "name"), name);
+    }
+    EXPECT_EQ(ValueIn(dir / "other.ini", "name"), name);
+    EXPECT_TRUE(dialogs->Confirms().empty());
+    const auto entries = platform::ReadDir(dir.path());
+    ASSERT_TRUE(entries);
+    for (const std::string& entry : *entries) EXPECT_NE(entry[0], '.') << entry;
 }
 
 // The save that the close question starts is checked the same way: a "no"

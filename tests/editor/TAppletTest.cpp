@@ -121,7 +121,7 @@ TEST_F(Shell, CommandLineFilesOpenInOrderAndTheLastIsSelected)
     EXPECT_EQ(PagesShown(), (std::vector<bool>{false, false, true}));
     EXPECT_EQ(dialogs->Errors(),
               std::vector<std::string>{"Die Datei " + (dir / "missing.ini") +
-                                       " konnte nicht geladen werden!\r\nit does not exist"});
+                                       " konnte nicht geladen werden!\r\nSie existiert nicht."});
     EXPECT_EQ(app->tabber->ItemTooltip(1), "Speicherpfad: " + a);
     EXPECT_EQ(ToolbarState(), (std::vector<bool>{true, true, true, true, true, true}));
     EXPECT_TRUE(orvendel::fileQueue.empty());
@@ -143,35 +143,48 @@ TEST_F(Shell, OpenAndDropOpenSelectedPagesNamedAfterTheirFiles)
     // An unreadable drop gives its box and no page.
     Drop(dir / "gone.ini");
     EXPECT_EQ(TabTexts().size(), 3u);
-    EXPECT_EQ(dialogs->Errors().back(), "Die Datei " + (dir / "gone.ini") +
-                                            " konnte nicht geladen werden!\r\nit does not exist");
+    EXPECT_EQ(dialogs->Errors().back(),
+              "Die Datei " + (dir / "gone.ini") +
+                  " konnte nicht geladen werden!\r\nSie existiert nicht.");
 }
 
 // The box said only that the file could not be loaded; the reason was on
-// the terminal alone. It goes on a line of its own, as in the save box.
+// the terminal alone. It goes on a line of its own, as in the save box, in
+// German there; the terminal keeps its English line.
 TEST_F(Shell, TheLoadBoxSaysWhyTheFileCouldNotBeRead)
 {
     ASSERT_TRUE(Start(SmallDefinition()));
     const std::string zero = dir / "zero.ini", pipe = dir / "pipe.ini", folder = dir / "folder.ini",
-                      big = dir / "big.ini";
+                      big = dir / "big.ini", loop = dir / "loop.ini";
     ASSERT_EQ(symlink("/dev/zero", zero.c_str()), 0);
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
     ASSERT_TRUE(std::filesystem::create_directory(folder));
+    ASSERT_EQ(symlink("loop.ini", loop.c_str()), 0);
     WriteBytes(big, "- title\r\nGross\r\n");
     // A hole in the file: nothing of it is read.
     ASSERT_EQ(truncate(big.c_str(), TPluginReader::maxFileBytes + 1), 0);
-    const std::pair<std::string, std::string> cases[] = {
-        {zero, "it is a device, not a regular file"},
-        {pipe, "it is a named pipe, not a regular file"},
-        {folder, "it is a folder, not a regular file"},
-        {big, "it holds 67108865 bytes, more than the 67108864 that are read at most"},
+    const struct {
+        std::string path, box, line;
+    } cases[] = {
+        {zero, "Sie ist ein Gerät, keine gewöhnliche Datei", "it is a device, not a regular file"},
+        {pipe, "Sie ist eine benannte Pipe, keine gewöhnliche Datei",
+         "it is a named pipe, not a regular file"},
+        {folder, "Sie ist ein Ordner, keine gewöhnliche Datei",
+         "it is a folder, not a regular file"},
+        {big, "Sie ist 67108865 Bytes groß, mehr als die höchstens 67108864, die gelesen werden",
+         "it holds 67108865 bytes, more than the 67108864 that are read at most"},
+        {loop, "Sie ist eine Verknüpfung, die im Kreis führt",
+         "it is a link that leads round in a circle"},
     };
-    for (const auto& [path, reason] : cases) {
-        SCOPED_TRACE(path);
-        dialogs->ChooseFile(path);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        dialogs->ChooseFile(c.path);
+        ::testing::internal::CaptureStderr();
         Press(kOpen);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+                  "warning: cannot open " + c.path + ": " + c.line + "\n");
         EXPECT_EQ(dialogs->Errors().back(),
-                  "Die Datei " + path + " konnte nicht geladen werden!\r\n" + reason);
+                  "Die Datei " + c.path + " konnte nicht geladen werden!\r\n" + c.box + ".");
         EXPECT_EQ(TabTexts(), std::vector<std::string>{"Hilfe"});
     }
 }
@@ -220,10 +233,12 @@ TEST_F(Shell, FailedSavesSayWhichFileAndKeepTheName)
     Press(kNew);
     std::filesystem::create_directories(dir / "folder.ini");
     const struct {
-        std::string path, reason;
+        std::string path, box, line;
     } failures[] = {
-        {dir / "missing/x.ini", "the folder " + (dir / "missing") + " does not exist"},
-        {dir / "folder.ini", dir / "folder.ini is a folder, not a regular file"},
+        {dir / "missing/x.ini", "Der Ordner " + (dir / "missing") + " existiert nicht",
+         "the folder " + (dir / "missing") + " does not exist"},
+        {dir / "folder.ini", dir / "folder.ini ist ein Ordner, keine gewöhnliche Datei",
+         dir / "folder.ini is a folder, not a regular file"},
     };
     for (const auto& failure : failures) {
         dialogs->ChooseFile(failure.path);
@@ -232,12 +247,11 @@ TEST_F(Shell, FailedSavesSayWhichFileAndKeepTheName)
         const std::string said = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(dialogs->Errors().back(), "Die Datei " + failure.path +
                                                 " konnte nicht abgespeichert werden!\r\n" +
-                                                failure.reason);
+                                                failure.box + ".");
         EXPECT_EQ(Page(1)->fileName, "");
-        // One line for whoever started the editor: the file and the system's reason.
-        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
-        EXPECT_NE(said.find("cannot save " + failure.path + ": "), std::string::npos) << said;
-        EXPECT_NE(said.find(failure.reason), std::string::npos) << said;
+        // One line for whoever started the editor: the file and the system's
+        // reason, in English.
+        EXPECT_EQ(said, "error: cannot save " + failure.path + ": " + failure.line + "\n");
     }
     // A value the file cannot hold gets its own message instead.
     Row(*Page(1)->CurrentTabGroup(), "name")->SetValue("€-Weg");
@@ -267,9 +281,9 @@ TEST_F(Shell, AWriteProtectedFileIsNotReplaced)
         ::testing::internal::CaptureStderr();
         Press(button);
         const std::string said = ::testing::internal::GetCapturedStderr();
-        EXPECT_EQ(dialogs->Errors().back(),
-                  "Die Datei " + file +
-                      " konnte nicht abgespeichert werden!\r\nit is write-protected (mode 0444)");
+        EXPECT_EQ(dialogs->Errors().back(), "Die Datei " + file +
+                                                " konnte nicht abgespeichert werden!\r\nSie ist "
+                                                "schreibgeschützt (Modus 0444).");
         EXPECT_NE(said.find("cannot save " + file + ": it is write-protected (mode 0444)"),
                   std::string::npos)
             << said;
@@ -297,12 +311,15 @@ TEST_F(Shell, ASaveReplacesNoPipeAndNoDeviceAndTheBoxSaysWhy)
     const bool device = mknod((dir / "null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
     ASSERT_EQ(symlink("null", (dir / "to-null.ini").c_str()), 0);
     const struct {
-        std::string path, node, reason;
+        std::string path, node, box, reason;
         mode_t type;
     } cases[] = {
-        {dir / "pipe.ini", dir / "pipe.ini", dir / "pipe.ini is a named pipe, not a regular file",
-         S_IFIFO},
+        {dir / "pipe.ini", dir / "pipe.ini",
+         dir / "pipe.ini ist eine benannte Pipe, keine gewöhnliche Datei",
+         dir / "pipe.ini is a named pipe, not a regular file", S_IFIFO},
         {dir / "to-null.ini", dir / "null",
+         dir / "to-null.ini ist eine Verknüpfung auf " + (dir / "null") + ", und " +
+             (dir / "null") + " ist ein Gerät, keine gewöhnliche Datei",
          dir / "to-null.ini is a link to " + (dir / "null") +
              ", which is a device, not a regular file",
          S_IFCHR},
@@ -315,7 +332,7 @@ TEST_F(Shell, ASaveReplacesNoPipeAndNoDeviceAndTheBoxSaysWhy)
         const std::string said = ::testing::internal::GetCapturedStderr();
         ASSERT_FALSE(dialogs->Errors().empty()) << c.path << " was saved";
         EXPECT_EQ(dialogs->Errors().back(),
-                  "Die Datei " + c.path + " konnte nicht abgespeichert werden!\r\n" + c.reason);
+                  "Die Datei " + c.path + " konnte nicht abgespeichert werden!\r\n" + c.box + ".");
         EXPECT_NE(said.find("cannot save " + c.path + ": " + c.reason), std::string::npos) << said;
         EXPECT_EQ(Page(1)->fileName, "");
         struct stat st {};

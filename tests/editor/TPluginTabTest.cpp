@@ -370,8 +370,9 @@ TEST_F(PluginPage, AValueTheGameCannotReadBackIsRefusedAndNothingWritten)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
-        const std::string path = dir / "values.ini";
-        std::filesystem::remove(path);
+        // A file of its own for each: the page's file removed since it wrote
+        // it is saved only where the user agrees.
+        const std::string path = dir / ("values" + std::to_string(&c - cases) + ".ini");
         Row(*Scope(0), "name")->SetValue("Weg");
         Row(*Scope(0), "price")->SetValue(c.value);
         EXPECT_EQ(page->saveIn(path), c.saved ? 1 : 0);

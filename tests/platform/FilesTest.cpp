@@ -1,11 +1,14 @@
 #include <fcntl.h>
+#include <grp.h>
 #include <limits.h>
 #include <linux/audit.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <poll.h>
 #include <pwd.h>
+#include <sched.h>
 #include <sys/inotify.h>
+#include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -20,6 +23,7 @@
 #include <csignal>
 #include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -32,6 +36,7 @@
 #include "platform/Files.h"
 #include "platform/Random.h"
 #include "tests/platform/ChildProcess.h"
+#include "tests/platform/FileSizeLimit.h"
 
 using namespace platform;
 
@@ -1100,6 +1105,431 @@ TEST(Files, AtomicWriteRemovesTemporariesOfEndedProcessesOnly)
     EXPECT_EQ(FileType(other), FILETYPE_FILE);
     EXPECT_EQ(FileType(unlike), FILETYPE_FILE);
     EXPECT_EQ(ReadWholeFile(dir + "/gadgets.cfg"), "x");
+    std::system(("rm -rf " + dir).c_str());
+}
+
+namespace {
+
+// Makes this process (a test's child) the user and the group of that
+// number, with no other groups: false where it cannot.
+bool BecomeUser(uid_t id)
+{
+    return setgroups(0, nullptr) == 0 && setresgid(id, id, id) == 0 && setresuid(id, id, id) == 0;
+}
+
+// What is kept of a file across a write: who owns it, its mode, and which
+// file it is.
+struct Kept {
+    uid_t owner = 0;
+    gid_t group = 0;
+    mode_t mode = 0;
+    ino_t inode = 0;
+};
+
+Kept KeptOf(const std::string& path)
+{
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) return {};
+    return {st.st_uid, st.st_gid, st.st_mode & 07777, st.st_ino};
+}
+
+}  // namespace
+
+// Saved by the superuser, a user's file became the superuser's, and its
+// owner could no longer write it; saved by a user who may write it, another
+// user's file became the saver's, or could not be replaced at all in a
+// folder of mode 1777; a file of two names kept the old content under the
+// other. A write keeps what the file is now: its owner and group go to the
+// new file where this user may give them, and where not, or where the file
+// has other names, it is written in place. The writer without the way in
+// place gives the file to this user, as a rename must.
+TEST(Files, AWriteKeepsTheFilesOwnerGroupAndNames)
+{
+    if (geteuid() != 0) GTEST_SKIP() << "only the superuser can give files to other users";
+    constexpr uid_t kUser = 65533, kOther = 65534;
+    const struct {
+        std::string what;
+        uid_t folderOwner;
+        mode_t folderMode;
+        uid_t fileOwner;
+        gid_t fileGroup;
+        mode_t fileMode;
+        bool secondName;
+        uid_t writer;  // 0: the superuser
+        bool inPlace;  // WriteFileAtomicOrInPlace, else WriteFileAtomic
+        uid_t owner;   // what the file is afterwards
+        gid_t group;
+        bool sameFile;
+    } cases[] = {
+        {"the superuser saves a user's file", 0, 0755, kOther, kOther, 0640, false, 0, true, kOther,
+         kOther, false},
+        {"the superuser, by the writer without the way in place", 0, 0755, kOther, kOther, 0640,
+         false, 0, false, kOther, kOther, false},
+        {"a file of two names", 0, 0755, 0, 0, 0644, true, 0, true, 0, 0, true},
+        {"a user saves another's file", kUser, 0755, kOther, kOther, 0666, false, kUser, true,
+         kOther, kOther, true},
+        {"a user's file of a group not theirs", kUser, 0755, kUser, 0, 0664, false, kUser, true,
+         kUser, 0, true},
+        {"another's file in a folder of mode 1777", 0, 01777, kOther, kOther, 0666, false, kUser,
+         true, kOther, kOther, true},
+        {"a user saves another's file by the writer without the way in place", kUser, 0755, kOther,
+         kOther, 0666, false, kUser, false, kUser, kUser, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string top = MakeTempDir();
+        ASSERT_EQ(chmod(top.c_str(), 0755), 0);
+        const std::string folder = top + "/folder";
+        ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+        ASSERT_EQ(chown(folder.c_str(), c.folderOwner, c.folderOwner), 0);
+        ASSERT_EQ(chmod(folder.c_str(), c.folderMode), 0);
+        const std::string path = folder + "/p.ini";
+        Touch(path, "old");
+        ASSERT_EQ(chown(path.c_str(), c.fileOwner, c.fileGroup), 0);
+        ASSERT_EQ(chmod(path.c_str(), c.fileMode), 0);
+        if (c.secondName) {
+            ASSERT_EQ(link(path.c_str(), (folder + "/q.ini").c_str()), 0);
+        }
+        const ino_t inode = InodeOf(path);
+        const ChildOutcome outcome = RunInChild([&](std::string& report) {
+            if (c.writer != 0 && !BecomeUser(c.writer)) return 2;
+            return (c.inPlace ? WriteFileAtomicOrInPlace(path, "new", &report)
+                              : WriteFileAtomic(path, "new", &report))
+                       ? 0
+                       : 1;
+        });
+        ASSERT_TRUE(outcome.exited);
+        ASSERT_EQ(outcome.code, 0) << outcome.report;
+        EXPECT_EQ(ReadWholeFile(path), "new");
+        const Kept kept = KeptOf(path);
+        EXPECT_EQ(kept.owner, c.owner);
+        EXPECT_EQ(kept.group, c.group);
+        EXPECT_EQ(kept.mode, c.fileMode);
+        EXPECT_EQ(kept.inode == inode, c.sameFile);
+        if (c.secondName) {
+            EXPECT_EQ(ReadWholeFile(folder + "/q.ini"), "new");
+        }
+        EXPECT_EQ(HiddenNames(folder), std::vector<std::string>{});
+        std::system(("rm -rf " + top).c_str());
+    }
+}
+
+// Where the rename that gives the new content the file's name is refused (a
+// bind-mounted file: EBUSY; a folder that lets only a file's owner replace
+// it: EPERM; across file systems: EXDEV), the file is written in place.
+// Another error is a failure that leaves the file and no temporary, and so
+// is any refusal for the writer without the way in place. A filter in a
+// child refuses the rename as such a place does.
+TEST(Files, WhereTheRenameIsRefusedTheFileIsWrittenInPlace)
+{
+    const struct {
+        int error;
+        bool inPlace;
+        std::string outcome;  // "%s" stands for the path
+    } cases[] = {
+        {EBUSY, true, "written"},
+        {EPERM, true, "written"},
+        {EXDEV, true, "written"},
+        {EIO, true, "%s cannot be replaced: Input/output error"},
+        {EBUSY, false, "%s cannot be replaced: Device or resource busy"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(std::strerror(c.error)) + (c.inPlace ? "" : ", without"));
+        const std::string dir = MakeTempDir();
+        const std::string path = dir + "/p.ini";
+        Touch(path, "old");
+        const ino_t inode = InodeOf(path);
+        std::vector<Refusal> refused = {{SYS_renameat, c.error, std::nullopt},
+                                        {SYS_renameat2, c.error, std::nullopt}};
+#ifdef SYS_rename
+        refused.push_back({SYS_rename, c.error, std::nullopt});
+#endif
+        const ChildOutcome outcome = RunInChild([&](std::string& report) {
+            if (!RefuseSystemCalls(refused)) return 3;
+            std::string why;
+            const bool written = c.inPlace ? WriteFileAtomicOrInPlace(path, "new", &why)
+                                           : WriteFileAtomic(path, "new", &why);
+            report = written ? "written" : why;
+            return 0;
+        });
+        ASSERT_TRUE(outcome.exited);
+        if (outcome.code == 3) GTEST_SKIP() << "no seccomp filter can be installed here";
+        ASSERT_EQ(outcome.code, 0);
+        std::string expected = c.outcome;
+        if (const size_t at = expected.find("%s"); at != std::string::npos)
+            expected.replace(at, 2, path);
+        EXPECT_EQ(outcome.report, expected);
+        EXPECT_EQ(ReadWholeFile(path), expected == "written" ? "new" : "old");
+        EXPECT_EQ(InodeOf(path), inode);
+        EXPECT_EQ(HiddenNames(dir), std::vector<std::string>{});
+        std::system(("rm -rf " + dir).c_str());
+    }
+}
+
+// A bind-mounted file (a container's configuration, say) could not be saved:
+// "cannot be replaced: Device or resource busy". It is written in place, and
+// so what is mounted there takes the new content. The mount is made in a
+// child's own mount namespace, where the superuser may make one.
+TEST(Files, ABindMountedFileIsWrittenInPlace)
+{
+    const std::string dir = MakeTempDir();
+    const std::string source = dir + "/source.ini", mounted = dir + "/mounted.ini";
+    Touch(source, "old");
+    Touch(mounted, "covered");
+    const ChildOutcome outcome = RunInChild([&](std::string& report) {
+        if (unshare(CLONE_NEWNS) != 0 ||
+            mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount(source.c_str(), mounted.c_str(), nullptr, MS_BIND, nullptr) != 0)
+            return 3;
+        if (!WriteFileAtomicOrInPlace(mounted, "new", &report)) return 1;
+        return ReadWholeFile(mounted) == "new" ? 0 : 4;
+    });
+    ASSERT_TRUE(outcome.exited);
+    if (outcome.code == 3) GTEST_SKIP() << "no mount namespace can be made here";
+    EXPECT_EQ(outcome.code, 0) << outcome.report;
+    EXPECT_EQ(ReadWholeFile(source), "new");
+    EXPECT_EQ(ReadWholeFile(mounted), "covered");
+    EXPECT_EQ(HiddenNames(dir), std::vector<std::string>{});
+    std::system(("rm -rf " + dir).c_str());
+}
+
+// Under a file size limit ("ulimit -f") a write past it ended the program
+// by SIGXFSZ. Ignored, as the programs ignore it, the write fails (EFBIG)
+// and goes the way of every failed write: the file keeps its content, no
+// temporary stays beside it, and why says so; also where the file is
+// written in place (here one of two names).
+TEST(Files, AWritePastTheFileSizeLimitFailsAndKeepsTheFile)
+{
+    const std::string dir = MakeTempDir();
+    struct Outcome {
+        bool written;
+        Reason why;
+    };
+    std::vector<Outcome> outcomes;
+    {
+        FileSizeLimit limit(4096);
+        ASSERT_TRUE(limit.set);
+        for (const bool twoNames : {false, true}) {
+            const std::string path = dir + (twoNames ? "/linked.ini" : "/plain.ini");
+            Touch(path, "old");
+            if (twoNames) {
+                ASSERT_EQ(link(path.c_str(), (dir + "/other.ini").c_str()), 0);
+            }
+            Reason why;
+            const bool written = WriteFileAtomicOrInPlace(path, std::string(8192, 'n'), &why);
+            outcomes.push_back({written, why});
+        }
+    }
+    ASSERT_EQ(outcomes.size(), 2u);
+    for (const Outcome& outcome : outcomes) {
+        EXPECT_FALSE(outcome.written);
+        EXPECT_NE(outcome.why.english.find("File too large"), std::string::npos)
+            << outcome.why.english;
+        EXPECT_NE(outcome.why.german.find("Datei zu groß"), std::string::npos)
+            << outcome.why.german;
+    }
+    EXPECT_EQ(outcomes[0].why.english, "writing " + dir + "/plain.ini failed: File too large");
+    EXPECT_EQ(outcomes[1].why.english.rfind(dir +
+                                                "/linked.ini has 2 names (hard links), and "
+                                                "writing " +
+                                                dir + "/linked.ini in place failed",
+                                            0),
+              0u)
+        << outcomes[1].why.english;
+    for (const char* name : {"/plain.ini", "/linked.ini", "/other.ini"})
+        EXPECT_EQ(ReadWholeFile(dir + name), "old") << name;
+    EXPECT_EQ(HiddenNames(dir), std::vector<std::string>{});
+    std::system(("rm -rf " + dir).c_str());
+}
+
+// The editor's boxes gave these reasons in English: each comes in English,
+// for the terminal, and in German, for the boxes.
+TEST(Files, ReasonsComeInEnglishAndGerman)
+{
+    const std::string dir = MakeTempDir();
+    ASSERT_EQ(mkfifo((dir + "/pipe").c_str(), 0644), 0);
+    ASSERT_EQ(mkdir((dir + "/folder").c_str(), 0755), 0);
+    ASSERT_EQ(symlink("loop", (dir + "/loop").c_str()), 0);
+    ASSERT_EQ(symlink("gone", (dir + "/dangling").c_str()), 0);
+    ASSERT_EQ(symlink("pipe", (dir + "/to-pipe").c_str()), 0);
+    Touch(dir + "/big", std::string(2000, 'b'));
+    Touch(dir + "/locked", "locked");
+    ASSERT_EQ(chmod((dir + "/locked").c_str(), 0444), 0);
+    const auto read = [](const std::string& path) {
+        Reason why;
+        EXPECT_FALSE(ReadWholeFileOfAtMost(path, 1000, &why)) << path;
+        return why;
+    };
+    const auto write = [](const std::string& path) {
+        Reason why;
+        EXPECT_FALSE(WriteFileAtomicOrInPlace(path, "new", &why)) << path;
+        return why;
+    };
+    const auto replace = [](const std::string& path) {
+        Reason why;
+        EXPECT_FALSE(MayReplace(path, &why)) << path;
+        return why;
+    };
+    const std::string gone = dir + "/gone", pipe = dir + "/pipe";
+    const struct {
+        Reason said, expected;
+    } cases[] = {
+        {read(dir + "/none"), {"it does not exist", "Sie existiert nicht"}},
+        {read(pipe),
+         {"it is a named pipe, not a regular file",
+          "Sie ist eine benannte Pipe, keine gewöhnliche Datei"}},
+        {read(dir + "/folder"),
+         {"it is a folder, not a regular file", "Sie ist ein Ordner, keine gewöhnliche Datei"}},
+        {read(dir + "/big"),
+         {"it holds 2000 bytes, more than the 1000 that are read at most",
+          "Sie ist 2000 Bytes groß, mehr als die höchstens 1000, die gelesen werden"}},
+        {read(dir + "/loop"),
+         {"it is a link that leads round in a circle",
+          "Sie ist eine Verknüpfung, die im Kreis führt"}},
+        {read(dir + "/dangling"),
+         {"it is a link to " + gone + ", which does not exist",
+          "Sie ist eine Verknüpfung auf " + gone + ", und " + gone + " existiert nicht"}},
+        {write(dir + "/missing/p.ini"),
+         {"the folder " + dir + "/missing does not exist",
+          "Der Ordner " + dir + "/missing existiert nicht"}},
+        {write(dir + "/to-pipe"),
+         {dir + "/to-pipe is a link to " + pipe + ", which is a named pipe, not a regular file",
+          dir + "/to-pipe ist eine Verknüpfung auf " + pipe + ", und " + pipe +
+              " ist eine benannte Pipe, keine gewöhnliche Datei"}},
+        {replace(dir + "/locked"),
+         {"it is write-protected (mode 0444)", "Sie ist schreibgeschützt (Modus 0444)"}},
+        {ErrnoReason(EACCES), {"Permission denied", "Keine Berechtigung"}},
+        {ErrnoReason(4095), {"Unknown error 4095", "Systemfehler 4095 (Unknown error 4095)"}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.said.english, c.expected.english);
+        EXPECT_EQ(c.said.german, c.expected.german);
+    }
+    std::system(("rm -rf " + dir).c_str());
+}
+
+// A file on a read-only file system was said to be one "this user may not
+// write". It is named as what it is, in both languages, and so is a new
+// file there. The file system is mounted in a child's own mount namespace.
+TEST(Files, AReadOnlyFileSystemIsNamedAsSuch)
+{
+    const std::string dir = MakeTempDir();
+    const ChildOutcome outcome = RunInChild([&](std::string& report) {
+        if (unshare(CLONE_NEWNS) != 0 ||
+            mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("tmpfs", dir.c_str(), "tmpfs", 0, nullptr) != 0)
+            return 3;
+        Touch(dir + "/p.ini", "old");
+        if (mount("tmpfs", dir.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) != 0) return 3;
+        Reason why;
+        if (MayReplace(dir + "/p.ini", &why)) return 1;
+        report += why.english + "\n" + why.german + "\n";
+        if (WriteFileAtomicOrInPlace(dir + "/new.ini", "new", &why)) return 1;
+        report += why.english + "\n" + why.german + "\n";
+        return 0;
+    });
+    ASSERT_TRUE(outcome.exited);
+    if (outcome.code == 3) GTEST_SKIP() << "no file system can be mounted here";
+    ASSERT_EQ(outcome.code, 0) << outcome.report;
+    EXPECT_EQ(outcome.report,
+              "it is on a read-only file system\n"
+              "Sie liegt auf einem schreibgeschützten Dateisystem\n"
+              "no file can be made in " +
+                  dir + ": Read-only file system\nIn " + dir +
+                  " kann keine Datei angelegt werden: Schreibgeschütztes "
+                  "Dateisystem\n");
+    std::system(("rm -rf " + dir).c_str());
+}
+
+// A write given the file its caller saw (read or last wrote) replaces only
+// that file: where another program changed, replaced or removed it, nothing
+// is written, and the write says how the file differs and what stands there.
+// A file whose times alone moved, or that holds the same bytes, is still
+// the one seen. So for the write through a temporary and the write in place
+// (a file of two names); and a write that saw no file replaces none.
+TEST(Files, AWriteReplacesOnlyTheFileItsCallerSaw)
+{
+    const auto write = [](const std::string& path, const std::string& bytes) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    };
+    const auto keepTimes = [&](const std::string& path, const std::string& bytes) {
+        struct stat st {};
+        ASSERT_EQ(stat(path.c_str(), &st), 0);
+        write(path, bytes);
+        const struct timespec times[2] = {st.st_atim, st.st_mtim};
+        ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    };
+    const struct {
+        std::string what;
+        std::function<void(const std::string&)> change;
+        FileChange unseen;
+    } cases[] = {
+        {"nothing", [](const std::string&) {}, FileChange::None},
+        {"a touch",
+         [](const std::string& path) {
+             ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), nullptr, 0), 0);
+         },
+         FileChange::None},
+        {"the same bytes written anew", [&](const std::string& path) { write(path, "old"); },
+         FileChange::None},
+        {"other bytes of the same size", [&](const std::string& path) { write(path, "OLD"); },
+         FileChange::Changed},
+        {"other bytes under the old times",
+         [&](const std::string& path) { keepTimes(path, "OLD"); }, FileChange::Changed},
+        {"more bytes", [&](const std::string& path) { write(path, "older"); }, FileChange::Changed},
+        {"replaced",
+         [&](const std::string& path) {
+             write(path + ".new", "NEW");
+             ASSERT_EQ(rename((path + ".new").c_str(), path.c_str()), 0);
+         },
+         FileChange::Replaced},
+        {"replaced by the same bytes",
+         [&](const std::string& path) {
+             write(path + ".new", "old");
+             ASSERT_EQ(rename((path + ".new").c_str(), path.c_str()), 0);
+         },
+         FileChange::None},
+        {"removed", [](const std::string& path) { ASSERT_EQ(unlink(path.c_str()), 0); },
+         FileChange::Removed},
+    };
+    for (const bool twoNames : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what + (twoNames ? ", two names" : ""));
+            const std::string dir = MakeTempDir();
+            const std::string path = dir + "/p.ini";
+            write(path, "old");
+            if (twoNames) {
+                ASSERT_EQ(link(path.c_str(), (dir + "/q.ini").c_str()), 0);
+            }
+            const FileSeen seen = {VersionOf(path), ContentDigest("old")};
+            c.change(path);
+            EXPECT_EQ(ChangeSince(path, seen), c.unseen);
+            const std::optional<std::string> left = ReadWholeFile(path);
+            const std::optional<FileVersion> there = VersionOf(path);
+            WrittenVersions versions;
+            Reason why;
+            const bool written = WriteFileAtomicOrInPlace(path, "new", &why, &versions, &seen);
+            EXPECT_EQ(written, c.unseen == FileChange::None) << why.english;
+            EXPECT_EQ(versions.unseen, c.unseen);
+            EXPECT_EQ(ReadWholeFile(path), written ? std::optional<std::string>("new") : left);
+            if (!written) {
+                EXPECT_EQ(versions.found, there);
+            }
+            EXPECT_EQ(HiddenNames(dir), std::vector<std::string>{});
+            std::system(("rm -rf " + dir).c_str());
+        }
+    }
+    // Having seen no file, a write makes one, and replaces none.
+    const std::string dir = MakeTempDir();
+    const FileSeen none;
+    EXPECT_TRUE(WriteFileAtomicOrInPlace(dir + "/p.ini", "new", static_cast<Reason*>(nullptr),
+                                         nullptr, &none));
+    WrittenVersions versions;
+    EXPECT_FALSE(WriteFileAtomicOrInPlace(dir + "/p.ini", "newer", static_cast<Reason*>(nullptr),
+                                          &versions, &none));
+    EXPECT_EQ(versions.unseen, FileChange::Made);
+    EXPECT_EQ(versions.found, VersionOf(dir + "/p.ini"));
+    EXPECT_EQ(ReadWholeFile(dir + "/p.ini"), "new");
     std::system(("rm -rf " + dir).c_str());
 }
 

@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
@@ -14,6 +15,7 @@
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
@@ -86,6 +88,21 @@ void OnModalDialog(std::function<void(QWidget*)> check, int triesLeft = 500)
         CloseModalDialogs();
     });
 }
+
+// What a label, a tooltip or a box shows of its text: the text itself where
+// it is taken as plain text, else what the toolkit makes of it as rich text
+// (a tag in it is gone, and may hide what follows it).
+std::string ShownAs(const QString& text, Qt::TextFormat format)
+{
+    if (format == Qt::PlainText || (format != Qt::RichText && !Qt::mightBeRichText(text)))
+        return text.toStdString();
+    QTextDocument document;
+    document.setHtml(text);
+    return document.toPlainText().toStdString();
+}
+
+// A file's name as another program may make it, tags and all.
+const std::string kTaggedName = "/tmp/<font color=#efefef>clean.ini";
 
 // A shown window with one of each gadget.
 struct Form {
@@ -586,6 +603,63 @@ TEST(GuiDialogs, AConfirmationDoesItOnlyByItsOwnButton)
     }
 }
 
+// The boxes took their text as rich text: a file named with a tag showed
+// "Die Datei /…/" and nothing of what followed, and the list of what a save
+// would drop was hidden. Every box shows its text as typed now.
+TEST(GuiDialogs, EveryBoxShowsItsTextAsTyped)
+{
+    const std::string text = "Die Datei " + kTaggedName + " wurde geändert.\r\nErsetzen?";
+    const std::string shown = "Die Datei " + kTaggedName + " wurde geändert.\nErsetzen?";
+    const std::function<void()> boxes[] = {
+        [&] { ErrorBox("Orvendel", text); },
+        [&] { Question("Orvendel", text, true); },
+        [&] { Confirm("Orvendel", text, "Ersetzen"); },
+    };
+    for (size_t i = 0; i < std::size(boxes); ++i) {
+        SCOPED_TRACE(i);
+        std::string seen = "<no box>";
+        OnModalDialog([&](QWidget* widget) {
+            auto* label = widget->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+            ASSERT_NE(label, nullptr);
+            seen = ShownAs(label->text(), label->textFormat());
+        });
+        boxes[i]();
+        EXPECT_EQ(seen, shown);
+    }
+    auto window = Window::Create("Fenster", 400, 300, 200, 100);
+    window->Show(true);
+    auto progress = ShowProgress("Orvendel", "Die Datei " + kTaggedName + " wird geöffnet …");
+    progress->Update(1, 100);
+    auto* box = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    auto* label = box->findChild<QLabel*>();
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(ShownAs(label->text(), label->textFormat()),
+              "Die Datei " + kTaggedName + " wird geöffnet …");
+}
+
+// The toolkit takes a tooltip for rich text where its first line holds a
+// tag; a tab's tooltip holds the path of its file.
+TEST(GuiGadgets, ATooltipShowsItsTextAsTyped)
+{
+    Form form;
+    const std::string tip = "Speicherpfad: " + kTaggedName + "\r\nzweite Zeile";
+    const std::string shown = "Speicherpfad: " + kTaggedName + "\nzweite Zeile";
+    form.button->SetTooltip(tip);
+    form.tabs->InsertItem(-1, "C", tip, -1, nullptr);
+    form.toolbar->AddButton(2, tip);
+    EXPECT_EQ(ShownAs(form.button->widget()->toolTip(), Qt::AutoText), shown);
+    auto* bar = form.tabs->widget()->findChild<QTabBar*>();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(ShownAs(bar->tabToolTip(2), Qt::AutoText), shown);
+    const QList<QAction*> actions = form.toolbar->widget()->actions();
+    ASSERT_EQ(actions.size(), 3);
+    EXPECT_EQ(ShownAs(actions[2]->toolTip(), Qt::AutoText), shown);
+    // Plain tips stay as they were.
+    form.button->SetTooltip("Entfernen");
+    EXPECT_EQ(form.button->widget()->toolTip().toStdString(), "Entfernen");
+}
+
 // The toolkit's progress box: German, with "Abbrechen", which the next
 // update reports; it goes with its object.
 TEST(GuiDialogs, TheRealProgressBoxReportsAbbrechen)
@@ -609,32 +683,33 @@ TEST(GuiDialogs, TheRealProgressBoxReportsAbbrechen)
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
-TEST(GuiDialogs, SavingOverAFileTypedWithoutItsExtensionAsksFirst)
+// The requester asked itself before a file was replaced, so a refusal of
+// the editor's (another page holds the file) came only after "Ja". It asks
+// nothing now: the caller asks, after its refusals, about the file the
+// name really saves to ("alt" is saved as "alt.ini").
+TEST(GuiDialogs, SavingOverAFileTheRequesterAsksNothing)
 {
-    // "alt" is saved as "alt.ini": the toolkit's dialog must ask about
-    // replacing that file, as it does when "alt.ini" is typed.
     const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "save-over";
     std::filesystem::create_directories(dir);
     const std::string existing = (dir / "alt.ini").string();
-    for (bool replace : {false, true}) {
-        std::ofstream(existing) << "- title\r\nAlt\r\n";
-        bool asked = false;
+    std::ofstream(existing) << "- title\r\nAlt\r\n";
+    for (const std::string typed : {"alt", "alt.ini"}) {
+        SCOPED_TRACE(typed);
+        std::string asked;
         OnModalDialog([&](QWidget* widget) {
             auto* dialog = qobject_cast<QFileDialog*>(widget);
             ASSERT_NE(dialog, nullptr);
-            dialog->selectFile(QString::fromStdString((dir / "alt").string()));
+            dialog->selectFile(QString::fromStdString((dir / typed).string()));
             QTimer::singleShot(0, dialog, [&] {
                 auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
                 if (!box) return;
-                asked = box->text().contains("alt.ini");
-                box->button(replace ? QMessageBox::Yes : QMessageBox::No)->click();
+                asked = box->text().toStdString();
+                box->button(QMessageBox::No)->click();
             });
-            // Answered "Nein", the dialog stays open until closed below.
             QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
         });
-        const std::string chosen = RequestFile("Speichern", "ini", true);
-        EXPECT_TRUE(asked) << replace;
-        EXPECT_EQ(chosen, replace ? existing : "") << replace;
+        EXPECT_EQ(RequestFile("Speichern", "ini", true), existing);
+        EXPECT_EQ(asked, "");
     }
 }
 

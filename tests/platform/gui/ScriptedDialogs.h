@@ -49,6 +49,8 @@ public:
     void StopProgressAt(int update) { stops_.push_back(update); }
     // Done at each update of a progress box, before its answer.
     void DuringProgress(std::function<void()> act) { duringProgress_ = std::move(act); }
+    // Done once, while the next confirmation stands, before its answer.
+    void DuringConfirm(std::function<void()> act) { duringConfirm_ = std::move(act); }
     // Each update of every progress box: done and total.
     const std::vector<std::pair<int64_t, int64_t>>& progressUpdates() const { return updates_; }
     // Progress boxes that stand now.
@@ -82,6 +84,7 @@ public:
     bool Confirm(const std::string& title, const std::string& text, const std::string& yes) override
     {
         prompts_.push_back({"confirm", title, text, false, "", yes});
+        if (duringConfirm_) std::exchange(duringConfirm_, nullptr)();
         if (confirms_.empty()) {
             ADD_FAILURE() << "unexpected confirmation: " << text;
             return false;
@@ -151,5 +154,6 @@ private:
     std::vector<std::pair<int64_t, int64_t>> updates_;
     int progressShown_ = 0;
     std::function<void()> duringProgress_;
+    std::function<void()> duringConfirm_;
     std::vector<Prompt> prompts_;
 };

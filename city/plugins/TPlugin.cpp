@@ -227,6 +227,7 @@ int TPlugin::_LoadINI(const std::string& path)
         Current().scopeValueSlips.clear();
         const std::string typ = ScopeValues(*reader, k, "").Text("plugintyp", "");
         if (const auto loaded = LoadScope(typ, *reader, k)) {
+            loaded->file = path;
             TellUnusedKind(path, k, *loaded);
             // A scope that fails is named for that; its values mean nothing.
             if (!Current().scopeValueSlips.empty())

@@ -8,6 +8,9 @@
 
 namespace platform {
 
+// Images larger than this many pixels are refused rather than allocated.
+constexpr long long kMaxImagePixels = 1LL << 27;
+
 // ARGB helpers for 0xAARRGGBB pixels.
 constexpr uint32_t MakeARGB(int a, int r, int g, int b)
 {

@@ -53,9 +53,6 @@ void PngWarning(png_structp, png_const_charp) {}
     png_longjmp(png, 1);
 }
 
-// Images larger than this are refused rather than allocated.
-constexpr long long kMaxPixels = 1LL << 27;
-
 // What libjpeg may allocate for one file: a progressive file keeps every
 // coefficient of the image until its last scan (about 6 bytes a pixel at full
 // colour resolution), so this bounds the progressive images it takes to about
@@ -126,7 +123,7 @@ bool ReadPngHeader(png_structp png, png_infop info, PngReadSource* src, png_uint
     png_read_info(png, info);
     *w = png_get_image_width(png, info);
     *h = png_get_image_height(png, info);
-    if (*w == 0 || *h == 0 || static_cast<long long>(*w) * *h > kMaxPixels) return false;
+    if (*w == 0 || *h == 0 || static_cast<long long>(*w) * *h > kMaxImagePixels) return false;
     int colorType = png_get_color_type(png, info);
     int bitDepth = png_get_bit_depth(png, info);
     // A small file declaring a huge image is refused before its rows are allocated.
@@ -276,7 +273,7 @@ std::shared_ptr<Pixmap> DecodeJPEG(std::string_view bytes)
     // already decodes every scan into buffers of the whole image, and a
     // sequential one would be read to its end with the missing data made up.
     int w = static_cast<int>(cinfo.image_width), h = static_cast<int>(cinfo.image_height);
-    if (w <= 0 || h <= 0 || static_cast<long long>(w) * h > kMaxPixels ||
+    if (w <= 0 || h <= 0 || static_cast<long long>(w) * h > kMaxImagePixels ||
         !JpegDataCanHoldImage(cinfo)) {
         jpeg_destroy_decompress(&cinfo);
         return nullptr;
@@ -459,7 +456,7 @@ std::shared_ptr<Pixmap> DecodeBMP(std::string_view bytes)
     }
     bool topDown = height < 0;
     if (topDown) height = -height;
-    if (width <= 0 || height <= 0 || width * height > kMaxPixels) return nullptr;
+    if (width <= 0 || height <= 0 || width * height > kMaxImagePixels) return nullptr;
     bool bitfields = compression == 3 || compression == 6;
     if (compression != 0 && !(bitfields && (bpp == 16 || bpp == 32))) return nullptr;
     if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) return nullptr;
@@ -577,7 +574,7 @@ std::shared_ptr<Pixmap> DecodeTGA(std::string_view bytes)
     int w = static_cast<int>(in.U16(12)), h = static_cast<int>(in.U16(14));
     unsigned bpp = in.U8(16), desc = in.U8(17);
     unsigned alphaBits = desc & 15;
-    if (static_cast<long long>(w) * h > kMaxPixels) return nullptr;
+    if (static_cast<long long>(w) * h > kMaxImagePixels) return nullptr;
     bool rle = type >= 9;
     unsigned base = rle ? type - 8 : type;
 

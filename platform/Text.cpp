@@ -227,17 +227,6 @@ std::vector<std::string> SplitFileLines(std::string_view bytes)
     return lines;
 }
 
-std::vector<size_t> LinesEndedByZero(std::string_view bytes)
-{
-    std::vector<size_t> ended;
-    size_t index = 0;
-    EachFileLine(bytes, [&](std::string&&, bool zero) {
-        if (zero) ended.push_back(index);
-        ++index;
-    });
-    return ended;
-}
-
 FileText DecodeFileLines(std::string_view bytes)
 {
     return *DecodeFileLinesStepwise(bytes, {});
@@ -287,7 +276,8 @@ std::optional<FileText> DecodeFileLinesStepwise(
     }
     text.lines.reserve(static_cast<size_t>(std::count(body.begin(), body.end(), lineEnd)) + 1);
     const bool whole = eachPiece([&](std::string_view piece) {
-        EachLine(piece, crEndsLines, [&](std::string&& line, bool) {
+        EachLine(piece, crEndsLines, [&](std::string&& line, bool zero) {
+            if (zero) text.endedByZero.push_back(text.lines.size());
             if (!text.utf8) {
                 line = Latin1ToUtf8(line);
             } else if (!IsUtf8(line)) {

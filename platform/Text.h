@@ -59,10 +59,6 @@ std::string Join(std::initializer_list<std::string_view> parts);
 // follows a final line feed. Carriage returns are dropped, except in a file
 // without any line feed, where each one ends a line (CR line ends).
 std::vector<std::string> SplitFileLines(std::string_view bytes);
-// The lines of SplitFileLines that a zero byte ends (their indexes, in
-// order): the file holds more of that line after the zero byte, which is
-// read as a line of its own.
-std::vector<size_t> LinesEndedByZero(std::string_view bytes);
 
 // A text file's lines as UTF-8 text. The file is ISO 8859-1, unless another
 // editor saved it as UTF-8: it starts with a UTF-8 byte order mark, or it is
@@ -81,6 +77,10 @@ struct FileText {
     // In a file with the mark, the first line (counted from 1) with a byte
     // that is not UTF-8; 0 when every line is UTF-8.
     size_t firstMalformedLine = 0;
+    // The lines that a zero byte ends (their indexes, in order): the file
+    // holds more of that line after the zero byte, which is read as a line
+    // of its own.
+    std::vector<size_t> endedByZero;
 };
 FileText DecodeFileLines(std::string_view bytes);
 // The same, in pieces, asking keepGoing between them (with the work done so

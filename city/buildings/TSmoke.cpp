@@ -1,7 +1,9 @@
 #include "city/buildings/TSmoke.h"
 
 #include <algorithm>
-#include <set>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "city/config/TConfig.h"
 #include "city/plugins/TPicturePlugin.h"
@@ -10,6 +12,7 @@
 #include "datautil/TFastRandom.h"
 #include "platform/Conv.h"
 #include "platform/Graphics.h"
+#include "platform/Log.h"
 #include "platform/Truncate.h"
 
 namespace {
@@ -20,6 +23,9 @@ int MaxFrames()
 {
     return std::max(Config().smokeMaxFrames, 1);
 }
+
+// The plugins named one by one with a smoke image they ask for that is missing.
+constexpr size_t kPluginsNamed = 3;
 
 }  // namespace
 
@@ -42,19 +48,33 @@ int TSmoke::Init(const std::string& prefix)
         State().smokeImages[static_cast<size_t>(i)] = image;
     }
     // Most of the numbers have no image; one a building's smoke asks for
-    // must have one, or that smoke is silently never drawn.
-    std::set<int> reported;
+    // must have one, or that smoke is silently never drawn. Each is named
+    // once, with the plugins that ask for it.
+    std::map<int, std::vector<std::string>> askedBy;
     for (const auto& plugin : TPlugin::Registry().plugins) {
         auto picture = std::dynamic_pointer_cast<TPicturePlugin>(plugin);
         if (!picture) continue;
+        std::string who = "\"" + picture->id + "\"";
+        if (!picture->file.empty()) who += " in " + picture->file;
         for (int id : picture->smokehandlerid) {
             if (id < 0 || id >= ImageCount || State().smokeImages[static_cast<size_t>(id)])
                 continue;
-            if (!reported.insert(id).second) continue;
-            // Loading it as one of the game's own images names the file and the reason.
-            platform::Image::LoadOwnAnim(prefix + platform::FormatC("%02d", id) + ".png", 32, 32, 0,
-                                         MaxFrames(), -1);
+            std::vector<std::string>& plugins = askedBy[id];
+            if (plugins.empty() || plugins.back() != who) plugins.push_back(who);
         }
+    }
+    for (const auto& [id, plugins] : askedBy) {
+        const std::string path = prefix + platform::FormatC("%02d", id) + ".png";
+        std::string who;
+        for (size_t i = 0; i < plugins.size() && i < kPluginsNamed; ++i)
+            who += (i > 0 ? ", " : "") + plugins[i];
+        if (plugins.size() > kPluginsNamed)
+            who += " and " +
+                   platform::IntToText(static_cast<int64_t>(plugins.size() - kPluginsNamed)) +
+                   " more";
+        platform::LogWarning(
+            "Image " + path + " " + platform::Image::WhyAnimUnusable(path, 32, 32, MaxFrames()) +
+            "; the smoke " + platform::IntToText(id) + " of " + who + " is not shown");
     }
     return 0;
 }

@@ -146,24 +146,17 @@ void SetBuiltIn(std::span<const ConfigKey> keys, ConfigValues& values)
 
 bool ConfigFile::EndedByZero(size_t line) const
 {
-    return std::binary_search(endedByZero.begin(), endedByZero.end(), line);
+    return reader->line.EndedByZero(line);
 }
 
 std::string ConfigFile::Written(size_t line) const
 {
-    std::string written = reader->line[line];
-    while (EndedByZero(line)) {
-        written += '\0';
-        if (++line >= reader->line.size()) break;
-        written += reader->line[line];
-    }
-    return written;
+    return reader->line.Written(line);
 }
 
 size_t ConfigFile::FileLine(size_t line) const
 {
-    const auto before = std::lower_bound(endedByZero.begin(), endedByZero.end(), line);
-    return line + 1 - static_cast<size_t>(before - endedByZero.begin());
+    return reader->line.FileLine(line);
 }
 
 void ReadConfigKeys(const ConfigFile& file, const std::string& path,
@@ -375,5 +368,5 @@ ConfigFile ReadConfigFile(const std::string& path)
             platform::LogWarning(path + " is not read: " + why + "; the defaults stay");
         return {};
     }
-    return {TPluginReader::FromBytes(*bytes, path), platform::LinesEndedByZero(*bytes)};
+    return {TPluginReader::FromBytes(*bytes, path)};
 }

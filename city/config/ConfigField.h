@@ -78,8 +78,6 @@ constexpr bool BuiltInsMatch(std::span<const ConfigKey> keys)
 // the line as the file holds it and give its number in the file.
 struct ConfigFile {
     std::shared_ptr<TPluginReader> reader;
-    // The indexes of the reader's lines that a zero byte ends, in order.
-    std::vector<size_t> endedByZero;
 
     // Whether a zero byte ends the line (of the reader, by index).
     bool EndedByZero(size_t line) const;

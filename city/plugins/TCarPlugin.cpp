@@ -1,6 +1,7 @@
 #include "city/plugins/TCarPlugin.h"
 
 #include "city/map/TileStrip.h"
+#include "city/plugins/PluginValues.h"
 #include "city/plugins/reader/TPluginReader.h"
 #include "city/roads/TVehicle.h"
 #include "platform/Conv.h"
@@ -11,14 +12,15 @@ std::shared_ptr<TCarPlugin> TCarPlugin::_Load(const TPluginReader& reader, int s
     TPluginRegistry& registry = TPlugin::Registry();
     auto p = std::make_shared<TCarPlugin>();
 
-    p->Name = reader.GetField("name", scope, "");
-    p->id = reader.GetField("id", scope, "");
+    const ScopeValues values(reader, scope, "car");
+    p->Name = values.Text("name", "");
+    p->id = values.Text("id", "");
     if (TPlugin::Get(p->id)) {
         registry.pluginLastError = IdInUseError(p->id);
         return nullptr;
     }
 
-    const std::string images = reader.GetField("images", scope, "");
+    const std::string images = values.Text("images", "");
     for (const std::string& item : platform::Split(images, seperator)) {
         if (auto strip = LoadTileStrip(item, 4))
             p->image.push_back(strip);
@@ -30,14 +32,12 @@ std::shared_ptr<TCarPlugin> TCarPlugin::_Load(const TPluginReader& reader, int s
         return nullptr;
     }
 
-    for (const std::string& item :
-         platform::Split(reader.GetField("levels", scope, "1;2;3;4;5;6"), seperator)) {
-        const int n = platform::TextToInt(item);
+    for (const int n : values.IntList("levels", "1;2;3;4;5;6", 0)) {
         if (n >= 1 && n <= 6) p->techLevel[n - 1] = 1;
     }
 
-    const std::string kinds = platform::ToLowerLatin1(reader.GetField(
-        "kinds", scope,
+    const std::string kinds = platform::ToLowerLatin1(values.Text(
+        "kinds",
         "ground;publicpark;road;residentalbuilding;commercialbuilding;industrialbuilding;"
         "publicbuilding;award;water"));
     uint8_t* flags[] = {&p->bSTGround,

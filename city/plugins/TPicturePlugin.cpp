@@ -1,6 +1,7 @@
 #include "city/plugins/TPicturePlugin.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "city/config/TConfig.h"
@@ -37,14 +38,6 @@ TDefaultMasks& Masks()
     return masks;
 }
 
-std::vector<int> IntList(const std::string& value, bool emptyIsNone)
-{
-    std::vector<int> list;
-    for (const std::string& item : platform::Split(value, TPlugin::seperator))
-        list.push_back(emptyIsNone && item.empty() ? -1 : platform::TextToInt(item));
-    return list;
-}
-
 // A decoration strip of frames as large as a frame of the primary picture,
 // with the handle that puts its footprint where the building's is.
 platform::ImagePtr LoadDeco(const std::string& first, const std::string& second, int frames,
@@ -79,59 +72,58 @@ std::shared_ptr<TPicturePlugin> TPicturePlugin::_Load(const TPluginReader& reade
     TPluginRegistry& registry = TPlugin::Registry();
     const ConfigValues& c = Config();
     auto p = std::make_shared<TPicturePlugin>();
+    const ScopeValues values(reader, scope, "picture");
 
+    // The head and the type were looked at by the file's reading.
     p->title = reader.GetTitle();
     p->author = reader.GetAuthor();
     p->homepage = reader.GetHomepage();
-    p->id = reader.getID(scope, 0);
+    p->id = values.Text("id1", "");
     if (TPlugin::Get(p->id)) {
         registry.pluginLastError = IdInUseError(p->id);
         return nullptr;
     }
 
     p->plugintyp = reader.GetPluginTyp(scope);
-    p->setStructureTyp(platform::ToLowerLatin1(reader.GetStructureTyp(scope)));
-    p->Name = reader.GetName(scope);
+    p->setStructureTyp(platform::ToLowerLatin1(values.Text("structuretyp", "")));
+    p->Name = values.Text("name", "");
 
-    const ScopeValues values(reader, scope, "picture");
     p->techlevel = values.Int("techlevel", "", [](int level) { return std::clamp(level, 1, 5); });
     p->price = values.Int("price", "");
     p->alimony = values.Int("alimony", "0");
     p->Height = values.Int("height", "");
     p->population = values.Int("population", "");
 
-    p->workername = reader.GetField("worker name", scope, "");
-    const std::string workerPath = reader.GetField("worker pic", scope, "");
+    p->workername = values.Text("worker name", "");
+    const std::string workerPath = values.Text("worker pic", "");
     if (!workerPath.empty()) {
         p->workerpic = platform::Image::Load(workerPath);
         if (p->workerpic) p->workerpic->MidHandle();
     }
 
     p->maxcars = values.Int("max. cars", "");
-    p->animframes = std::max(platform::TextToInt(reader.GetAnimFrames(scope)), 1);
+    p->animframes = values.Int("anim frames", "", [](int frames) { return std::max(frames, 1); });
     p->animspeed = values.Decimal(
         "anim speed", "", [](float speed) { return speed > 0 ? speed : default_AnimSpeed; });
-    p->decoanimframes = std::max(platform::TextToInt(reader.GetDecoAnimFrames(scope)), 0);
+    p->decoanimframes =
+        values.Int("deco anim frames", "", [](int frames) { return std::max(frames, 0); });
     p->decoanimspeed = values.Decimal("deco anim speed", "", [](float speed) {
         return speed > 0 ? speed : dafault_DecoAnimSpeed;
     });
 
-    p->airpollution = platform::TextToInt(reader.GetAirPollution(scope));
-    p->waterpollution = platform::TextToInt(reader.GetWaterPollution(scope));
-    p->radiuspollution = platform::TextToInt(reader.GetRadiusPollution(scope));
+    p->airpollution = values.Int("airpollution", "");
+    p->waterpollution = values.Int("waterpollution", "");
+    p->radiuspollution = values.Int("radius pollution", "");
 
-    p->smokehandlerid = IntList(reader.GetSmokeHandlerId(scope), true);
-    p->smokehandlerx = IntList(reader.GetSmokeHandlerX(scope), false);
-    p->smokehandlery = IntList(reader.GetSmokeHandlerY(scope), false);
-    p->smokehandlergeschw = IntList(reader.GetSmokeHandlerGesch(scope), false);
-
-    p->noroadneeded = platform::TextToInt(reader.GetNoRoadNeeded(scope));
+    p->noroadneeded = values.Int("no road needed", "");
 
     const bool flatTile = p->kind == StructureKind::Ground || p->kind == StructureKind::Water;
+    static const std::array<const char*, 4> idKeys{"id1", "id2", "id3", "id4"};
     std::string lastPath;
     for (int k = 0; k < 4; ++k) {
-        p->_id[k] = reader.getID(scope, k);
-        const std::string path = reader.getPicture(scope, k);
+        const std::string rotation = platform::IntToText(k + 1);
+        p->_id[k] = k == 0 ? p->id : values.Text(idKeys[static_cast<size_t>(k)], "");
+        const std::string path = values.Text("picture" + rotation, "");
         platform::ImagePtr strip;
         if (auto whole = platform::Image::Load(path)) {
             // An image narrower than its frame count would give empty frames.
@@ -144,18 +136,19 @@ std::shared_ptr<TPicturePlugin> TPicturePlugin::_Load(const TPluginReader& reade
             // Every other rotation is placed by the primary picture's frame
             // size: without it the definition cannot be used.
             if (k == 0) {
-                registry.pluginLastError = "Es konnte kein Primärbild geladen werden! (" +
-                                           reader.getPicture(scope, 0) + ")";
-                TellUnusablePicture("first picture", path,
-                                    platform::Image::WhyUnusable(
-                                        path, "is narrower than its " +
-                                                  platform::IntToText(p->animframes) + " frames"));
+                registry.pluginLastError =
+                    "Es konnte kein Primärbild geladen werden! (" + path + ")";
+                TellUnusablePicture(
+                    "first picture", path,
+                    platform::Image::WhyUnusable(
+                        path, "is narrower than its " +
+                                  values.NumberAsWritten("anim frames", p->animframes) +
+                                  " frames"));
                 return nullptr;
             }
             continue;
         }
         p->picture[k] = strip;
-        const std::string rotation = platform::IntToText(k + 1);
         p->SizeX[k] = values.Int("Size-x" + rotation, "");
         p->SizeY[k] = values.Int("Size-y" + rotation, "");
         p->mxpos[k] = p->mypos[k] = (static_cast<float>(p->SizeX[0]) + p->SizeY[0]) * 0.25f;
@@ -166,7 +159,18 @@ std::shared_ptr<TPicturePlugin> TPicturePlugin::_Load(const TPluginReader& reade
         lastPath = path;
     }
 
-    p->decoframes = std::max(platform::TextToInt(reader.GetDecoFrames(scope)), 0);
+    // Smoke emitters, read once the first picture gives where they may stand:
+    // a puff starts on it, measured from the building's corner point with y
+    // upwards. An empty id is none.
+    const platform::Image& primary = *p->picture[0];
+    const ScopeValues::OwnRange across{-primary.HandleX(), primary.Width() - primary.HandleX()};
+    const ScopeValues::OwnRange up{primary.HandleY() - primary.Height(), primary.HandleY()};
+    p->smokehandlerid = values.IntList("smoke handler id", "-1", -1);
+    p->smokehandlerx = values.IntList("smoke handler x", "", 0, nullptr, &across);
+    p->smokehandlery = values.IntList("smoke handler y", "", 0, nullptr, &up);
+    p->smokehandlergeschw = values.IntList("smoke handler geschw", "", 0);
+
+    p->decoframes = values.Int("deco frames", "", [](int frames) { return std::max(frames, 0); });
     if (p->decoframes > 0) p->deco = LoadDeco(DecoPrefix + lastPath, "deco.png", p->decoframes, *p);
     if (p->decoanimframes > 0)
         p->decoanim = LoadDeco(DecoAnimPrefix + lastPath, "decoanim.png", p->decoanimframes, *p);
@@ -182,7 +186,7 @@ std::shared_ptr<TPicturePlugin> TPicturePlugin::_Load(const TPluginReader& reade
 
     p->constructionTime =
         values.Decimal("construction time", "30", [](float days) { return std::fabs(days); });
-    p->carIds = platform::Split(reader.GetField("car ids", scope, ""), seperator);
+    p->carIds = platform::Split(values.Text("car ids", ""), seperator);
 
     _add(p);
     return p;

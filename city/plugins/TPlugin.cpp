@@ -213,12 +213,21 @@ int TPlugin::_LoadINI(const std::string& path)
         platform::LogWarning("Plugins: " + path +
                              " is skipped: its scope markers \">\" and \"<\" do not pair up");
     }
-    // A big file takes long: an end request stops it between scopes.
     std::vector<ScopeSlips> valueSlips;
+    // The head's values, which every picture scope takes over.
+    Current().scopeValueSlips.clear();
+    if (n > 0) {
+        const ScopeValues head(*reader, 0, "");
+        for (const char* key : {"title", "author", "homepage"}) head.Text(key, "");
+    }
+    if (!Current().scopeValueSlips.empty())
+        valueSlips.push_back({0, "", std::move(Current().scopeValueSlips)});
+    // A big file takes long: an end request stops it between scopes.
     for (int k = 1; k <= n && !platform::EndRequested(); ++k) {
-        const std::string typ = reader->GetPluginTyp(k);
         Current().scopeValueSlips.clear();
+        const std::string typ = ScopeValues(*reader, k, "").Text("plugintyp", "");
         if (const auto loaded = LoadScope(typ, *reader, k)) {
+            loaded->file = path;
             TellUnusedKind(path, k, *loaded);
             // A scope that fails is named for that; its values mean nothing.
             if (!Current().scopeValueSlips.empty())

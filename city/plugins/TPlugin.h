@@ -38,6 +38,9 @@ public:
     std::string homepage;
     std::string plugintyp;
     std::string id;
+    // The plugin file it was read from, for messages; empty for one made
+    // otherwise.
+    std::string file;
 
     // Called with the path of each plugin file before it is read (the loading
     // screen shows it); the result is not used. An unset callback is skipped.

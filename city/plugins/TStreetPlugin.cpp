@@ -24,19 +24,19 @@ std::shared_ptr<TStreetPlugin> TStreetPlugin::_Load(const TPluginReader& reader,
     TPluginRegistry& registry = TPlugin::Registry();
     auto p = std::make_shared<TStreetPlugin>();
 
-    p->Name = reader.GetField("name", scope, "unnamed street");
-    p->id = reader.GetField("id", scope, "");
+    const ScopeValues values(reader, scope, "street");
+    p->Name = values.Text("name", "unnamed street");
+    p->id = values.Text("id", "");
     if (TPlugin::Get(p->id)) {
         registry.pluginLastError = IdInUseError(p->id);
         return nullptr;
     }
 
-    const ScopeValues values(reader, scope, "street");
     const std::string levelText = reader.GetField("level", scope, "0");
     p->level = static_cast<uint8_t>(values.Int("level", "0", LowByte));
     p->price = values.Decimal("price", "0");
 
-    const std::string imagePath = reader.GetField("image", scope, "");
+    const std::string imagePath = values.Text("image", "");
     p->image = LoadRoadStrip(imagePath);
     if (!p->image) {
         if (!imagePath.empty())
@@ -46,25 +46,23 @@ std::shared_ptr<TStreetPlugin> TStreetPlugin::_Load(const TPluginReader& reader,
         return nullptr;
     }
 
-    const std::string lightsPath = reader.GetField("trafficlights", scope, "");
+    const std::string lightsPath = values.Text("trafficlights", "");
     p->trafficLightsImg = LoadTileStrip(lightsPath, 4);
     if (!p->trafficLightsImg && !lightsPath.empty())
         TellUnusablePicture("traffic lights picture", lightsPath, WhyNoTileStrip(lightsPath, 4));
 
-    for (const std::string& item :
-         platform::Split(reader.GetField("bridge images", scope, ""), seperator)) {
+    for (const std::string& item : platform::Split(values.Text("bridge images", ""), seperator)) {
         if (auto strip = LoadTileStrip(item, 19))
             p->bridgeImages.push_back(strip);
         else if (!item.empty())
             TellUnusablePicture("bridge picture", item, WhyNoTileStrip(item, 19));
     }
-    const auto names = platform::Split(reader.GetField("bridge names", scope, ""), seperator);
-    const auto heights = platform::Split(reader.GetField("bridge heights", scope, "0"), seperator);
+    const auto names = platform::Split(values.Text("bridge names", ""), seperator);
+    const std::vector<int> heights = values.IntList("bridge heights", "0", 0, LowByte);
     for (size_t i = 0; i < p->bridgeImages.size(); ++i) {
         p->bridgeNames.push_back(i < names.size() && !names[i].empty() ? names[i]
                                                                        : "unnamed bridge");
-        p->bridgeHeights.push_back(
-            i < heights.size() ? static_cast<uint8_t>(platform::TextToInt(heights[i])) : 0);
+        p->bridgeHeights.push_back(i < heights.size() ? static_cast<uint8_t>(heights[i]) : 0);
     }
 
     p->maxBridgeLength = values.Int("max bridge length", "");

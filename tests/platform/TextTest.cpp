@@ -307,7 +307,7 @@ TEST(Text, EscapeControlsShowsEachControlByItsCode)
 }
 
 // A zero byte ends a line as a line feed does; these are the lines it ends.
-TEST(Text, LinesEndedByZeroAreThoseSplitFileLinesEndsThere)
+TEST(Text, LinesEndedByZeroAreThoseTheReadingEndsThere)
 {
     using namespace std::string_literals;
     const struct {
@@ -323,7 +323,9 @@ TEST(Text, LinesEndedByZeroAreThoseSplitFileLinesEndsThere)
         {"cr\rends\0lines\r"s, {1}},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(LinesEndedByZero(c.bytes), c.ended) << EscapeControls(c.bytes);
-        for (size_t line : c.ended) EXPECT_LT(line, SplitFileLines(c.bytes).size());
+        const FileText text = DecodeFileLines(c.bytes);
+        EXPECT_EQ(text.endedByZero, c.ended) << EscapeControls(c.bytes);
+        EXPECT_EQ(text.lines, SplitFileLines(c.bytes)) << EscapeControls(c.bytes);
+        for (size_t line : c.ended) EXPECT_LT(line, text.lines.size());
     }
 }

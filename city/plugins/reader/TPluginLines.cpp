@@ -46,12 +46,15 @@ bool KeyMatches(const std::string& text, const std::u32string& lowerKeyBlank)
 TPluginLines& TPluginLines::operator=(std::vector<std::string> lines)
 {
     text_ = std::move(lines);
+    endedByZero_.clear();
     Reindex();
     return *this;
 }
 
 void TPluginLines::push_back(std::string text)
 {
+    // The last line no longer goes on in the one added.
+    if (!endedByZero_.empty() && endedByZero_.back() + 1 == text_.size()) endedByZero_.pop_back();
     text_.push_back(std::move(text));
     IndexLine(text_.size() - 1);
 }
@@ -63,12 +66,19 @@ void TPluginLines::insert(size_t at, std::initializer_list<std::string> lines)
         return;
     }
     text_.insert(text_.begin() + static_cast<std::ptrdiff_t>(at), lines);
+    // The marks move with their lines. The line before the new ones no
+    // longer goes on in the line after it.
+    if (at > 0) std::erase(endedByZero_, at - 1);
+    for (size_t& ended : endedByZero_) {
+        if (ended >= at) ended += lines.size();
+    }
     Reindex();
 }
 
 void TPluginLines::clear()
 {
     text_.clear();
+    endedByZero_.clear();
     Reindex();
 }
 
@@ -110,6 +120,28 @@ void TPluginLines::IndexLine(size_t i)
         if (std::find(words, words + at, words[at]) == words + at)
             keyLines_[words[at]].push_back(i);
     }
+}
+
+bool TPluginLines::EndedByZero(size_t i) const
+{
+    return std::binary_search(endedByZero_.begin(), endedByZero_.end(), i);
+}
+
+std::string TPluginLines::Written(size_t i) const
+{
+    std::string written = text_[i];
+    while (EndedByZero(i)) {
+        written += '\0';
+        if (++i >= text_.size()) break;
+        written += text_[i];
+    }
+    return written;
+}
+
+size_t TPluginLines::FileLine(size_t i) const
+{
+    const auto before = std::lower_bound(endedByZero_.begin(), endedByZero_.end(), i);
+    return i + 1 - static_cast<size_t>(before - endedByZero_.begin());
 }
 
 std::ptrdiff_t TPluginLines::FindKeyLine(const std::string& key, int scope) const

@@ -34,6 +34,17 @@ public:
     void insert(size_t at, std::initializer_list<std::string> lines);
     void clear();
 
+    // Marks the lines (by index, in order) that a zero byte ends in the
+    // file: it holds more of each after the zero byte, read as the next line.
+    void SetEndedByZero(std::vector<size_t> lines) { endedByZero_ = std::move(lines); }
+    // Whether a zero byte ends the line.
+    bool EndedByZero(size_t i) const;
+    // The line as the file holds it: with the zero bytes that end it and the
+    // lines that follow them.
+    std::string Written(size_t i) const;
+    // The number of the file's line (from 1) that holds the line.
+    size_t FileLine(size_t i) const;
+
     // The index of the first key line of the scope matching the key (see
     // TPluginReader::GetField) that has a line after it; -1 when there is
     // none or the search meets a broken marker first.
@@ -66,6 +77,8 @@ private:
     void Reindex();
 
     std::vector<std::string> text_;
+    // The lines a zero byte ends, in order.
+    std::vector<size_t> endedByZero_;
     // The lines of ">" that open the scopes 1, 2, ... up to a broken marker.
     std::vector<size_t> opens_;
     // The first line whose marker breaks the nesting; none when no marker does.

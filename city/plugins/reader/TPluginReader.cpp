@@ -67,6 +67,7 @@ std::shared_ptr<TPluginReader> TPluginReader::FromBytesStepwise(
             return nullptr;
         reader->line.push_back(std::move(text.lines[i]));
     }
+    reader->line.SetEndedByZero(std::move(text.endedByZero));
     return reader;
 }
 

@@ -92,23 +92,32 @@ TEST_F(TSmokeTest, InitLoadsTheStripsThatExist)
     }
 }
 
-TEST_F(TSmokeTest, ASmokeABuildingAsksForWithoutItsImageIsNamedOnce)
+TEST_F(TSmokeTest, ASmokeABuildingAsksForWithoutItsImageIsNamedOnceWithThePlugins)
 {
-    // Emitters of the numbers 7 (there), 5 (missing, asked for twice), 42
-    // (too few frames) and -1 (no smoke); the other missing numbers are not
-    // asked for and stay unnamed.
+    // Emitters of the numbers 7 (there), 5 (missing, asked for twice, and by
+    // a second plugin), 42 (too few frames) and -1 (no smoke); the other
+    // missing numbers are not asked for and stay unnamed.
     auto works = std::make_shared<TPicturePlugin>();
     works->id = "works";
+    works->file = "data/plugins/a/works.ini";
     works->smokehandlerid = {7, 5, 42, 5, -1};
     TPlugin::_add(works);
+    auto mill = std::make_shared<TPicturePlugin>();
+    mill->id = "mill";
+    mill->smokehandlerid = {5};
+    TPlugin::_add(mill);
     testing::internal::CaptureStderr();
     TSmoke::Init(dir / "smoke_");
     const std::string log = testing::internal::GetCapturedStderr();
-    const std::string five = "Image " + dir / "smoke_05.png" + " is missing";
+    const std::string five = "Image " + dir / "smoke_05.png" +
+                             " is missing; the smoke 5 of \"works\" in data/plugins/a/works.ini, "
+                             "\"mill\" is not shown\n";
     const size_t at = log.find(five);
     EXPECT_NE(at, std::string::npos) << log;
-    EXPECT_EQ(log.find(five, at + 1), std::string::npos) << log;
-    EXPECT_NE(log.find("Image " + dir / "smoke_42.png" + " holds fewer than 8 frames"),
+    EXPECT_EQ(log.find("smoke_05", at + five.size()), std::string::npos) << log;
+    EXPECT_NE(log.find("Image " + dir / "smoke_42.png" +
+                       " holds fewer than 8 frames of 32 x 32 pixels; the smoke 42 of \"works\" in "
+                       "data/plugins/a/works.ini is not shown\n"),
               std::string::npos)
         << log;
     EXPECT_EQ(log.find("smoke_07"), std::string::npos) << log;

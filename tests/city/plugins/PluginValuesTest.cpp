@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "city/plugins/TCarPlugin.h"
 #include "city/plugins/TPicturePlugin.h"
 #include "city/plugins/TPlugin.h"
 #include "city/plugins/TStreetPlugin.h"
@@ -16,8 +17,7 @@
 namespace {
 
 const IniKeys kHead = {{"title", "Werte"}};
-const std::string kWarning =
-    "warning: Plugins: f/v.ini has values outside what their keys can mean:";
+const std::string kWarning = "warning: Plugins: f/v.ini has values that look like slips:";
 
 IniKeys Picture(const std::string& id)
 {
@@ -32,6 +32,11 @@ IniKeys Picture(const std::string& id)
 IniKeys Street(const std::string& id)
 {
     return {{"plugintyp", "street"}, {"id", id}, {"image", "road.png"}};
+}
+
+IniKeys Car(const std::string& id)
+{
+    return {{"plugintyp", "car"}, {"id", id}, {"images", "car.png"}};
 }
 
 // The scope with the key set to the value (in place of the key's line when it
@@ -68,6 +73,21 @@ double PictureValue(const TPicturePlugin& p, const std::string& key)
     if (key == "construction time") return p.constructionTime;
     if (key == "Size-x1") return p.SizeX[0];
     if (key == "Size-y1") return p.SizeY[0];
+    if (key == "anim frames") return p.animframes;
+    if (key == "deco anim frames") return p.decoanimframes;
+    if (key == "deco frames") return p.decoframes;
+    if (key == "airpollution") return p.airpollution;
+    if (key == "waterpollution") return p.waterpollution;
+    if (key == "radius pollution") return p.radiuspollution;
+    if (key == "no road needed") return p.noroadneeded;
+    // A list's last item.
+    const auto last = [](const std::vector<int>& list) {
+        return list.empty() ? -1000.0 : static_cast<double>(list.back());
+    };
+    if (key == "smoke handler id") return last(p.smokehandlerid);
+    if (key == "smoke handler x") return last(p.smokehandlerx);
+    if (key == "smoke handler y") return last(p.smokehandlery);
+    if (key == "smoke handler geschw") return last(p.smokehandlergeschw);
     if (key == "water value") return p.influences->influenceValue[0];
     if (key == "noise needed") return (*p.influences->neededInfluenceValue)[14];
     ADD_FAILURE() << "no field for " << key;
@@ -83,8 +103,19 @@ double StreetValue(const TStreetPlugin& s, const std::string& key)
     if (key == "car speed") return s.carSpeed;
     if (key == "near water") return s.nearWater;
     if (key == "noise value") return s.noiseValue;
+    if (key == "bridge heights") return s.bridgeHeights.empty() ? -1.0 : s.bridgeHeights.back();
     ADD_FAILURE() << "no field for " << key;
     return 0;
+}
+
+// The car's levels as a number: digit n for each level n it drives for.
+double CarValue(const TCarPlugin& c, const std::string& key)
+{
+    if (key != "levels") ADD_FAILURE() << "no field for " << key;
+    double levels = 0;
+    for (int n = 1; n <= 6; ++n)
+        if (c.techLevel[static_cast<size_t>(n - 1)]) levels = levels * 10 + n;
+    return levels;
 }
 
 class PluginValues : public PluginTest {
@@ -94,6 +125,8 @@ protected:
         PluginTest::SetUp();
         WritePng(dir / "f/house.png", 32, 16);
         WritePng(dir / "f/road.png", 32 * 40, 16);
+        WritePng(dir / "f/bridge.png", 32 * 19, 24);
+        WritePng(dir / "f/car.png", 32 * 4, 16);
         ASSERT_TRUE(platform::ChangeDir(dir.path()));
     }
 
@@ -115,6 +148,7 @@ protected:
     {
         if (auto p = Registered<TPicturePlugin>(id)) return PictureValue(*p, key);
         if (auto s = Registered<TStreetPlugin>(id)) return StreetValue(*s, key);
+        if (auto c = Registered<TCarPlugin>(id)) return CarValue(*c, key);
         ADD_FAILURE() << id << " is not loaded";
         return 0;
     }
@@ -124,8 +158,9 @@ protected:
 // them: what the warning says and what the game takes.
 TEST_F(PluginValues, EachKeyNamesWhatItCannotMeanAndSaysWhatIsTaken)
 {
+    enum Kind { P, S, C };  // picture, street, car
     struct Case {
-        bool street;
+        Kind kind;
         const char* key;
         const char* value;
         std::string slip;  // empty: no warning
@@ -135,107 +170,247 @@ TEST_F(PluginValues, EachKeyNamesWhatItCannotMeanAndSaysWhatIsTaken)
     const Case cases[] = {
         // Price and upkeep: below 0 the player is paid for building; named,
         // and read as the integer rule reads them.
-        {false, "price", "400", "", 400},
-        {false, "price", "0", "", 0},
-        {false, "price", "-5000",
+        {P, "price", "400", "", 400},
+        {P, "price", "0", "", 0},
+        {P, "price", "-5000",
          "\"price\" \"-5000\", which must be from 0 to " + maxInt + ", is kept", -5000},
-        {false, "price", "nan",
+        {P, "price", "nan",
          "\"price\" \"nan\", which must be a finite number, is read as the "
          "built-in 0",
          0},
-        {false, "price", "-inf",
+        {P, "price", "-inf",
          "\"price\" \"-inf\", which must be a finite number, is read as "
          "the built-in 0",
          0},
-        {false, "price", "99999999999",
-         "\"price\" \"99999999999\", which must be from 0 to " + maxInt + ", is read as 1215752191",
-         1215752191.0},
-        {false, "price", maxInt.c_str(), "", 2147483647.0},
-        {false, "alimony", "-3",
-         "\"alimony\" \"-3\", which must be from 0 to " + maxInt + ", is kept", -3},
+        // A number beyond 32 bits takes the nearest end of the range, not
+        // what the rule would wrap it to (1215752191).
+        {P, "price", "99999999999",
+         "\"price\" \"99999999999\", which must be from 0 to " + maxInt + ", is read as " + maxInt,
+         2147483647.0},
+        {P, "price", "-99999999999",
+         "\"price\" \"-99999999999\", which must be from 0 to " + maxInt + ", is read as 0", 0},
+        {P, "price", maxInt.c_str(), "", 2147483647.0},
+        {P, "alimony", "-3", "\"alimony\" \"-3\", which must be from 0 to " + maxInt + ", is kept",
+         -3},
         // Levels: clamped as ever, and now named.
-        {false, "techlevel", "5", "", 5},
-        {false, "techlevel", "99", "\"techlevel\" \"99\", which must be from 1 to 5, is read as 5",
-         5},
-        {false, "techlevel", "0", "\"techlevel\" \"0\", which must be from 1 to 5, is read as 1",
-         1},
+        {P, "techlevel", "5", "", 5},
+        {P, "techlevel", "99", "\"techlevel\" \"99\", which must be from 1 to 5, is read as 5", 5},
+        {P, "techlevel", "0", "\"techlevel\" \"0\", which must be from 1 to 5, is read as 1", 1},
         // People and cars: kept, but named past what a city's sums hold.
-        {false, "population", "8191", "", 8191},
-        {false, "population", maxInt.c_str(),
+        {P, "population", "8191", "", 8191},
+        {P, "population", maxInt.c_str(),
          "\"population\" \"" + maxInt + "\", which must be from 0 to 8191, is kept", 2147483647.0},
-        {false, "population", "-1", "\"population\" \"-1\", which must be from 0 to 8191, is kept",
-         -1},
-        {false, "max. cars", "1000000000",
+        {P, "population", "-1", "\"population\" \"-1\", which must be from 0 to 8191, is kept", -1},
+        {P, "max. cars", "1000000000",
          "\"max. cars\" \"1000000000\", which must be from 0 to 8191, is kept", 1e9},
-        {false, "height", "-2",
-         "\"height\" \"-2\", which must be from 0 to " + maxInt + ", is kept", -2},
+        {P, "height", "-2", "\"height\" \"-2\", which must be from 0 to " + maxInt + ", is kept",
+         -2},
         // Construction time: made positive as ever.
-        {false, "construction time", "8", "", 8},
-        {false, "construction time", "1", "", 1},
-        {false, "construction time", "-1",
+        {P, "construction time", "8", "", 8},
+        {P, "construction time", "1", "", 1},
+        {P, "construction time", "-1",
          "\"construction time\" \"-1\", which must be at least 1, is read as 1", 1},
-        {false, "construction time", "-12",
+        {P, "construction time", "-12",
          "\"construction time\" \"-12\", which must be at least 1, is read as 12", 12},
-        {false, "construction time", "0.5",
+        {P, "construction time", "0.5",
          "\"construction time\" \"0.5\", which must be at least 1, is kept", 0.5},
-        {false, "construction time", "nan",
+        {P, "construction time", "nan",
          "\"construction time\" \"nan\", which must be a finite number, is read as the built-in 30",
          30},
-        {false, "construction time", "1e39",
+        {P, "construction time", "1e39",
          "\"construction time\" \"1e39\", which must be a finite number, is read as the built-in "
          "30",
          30},
-        {false, "anim speed", "inf",
+        {P, "anim speed", "inf",
          "\"anim speed\" \"inf\", which must be a finite number, is read as the built-in 0.125",
          0.125},
-        {false, "anim speed", "-1", "", 0.125},
+        {P, "anim speed", "-1", "", 0.125},
         // Footprints: no larger than the largest map, at least a tile.
-        {false, "Size-x1", "512", "", 512},
-        {false, "Size-x1", "1000000",
+        {P, "Size-x1", "512", "", 512},
+        {P, "Size-x1", "1000000",
          "\"Size-x1\" \"1000000\", which must be from 1 to 512 (the side of the largest map), is "
          "kept",
          1000000},
-        {false, "Size-y1", "0",
+        {P, "Size-y1", "0",
          "\"Size-y1\" \"0\", which must be from 1 to 512 (the side of the largest map), is kept",
          0},
         // Influences keep their low 8 bits as ever.
-        {false, "water value", "255", "", 255},
-        {false, "water value", "300",
+        {P, "water value", "255", "", 255},
+        {P, "water value", "300",
          "\"water value\" \"300\", which must be from 0 to 255, is read as 44", 44},
-        {false, "noise needed", "-1",
+        {P, "noise needed", "-1",
          "\"noise needed\" \"-1\", which must be from 0 to 255, is read as 255", 255},
         // Streets: a road costs at least nothing, and the cost of a line of
         // them must fit an int: beyond that, a tile costs the most it can.
-        {true, "price", "25", "", 25},
-        {true, "price", "-8", "\"price\" \"-8\", which must be from 0 to 4194303, is kept", -8},
-        {true, "price", "1e12",
+        {S, "price", "25", "", 25},
+        {S, "price", "-8", "\"price\" \"-8\", which must be from 0 to 4194303, is kept", -8},
+        {S, "price", "1e12",
          "\"price\" \"1e12\", which must be from 0 to 4194303, is read as 4194303", 4194303},
-        {true, "price", "-1e12",
+        {S, "price", "-1e12",
          "\"price\" \"-1e12\", which must be from 0 to 4194303, is read as -4194303", -4194303},
-        {true, "price", "nan",
+        {S, "price", "nan",
          "\"price\" \"nan\", which must be a finite number, is read as the built-in 0", 0},
-        {true, "bridge price", "-60",
+        {S, "bridge price", "-60",
          "\"bridge price\" \"-60\", which must be from 0 to 4194303, is kept", -60},
-        {true, "car speed", "0.02", "", 0.02f},
-        {true, "car speed", "-0.5", "\"car speed\" \"-0.5\", which must be at least 0, is kept",
-         -0.5},
-        {true, "car speed", "inf",
+        {S, "car speed", "0.02", "", 0.02f},
+        {S, "car speed", "-0.5", "\"car speed\" \"-0.5\", which must be at least 0, is kept", -0.5},
+        {S, "car speed", "inf",
          "\"car speed\" \"inf\", which must be a finite number, is read as the built-in 0", 0},
-        {true, "level", "99", "", 99},
-        {true, "level", "256", "\"level\" \"256\", which must be from 0 to 99, is read as 0", 0},
-        {true, "max bridge length", "-1",
+        {S, "level", "99", "", 99},
+        {S, "level", "256", "\"level\" \"256\", which must be from 0 to 99, is read as 0", 0},
+        {S, "max bridge length", "-1",
          "\"max bridge length\" \"-1\", which must be from 0 to " + maxInt + ", is kept", -1},
-        {true, "near water", "300",
+        {S, "near water", "300",
          "\"near water\" \"300\", which must be from 0 to 255, is read as 44", 44},
-        {true, "noise value", "100", "", 100},
-        {true, "noise value", "250",
+        {S, "noise value", "100", "", 100},
+        {S, "noise value", "250",
          "\"noise value\" \"250\", which must be from 0 to 100, is read as 100", 100},
-        {true, "noise value", "300",
+        {S, "noise value", "300",
          "\"noise value\" \"300\", which must be from 0 to 100, is read as 44", 44},
+        // Beyond 32 bits: the nearest end, whatever the key's own rule.
+        {P, "techlevel", "2147483648",
+         "\"techlevel\" \"2147483648\", which must be from 1 to 5, is read as 5", 5},
+        {P, "water value", "2147483648",
+         "\"water value\" \"2147483648\", which must be from 0 to 255, is read as 255", 255},
+        {P, "water value", "-99999999999",
+         "\"water value\" \"-99999999999\", which must be from 0 to 255, is read as 0", 0},
+        {P, "population", "$1FFFFFFFF",
+         "\"population\" \"$1FFFFFFFF\", which must be from 0 to 8191, is read as 8191", 8191},
+        {S, "level", "99999999999",
+         "\"level\" \"99999999999\", which must be from 0 to 99, is read as 99", 99},
+        // Text after the number: named, with what is read.
+        {P, "price", "12abc",
+         "\"price\" \"12abc\" has characters after its number; only \"12\" is read", 12},
+        {P, "price", "3.7", "\"price\" \"3.7\" has characters after its number; only \"3\" is read",
+         3},
+        {P, "price", "1e3", "\"price\" \"1e3\" has characters after its number; only \"1\" is read",
+         1},
+        {P, "price", "0x10",
+         "\"price\" \"0x10\" has characters after its number; only \"0\" is read", 0},
+        {P, "price", "1e400",
+         "\"price\" \"1e400\" has characters after its number; only \"1\" is read", 1},
+        {P, "price", "abc", "\"price\" \"abc\" holds no number and is read as 0", 0},
+        {P, "techlevel", "99abc",
+         "\"techlevel\" \"99abc\" has characters after its number; only \"99\" is read, and "
+         "that, which must be from 1 to 5, is read as 5",
+         5},
+        {P, "techlevel", "drei",
+         "\"techlevel\" \"drei\" holds no number and is read as 0, and that, which must be from "
+         "1 to 5, is read as 1",
+         1},
+        {P, "Size-x1", "1x1",
+         "\"Size-x1\" \"1x1\" has characters after its number; only \"1\" is read", 1},
+        {P, "water value", "12%",
+         "\"water value\" \"12%\" has characters after its number; only \"12\" is read", 12},
+        {P, "anim speed", "0.5s",
+         "\"anim speed\" \"0.5s\" has characters after its number; only \"0.5\" is read", 0.5},
+        {P, "construction time", "30 Tage",
+         "\"construction time\" \"30 Tage\" has characters after its number; only \"30\" is "
+         "read",
+         30},
+        {S, "price", "25,50",
+         "\"price\" \"25,50\" has characters after its number; only \"25\" is read", 25},
+        {S, "max bridge length", "4 tiles",
+         "\"max bridge length\" \"4 tiles\" has characters after its number; only \"4\" is "
+         "read",
+         4},
+        // Signs, "$" hexadecimal, "%" binary and blanks around the number are
+        // the format's own.
+        {P, "price", "$10", "", 16},
+        {P, "price", "%101", "", 5},
+        {P, "price", " 42 ", "", 42},
+        {P, "price", "+7", "", 7},
+        {S, "price", " 2.5e1 ", "", 25},
+        // Frames side by side: 0 and the empty value mean one; each frame a
+        // pixel at least.
+        {P, "anim frames", "2", "", 2},
+        {P, "anim frames", "0", "", 1},
+        {P, "anim frames", "", "", 1},
+        {P, "anim frames", "-3",
+         "\"anim frames\" \"-3\", which must be from 0 to 134217728 (the pixels of the largest "
+         "image), is read as 1",
+         1},
+        {P, "deco frames", "-1",
+         "\"deco frames\" \"-1\", which must be from 0 to 134217728 (the pixels of the largest "
+         "image), is read as 0",
+         0},
+        {P, "deco anim frames", "99999999999",
+         "\"deco anim frames\" \"99999999999\", which must be from 0 to 134217728 (the pixels of "
+         "the largest image), is read as 134217728",
+         134217728},
+        // Kept, never read by the game.
+        {P, "airpollution", "40", "", 40},
+        {P, "airpollution", "300", "\"airpollution\" \"300\", which must be from 0 to 255, is kept",
+         300},
+        {P, "waterpollution", "-1",
+         "\"waterpollution\" \"-1\", which must be from 0 to 255, is kept", -1},
+        {P, "radius pollution", "600",
+         "\"radius pollution\" \"600\", which must be from 0 to 512 (the side of the largest "
+         "map), is kept",
+         600},
+        {P, "no road needed", "1", "", 1},
+        {P, "no road needed", "2", "\"no road needed\" \"2\", which must be from 0 to 1, is kept",
+         2},
+        {P, "no road needed", "ja", "\"no road needed\" \"ja\" holds no number and is read as 0",
+         0},
+        // Smoke: 100 images, a place on the first picture (32 x 16 pixels,
+        // one tile: 0 to 32 across, -8 to 8 up), a rising speed.
+        {P, "smoke handler id", "2", "", 2},
+        {P, "smoke handler id", "", "", -1},
+        {P, "smoke handler id", "3;;5", "", 5},
+        {P, "smoke handler id", "100",
+         "\"smoke handler id\" \"100\", which must be from -1 to 99, gives no smoke", 100},
+        {P, "smoke handler id", "-2",
+         "\"smoke handler id\" \"-2\", which must be from -1 to 99, gives no smoke", -2},
+        {P, "smoke handler id", "12abc",
+         "\"smoke handler id\" \"12abc\" has characters after its number; only \"12\" is read", 12},
+        {P, "smoke handler id", "3;12abc",
+         "\"smoke handler id\" item 2 \"12abc\" has characters after its number; only \"12\" is "
+         "read",
+         12},
+        {P, "smoke handler id", "99999999999",
+         "\"smoke handler id\" \"99999999999\", which must be from -1 to 99, is read as 99", 99},
+        {P, "smoke handler x", "0;32", "", 32},
+        {P, "smoke handler x", "33",
+         "\"smoke handler x\" \"33\", which must be from 0 to 32 (on its first picture), is kept",
+         33},
+        {P, "smoke handler y", "-8;8", "", 8},
+        {P, "smoke handler y", "4;-9",
+         "\"smoke handler y\" item 2 \"-9\", which must be from -8 to 8 (on its first picture), "
+         "is kept",
+         -9},
+        {P, "smoke handler geschw", "320", "", 320},
+        {P, "smoke handler geschw", "-320",
+         "\"smoke handler geschw\" \"-320\", which must be from 0 to " + maxInt + ", is kept",
+         -320},
+        // Bridge heights are bytes, one a bridge.
+        {S, "bridge heights", "10;12", "", 12},
+        {S, "bridge heights", "10;300",
+         "\"bridge heights\" item 2 \"300\", which must be from 0 to 255, is read as 44", 44},
+        {S, "bridge heights", "10;12px",
+         "\"bridge heights\" item 2 \"12px\" has characters after its number; only \"12\" is "
+         "read",
+         12},
+        // A car drives for levels 1 to 6; the loader leaves out others.
+        {C, "levels", "1;2;3", "", 123},
+        {C, "levels", "2;;3", "", 23},
+        {C, "levels", "1;7", "\"levels\" item 2 \"7\", which must be from 1 to 6, is ignored", 1},
+        {C, "levels", "2;3x",
+         "\"levels\" item 2 \"3x\" has characters after its number; only \"3\" is read", 23},
+        {C, "levels", "99999999999",
+         "\"levels\" \"99999999999\", which must be from 1 to 6, is read as 6", 6},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.street ? "street " : "picture ") + c.key + " = " + c.value);
-        const IniKeys scope = With(c.street ? Street("v") : Picture("v"), c.key, c.value);
+        SCOPED_TRACE(std::string(c.kind == P   ? "picture "
+                                 : c.kind == S ? "street "
+                                               : "car ") +
+                     c.key + " = " + c.value);
+        // Two bridges for two heights.
+        const IniKeys base = c.kind == P ? Picture("v")
+                             : c.kind == C
+                                 ? Car("v")
+                                 : With(Street("v"), "bridge images", "bridge.png;bridge.png");
+        const IniKeys scope = With(base, c.key, c.value);
         const std::string warned = Load({scope});
         if (c.slip.empty())
             EXPECT_EQ(warned, "");
@@ -243,6 +418,55 @@ TEST_F(PluginValues, EachKeyNamesWhatItCannotMeanAndSaysWhatIsTaken)
             EXPECT_EQ(warned, kWarning + " scope 1 (\"v\"): " + c.slip + "\n");
         EXPECT_FLOAT_EQ(static_cast<float>(ValueOf("v", c.key)), static_cast<float>(c.taken));
     }
+}
+
+// A zero byte ends a value line, and what follows it becomes a line of its
+// own: named as the file holds it, with what is read, for numbers, lists,
+// texts and the head alike.
+TEST_F(PluginValues, AZeroByteInAValueIsNamedWithWhatIsRead)
+{
+    using namespace std::string_literals;
+    ResetAll();
+    WriteBytes(dir / "f/v.ini",
+               "- title\nWerte\0x\n>\n"
+               "- plugintyp\npicture\n- structuretyp\nresidentalbuilding\n"
+               "- id1\nv\n- name\nHaus\0Hof\n- picture1\nhouse.png\n"
+               "- Size-x1\n1\n- Size-y1\n1\n- price\n-7\0after\n"
+               "- smoke handler id\n1;2\0;3\n- smoke handler x\n4;5\n"
+               "- smoke handler y\n0;0\n- smoke handler geschw\n9;9\n<\n"s);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    TPlugin::_LoadINI("f/v.ini");
+    const std::string warned = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(warned,
+              kWarning +
+                  " the head: \"title\" \"Werte\\x00x\" holds a zero byte, which ends the line "
+                  "there: only \"Werte\" is read; scope 1 (\"v\"): \"name\" \"Haus\\x00Hof\" holds "
+                  "a zero byte, which ends the line there: only \"Haus\" is read; \"price\" "
+                  "\"-7\\x00after\" holds a zero byte, which ends the line there: only \"-7\" is "
+                  "read, and that, which must be from 0 to 2147483647, is kept; \"smoke handler "
+                  "id\" \"1;2\\x00;3\" holds a zero byte, which ends the line there: only \"1;2\" "
+                  "is read\n");
+    auto p = Registered<TPicturePlugin>("v");
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->Name, "Haus");
+    EXPECT_EQ(p->price, -7);
+    EXPECT_EQ(p->smokehandlerid, (std::vector<int>{1, 2}));
+    EXPECT_EQ(p->title, "Werte");
+}
+
+// A frame count beyond 32 bits fails the scope as too many for its picture,
+// named as written, not as the number the rule wraps it to.
+TEST_F(PluginValues, AFrameCountBeyond32BitsIsNamedAsWritten)
+{
+    const std::string warned = Load({With(Picture("v"), "anim frames", "99999999999999999999")});
+    EXPECT_NE(warned.find("Plugins: the first picture \"house.png\" in " + dir / "f" +
+                          " is narrower than its 99999999999999999999 frames\n"),
+              std::string::npos)
+        << warned;
+    EXPECT_EQ(warned.find("1661992959"), std::string::npos) << warned;
+    EXPECT_EQ(Registered<TPicturePlugin>("v"), nullptr);
 }
 
 // A value that is no finite number gives what the scope without the key

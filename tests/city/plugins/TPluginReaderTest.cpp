@@ -454,6 +454,36 @@ TEST(TPluginReader, ReadSplitsLines)
     EXPECT_EQ(ReadBytes(dir, Bytes("- k\0v", 5))->GetField("k", 0, "d"), "v");
 }
 
+// A line a zero byte ends is shown as the file holds it, with what follows
+// the zero byte; the marks keep to their lines as fields are written, and a
+// line with new lines after it no longer goes on in them.
+TEST(TPluginReader, LinesEndedByZeroAreShownAsWrittenAfterEdits)
+{
+    using namespace std::string_literals;
+    auto reader = TPluginReader::FromBytes("a\0b\n>\n- k\nv\0w\n- m\nn\0<\n"s, "f.ini");
+    ASSERT_TRUE(reader);
+    const TPluginLines& lines = reader->line;
+    EXPECT_EQ(lines.Written(0), "a\0b"s);
+    EXPECT_EQ(lines.Written(4), "v\0w"s);
+    EXPECT_EQ(lines.Written(7), "n\0<"s);
+    EXPECT_EQ(lines.FileLine(8), 6u);
+    // Into the head, before the ">": the lines after it move down.
+    reader->WriteField("h", 0, "1");
+    EXPECT_EQ(lines.Written(0), "a\0b"s);
+    EXPECT_EQ(lines.Written(6), "v\0w"s);
+    EXPECT_FALSE(lines.EndedByZero(4));
+    // Into scope 1, before its "<": the value before it ends there now.
+    reader->WriteField("s", 1, "2");
+    EXPECT_EQ(lines.Written(9), "n");
+    EXPECT_EQ(lines[10], "- s");
+    // A file that ends in a zero byte, its last scope open: the new lines
+    // go at the end.
+    auto open = TPluginReader::FromBytes(">\n- k\nv\0"s, "g.ini");
+    EXPECT_EQ(open->line.Written(2), "v\0"s);
+    open->WriteField("s", 1, "2");
+    EXPECT_EQ(open->line.Written(2), "v");
+}
+
 TEST(TPluginReader, Latin1BytesRoundTrip)
 {
     TempDir dir;

@@ -88,6 +88,9 @@ TEST_F(TPluginLoad, WalkLoadsSubFolderIniFilesInListingOrder)
 
     const std::vector<std::string> wantIds = {"deep", "first", "second", "after", "inner", "z"};
     EXPECT_EQ(RegisteredIds(), wantIds);
+    // Each knows its file, for the messages about it.
+    EXPECT_EQ(TPlugin::Get("second")->file, "data/plugins/a/e_mixed.ini");
+    EXPECT_EQ(TPlugin::Get("z")->file, "data/plugins/z/z.ini");
 
     // The callback sees every ".ini" file before it is read, failures included.
     const std::vector<std::string> wantPaths = {"data/plugins/a/b/c/deep.ini",

@@ -1,7 +1,6 @@
 // The game with a standard error nobody reads (a launcher, a service
 // manager, a terminal left on hold): no line it writes may hold it, so an end
 // signal and the loss of its display still end it within a few seconds.
-#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,26 +21,6 @@ namespace {
 constexpr double kStartSeconds = 60;
 // How soon the game must end once it is asked to, or its display is gone.
 constexpr double kEndSeconds = 4;
-
-// Reads the pipe until what was read holds the text; false when it did not
-// come within the seconds. Waits on the pipe, not for time to pass.
-bool ReadUntil(int reading, const std::string& text, double seconds, std::string& read)
-{
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(int(seconds * 1000));
-    while (read.find(text) == std::string::npos) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) return false;
-        pollfd wait{reading, POLLIN, 0};
-        if (poll(&wait, 1, static_cast<int>(left.count())) <= 0) continue;
-        char bytes[4096];
-        const ssize_t n = ::read(reading, bytes, sizeof bytes);
-        if (n <= 0) return false;
-        read.append(bytes, static_cast<size_t>(n));
-    }
-    return true;
-}
 
 enum class Moment { Loading, Playing };
 enum class Ending { Signal, DisplayLost };

@@ -11,10 +11,12 @@
 #include "platform/Error.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
+#include "platform/Process.h"
 #include "platform/gui/Gui.h"
 
 int main(int argc, char** argv)
 {
+    platform::PrepareProcess();
     try {
         platform::gui::Application gui(argc, argv);
         // Named files are relative to where the user started the program,

@@ -5,9 +5,11 @@
 #include "game/TApplication.h"
 #include "platform/Files.h"
 #include "platform/Memory.h"
+#include "platform/Process.h"
 
 int main(int argc, char** argv)
 {
+    platform::PrepareProcess();
     platform::TuneMemoryForLargeBuffers();
     // Paths are relative to the folder that holds the program.
     platform::ChangeToProgramDir();

@@ -346,6 +346,32 @@ TEST(GameProcess, AMapThatCannotBeLoadedEndsTheGameWithCodeOneAndTheReason)
     }
 }
 
+// A file size limit smaller than the layout (ulimit -f): the layout written
+// at the end fails as a full disk would, instead of SIGXFSZ ending the game
+// in the middle of it; the layout there stays as it was and the game ends
+// normally.
+TEST(GameProcess, AFileSizeLimitKeepsTheOldLayoutAndEndsTheGameNormally)
+{
+    ProgramCopy folder;
+    ASSERT_TRUE(folder.ok());
+    const std::string before = ReadWholeFile(folder / "cfg/gadgets.cfg").value_or("");
+    ASSERT_GT(before.size(), 512u);
+    // Standard error is a pipe, which the limit does not reach.
+    TestPipe err;
+    ASSERT_TRUE(err.ok());
+    GameProcess game(folder, kHeadless, {"prlimit", "--fsize=512", "--"}, err.writing());
+    err.CloseWriting();
+    ASSERT_TRUE(game.started());
+    std::string read;
+    ASSERT_TRUE(ReadUntil(err.reading(), "first map frame", kStartSeconds, read)) << read;
+    game.Signal(SIGTERM);
+    ReadUntil(err.reading(), "Layout not saved", kStartSeconds, read);
+    ASSERT_TRUE(game.WaitForEnd(kStartSeconds)) << "the game did not end after the signal";
+    EXPECT_EQ(game.ExitCode(), 0) << "ended by signal " << game.TermSignal();
+    EXPECT_NE(read.find("Layout not saved to cfg/gadgets.cfg: "), std::string::npos) << read;
+    EXPECT_EQ(ReadWholeFile(folder / "cfg/gadgets.cfg").value_or(""), before);
+}
+
 // The layout written at the end goes only where a regular file or nothing
 // stands: a named pipe as cfg/gadgets.cfg, or a link there to a device,
 // stays as it was, and standard error says why the layout was not saved.

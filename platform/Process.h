@@ -1,0 +1,16 @@
+#pragma once
+
+// What a program's main function sets up before anything else.
+namespace platform {
+
+// Call it first thing in main, before anything opens a descriptor:
+// - each of the standard descriptors 0 to 2 that is closed (a program
+//   started with >&- or 2>&-) is opened on /dev/null, so that no file,
+//   socket or display connection opened later takes its number: the lines
+//   meant for the stream would go into it;
+// - SIGXFSZ is ignored for the whole process, so that a write past a file
+//   size limit (ulimit -f) fails with EFBIG, which the writer handles, where
+//   the signal would end the program in the middle of the file.
+void PrepareProcess();
+
+}  // namespace platform

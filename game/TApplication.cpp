@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <new>
 
 #include "city/config/TConfig.h"
 #include "city/map/TLayer.h"
@@ -17,11 +15,11 @@
 #include "platform/Callback.h"
 #include "platform/Clock.h"
 #include "platform/Conv.h"
-#include "platform/Error.h"
 #include "platform/Files.h"
 #include "platform/Graphics.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
+#include "platform/Process.h"
 #include "platform/Text.h"
 #include "touchkit/TCFormation.h"
 #include "touchkit/TContent.h"
@@ -475,18 +473,7 @@ int TMain::Main(const std::vector<std::string>&)
 
 int TMain::Run(const std::vector<std::string>& arguments, Body body)
 {
-    int code = -1;
-    try {
-        code = body(arguments);
-    } catch (const RuntimeError& e) {
-        WriteLine(Stream::Error, e.what(), LineKind::Error);
-    } catch (const std::bad_alloc& e) {
-        // Running out of memory ends the game with a message, not an abort.
-        // Put together without allocating.
-        char line[256];
-        std::snprintf(line, sizeof line, "Quarvale: out of memory (%s)", e.what());
-        WriteLine(Stream::Error, line, LineKind::Error);
-    }
+    const int code = RunToTheEnd("Quarvale", [&] { return body(arguments); });
     // Whatever ended the game, the display is closed here on the way out,
     // never by the exit handlers.
     CloseGraphics();

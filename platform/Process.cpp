@@ -5,6 +5,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <exception>
+#include <new>
+
+#include "platform/Error.h"
+#include "platform/Log.h"
 
 namespace platform {
 
@@ -24,6 +30,27 @@ void PrepareProcess()
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     sigaction(SIGXFSZ, &ignore, nullptr);
+}
+
+int RunToTheEnd(const char* program, const std::function<int()>& body)
+{
+    // Put together without allocating: memory may have run out.
+    char line[1024];
+    try {
+        return body();
+    } catch (const RuntimeError& e) {
+        WriteLine(Stream::Error, e.what(), LineKind::Error);
+        return -1;
+    } catch (const std::bad_alloc& e) {
+        std::snprintf(line, sizeof line, "%s: out of memory (%s)", program, e.what());
+    } catch (const std::exception& e) {
+        std::snprintf(line, sizeof line, "%s: internal error: %s", program, e.what());
+    } catch (...) {
+        std::snprintf(line, sizeof line, "%s: internal error: an exception of no known kind",
+                      program);
+    }
+    WriteLine(Stream::Error, line, LineKind::Error);
+    return -1;
 }
 
 }  // namespace platform

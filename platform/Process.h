@@ -1,6 +1,9 @@
 #pragma once
 
-// What a program's main function sets up before anything else.
+#include <functional>
+
+// What a program's main function sets up before anything else, and how it
+// ends whatever leaves its body.
 namespace platform {
 
 // Call it first thing in main, before anything opens a descriptor:
@@ -12,5 +15,12 @@ namespace platform {
 //   size limit (ulimit -f) fails with EFBIG, which the writer handles, where
 //   the signal would end the program in the middle of the file.
 void PrepareProcess();
+
+// Runs the program's body and returns its exit code. An exception that
+// leaves the body ends the program with one line on standard error (escaped
+// as every line is) and exit code 255: a misuse error (RuntimeError) with
+// its message, running out of memory as such, and any other with its text.
+// program names the program in these lines ("Quarvale").
+int RunToTheEnd(const char* program, const std::function<int()>& body);
 
 }  // namespace platform

@@ -473,7 +473,10 @@ int TMain::Main(const std::vector<std::string>&)
 
 int TMain::Run(const std::vector<std::string>& arguments, Body body)
 {
-    const int code = RunToTheEnd("Quarvale", [&] { return body(arguments); });
+    int code = RunToTheEnd("Quarvale", [&] { return body(arguments); });
+    // A thread or timer that could not start ended the game as a close
+    // request does (it was named then): the game failed all the same.
+    if (code == 0 && StartFailed()) code = 1;
     // Whatever ended the game, the display is closed here on the way out,
     // never by the exit handlers.
     CloseGraphics();

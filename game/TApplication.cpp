@@ -57,7 +57,9 @@ int TMenu::run()
     // 1, not 0, so whoever started it can tell.
     int code = 0;
     if (!game && !EndRequested()) {
-        PrintLine("Error, Game could not be loaded!");
+        // An error line: should standard output not take it now, it is
+        // kept and given at the end, the last words a reader gets there.
+        WriteLine(Stream::Output, "Error, Game could not be loaded!", LineKind::Error);
         LogError("The map " + map + " cannot be loaded: " + why);
         code = 1;
     } else if (game) {

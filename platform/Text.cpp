@@ -352,6 +352,12 @@ EscapeStep EscapeControlsInto(std::string_view text, char* out, size_t room)
         if (length == 0) {
             length = 1;
             code = static_cast<unsigned char>(text[step.read]);
+        } else if (code == '\\') {
+            if (room - step.written < 2) break;
+            out[step.written++] = '\\';
+            out[step.written++] = '\\';
+            ++step.read;
+            continue;
         } else if (!(code < 0x20 || (code >= 0x7F && code <= 0x9F))) {
             if (room - step.written < length) break;
             for (size_t k = 0; k < length; ++k) out[step.written++] = text[step.read++];

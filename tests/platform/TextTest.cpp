@@ -247,8 +247,9 @@ TEST(Text, FileLinesReadInPiecesAreTheLinesOfTheWhole)
     }
 }
 
-// Control characters and bytes that are no UTF-8 are shown by their code;
-// everything else, backslashes included, as it stands.
+// Control characters and bytes that are no UTF-8 are shown by their code and
+// a backslash as two, so that no text looks like an escape; everything else
+// as it stands.
 TEST(Text, EscapeControlsShowsEachControlByItsCode)
 {
     using namespace std::string_literals;
@@ -280,7 +281,8 @@ TEST(Text, EscapeControlsShowsEachControlByItsCode)
         {"a surrogate", "\xed\xa0\x80", "\\xed\\xa0\\x80"},
         {"a character cut at the end", "ab\xe2\x82", "ab\\xe2\\x82"},
         {"beyond U+10FFFF", "\xf4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"},
-        {"backslashes", "C:\\x1b\\n", "C:\\x1b\\n"},
+        {"backslashes", "C:\\x1b\\n", "C:\\\\x1b\\\\n"},
+        {"ESC and the four characters that name it", "\x1b \\x1b", "\\x1b \\\\x1b"},
         {"empty", "", ""},
     };
     for (const auto& c : cases) {

@@ -534,8 +534,9 @@ struct Sent {
 
 // Writes what the stream takes of the line by the deadline, escaped, in
 // pieces of at most PIPE_BUF bytes: a line that is no longer escaped goes
-// in one call, as ever.
-Sent WriteBy(int stream, Line line, int64_t deadline)
+// in one call, as ever. The line is read to where it stopped (its text and
+// CopyText stay as they were), not copied first.
+Sent WriteBy(int stream, Line& line, int64_t deadline)
 {
     Target target(stream);
     char piece[PIPE_BUF];
@@ -712,7 +713,7 @@ Owed GiveOwed(Stream which, const Line* line, bool error, int64_t deadline)
 // The one writer: the line goes to the stream, after what the stream still
 // owes its reader (the end of a line cut short, the number dropped, the last
 // error line dropped). error: the line says why something failed.
-void Put(Stream which, const Line& line, bool error)
+void Put(Stream which, Line& line, bool error)
 {
     // A stream that owes its reader has dropped a line since it last took
     // one whole: it waits for none until it takes one again, so a stream

@@ -1,7 +1,8 @@
-// Lines written to a pipe that a thread of its own reads: through the
-// programs' one writer (which never waits long for the stream and never dies
-// of a reader gone) against a plain write of the same bytes. The writer is
-// to cost at most twice the plain write: the "ratio" of the first figure.
+// Lines written to a pipe that a thread of its own reads, and to a regular
+// file: through the programs' one writer (which never waits long for the
+// stream and never dies of a reader gone) against a plain write of the same
+// bytes. The writer is to cost at most twice the plain write to a pipe: the
+// "ratio" of the pipe's figure.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -107,8 +108,79 @@ void BM_WriteLineAgainstPlainWrite(benchmark::State& state)
     state.counters["ratio"] = writerNs / plainNs;
 }
 
+// Standard error made a regular file of its own for the benchmark's run (a
+// log kept by whoever started the program); the old one comes back with the
+// object.
+class FileAsStderr {
+public:
+    FileAsStderr()
+    {
+        char path[] = "/tmp/qvloglinesXXXXXX";
+        file_ = mkstemp(path);
+        if (file_ < 0) return;
+        unlink(path);
+        saved_ = dup(STDERR_FILENO);
+        dup2(file_, STDERR_FILENO);
+    }
+    ~FileAsStderr()
+    {
+        if (file_ < 0) return;
+        dup2(saved_, STDERR_FILENO);
+        close(saved_);
+        close(file_);
+    }
+    bool ok() const { return file_ >= 0; }
+    // Empties the file, so that every turn writes the same pages anew.
+    void Empty()
+    {
+        [[maybe_unused]] const int cut = ftruncate(file_, 0);
+        lseek(file_, 0, SEEK_SET);
+    }
+
+private:
+    int file_ = -1;
+    int saved_ = -1;
+};
+
+// 100,000 lines to a regular file through the writer, a line of the
+// common kind with nothing to escape, against plain writes of the same
+// bytes: milliseconds for all of them, each, in turns.
+void BM_FileWriteLineAgainstPlainWrite(benchmark::State& state)
+{
+    FileAsStderr file;
+    if (!file.ok()) state.SkipWithError("no file");
+    const std::string line = kText + "\n";
+    using Clock = std::chrono::steady_clock;
+    Clock::duration plain{};
+    Clock::duration writer{};
+    constexpr int kLines = 100000;
+    for (auto _ : state) {
+        file.Empty();
+        auto start = Clock::now();
+        for (int i = 0; i < kLines; ++i) {
+            const ssize_t n = write(STDERR_FILENO, line.data(), line.size());
+            benchmark::DoNotOptimize(n);
+        }
+        plain += Clock::now() - start;
+        file.Empty();
+        start = Clock::now();
+        for (int i = 0; i < kLines; ++i) platform::WriteLine(platform::Stream::Error, kText);
+        writer += Clock::now() - start;
+    }
+    const double turns = static_cast<double>(state.iterations());
+    const double plainMs = std::chrono::duration<double, std::milli>(plain).count() / turns;
+    const double writerMs = std::chrono::duration<double, std::milli>(writer).count() / turns;
+    state.counters["plain_ms"] = plainMs;
+    state.counters["writer_ms"] = writerMs;
+    state.counters["ratio"] = writerMs / plainMs;
+}
+
 }  // namespace
 
+BENCHMARK(BM_FileWriteLineAgainstPlainWrite)
+    ->Name("file/100000_write_lines_against_plain_writes")
+    ->Iterations(3)
+    ->Repetitions(5);
 BENCHMARK(BM_WriteLineAgainstPlainWrite)
     ->Name("pipe/write_line_against_plain_write")
     ->Iterations(100)

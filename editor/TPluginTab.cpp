@@ -212,22 +212,24 @@ std::string LossForUser(const Loss& loss)
     return "";
 }
 
+// The same for the terminal, where the writer shows a tab by its code, as it
+// shows every control character.
 std::string LossForLog(const Loss& loss)
 {
     using platform::Join;
     const std::string scope = Join({"scope ", platform::IntToText(loss.scope)});
     switch (loss.kind) {
         case Loss::Kind::Key:
-            return Join({"key line \"", Shown(loss.text, "\\t"), "\" in ",
+            return Join({"key line \"", Shown(loss.text, "\t"), "\" in ",
                          loss.scope == 0 ? std::string("the head") : scope});
         case Loss::Kind::UndefinedType:
-            return Join({scope, " (plugin type \"", Shown(loss.text, "\\t"), "\" is not defined)"});
+            return Join({scope, " (plugin type \"", Shown(loss.text, "\t"), "\" is not defined)"});
         case Loss::Kind::BadNesting:
             return Join({"all ", platform::IntToText(loss.scope),
                          " scopes (\">\" and \"<\" are badly nested)"});
         case Loss::Kind::Text:
-            return Join({"text \"", Shown(loss.text, "\\t"), "\" on line ",
-                         platform::IntToText(loss.line)});
+            return Join(
+                {"text \"", Shown(loss.text, "\t"), "\" on line ", platform::IntToText(loss.line)});
         case Loss::Kind::StrayMarker:
             return Join({"\"<\" on line ", platform::IntToText(loss.line), " (closes no scope)"});
     }

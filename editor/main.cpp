@@ -8,14 +8,14 @@
 #include <vector>
 
 #include "editor/TApplet.h"
-#include "platform/Error.h"
 #include "platform/Files.h"
-#include "platform/Log.h"
+#include "platform/Process.h"
 #include "platform/gui/Gui.h"
 
 int main(int argc, char** argv)
 {
-    try {
+    platform::PrepareProcess();
+    return platform::RunToTheEnd("Orvendel", [&] {
         platform::gui::Application gui(argc, argv);
         // Named files are relative to where the user started the program,
         // not to the program's folder that becomes the working directory.
@@ -34,8 +34,5 @@ int main(int argc, char** argv)
         if (!app) return 1;
         app->Main();
         return 0;
-    } catch (const platform::RuntimeError& error) {
-        platform::WriteLine(platform::Stream::Error, error.what(), platform::LineKind::Error);
-        return -1;
-    }
+    });
 }

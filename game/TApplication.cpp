@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <new>
 
 #include "city/config/TConfig.h"
 #include "city/map/TLayer.h"
@@ -17,11 +15,11 @@
 #include "platform/Callback.h"
 #include "platform/Clock.h"
 #include "platform/Conv.h"
-#include "platform/Error.h"
 #include "platform/Files.h"
 #include "platform/Graphics.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
+#include "platform/Process.h"
 #include "platform/Text.h"
 #include "touchkit/TCFormation.h"
 #include "touchkit/TContent.h"
@@ -59,7 +57,9 @@ int TMenu::run()
     // 1, not 0, so whoever started it can tell.
     int code = 0;
     if (!game && !EndRequested()) {
-        PrintLine("Error, Game could not be loaded!");
+        // An error line: should standard output not take it now, it is
+        // kept and given at the end, the last words a reader gets there.
+        WriteLine(Stream::Output, "Error, Game could not be loaded!", LineKind::Error);
         LogError("The map " + map + " cannot be loaded: " + why);
         code = 1;
     } else if (game) {
@@ -475,18 +475,10 @@ int TMain::Main(const std::vector<std::string>&)
 
 int TMain::Run(const std::vector<std::string>& arguments, Body body)
 {
-    int code = -1;
-    try {
-        code = body(arguments);
-    } catch (const RuntimeError& e) {
-        WriteLine(Stream::Error, e.what(), LineKind::Error);
-    } catch (const std::bad_alloc& e) {
-        // Running out of memory ends the game with a message, not an abort.
-        // Put together without allocating.
-        char line[256];
-        std::snprintf(line, sizeof line, "Quarvale: out of memory (%s)", e.what());
-        WriteLine(Stream::Error, line, LineKind::Error);
-    }
+    int code = RunToTheEnd("Quarvale", [&] { return body(arguments); });
+    // A thread or timer that could not start ended the game as a close
+    // request does (it was named then): the game failed all the same.
+    if (code == 0 && StartFailed()) code = 1;
     // Whatever ended the game, the display is closed here on the way out,
     // never by the exit handlers.
     CloseGraphics();

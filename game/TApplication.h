@@ -125,7 +125,9 @@ public:
     // Runs the program; the arguments are ignored. Returns the exit code.
     static int Main(const std::vector<std::string>& arguments);
     // The process entry around Main: an uncaught misuse error ends the program
-    // with its message on standard error and exit code -1.
+    // with its message on standard error and exit code -1, as any exception
+    // does with a line of its own (platform::RunToTheEnd); a thread or timer
+    // that could not start, with exit code 1.
     using Body = int (*)(const std::vector<std::string>& arguments);
     static int Run(const std::vector<std::string>& arguments, Body body = &TMain::Main);
 };

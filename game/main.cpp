@@ -5,11 +5,15 @@
 #include "game/TApplication.h"
 #include "platform/Files.h"
 #include "platform/Memory.h"
+#include "platform/Process.h"
 
 int main(int argc, char** argv)
 {
+    platform::PrepareProcess();
     platform::TuneMemoryForLargeBuffers();
-    // Paths are relative to the folder that holds the program.
-    platform::ChangeToProgramDir();
-    return TMain::Run(std::vector<std::string>(argv + 1, argv + argc));
+    return platform::RunToTheEnd("Quarvale", [&] {
+        // Paths are relative to the folder that holds the program.
+        platform::ChangeToProgramDir();
+        return TMain::Run(std::vector<std::string>(argv + 1, argv + argc));
+    });
 }

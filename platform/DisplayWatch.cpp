@@ -38,6 +38,7 @@
 #include <cstring>
 #include <exception>
 #include <string>
+#include <system_error>
 #include <thread>
 
 #include "platform/AtomicValue.h"
@@ -391,16 +392,25 @@ void Tell(int connection)
     }
 }
 
-// Starts the watch thread once; false when it cannot run.
+// Starts the watch thread once; false, and the program ends (CannotStart),
+// when it cannot run.
 bool StartWatch()
 {
     Watch& w = W();
     if (w.thread.joinable()) return true;
     if (w.told < 0) w.told = eventfd(0, EFD_CLOEXEC);
     if (w.heard < 0) w.heard = eventfd(0, EFD_CLOEXEC);
-    if (w.told < 0 || w.heard < 0) return false;
-    detail::EndSignalsBlocked blocked;
-    w.thread = std::thread(WatchThread);
+    if (w.told < 0 || w.heard < 0) {
+        detail::CannotStart("thread that watches the display", strerrordesc_np(errno));
+        return false;
+    }
+    try {
+        detail::EndSignalsBlocked blocked;
+        w.thread = std::thread(WatchThread);
+    } catch (const std::system_error& e) {
+        detail::CannotStart("thread that watches the display", e.code().message());
+        return false;
+    }
     return true;
 }
 

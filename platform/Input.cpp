@@ -72,6 +72,8 @@ PumpState& Pump()
 std::atomic<bool> endSignalPending{false};  // not yet turned into a close request
 std::atomic<bool> endSignalled{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
+// A thread or timer could not start (CannotStart); main thread only.
+bool startFailed = false;
 
 constexpr int kEndSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
@@ -584,7 +586,12 @@ bool EndRequested()
         detail::EndTakenUp();
         return true;
     }
-    return DisplayLost();
+    return DisplayLost() || startFailed;
+}
+
+bool StartFailed()
+{
+    return startFailed;
 }
 
 void ResetInput()
@@ -593,12 +600,13 @@ void ResetInput()
     Pump() = PumpState{};
     endSignalPending = false;
     endSignalled = false;
+    startFailed = false;
     detail::ForgetEndRequest();
 }
 
 namespace detail {
 
-bool StartSdl(uint32_t flags)
+bool StartSdl(uint32_t flags, std::string* why)
 {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     RouteSdlLog();
@@ -611,11 +619,25 @@ bool StartSdl(uint32_t flags)
         started = SDL_InitSubSystem(flags) == 0;
     }
     if (!started) {
-        LogError(std::string("SDL could not start: ") + SDL_GetError());
+        if (why)
+            *why = SDL_GetError();
+        else
+            LogError(std::string("SDL could not start: ") + SDL_GetError());
         return false;
     }
     if (flags & SDL_INIT_EVENTS) CatchEndSignals();
     return true;
+}
+
+void CannotStart(std::string_view what, std::string_view why)
+{
+    if (startFailed) return;
+    startFailed = true;
+    LogError(std::string("the ") + std::string(what) + " could not start (" + std::string(why) +
+             "); the program ends");
+    // Ended as by a close request: the loading stops (EndRequested), a game
+    // that plays ends at its next frame and saves its layout.
+    Post(EVENT_APPTERMINATE, 0);
 }
 
 EndSignalsBlocked::EndSignalsBlocked()

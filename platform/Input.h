@@ -40,11 +40,17 @@ int PendingChars();
 // 1 when a close request arrived since the last read.
 int AppTerminate();
 // True once the program was asked to end by a signal (SIGTERM, SIGINT,
-// SIGHUP) or lost its display. Neither pumps nor resets: long work before
-// the first frame checks it between steps and stops early. This or a pump
-// takes an end signal up; one not taken up within 3 s, or whose end the
-// window system then holds, ends the process with exit code 0 and a line.
+// SIGHUP), lost its display or could not start a thread or timer it needs
+// (StartFailed). Neither pumps nor resets: long work before the first frame
+// checks it between steps and stops early. This or a pump takes an end
+// signal up; one not taken up within 3 s, or whose end the window system
+// then holds, ends the process with exit code 0 and a line.
 bool EndRequested();
+// True once a thread or timer of the platform could not start (the timer
+// thread, the thread that watches the display): a program without it would
+// run on half started, its time frozen. One line named it, and the program
+// was asked to end as by a close request; it fails (exit code 1).
+bool StartFailed();
 void FlushKeys();
 void FlushMouse();
 

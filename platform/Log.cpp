@@ -84,6 +84,11 @@ class Line {
 public:
     void Add(std::string_view text) { Push(text, false); }
     void AddOwn(std::string_view bytes) { Push(bytes, true); }
+    // The other line's bytes after these (none of it written yet).
+    void Append(const Line& other)
+    {
+        for (int i = 0; i < other.count_; ++i) Push(other.pieces_[i].bytes, other.pieces_[i].own);
+    }
 
     // The next bytes of the line into out, whole characters and escapes
     // only; how many, 0 at its end.
@@ -150,7 +155,9 @@ private:
         if (!bytes.empty() && count_ < kMost) pieces_[count_++] = {bytes, own};
     }
 
-    static constexpr int kMost = 16;
+    // The most a line has (WriteCrLfLines: 15), and what its stream owes
+    // in front of it (3).
+    static constexpr int kMost = 20;
     Piece pieces_[kMost];
     int count_ = 0;
     int at_ = 0;
@@ -527,8 +534,9 @@ struct Sent {
 
 // Writes what the stream takes of the line by the deadline, escaped, in
 // pieces of at most PIPE_BUF bytes: a line that is no longer escaped goes
-// in one call, as ever.
-Sent WriteBy(int stream, Line line, int64_t deadline)
+// in one call, as ever. The line is read to where it stopped (its text and
+// CopyText stay as they were), not copied first.
+Sent WriteBy(int stream, Line& line, int64_t deadline)
 {
     Target target(stream);
     char piece[PIPE_BUF];
@@ -626,15 +634,31 @@ void Drop(Stream which, const Line& line, bool error, bool cutShort)
     ++losses.dropped;
 }
 
+// How many bytes the text takes once escaped.
+size_t EscapedSize(std::string_view text)
+{
+    char scratch[256];
+    size_t size = 0;
+    while (!text.empty()) {
+        const EscapeStep step = EscapeControlsInto(text, scratch, sizeof scratch);
+        size += step.written;
+        text.remove_prefix(step.read);
+    }
+    return size;
+}
+
 enum class Owed { Nothing, Given, StillStuck };
 
-// Gives the stream, by the deadline, what it owes its reader: the end of a
-// line cut short, the line that names how many were dropped, and the last
-// error line among them. Still stuck, the stream keeps owing what did not go.
-Owed GiveOwed(Stream which, int64_t deadline)
+// Gives the stream, by the deadline, what it owes its reader (the end of a
+// line cut short, the line that names how many were dropped, the last error
+// line among them), and the line after it when there is one, all in the
+// same calls: into a pipe a line of up to PIPE_BUF bytes goes whole with
+// what stands in front of it, or nothing does, so a stream nobody reads
+// gets no count line without a line of the program's own. Whatever did not
+// go is owed again, the line among the dropped.
+Owed GiveOwed(Stream which, const Line* line, bool error, int64_t deadline)
 {
     StreamLosses& losses = LossesOf(which);
-    const int stream = Descriptor(which);
     const bool cut = losses.cut.exchange(false);
     const uint32_t dropped = losses.dropped.exchange(0);
     KeptLine kept(losses);
@@ -644,59 +668,61 @@ Owed GiveOwed(Stream which, int64_t deadline)
     char owed[160];
     size_t size = 0;
     if (cut) owed[size++] = '\n';
+    const size_t lineEnded = size;
     if (named > 0 && Wanted(LogLevel::Warning))
         size += DroppedLine(owed + size, sizeof owed - size, named,
                             which == Stream::Output ? "standard output" : "standard error");
-    if (size == 0 && !keptOne) return Owed::Nothing;
-    if (size > 0) {
-        Line bytes;
-        bytes.AddOwn({owed, size});
-        const Sent sent = WriteBy(stream, bytes, deadline);
-        if (!sent.whole) {
-            // What went of these bytes is a line cut short.
-            losses.dropped += dropped;
-            if (cut || sent.bytes > 0) losses.cut = true;
-            return Owed::StillStuck;
-        }
-    }
+    if (size == 0 && !keptOne && !line) return Owed::Nothing;
+    Line all;
+    all.AddOwn({owed, size});
     if (keptOne) {
-        Line line;
-        line.Add(kept.Text());
-        line.AddOwn("\n");
-        const Sent sent = WriteBy(stream, line, deadline);
-        if (!sent.whole) {
-            ++losses.dropped;
-            // Part of it went: it is lost with the rest, and its end owed.
-            if (sent.bytes > 0) {
-                losses.cut = true;
-                kept.Forget();
-            }
-            return Owed::StillStuck;
-        }
+        all.Add(kept.Text());
+        all.AddOwn("\n");
+    }
+    // Where each part ends in what is written.
+    const size_t countEnd = size;
+    const size_t keptEnd = keptOne ? countEnd + EscapedSize(kept.Text()) + 1 : countEnd;
+    if (line) all.Append(*line);
+    const Sent sent = WriteBy(Descriptor(which), all, deadline);
+    const size_t went = sent.bytes;
+    if (sent.whole) {
+        kept.Forget();
+        return Owed::Given;
+    }
+    uint32_t owedAgain = 0;
+    if (went < countEnd) owedAgain += named;
+    if (keptOne && went < keptEnd) {
+        ++owedAgain;
+        // Part of it went: it is lost with the rest.
+        if (went > countEnd) kept.Forget();
+    } else if (keptOne) {
         kept.Forget();
     }
-    return Owed::Given;
+    if (line) {
+        ++owedAgain;
+        if (error && went <= keptEnd) kept.Keep(*line);
+    }
+    losses.dropped += owedAgain;
+    // What went ends inside a line unless it stopped where one ended.
+    const bool atLineEnd =
+        went == 0 ? !cut : went == lineEnded || went == countEnd || went == keptEnd;
+    if (!atLineEnd) losses.cut = true;
+    return Owed::StillStuck;
 }
 
 // The one writer: the line goes to the stream, after what the stream still
 // owes its reader (the end of a line cut short, the number dropped, the last
 // error line dropped). error: the line says why something failed.
-void Put(Stream which, const Line& line, bool error)
+void Put(Stream which, Line& line, bool error)
 {
-    // A stuck stream gets no wait: only what it takes at once.
-    int64_t deadline = MonotonicMillis();
+    // A stream that owes its reader has dropped a line since it last took
+    // one whole: it waits for none until it takes one again, so a stream
+    // nobody reads costs one wait, however long the lines.
     if (Owes(LossesOf(which))) {
-        const Owed owed = GiveOwed(which, deadline);
-        if (owed == Owed::StillStuck) {
-            Drop(which, line, error, false);
-            return;
-        }
-        // The stream takes lines again: this one gets the whole wait.
-        if (owed == Owed::Given) deadline += kLineWaitMillis;
-    } else {
-        deadline += kLineWaitMillis;
+        GiveOwed(which, &line, error, MonotonicMillis());
+        return;
     }
-    const Sent sent = WriteBy(Descriptor(which), line, deadline);
+    const Sent sent = WriteBy(Descriptor(which), line, MonotonicMillis() + kLineWaitMillis);
     if (!sent.whole) Drop(which, line, error, sent.bytes > 0);
 }
 
@@ -768,7 +794,9 @@ void GiveOwedLines(int64_t until)
     int refusals[2] = {0, 0};
     for (;;) {
         for (int i = 0; i < 2; ++i)
-            if (owing[i]) owing[i] = GiveOwed(streams[i], MonotonicMillis()) == Owed::StillStuck;
+            if (owing[i])
+                owing[i] =
+                    GiveOwed(streams[i], nullptr, false, MonotonicMillis()) == Owed::StillStuck;
         const int64_t left = deadline - MonotonicMillis();
         if ((!owing[0] && !owing[1]) || left <= 0) return;
         // Both streams wait together: one whose reader comes late is not

@@ -35,13 +35,16 @@
 // So a line to a pipe is one call into the kernel. A line that cannot go
 // whole in time is dropped; one cut short is ended by a line end before the
 // stream's next bytes, so it never runs into the next line. After a drop the
-// stream is taken as stuck: later lines go only where it takes them at once,
-// so a thousand lines do not cost a thousand waits. The first line it takes
-// again is preceded by one that names how many were dropped, and by the last
-// error line among them, which is kept: most often it says why the program
-// fails. A program that ends while a stream owes these gives it one last,
-// short wait for them (GiveOwedLines). Nothing here takes a lock or
-// allocates, so that any thread and what ends the program may write.
+// stream is taken as stuck until it takes a whole line again: later lines go
+// only where it takes them at once, so a thousand lines, however long, do
+// not cost a thousand waits. In front of the line it takes go, in the same
+// calls, a line that names how many were dropped and the last error line
+// among them, which is kept: most often it says why the program fails. Into
+// a pipe a line of up to PIPE_BUF bytes goes whole with them or not at all,
+// so a stream nobody reads gets no count line until it takes lines again.
+// A program that ends while a stream owes these gives it one last, short
+// wait for them (GiveOwedLines). Nothing here takes a lock or allocates, so
+// that any thread and what ends the program may write.
 namespace platform {
 
 enum class LogLevel { Debug = 0, Info = 1, Warning = 2, Error = 3, Off = 4 };

@@ -4,13 +4,19 @@
 #include <signal.h>
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 // Internal glue between the platform's modules on SDL; not for code outside platform/.
 namespace platform::detail {
 
-// SDL sub-systems, counted by SDL itself; false (and a logged reason) when one
-// cannot start.
-bool StartSdl(uint32_t flags);
+// SDL sub-systems, counted by SDL itself; false when one cannot start, with
+// the reason in why, or logged when why is none.
+bool StartSdl(uint32_t flags, std::string* why = nullptr);
+// A thread or timer the program needs could not start (what: "timer
+// thread"): the first such failure is named in a line and ends the program
+// (StartFailed); main thread.
+void CannotStart(std::string_view what, std::string_view why);
 void StopSdl(uint32_t flags);
 // SDL's log lines go to standard error through the one writer of
 // platform/Log.h (SdlLog.cpp).

@@ -1,6 +1,8 @@
 #include "platform/Text.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <optional>
 
@@ -329,19 +331,60 @@ std::u16string ToUtf16(std::string_view utf8)
     }
     return out;
 }
+
+bool IsPlainAscii(char c)
+{
+    return c >= 0x20 && c < 0x7F && c != '\\';
+}
+
+// Whether each of the eight bytes is plain ASCII, looked at all at once:
+// none below 0x20, none above 0x7E, none a backslash.
+bool AllPlainAscii(uint64_t bytes)
+{
+    constexpr uint64_t kOnes = 0x0101010101010101;
+    constexpr uint64_t kHighs = 0x8080808080808080;
+    const uint64_t below = (bytes - kOnes * 0x20) & ~bytes & kHighs;
+    const uint64_t above = ((bytes + kOnes * (0x7F - 0x7E)) | bytes) & kHighs;
+    const uint64_t other = bytes ^ (kOnes * '\\');
+    const uint64_t backslash = (other - kOnes) & ~other & kHighs;
+    return (below | above | backslash) == 0;
+}
+
 }  // namespace
 
 EscapeStep EscapeControlsInto(std::string_view text, char* out, size_t room)
 {
     static const char kHex[] = "0123456789abcdef";
     EscapeStep step;
-    while (step.read < text.size()) {
+    while (step.read < text.size() && step.written < room) {
+        // Printable ASCII, nearly every byte of a line, goes as it stands:
+        // a run of it is found eight bytes at a time and copied at once, not
+        // decoded a character at a time.
+        const size_t most = step.read + std::min(text.size() - step.read, room - step.written);
+        size_t plain = step.read;
+        for (uint64_t eight = 0; plain + 8 <= most; plain += 8) {
+            std::memcpy(&eight, text.data() + plain, 8);
+            if (!AllPlainAscii(eight)) break;
+        }
+        while (plain < most && IsPlainAscii(text[plain])) ++plain;
+        if (plain > step.read) {
+            std::memcpy(out + step.written, text.data() + step.read, plain - step.read);
+            step.written += plain - step.read;
+            step.read = plain;
+            continue;
+        }
         char32_t code = 0;
         size_t length = DecodeAt(text, step.read, &code);
         // A byte that starts no character is shown by its own code.
         if (length == 0) {
             length = 1;
             code = static_cast<unsigned char>(text[step.read]);
+        } else if (code == '\\') {
+            if (room - step.written < 2) break;
+            out[step.written++] = '\\';
+            out[step.written++] = '\\';
+            ++step.read;
+            continue;
         } else if (!(code < 0x20 || (code >= 0x7F && code <= 0x9F))) {
             if (room - step.written < length) break;
             for (size_t k = 0; k < length; ++k) out[step.written++] = text[step.read++];

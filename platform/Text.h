@@ -95,8 +95,9 @@ std::optional<FileText> DecodeFileLinesStepwise(
 // 0x20), DEL (0x7F) and C1 (U+0080 to U+009F, in UTF-8 two bytes), and so
 // does each byte that is no part of a well-formed UTF-8 character (a
 // terminal of 8-bit characters takes 0x9B for a control, and so may one that
-// decodes leniently). Everything else, backslashes among it, stays as it is,
-// so text without such bytes is shown unchanged.
+// decodes leniently). A backslash becomes two, so that the four characters
+// "\x1b" in a name never look like an escaped ESC. Everything else stays as
+// it is, so text without such bytes is shown unchanged.
 std::string EscapeControls(std::string_view text);
 // The same into a buffer, without allocating (any thread or a signal's
 // handler may call it): as much of text as fits whole into room bytes, a

@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -142,12 +143,18 @@ std::shared_ptr<Timer> Timer::Create(double hz, bool emitEvents)
 
 void Timer::StartThread()
 {
+    // SDL's timer thread, started once here, leaves the end signals to the
+    // main thread. Without it no timer ticks: the program cannot go on.
+    static bool sdlTried = false;
     static bool sdlStarted = false;
-    if (!sdlStarted) {
-        // SDL's timer thread, started here, leaves the end signals to the
-        // main thread.
-        detail::EndSignalsBlocked blocked;
-        sdlStarted = detail::StartSdl(SDL_INIT_TIMER);
+    if (!sdlTried) {
+        sdlTried = true;
+        std::string why;
+        {
+            detail::EndSignalsBlocked blocked;
+            sdlStarted = detail::StartSdl(SDL_INIT_TIMER, &why);
+        }
+        if (!sdlStarted) detail::CannotStart("timer thread", why);
     }
     Uint32 delay = 0;
     {
@@ -173,7 +180,10 @@ void Timer::StartThread()
                                        reinterpret_cast<void*>(static_cast<intptr_t>(impl_->id)));
     }
     // Without its thread the timer never ticks, and a wait for it returns at once.
-    if (impl_->sdlTimer == 0) Stop();
+    if (impl_->sdlTimer == 0) {
+        if (sdlStarted) detail::CannotStart("timer", SDL_GetError());
+        Stop();
+    }
 }
 
 Timer::~Timer()

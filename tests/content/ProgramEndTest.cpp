@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/Files.h"
+#include "platform/Text.h"
 #include "tests/city/TempDir.h"
 #include "tests/content/TopLevelWindows.h"
 #include "tests/game/GameProcess.h"
@@ -68,6 +69,89 @@ TEST(ProgramFolder, ItsProgramsStartedByHandEndCleanlyWhenTheirWindowIsClosed)
         ASSERT_TRUE(program.WaitForEnd(kSeconds)) << "it did not end when its window was closed";
         EXPECT_EQ(program.ExitCode(), 0) << program.Stderr();
         EXPECT_EQ(program.Stderr().find("LeakSanitizer"), std::string::npos) << program.Stderr();
+    }
+}
+
+// Started with standard output, standard error or both closed (>&-, 2>&-),
+// the programs find /dev/null there, so that no connection they open takes
+// those numbers (the game's lines once went into its display's connection,
+// which never drew again), and run and end as ever: once it stands, a
+// program ends when its window is closed, the game after it saved its
+// layout; the game without its map ends at once, with code 1 and its line
+// on the stream that is open.
+TEST(ProgramFolder, ItsProgramsStartedWithClosedStreamsRunAndEndAsEver)
+{
+    ProgramCopy game;
+    ASSERT_TRUE(game.ok());
+    const std::string map = game / "data/maps/128/001r.png";
+    const std::string hidden = game / "map.png";
+    const std::string editor = std::string(QV_BIN_DIR) + "/orvendel";
+    struct Case {
+        std::string program;
+        bool stands;         // the game has its map
+        const char* closes;  // the shell's redirections
+        bool output, error;  // which of the two it closes
+    };
+    std::vector<Case> cases;
+    for (bool stands : {true, false}) {
+        cases.push_back({game / "quarvale", stands, ">&-", true, false});
+        cases.push_back({game / "quarvale", stands, "2>&-", false, true});
+        cases.push_back({game / "quarvale", stands, ">&- 2>&-", true, true});
+    }
+    if (platform::FileType(editor) == platform::FILETYPE_FILE) {
+        cases.push_back({editor, true, ">&-", true, false});
+        cases.push_back({editor, true, "2>&-", false, true});
+        cases.push_back({editor, true, ">&- 2>&-", true, true});
+    }
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    for (const Case& c : cases) {
+        const bool isGame = c.program != editor;
+        SCOPED_TRACE((isGame ? c.stands ? "game" : "game without its map" : "editor") +
+                     std::string(", ") + c.closes);
+        std::remove((game / "cfg/gadgets.cfg").c_str());
+        if (!c.stands) {
+            ASSERT_EQ(std::rename(map.c_str(), hidden.c_str()), 0);
+        }
+        XServer server;
+        ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+        GameProcess program(
+            c.program, game.path(),
+            {{"DISPLAY", server.display()},
+             {"WAYLAND_DISPLAY", std::nullopt},
+             {"SDL_VIDEODRIVER", "x11"},
+             {"QT_QPA_PLATFORM", "xcb"},
+             {"ASAN_OPTIONS", std::string(sanitizer ? sanitizer : "") + ":detect_leaks=0"}},
+            {"sh", "-c", std::string("exec \"$0\" ") + c.closes});
+        ASSERT_TRUE(program.started());
+        if (c.stands) {
+            ASSERT_TRUE(program.WaitFor(
+                [&] { return top_level_windows::Shown(server.display()) > 0; }, kSeconds))
+                << "it never showed its window: " << program.Stderr();
+            for (int fd : {1, 2}) {
+                if (!(fd == 1 ? c.output : c.error)) continue;
+                std::error_code error;
+                const std::filesystem::path link =
+                    "/proc/" + std::to_string(program.pid()) + "/fd/" + std::to_string(fd);
+                EXPECT_EQ(std::filesystem::read_symlink(link, error).string(), "/dev/null") << fd;
+            }
+            ASSERT_GT(top_level_windows::AskToClose(server.display()), 0);
+        }
+        const bool ended = program.WaitForEnd(kSeconds);
+        if (!c.stands) {
+            ASSERT_EQ(std::rename(hidden.c_str(), map.c_str()), 0);
+        }
+        ASSERT_TRUE(ended) << "it still runs";
+        EXPECT_EQ(program.ExitCode(), c.stands ? 0 : 1)
+            << "ended by signal " << program.TermSignal();
+        const std::string layout = platform::ReadWholeFile(game / "cfg/gadgets.cfg").value_or("");
+        EXPECT_EQ(platform::SplitFileLines(layout).size(), isGame && c.stands ? 60u : 0u);
+        if (!c.stands && !c.output) {
+            EXPECT_EQ(program.Stdout(), "Error, Game could not be loaded!\n");
+        }
+        if (!c.stands && !c.error) {
+            EXPECT_NE(program.Stderr().find("cannot be loaded"), std::string::npos)
+                << program.Stderr();
+        }
     }
 }
 

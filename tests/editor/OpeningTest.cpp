@@ -354,7 +354,7 @@ TEST_F(Opening, WhatASaveWouldDropIsNamedAndNoSaveReplacesTheFile)
         {"tabbed.ini",
          "- title\nT\n>\n- plugintyp\nstreet\n- name\nWeg\n- price\t\n4\n<\n",
          {"\"- price[Tab]\" in Bereich 1 (Weg)"},
-         {"key line \"- price\\t\" in scope 1"}},
+         {"key line \"- price\\x09\" in scope 1"}},
         {"twice.ini",
          "- title\nT\n>\n- plugintyp\nstreet\n- name\nWeg\n- name\nPfad\n<\n",
          {"\"- name\" in Bereich 1 (Weg)"},

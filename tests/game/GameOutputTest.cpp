@@ -1,10 +1,11 @@
-// The game with a standard error nobody reads (a launcher, a service
-// manager, a terminal left on hold): no line it writes may hold it, so an end
-// signal and the loss of its display still end it within a few seconds.
-#include <poll.h>
+// The game with a stream nobody reads (a launcher, a service manager, a
+// terminal left on hold): no line it writes may hold it, so an end signal and
+// the loss of its display still end it within a few seconds, and the line
+// that says why it fails still arrives.
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 
@@ -22,26 +23,6 @@ namespace {
 constexpr double kStartSeconds = 60;
 // How soon the game must end once it is asked to, or its display is gone.
 constexpr double kEndSeconds = 4;
-
-// Reads the pipe until what was read holds the text; false when it did not
-// come within the seconds. Waits on the pipe, not for time to pass.
-bool ReadUntil(int reading, const std::string& text, double seconds, std::string& read)
-{
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(int(seconds * 1000));
-    while (read.find(text) == std::string::npos) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) return false;
-        pollfd wait{reading, POLLIN, 0};
-        if (poll(&wait, 1, static_cast<int>(left.count())) <= 0) continue;
-        char bytes[4096];
-        const ssize_t n = ::read(reading, bytes, sizeof bytes);
-        if (n <= 0) return false;
-        read.append(bytes, static_cast<size_t>(n));
-    }
-    return true;
-}
 
 enum class Moment { Loading, Playing };
 enum class Ending { Signal, DisplayLost };
@@ -112,4 +93,36 @@ TEST(GameOutput, AStandardErrorNobodyReadsNeverHoldsTheGame)
         EXPECT_EQ(FileType(folder / "cfg/gadgets.cfg"), FILETYPE_DIR);
         RecordProperty(std::string("seconds to end, ") + c.name, std::to_string(seconds));
     }
+}
+
+// A standard output nobody reads (full from the start) and no map: the line
+// that says the game could not be loaded is dropped as it is written, kept
+// as the last error line, and given at the end to a reader that comes once
+// standard error has said why.
+TEST(GameOutput, TheMapLoadErrorArrivesBehindAStuckStandardOutput)
+{
+    ProgramCopy folder;
+    ASSERT_TRUE(folder.ok());
+    ASSERT_EQ(std::remove((folder / "data/maps/128/001r.png").c_str()), 0);
+    TestPipe out;
+    ASSERT_TRUE(out.ok());
+    ASSERT_TRUE(FillPipeFromItsReadingEnd(out.reading()));
+    GameProcess game(folder, {{"SDL_VIDEODRIVER", "dummy"}}, {}, -1, out.writing());
+    out.CloseWriting();
+    ASSERT_TRUE(game.started());
+    // The game gives the line a last wait of half a second as it ends: the
+    // reader looks often, and reads from the moment the reason is there.
+    bool said = false;
+    for (int i = 0; i < kStartSeconds * 200 && !said; ++i) {
+        said = game.Stderr().find("cannot be loaded") != std::string::npos;
+        if (!said) usleep(5000);
+    }
+    ASSERT_TRUE(said) << "the game never said why: " << game.Stderr();
+    std::string read;
+    ReadUntil(out.reading(), "\n", kStartSeconds, read);
+    ASSERT_TRUE(game.WaitForEnd(kStartSeconds));
+    EXPECT_EQ(game.ExitCode(), 1);
+    // The filler has no line end: the line follows it.
+    EXPECT_EQ(read.substr(std::min(read.size(), read.find_first_not_of('x'))),
+              "Error, Game could not be loaded!\n");
 }

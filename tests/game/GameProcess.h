@@ -1,6 +1,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -53,7 +54,7 @@ private:
 // handles them, and it logs when it shows its first frame of the map.
 // Variables given without a value are removed from its environment; a prefix
 // runs it through another program (prlimit); a descriptor given as its
-// standard error (a pipe the test holds) takes the file's place. Another
+// standard error or output (a pipe the test holds) takes the file's place. Another
 // program may be started so too, in a folder of the test's, which then holds
 // its output. Killed at the end of the test if it still runs. Waiting polls
 // the process; nothing waits for time to pass.
@@ -62,7 +63,7 @@ public:
     using Environment = std::vector<std::pair<std::string, std::optional<std::string>>>;
 
     GameProcess(const ProgramCopy& folder, const Environment& environment,
-                const std::vector<std::string>& prefix = {}, int errorFd = -1)
+                const std::vector<std::string>& prefix = {}, int errorFd = -1, int outputFd = -1)
         : out_(folder / "stdout.txt"), err_(folder / "stderr.txt")
     {
         std::vector<std::string> args = prefix;
@@ -70,16 +71,18 @@ public:
         // Set first: the environment given may say otherwise.
         Environment all = {{"QUARVALE_FRAME_TIMES", "1"}};
         all.insert(all.end(), environment.begin(), environment.end());
-        Start(args, "", all, errorFd);
+        Start(args, "", all, errorFd, outputFd);
     }
 
     // The program started with the folder as its working folder, where its
     // standard output and error go to stdout.txt and stderr.txt.
     GameProcess(const std::string& program, const std::string& folder,
-                const Environment& environment)
+                const Environment& environment, const std::vector<std::string>& prefix = {})
         : out_(folder + "/stdout.txt"), err_(folder + "/stderr.txt")
     {
-        Start({program}, folder, environment, -1);
+        std::vector<std::string> args = prefix;
+        args.push_back(program);
+        Start(args, folder, environment, -1, -1);
     }
 
     ~GameProcess()
@@ -155,7 +158,7 @@ public:
 private:
     // Forks and runs the arguments, in the folder when one is given.
     void Start(std::vector<std::string> args, const std::string& folder,
-               const Environment& environment, int errorFd)
+               const Environment& environment, int errorFd, int outputFd)
     {
         // The output of an earlier run in the same folder is not this one's.
         std::remove(out_.c_str());
@@ -169,7 +172,7 @@ private:
             else
                 unsetenv(name.c_str());
         }
-        int out = open(out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int out = outputFd >= 0 ? outputFd : open(out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         int err = errorFd >= 0 ? errorFd : open(err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (out < 0 || err < 0 || (!folder.empty() && chdir(folder.c_str()) != 0)) _exit(126);
         dup2(out, 1);
@@ -218,6 +221,26 @@ inline GameProcess::Environment OnDisplay(const XServer& server)
 inline double SecondsSince(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Reads the pipe until what was read holds the text; false when it did not
+// come within the seconds. Waits on the pipe, not for time to pass.
+inline bool ReadUntil(int reading, const std::string& text, double seconds, std::string& read)
+{
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(int(seconds * 1000));
+    while (read.find(text) == std::string::npos) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return false;
+        pollfd wait{reading, POLLIN, 0};
+        if (poll(&wait, 1, static_cast<int>(left.count())) <= 0) continue;
+        char bytes[4096];
+        const ssize_t n = ::read(reading, bytes, sizeof bytes);
+        if (n <= 0) return false;
+        read.append(bytes, static_cast<size_t>(n));
+    }
+    return true;
 }
 
 // A plugin of a kind the game does not know, which it names on standard

@@ -346,6 +346,86 @@ TEST(GameProcess, AMapThatCannotBeLoadedEndsTheGameWithCodeOneAndTheReason)
     }
 }
 
+// The process may start no thread (a limit of its user's processes, or too
+// little address space left for a thread's stack): the game neither aborts
+// nor plays on with its time frozen, but ends with code 1 and names what
+// could not start, on the window system's display and headless alike.
+TEST(GameProcess, AThreadThatCannotStartEndsTheGameWithCodeOneAndTheLineSaysWhich)
+{
+    ProgramCopy folder;
+    ASSERT_TRUE(folder.ok());
+    // A limit of one process leaves the game none to start, however many its
+    // user has. Root's processes know no such limit: there the game runs as
+    // a user without a login, who must reach the folder.
+    std::vector<std::string> limited = {"prlimit", "--nproc=1", "--"};
+    if (geteuid() == 0) {
+        ASSERT_EQ(chmod(folder.path().c_str(), 0755), 0);
+        limited.insert(limited.begin(),
+                       {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+    }
+    // The leak checker at the end needs a thread of its own (OnDisplay
+    // turns it off too).
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    const std::string options = std::string(sanitizer ? sanitizer : "") + ":detect_leaks=0";
+    const struct {
+        const char* where;
+        bool onDisplay;
+        const char* line;
+    } cases[] = {
+        {"headless", false,
+         "error: the timer thread could not start (Not enough resources to create thread); the "
+         "program ends\n"},
+        {"on a display", true,
+         "error: the thread that watches the display could not start (Resource temporarily "
+         "unavailable); the program ends\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        std::optional<XServer> server;
+        GameProcess::Environment environment = {{"SDL_VIDEODRIVER", "dummy"},
+                                                {"ASAN_OPTIONS", options}};
+        if (c.onDisplay) {
+            server.emplace();
+            ASSERT_FALSE(server->display().empty()) << "Xvfb did not start";
+            environment = OnDisplay(*server);
+        }
+        GameProcess game(folder, environment, limited);
+        ASSERT_TRUE(game.started());
+        ASSERT_TRUE(game.WaitForEnd(kStartSeconds)) << "the game runs on: " << game.Stderr();
+        EXPECT_EQ(game.ExitCode(), 1) << "ended by signal " << game.TermSignal();
+        const std::string err = game.Stderr();
+        EXPECT_NE(err.find(c.line), std::string::npos) << err;
+        EXPECT_EQ(err.find("terminate called"), std::string::npos) << err;
+        EXPECT_EQ(err.find("SDL could not start"), std::string::npos) << err;
+    }
+}
+
+// A file size limit smaller than the layout (ulimit -f): the layout written
+// at the end fails as a full disk would, instead of SIGXFSZ ending the game
+// in the middle of it; the layout there stays as it was and the game ends
+// normally.
+TEST(GameProcess, AFileSizeLimitKeepsTheOldLayoutAndEndsTheGameNormally)
+{
+    ProgramCopy folder;
+    ASSERT_TRUE(folder.ok());
+    const std::string before = ReadWholeFile(folder / "cfg/gadgets.cfg").value_or("");
+    ASSERT_GT(before.size(), 512u);
+    // Standard error is a pipe, which the limit does not reach.
+    TestPipe err;
+    ASSERT_TRUE(err.ok());
+    GameProcess game(folder, kHeadless, {"prlimit", "--fsize=512", "--"}, err.writing());
+    err.CloseWriting();
+    ASSERT_TRUE(game.started());
+    std::string read;
+    ASSERT_TRUE(ReadUntil(err.reading(), "first map frame", kStartSeconds, read)) << read;
+    game.Signal(SIGTERM);
+    ReadUntil(err.reading(), "Layout not saved", kStartSeconds, read);
+    ASSERT_TRUE(game.WaitForEnd(kStartSeconds)) << "the game did not end after the signal";
+    EXPECT_EQ(game.ExitCode(), 0) << "ended by signal " << game.TermSignal();
+    EXPECT_NE(read.find("Layout not saved to cfg/gadgets.cfg: "), std::string::npos) << read;
+    EXPECT_EQ(ReadWholeFile(folder / "cfg/gadgets.cfg").value_or(""), before);
+}
+
 // The layout written at the end goes only where a regular file or nothing
 // stands: a named pipe as cfg/gadgets.cfg, or a link there to a device,
 // stays as it was, and standard error says why the layout was not saved.

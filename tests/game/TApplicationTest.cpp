@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <stdexcept>
 #include <string>
+#include <system_error>
 
 #include <gtest/gtest.h>
 
@@ -313,18 +315,37 @@ TEST(TMainTest, MissingInterfaceImagesAreNamedAndTheGameEndsWithCodeOne)
     std::system(("rm -rf " + dir).c_str());
 }
 
-TEST(TMainTest, UncaughtMisuseErrorEndsWithMessageAndCode255)
+// Whatever leaves the game's body ends it with exit code 255 and one line on
+// standard error that says what, escaped as every line: a misuse error its
+// message, running out of memory (a map too large once did), any other
+// exception its text (a thread the system would not start once aborted the
+// game with the runtime's own words).
+TEST(TMainTest, AnExceptionLeavingTheGameEndsItWithOneLineAndCode255)
 {
-    EXPECT_EXIT(std::exit(TMain::Run({}, &ThrowsMisuse)), ::testing::ExitedWithCode(255),
-                "Multitouch is not initiated!");
-}
-
-TEST(TMainTest, RunningOutOfMemoryEndsWithMessageAndCode255)
-{
-    // What an allocation throws when memory runs out (a map too large once did).
-    auto exhausts = [](const std::vector<std::string>&) -> int { throw std::bad_alloc(); };
-    EXPECT_EXIT(std::exit(TMain::Run({}, exhausts)), ::testing::ExitedWithCode(255),
-                "out of memory");
+    const struct {
+        const char* what;
+        TMain::Body body;
+        const char* line;  // the whole of standard error, as a regular expression
+    } cases[] = {
+        {"misuse", &ThrowsMisuse, "^Multitouch is not initiated!\n$"},
+        {"out of memory", [](const std::vector<std::string>&) -> int { throw std::bad_alloc(); },
+         "^Quarvale: out of memory \\(std::bad_alloc\\)\n$"},
+        {"a thread that cannot start",
+         [](const std::vector<std::string>&) -> int {
+             throw std::system_error(EAGAIN, std::generic_category());
+         },
+         "^Quarvale: internal error: Resource temporarily unavailable\n$"},
+        {"text of two lines with a control",
+         [](const std::vector<std::string>&) -> int {
+             throw std::logic_error("two\nlines \x1b[31mred");
+         },
+         "^Quarvale: internal error: two\\\\x0alines \\\\x1b\\[31mred\n$"},
+        {"no exception of the library", [](const std::vector<std::string>&) -> int { throw 7; },
+         "^Quarvale: internal error: an exception of no known kind\n$"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EXIT(std::exit(TMain::Run({}, c.body)), ::testing::ExitedWithCode(255), c.line)
+            << c.what;
 }
 
 TEST(TMainTest, MissingMapEndsWithTheMessageAndCodeOne)

@@ -263,6 +263,58 @@ TEST(OneWriter, TheLinesDroppedAreNamedOnceTheStreamTakesLinesAgain)
     }
 }
 
+// 300 long lines (a typing slip each, 2,055 bytes with its end) to a pipe
+// nobody reads, read only after 150 and at the end: they cost one wait for
+// each time the stream stopped taking lines, 0.1 s, whatever is left of the
+// pipe's room, and the reader gets one line that counts those dropped for
+// each time the stream takes lines again; the lines to a file are the
+// measure.
+TEST(OneWriter, AStreamNobodyReadsCostsOneWaitEachTimeWhateverTheLineLength)
+{
+    const ChildOutcome outcome = RunInChild([](std::string& report) {
+        alarm(20);
+        const std::string slip = std::string(2045, 's');
+        const auto write = [&slip](int lines) {
+            for (int i = 0; i < lines; ++i) LogWarning(slip);
+        };
+        char path[] = "/tmp/qvlogXXXXXX";
+        const int file = mkstemp(path);
+        if (file < 0) return 2;
+        unlink(path);
+        dup2(file, STDERR_FILENO);
+        const double toFile = MillisOf([&] { write(300); });
+        const int reading = PipeAs(STDERR_FILENO);
+        if (reading < 0) return 2;
+        std::string read;
+        const double toPipe = MillisOf([&] {
+            write(150);
+            read += DrainStream(reading);
+            write(150);
+        });
+        read += DrainStream(reading);
+        LogWarning("the end");
+        read += DrainStream(reading);
+        size_t counts = 0;
+        for (size_t at = 0; (at = read.find("dropped: nobody read", at)) != std::string::npos; ++at)
+            ++counts;
+        report = std::to_string(toFile) + " " + std::to_string(toPipe) + " " +
+                 std::to_string(counts) + " " + (read.ends_with("warning: the end\n") ? "1" : "0");
+        return 0;
+    });
+    ASSERT_TRUE(outcome.exited) << "ended by a signal (it waited too long)";
+    ASSERT_EQ(outcome.code, 0);
+    double toFile = -1, toPipe = -1;
+    int counts = -1, ended = -1;
+    ASSERT_EQ(
+        std::sscanf(outcome.report.c_str(), "%lf %lf %d %d", &toFile, &toPipe, &counts, &ended), 4)
+        << outcome.report;
+    EXPECT_LE(toPipe - toFile, 600) << "ms to the pipe " << toPipe << ", to a file " << toFile;
+    EXPECT_EQ(counts, 2);
+    EXPECT_EQ(ended, 1);
+    RecordProperty("ms for 300 long lines to a file", std::to_string(toFile));
+    RecordProperty("ms for 300 long lines to a pipe nobody reads", std::to_string(toPipe));
+}
+
 // The error line kept of those dropped holds at most PIPE_BUF bytes: a
 // longer one is cut after its last whole character, never inside one, and
 // loses no character it holds whole.

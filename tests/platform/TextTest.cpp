@@ -247,8 +247,9 @@ TEST(Text, FileLinesReadInPiecesAreTheLinesOfTheWhole)
     }
 }
 
-// Control characters and bytes that are no UTF-8 are shown by their code;
-// everything else, backslashes included, as it stands.
+// Control characters and bytes that are no UTF-8 are shown by their code and
+// a backslash as two, so that no text looks like an escape; everything else
+// as it stands.
 TEST(Text, EscapeControlsShowsEachControlByItsCode)
 {
     using namespace std::string_literals;
@@ -280,7 +281,10 @@ TEST(Text, EscapeControlsShowsEachControlByItsCode)
         {"a surrogate", "\xed\xa0\x80", "\\xed\\xa0\\x80"},
         {"a character cut at the end", "ab\xe2\x82", "ab\\xe2\\x82"},
         {"beyond U+10FFFF", "\xf4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"},
-        {"backslashes", "C:\\x1b\\n", "C:\\x1b\\n"},
+        {"backslashes", "C:\\x1b\\n", "C:\\\\x1b\\\\n"},
+        {"ESC and the four characters that name it", "\x1b \\x1b", "\\x1b \\\\x1b"},
+        {"a long plain run, then an escape", std::string(40, 'a') + "\t",
+         std::string(40, 'a') + "\\x09"},
         {"empty", "", ""},
     };
     for (const auto& c : cases) {
@@ -302,6 +306,20 @@ TEST(Text, EscapeControlsShowsEachControlByItsCode)
                 rest.remove_prefix(step.read);
             }
             EXPECT_EQ(joined, c.shown) << c.what << ", room " << room;
+        }
+    }
+}
+
+// Plain text is looked at eight bytes at a time: each byte is shown the same
+// wherever it stands in a run of plain letters as it is alone.
+TEST(Text, EscapeControlsShowsEachByteAloneAsInARunOfPlainText)
+{
+    for (int code = 0; code < 256; ++code) {
+        const std::string byte(1, static_cast<char>(code));
+        for (size_t at = 0; at < 17; ++at) {
+            const std::string before(at, 'a'), after(16 - at, 'z');
+            EXPECT_EQ(EscapeControls(before + byte + after), before + EscapeControls(byte) + after)
+                << "byte " << code << " at " << at;
         }
     }
 }

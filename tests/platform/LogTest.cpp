@@ -1066,6 +1066,9 @@ struct EndRun {
 // exit(1), as a return from main would. The pipe is read only once the
 // child says it ends (a reader that comes late), or never (held open
 // unread), or its reader is gone from the start.
+// The leak sanitizer's, where a sanitizer build has it.
+extern "C" __attribute__((weak)) void __lsan_do_leak_check();
+
 EndRun RunToItsEnd(const std::function<void()>& lines, Reader reader)
 {
     EndRun run;
@@ -1075,6 +1078,11 @@ EndRun RunToItsEnd(const std::function<void()>& lines, Reader reader)
     const pid_t child = fork();
     if (child == 0) {
         alarm(20);
+        // A sanitizer build scans the heap for leaks after the last exit
+        // handler, for a time that grows with the test program's heap and is
+        // no part of the end measured here: the scan is done now, which
+        // leaves none for the end.
+        if (__lsan_do_leak_check) __lsan_do_leak_check();
         dup2(err[1], STDERR_FILENO);
         if (reader == Reader::Gone) close(err[0]);
         lines();

@@ -340,21 +340,17 @@ int TApplet::CloseFile(const std::shared_ptr<TPluginTab>& page)
 
 int TApplet::AskBeforeClosing(const std::shared_ptr<TPluginTab>& page)
 {
-    std::string question;
-    // A page read from a file it did not take the name of, and not changed
-    // since, loses nothing: the file is still there as it was.
-    const bool untouchedCopy = !page->openedFrom.empty() && !page->IsModified();
-    if (page->fileName.empty() && !untouchedCopy) {
-        question = "Dieses Plugin (" + page->GetName() +
-                   ") wurde noch nicht abgespeichert, wollen Sie es jetzt abspeichern?\r\n"
-                   "Wenn Sie es nicht speichern könnte es zu ungewolltem Datenverlust kommen!";
-    } else if (page->IsModified()) {
-        question = "Dieses Plugin (" + page->GetName() +
-                   ") wurde seit dem letzten Speichern geändert, wollen Sie die Änderungen jetzt "
-                   "abspeichern?\r\nWenn Sie sie nicht speichern gehen die Änderungen verloren!";
-    } else {
-        return 0;
-    }
+    // A page without edits loses nothing: a new one nobody touched, and one
+    // read from a file (whose name it took or not), which is still there.
+    if (!page->IsModified()) return 0;
+    const std::string question =
+        page->fileName.empty()
+            ? "Dieses Plugin (" + page->GetName() +
+                  ") wurde noch nicht abgespeichert, wollen Sie es jetzt abspeichern?\r\n"
+                  "Wenn Sie es nicht speichern könnte es zu ungewolltem Datenverlust kommen!"
+            : "Dieses Plugin (" + page->GetName() +
+                  ") wurde seit dem letzten Speichern geändert, wollen Sie die Änderungen jetzt "
+                  "abspeichern?\r\nWenn Sie sie nicht speichern gehen die Änderungen verloren!";
     // The page asked about is the one shown and acted on, also after a cancel.
     SelectItem(-1, page.get());
     updateTabber();

@@ -71,15 +71,18 @@ TEST_F(PluginPage, NewPageHasOneScopeAndTheAddItem)
     EXPECT_EQ(Row(*Scope(0), "price")->getValue(), "5");
 }
 
-// A new page holds no edit until something is typed, yet closing it still
-// asks, as for every page that was never saved.
-TEST_F(PluginPage, ANewPageIsUnchangedUntilAnEditButClosingItAsks)
+// A new page holds no edit until something is typed: closing it asks
+// nothing until then.
+TEST_F(PluginPage, ANewPageIsUnchangedUntilAnEditAndClosesWithoutAQuestionTillThen)
 {
     EXPECT_FALSE(page->IsModified());
     Type(Row(*Scope(0), "name"), "x");
     EXPECT_TRUE(page->IsModified());
     Press(kNew);
     EXPECT_FALSE(Page(2)->IsModified());
+    Press(kClose);
+    EXPECT_TRUE(dialogs->Questions().empty());
+    EXPECT_EQ(app->tabs.size(), 2u);
     dialogs->AnswerQuestion(0);
     Press(kClose);
     ASSERT_EQ(dialogs->Questions().size(), 1u);

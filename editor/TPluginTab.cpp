@@ -407,6 +407,9 @@ int TPluginTab::generate()
     const int top = headerBox->Y() + headerBox->Height() + 2;
     tabber = TabStrip::Create(panel.get(), 2, top, width - 4, height - top - 2, app->iconStrip);
     tabber->SetAnchors(ANCHOR_ALL);
+    // "Hinzufügen" adds a scope when chosen: a key held to go through the
+    // scopes must not add one after another.
+    tabber->SetLastItemActs(true);
     addTab();
     return 0;
 }

@@ -92,7 +92,7 @@ std::string RescueName(const std::string& name, int n)
 // Makes a new file under the place's first rescue name that is free,
 // holding the bytes; never replaces anything. The path written, or why
 // none was.
-platform::NewFileResult WriteRescue(const RescuePlace& place, const std::string& bytes,
+platform::NewFileResult WriteRescue(const RescuePlace& place, const platform::MakeBytes& bytes,
                                     std::string* path, std::string* why)
 {
     // Bounds the search for a free name in a folder full of old rescues.
@@ -262,7 +262,9 @@ int TApplet::LoadFile(const std::string& path)
     if (opened != 1) {
         removeTab(page);
         // An open the user stopped leaves nothing behind and nothing to say.
-        if (opened == 0) _loadError(file, page->loadFailure);
+        if (opened == 0)
+            _loadError(file, page->loadFailureForUser.empty() ? page->loadFailure
+                                                              : page->loadFailureForUser);
         return 0;
     }
     UsedFile(file);

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "editor/TTab.h"
@@ -75,23 +76,31 @@ public:
 
     // The lines saveIn writes, UTF-8.
     std::vector<std::string> FileLines() const;
-    // The same, asking keepGoing between pieces of the work (with the scopes
-    // written so far and the scopes in all): none once it says no.
-    std::optional<std::vector<std::string>> FileLinesStepwise(
-        const std::function<bool(size_t done, size_t total)>& keepGoing) const;
+    // Each of them, in order. A key line stands until the walk ends. With
+    // givenOnly, a scope that is still data leaves out the rows the file
+    // gave no value (see TPluginTabGroup::EachLine).
+    void EachFileLine(const std::function<void(std::string_view)>& line,
+                      bool givenOnly = false) const;
     // True when saving would write other lines than were read or last saved;
-    // false for a new page nobody has touched.
+    // false for a new page nobody has touched. Looks at the scopes that hold
+    // rows only: one that is still data holds what was read or written.
     bool IsModified() const;
     // A copy of the edits that must not be lost, for a file that reads back
-    // whole: the lines saveIn writes, also where it refuses a value. They
+    // whole: the lines saveIn writes, also where it refuses a value, but
+    // for a scope never shown only the rows the file gave: the others read
+    // back as the defaults they hold, and a page of a million small scopes
+    // would write hundreds of megabytes of defaults, far past the second
+    // an end signal leaves. They
     // are ISO 8859-1 with CR LF, or, when a value holds a character ISO
     // 8859-1 lacks, UTF-8 after a byte order mark (utf8), which the reader
     // takes as UTF-8. A line break in a value would split it into lines of
     // the file, and a value that is exactly ">" or "<" would be read as a
     // scope marker: each line break (and zero) is written as a blank, such a
     // value with a blank after it, and mended names each value so changed.
+    // The bytes are made as they are written, while the page stands as it
+    // is.
     struct Rescue {
-        std::string bytes;
+        platform::MakeBytes bytes;
         bool utf8 = false;
         std::vector<std::string> mended;
     };
@@ -118,12 +127,14 @@ public:
         int line = 0;
     };
 
-    // Set by useFile: what a save would drop of the file, in file order.
+    // Set by useFile: what a save would drop of the file, in file order,
+    // the first few of them, and how many there are.
     std::vector<Loss> losses;
+    size_t lossCount = 0;
     // What a file read is, when it is no plugin text.
     enum class Content {
         Plugin,
-        Utf16,         // UTF-16 text: nothing of it is read
+        Utf16,         // UTF-16 or UTF-32 text: nothing of it is read
         NoPluginData,  // text, but no key line and no scope marker
         ControlByte,   // a byte no plugin text holds: read as the game reads it
     };
@@ -138,6 +149,9 @@ public:
     // Set by useFile when the file could not be read: why ("it is a named
     // pipe, not a regular file").
     std::string loadFailure;
+    // The same for the user, in German, where useFile has it so; "" where
+    // only loadFailure says why.
+    std::string loadFailureForUser;
     // Set by useFile and saveIn: the file as it was read or last written by
     // the page, so that a save can tell a change it has not seen.
     std::optional<platform::FileVersion> onDisk;
@@ -154,7 +168,23 @@ public:
     // is a named pipe, not a regular file").
     std::string saveFailure;
 
+    // What the rows of a type write while a scope of it is data: their key
+    // lines, the default value of each row (none for an id row, whose value
+    // the data holds), and which row names the scope (-1 none).
+    struct TypeRows {
+        std::vector<std::string> keyLines;
+        std::vector<const std::string*> defaults;
+        int nameRow = -1;
+    };
+    const TypeRows& RowsOfType(int group) const { return typeRows_[static_cast<size_t>(group)]; }
+    // A number for a new scope of the page, never given before.
+    uint64_t NewScopeSerial() { return ++scopeSerials_; }
+
 private:
+    // Each line of RescueCopy, as UTF-8 text without its line end; each
+    // value changed so, in words, into mended when given.
+    void EachRescueLine(const std::function<void(std::string_view)>& line,
+                        std::vector<std::string>* mended) const;
     // Why the page cannot be saved as the game reads it, or "".
     std::string Unsaveable() const;
     // The scope of the strip's item at the index; none for "Hinzufügen".
@@ -163,8 +193,20 @@ private:
     // selects the last of them and updates the strip once.
     void AddScopes(const std::vector<std::shared_ptr<TPluginTabGroup>>& scopes, bool selectLast);
 
+    // The header's lines and the page's scopes, in order, as the page last
+    // read or wrote them (each scope that holds rows keeps its own lines).
+    void MarkSaved();
+    std::vector<std::string> HeaderLines() const;
+
+    // The scopes, in the order of their items.
     std::vector<std::shared_ptr<TPluginTabGroup>> groups_;
-    std::vector<std::string> savedLines_;
+    std::vector<std::string> savedHeader_;
+    std::vector<uint64_t> savedScopes_;
+    uint64_t scopeSerials_ = 0;
+    std::vector<TypeRows> typeRows_;
+    // The default values the rows of typeRows_ point to, where it is none
+    // of the definition's.
+    std::string noValue_;
     // A digest of the bytes of the file as the page read or last wrote it.
     size_t onDiskDigest_ = 0;
 };

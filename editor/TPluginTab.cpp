@@ -117,13 +117,15 @@ struct Listed {
 // the scopes of types the definition lacks (none in scopes: the page holds
 // no such scope) and, when the markers are badly nested, every scope; and
 // every line of text that is no key, value or marker (a comment), and a "<"
-// before the first scope, which closes none. The lines are walked as the
-// reader pairs them: a key line, then its value, which is no key line even
-// when it begins with "-". Blank lines are not named: dropping them loses
-// nothing. keepGoing hears how far the look has come and may stop it:
-// nothing then.
+// before the first scope, which closes none. Refused by a save: a value a
+// row reads that no plugin file can hold (unstorable). The lines are walked
+// as the reader pairs them: a key line, then its value, which is no key
+// line even when it begins with "-". Blank lines are not named: dropping
+// them loses nothing. keepGoing hears how far the look has come and may
+// stop it: nothing then.
 struct Found {
     Listed losses;
+    Listed unstorable;
 };
 std::optional<Found> Losses(const TPluginReader& reader, const std::vector<bool>& kept,
                             const std::vector<TPluginTabGroupPtr>& scopes,
@@ -137,19 +139,27 @@ std::optional<Found> Losses(const TPluginReader& reader, const std::vector<bool>
     };
     Found found;
     int scope = 0;
-    bool value = false;
+    bool value = false, keptKey = false;
     for (size_t i = 0; i < lines.size(); ++i) {
         if (i % 4096 == 0 && !keepGoing(i, lines.size())) return std::nullopt;
         const std::string& text = lines[i];
+        // The value a row reads, a scope marker too where it stands after
+        // the key line.
+        if (value && keptKey && MayBeUnstorable(text) && !TTextField::Unstorable(text).empty())
+            found.unstorable.Add([&] {
+                return Loss{Loss::Kind::Unstorable, scope, lines[i - 1], nameOf(scope),
+                            static_cast<int>(i),    text};
+            });
         if (text == ">") {
             ++scope;
             value = false;
             if (broken && scope == 1)
-                found.losses.Add([&] { return Loss{Loss::Kind::BadNesting, opened, "", "", 0}; });
+                found.losses.Add(
+                    [&] { return Loss{Loss::Kind::BadNesting, opened, "", "", 0, ""}; });
             else if (!broken && !scopes[static_cast<size_t>(scope) - 1])
                 found.losses.Add([&] {
-                    return Loss{Loss::Kind::UndefinedType, scope, reader.GetPluginTyp(scope), "",
-                                0};
+                    return Loss{
+                        Loss::Kind::UndefinedType, scope, reader.GetPluginTyp(scope), "", 0, ""};
                 });
             continue;
         }
@@ -162,15 +172,21 @@ std::optional<Found> Losses(const TPluginReader& reader, const std::vector<bool>
         if (text.empty() || text[0] != '-') {
             if (!named && !IsBlank(text))
                 found.losses.Add([&] {
-                    return Loss{text == "<" ? Loss::Kind::StrayMarker : Loss::Kind::Text, scope,
-                                text, "", static_cast<int>(i) + 1};
+                    return Loss{text == "<" ? Loss::Kind::StrayMarker : Loss::Kind::Text,
+                                scope,
+                                text,
+                                "",
+                                static_cast<int>(i) + 1,
+                                ""};
                 });
             continue;
         }
         value = true;
+        keptKey = !named && kept[i];
         if (named) continue;
         if (!kept[i])
-            found.losses.Add([&] { return Loss{Loss::Kind::Key, scope, text, nameOf(scope), 0}; });
+            found.losses.Add(
+                [&] { return Loss{Loss::Kind::Key, scope, text, nameOf(scope), 0, ""}; });
     }
     return found;
 }
@@ -211,7 +227,23 @@ std::string LossForUser(const Loss& loss)
         case Loss::Kind::StrayMarker:
             return Join(
                 {"\"<\" in Zeile ", platform::IntToText(loss.line), " (schließt keinen Bereich)"});
+        case Loss::Kind::Unstorable:
+            return Join({"\"", Shown(loss.text, "[Tab]"), "\" in ",
+                         loss.scope == 0 ? std::string("den Plugininformationen")
+                                         : Join({scope, " (", Shown(loss.scopeName, "[Tab]"), ")"}),
+                         ": der Wert ", TTextField::Unstorable(loss.value)});
     }
+    return "";
+}
+
+// Why no save can write the value, in words for the terminal.
+std::string UnstorableForLog(const std::string& value)
+{
+    if (value == ">" || value == "<")
+        return "is \"" + value + "\", which the game reads as a scope marker";
+    for (char32_t c : platform::DecodeUtf8(value))
+        if (c > 0xFF)
+            return "holds \"" + platform::CodePointToUtf8(c) + "\", which ISO 8859-1 lacks";
     return "";
 }
 
@@ -233,6 +265,10 @@ std::string LossForLog(const Loss& loss)
                          platform::IntToText(loss.line)});
         case Loss::Kind::StrayMarker:
             return Join({"\"<\" on line ", platform::IntToText(loss.line), " (closes no scope)"});
+        case Loss::Kind::Unstorable:
+            return Join({"the value of key line \"", Shown(loss.text, "\\t"), "\" in ",
+                         loss.scope == 0 ? std::string("the head") : scope, " (it ",
+                         UnstorableForLog(loss.value), ")"});
     }
     return "";
 }
@@ -271,21 +307,33 @@ OpeningWarning Warning(const std::string& path, TPluginTab::Content content, siz
     using Content = TPluginTab::Content;
     const std::string lossesBox =
         ListOf(found.losses, LossForUser, "\r\n• ", "", "\r\n… und ", " weitere");
+    const std::string unstorableBox =
+        ListOf(found.unstorable, LossForUser, "\r\n• ", "", "\r\n… und ", " weitere");
     const std::string lossesLog =
-        found.losses.count == 0
-            ? ""
-            : "a save would drop " + ListOf(found.losses, LossForLog, "", "; ", "and ", " more; ");
+        (found.unstorable.count == 0
+             ? ""
+             : "a save cannot write " +
+                   ListOf(found.unstorable, LossForLog, "", "; ", "and ", " more; ")) +
+        (found.losses.count == 0 ? ""
+                                 : "a save would drop " + ListOf(found.losses, LossForLog, "", "; ",
+                                                                 "and ", " more; "));
+    const char* const kUnstorable =
+        "Werte, die keine Plugindatei speichern kann; gespeichert wird erst, wenn sie geändert "
+        "sind:";
     switch (content) {
         case Content::Utf16:
-            return {"Die Datei " + path +
-                        " ist UTF-16-Text. Plugindateien sind ISO 8859-1 oder UTF-8, daher liest "
+        case Content::Utf32: {
+            const std::string name = content == Content::Utf16 ? "UTF-16" : "UTF-32";
+            return {"Die Datei " + path + " ist " + name +
+                        "-Text. Plugindateien sind ISO 8859-1 oder UTF-8, daher liest "
                         "weder Orvendel noch das Spiel etwas aus ihr; die Seite zeigt nichts "
                         "davon. Orvendel öffnet sie als neues, ungespeichertes Plugin, damit sie "
                         "nicht versehentlich überschrieben wird.",
-                    path +
-                        ": is UTF-16 text, which neither the editor nor the game reads (plugin "
+                    path + ": is " + name +
+                        " text, which neither the editor nor the game reads (plugin "
                         "files are ISO 8859-1 or UTF-8); nothing of it is shown; " +
                         kOpenedUnnamedLog};
+        }
         case Content::NoPluginData:
             return {"Die Datei " + path +
                         " enthält keine Plugindaten. Orvendel öffnet sie als neues, "
@@ -303,6 +351,9 @@ OpeningWarning Warning(const std::string& path, TPluginTab::Content content, siz
                 "Die Datei " + path +
                     " enthält ein Steuerzeichen, das in keinem Plugintext steht: Byte " + offset +
                     " ist " + byte + ". Die Seite zeigt, was das Spiel aus ihr liest." +
+                    (found.unstorable.count == 0
+                         ? ""
+                         : std::string("\r\nSie enthält ") + kUnstorable + unstorableBox) +
                     (found.losses.count == 0 ? ""
                                              : "\r\nBeim Speichern ginge verloren:" + lossesBox) +
                     "\r\n" + kOpenedUnnamedBox,
@@ -313,12 +364,17 @@ OpeningWarning Warning(const std::string& path, TPluginTab::Content content, siz
         case Content::Plugin:
             break;
     }
-    if (found.losses.count == 0) return {};
-    return {"Die Datei " + path +
-                " enthält Daten, die Orvendel nicht darstellen kann; beim Speichern gingen sie "
-                "verloren:" +
-                lossesBox + "\r\n" + kOpenedUnnamedBox,
-            path + ": " + lossesLog + kOpenedUnnamedLog};
+    if (found.losses.count == 0 && found.unstorable.count == 0) return {};
+    std::string box = "Die Datei " + path;
+    if (found.unstorable.count > 0) box += std::string(" enthält ") + kUnstorable + unstorableBox;
+    if (found.losses.count > 0)
+        box += (found.unstorable.count > 0
+                    ? "\r\nSie enthält außerdem Daten, die Orvendel nicht darstellen kann; beim "
+                      "Speichern gingen sie verloren:"
+                    : " enthält Daten, die Orvendel nicht darstellen kann; beim Speichern gingen "
+                      "sie verloren:") +
+               lossesBox;
+    return {box + "\r\n" + kOpenedUnnamedBox, path + ": " + lossesLog + kOpenedUnnamedLog};
 }
 
 // What opening a file's bytes takes in memory at most, in bytes: the
@@ -594,7 +650,8 @@ int TPluginTab::useFile(const std::string& path, const OpenProgress& keepGoing)
     // A page takes the file's name only when a save writes back all it read:
     // otherwise its first save asks for a place, and the file is replaced
     // only when the user, told why, chooses it there.
-    content = wide != platform::WideText::None    ? Content::Utf16
+    content = wide == platform::WideText::Utf16   ? Content::Utf16
+              : wide == platform::WideText::Utf32 ? Content::Utf32
               : HoldsNoPluginData(*reader)        ? Content::NoPluginData
               : control != std::string_view::npos ? Content::ControlByte
                                                   : Content::Plugin;
@@ -638,6 +695,8 @@ int TPluginTab::useFile(const std::string& path, const OpenProgress& keepGoing)
 
     losses = found.losses.first;
     lossCount = found.losses.count;
+    unstorable = found.unstorable.first;
+    unstorableCount = found.unstorable.count;
     const OpeningWarning warning = Warning(path, content, control, controlByte, found);
     openingWarning = warning.box;
     if (!warning.log.empty()) platform::LogWarning(warning.log);

@@ -115,6 +115,7 @@ public:
             BadNesting,     // every scope: the markers are badly nested
             Text,           // a line that is no key, value or marker
             StrayMarker,    // a "<" in the head, which closes no scope
+            Unstorable,     // a value a row reads, which no save can write
         };
         Kind kind = Kind::Key;
         // The scope (0 the head); for BadNesting the number of scopes.
@@ -123,18 +124,26 @@ public:
         std::string text;
         // For a key in a scope: the scope's tab text.
         std::string scopeName;
-        // For a line of text or a marker: its number in the file, from 1.
+        // For a line of text, a marker or the key line of a value: its
+        // number in the file, from 1.
         int line = 0;
+        // For a value: the value.
+        std::string value;
     };
 
     // Set by useFile: what a save would drop of the file, in file order,
     // the first few of them, and how many there are.
     std::vector<Loss> losses;
     size_t lossCount = 0;
+    // Set by useFile: the values read that no save can write (Unstorable),
+    // the first few of them, and how many there are.
+    std::vector<Loss> unstorable;
+    size_t unstorableCount = 0;
     // What a file read is, when it is no plugin text.
     enum class Content {
         Plugin,
-        Utf16,         // UTF-16 or UTF-32 text: nothing of it is read
+        Utf16,         // UTF-16 text: nothing of it is read
+        Utf32,         // UTF-32 text: nothing of it is read
         NoPluginData,  // text, but no key line and no scope marker
         ControlByte,   // a byte no plugin text holds: read as the game reads it
     };

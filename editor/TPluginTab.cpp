@@ -421,18 +421,6 @@ private:
     int64_t scopes_;
 };
 
-// Appends the line as a plugin file holds it, ending in CR LF: ISO 8859-1,
-// or UTF-8 (after a byte order mark the caller writes).
-void AppendFileLine(std::string& bytes, std::string_view line, bool utf8)
-{
-    if (utf8 || std::all_of(line.begin(), line.end(),
-                            [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
-        bytes += line;
-    else
-        bytes += platform::Utf8ToLatin1(line);
-    bytes += "\r\n";
-}
-
 }  // namespace
 
 std::string TPluginTab::GetName() const
@@ -716,11 +704,10 @@ std::vector<std::string> TPluginTab::HeaderLines() const
     return lines;
 }
 
-void TPluginTab::EachFileLine(const std::function<void(std::string_view)>& line,
-                              bool givenOnly) const
+void TPluginTab::EachFileLine(const std::function<void(std::string_view)>& line) const
 {
     for (const std::string& text : HeaderLines()) line(text);
-    for (const TPluginTabGroupPtr& scope : groups_) scope->EachLine(line, givenOnly);
+    for (const TPluginTabGroupPtr& scope : groups_) scope->EachLine(line);
 }
 
 std::vector<std::string> TPluginTab::FileLines() const
@@ -758,73 +745,116 @@ bool TPluginTab::IsModified() const
     return false;
 }
 
-void TPluginTab::EachRescueLine(const std::function<void(std::string_view)>& line,
-                                std::vector<std::string>* mended) const
+namespace {
+
+// The lines of a page as its rescue writes them, one after another: a value
+// that would not read back as it is (see TPluginTab::Rescue) mended, and
+// each value so mended named in mended, when given.
+class Mender {
+public:
+    explicit Mender(std::vector<std::string>* mended) : mended_(mended) {}
+
+    // The line as the rescue writes it; it stands until the next.
+    std::string_view operator()(std::string_view text)
+    {
+        // The lines are those saveIn writes: a key line "- " + key before
+        // each value, and the scopes' markers, which stand where a key line
+        // would. The key lines stand while the lines are walked.
+        if (!isValue_) {
+            if (text == ">") ++scope_;
+            isValue_ = text != ">" && text != "<";
+            if (isValue_) key_ = text;
+            return text;
+        }
+        isValue_ = false;
+        const bool breaks = HoldsBreak(text);
+        if (!breaks && text != ">" && text != "<") return text;
+        value_.clear();
+        for (size_t k = 0; k < text.size(); ++k) {
+            // CR LF is one line break.
+            if (text[k] == '\r' && k + 1 < text.size() && text[k + 1] == '\n') continue;
+            value_ += text[k] == '\r' || text[k] == '\n' || text[k] == '\0' ? ' ' : text[k];
+        }
+        const bool marker = value_ == ">" || value_ == "<";
+        if (mended_) {
+            const std::string of = platform::Join(
+                {"\"", key_.substr(2), "\" in ",
+                 scope_ == 0 ? std::string("the head") : "scope " + platform::IntToText(scope_)});
+            if (breaks) mended_->push_back("the line breaks in the value of " + of + " are blanks");
+            if (marker)
+                mended_->push_back("the value \"" + value_ + "\" of " + of + " is \"" + value_ +
+                                   " \"");
+        }
+        if (marker) value_ += ' ';
+        return value_;
+    }
+    // A scope whose lines are not walked.
+    void Pass() { ++scope_; }
+
+private:
+    std::vector<std::string>* mended_;
+    int scope_ = 0;
+    std::string_view key_;
+    bool isValue_ = false;
+    std::string value_;
+};
+
+}  // namespace
+
+void TPluginTab::AppendFileLine(std::string& bytes, std::string_view line, bool utf8)
 {
-    // The lines are those saveIn writes: a key line "- " + key before each
-    // value, and the scopes' markers, which stand where a key line would.
-    int scope = 0;
-    std::string_view key;
-    bool isValue = false;
-    EachFileLine(
-        [&](std::string_view text) {
-            if (!isValue) {
-                if (text == ">") ++scope;
-                isValue = text != ">" && text != "<";
-                if (isValue) key = text;
-                line(text);
-                return;
-            }
-            isValue = false;
-            const bool breaks = HoldsBreak(text);
-            if (!breaks && text != ">" && text != "<") {
-                line(text);
-                return;
-            }
-            std::string value;
-            for (size_t k = 0; k < text.size(); ++k) {
-                // CR LF is one line break.
-                if (text[k] == '\r' && k + 1 < text.size() && text[k + 1] == '\n') continue;
-                value += text[k] == '\r' || text[k] == '\n' || text[k] == '\0' ? ' ' : text[k];
-            }
-            const bool marker = value == ">" || value == "<";
-            if (mended) {
-                const std::string of = platform::Join(
-                    {"\"", key.substr(2), "\" in ",
-                     scope == 0 ? std::string("the head") : "scope " + platform::IntToText(scope)});
-                if (breaks)
-                    mended->push_back("the line breaks in the value of " + of + " are blanks");
-                if (marker)
-                    mended->push_back("the value \"" + value + "\" of " + of + " is \"" + value +
-                                      " \"");
-            }
-            if (marker) value += ' ';
-            line(value);
-        },
-        true);
+    if (utf8 || std::all_of(line.begin(), line.end(),
+                            [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        bytes += line;
+    else
+        bytes += platform::Utf8ToLatin1(line);
+    bytes += "\r\n";
 }
 
 TPluginTab::Rescue TPluginTab::RescueCopy() const
 {
+    // A page near the bound holds millions of lines, and its rescue has
+    // part of a second: the lines of the scopes that are still data are
+    // written straight from their data, without a look at each. Those need
+    // neither mending nor UTF-8 unless a value read does (it was named at
+    // opening: unstorable).
+    const bool plainData = unstorableCount == 0;
     // Whether a line holds a character ISO 8859-1 lacks decides how all are
-    // written: they are looked at once before. The bytes themselves are
-    // made as they are written, a piece at a time: a copy of all of a page
-    // near the bound would take as long again (each first touch of a page
-    // of memory costs more than the copying).
+    // written: they are looked at once before.
     Rescue rescue;
-    EachRescueLine(
-        [&rescue](std::string_view line) { rescue.utf8 = rescue.utf8 || HoldsWide(line); },
-        &rescue.mended);
-    rescue.bytes = [this, utf8 = rescue.utf8](const std::function<void(std::string_view)>& piece) {
-        if (utf8) piece("\xEF\xBB\xBF");
-        std::string line;
-        EachRescueLine(
-            [&](std::string_view text) {
-                line.clear();
-                AppendFileLine(line, text, utf8);
-                piece(line);
-            },
-            nullptr);
+    {
+        Mender mend(&rescue.mended);
+        auto look = [&](std::string_view text) {
+            rescue.utf8 = HoldsWide(mend(text)) || rescue.utf8;
+        };
+        for (const std::string& text : HeaderLines()) look(text);
+        for (const TPluginTabGroupPtr& scope : groups_) {
+            if (plainData && !scope->HoldsRows())
+                mend.Pass();
+            else
+                scope->EachLine(look, true);
+        }
+    }
+    // The bytes themselves are made as they are written, a piece at a time:
+    // a copy of all of a page near the bound would take as long again (each
+    // first touch of a page of memory costs more than the copying).
+    rescue.bytes = [this, plainData,
+                    utf8 = rescue.utf8](const std::function<void(std::string_view)>& piece) {
+        constexpr size_t kPiece = size_t{1} << 20;
+        std::string bytes = utf8 ? "\xEF\xBB\xBF" : "";
+        Mender mend(nullptr);
+        auto add = [&](std::string_view text) { AppendFileLine(bytes, mend(text), utf8); };
+        for (const std::string& text : HeaderLines()) add(text);
+        for (const TPluginTabGroupPtr& scope : groups_) {
+            if (plainData && scope->AppendGivenLines(bytes, utf8))
+                mend.Pass();
+            else
+                scope->EachLine(add, true);
+            if (bytes.size() < kPiece) continue;
+            piece(bytes);
+            bytes.clear();
+        }
+        piece(bytes);
     };
     return rescue;
 }

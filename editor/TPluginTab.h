@@ -76,29 +76,25 @@ public:
 
     // The lines saveIn writes, UTF-8.
     std::vector<std::string> FileLines() const;
-    // Each of them, in order. A key line stands until the walk ends. With
-    // givenOnly, a scope that is still data leaves out the rows the file
-    // gave no value (see TPluginTabGroup::EachLine).
-    void EachFileLine(const std::function<void(std::string_view)>& line,
-                      bool givenOnly = false) const;
+    // Each of them, in order. A key line stands until the walk ends.
+    void EachFileLine(const std::function<void(std::string_view)>& line) const;
     // True when saving would write other lines than were read or last saved;
     // false for a new page nobody has touched. Looks at the scopes that hold
     // rows only: one that is still data holds what was read or written.
     bool IsModified() const;
     // A copy of the edits that must not be lost, for a file that reads back
-    // whole: the lines saveIn writes, also where it refuses a value, but
-    // for a scope never shown only the rows the file gave: the others read
+    // whole: the lines saveIn writes, also where it refuses a value; for a
+    // scope that is still data, only the rows the file gave: the others read
     // back as the defaults they hold, and a page of a million small scopes
-    // would write hundreds of megabytes of defaults, far past the second
-    // an end signal leaves. They
-    // are ISO 8859-1 with CR LF, or, when a value holds a character ISO
-    // 8859-1 lacks, UTF-8 after a byte order mark (utf8), which the reader
-    // takes as UTF-8. A line break in a value would split it into lines of
-    // the file, and a value that is exactly ">" or "<" would be read as a
-    // scope marker: each line break (and zero) is written as a blank, such a
-    // value with a blank after it, and mended names each value so changed.
-    // The bytes are made as they are written, while the page stands as it
-    // is.
+    // would write hundreds of megabytes of defaults, far past the second an
+    // end signal leaves. The lines are ISO 8859-1 with CR LF, or, when a
+    // value holds a character ISO 8859-1 lacks, UTF-8 after a byte order
+    // mark (utf8), which the reader takes as UTF-8. A line break in a value
+    // would split it into lines of the file, and a value that is exactly ">"
+    // or "<" would be read as a scope marker: each line break (and zero) is
+    // written as a blank, such a value with a blank after it, and mended
+    // names each value so changed. The bytes are made as they are written,
+    // while the page stands as it is.
     struct Rescue {
         platform::MakeBytes bytes;
         bool utf8 = false;
@@ -189,11 +185,11 @@ public:
     // A number for a new scope of the page, never given before.
     uint64_t NewScopeSerial() { return ++scopeSerials_; }
 
+    // Appends the line as a plugin file holds it, ending in CR LF: ISO
+    // 8859-1, or UTF-8 (after a byte order mark the caller writes).
+    static void AppendFileLine(std::string& bytes, std::string_view line, bool utf8);
+
 private:
-    // Each line of RescueCopy, as UTF-8 text without its line end; each
-    // value changed so, in words, into mended when given.
-    void EachRescueLine(const std::function<void(std::string_view)>& line,
-                        std::vector<std::string>* mended) const;
     // Why the page cannot be saved as the game reads it, or "".
     std::string Unsaveable() const;
     // The scope of the strip's item at the index; none for "Hinzufügen".

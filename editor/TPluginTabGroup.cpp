@@ -236,6 +236,21 @@ void TPluginTabGroup::EachLine(const std::function<void(std::string_view)>& line
     line("<");
 }
 
+bool TPluginTabGroup::AppendGivenLines(std::string& bytes, bool utf8) const
+{
+    if (HoldsRows()) return false;
+    const TPluginTab::TypeRows& rows = tab->RowsOfType(currentItem);
+    bytes += ">\r\n- plugintyp\r\n";
+    TPluginTab::AppendFileLine(
+        bytes, tab->app->plugin->groups[static_cast<size_t>(currentItem)]->groupName, utf8);
+    EachValue(data_, [&](size_t row, std::string_view value) {
+        TPluginTab::AppendFileLine(bytes, rows.keyLines[row], utf8);
+        TPluginTab::AppendFileLine(bytes, value, utf8);
+    });
+    bytes += "<\r\n";
+    return true;
+}
+
 int TPluginTabGroup::WriteToStream(std::vector<std::string>& stream) const
 {
     EachLine([&stream](std::string_view line) { stream.emplace_back(line); });

@@ -71,6 +71,10 @@ public:
     // value, which takes its default when read again.
     void EachLine(const std::function<void(std::string_view)>& line, bool givenOnly = false) const;
     int WriteToStream(std::vector<std::string>& stream) const;
+    // For a scope that is data: appends the lines EachLine gives with
+    // givenOnly, each as a plugin file holds it (TPluginTab::AppendFileLine);
+    // false, appending nothing, for a scope that holds rows.
+    bool AppendGivenLines(std::string& bytes, bool utf8) const;
     int SelectItem(int index);
     int OnEvent(const platform::Event& event);
     int OnResize();

@@ -552,6 +552,32 @@ TEST_F(TerminateSignal, ARescueReadsBackWholeWhateverItsValuesHold)
     }
 }
 
+// A scope never shown is written straight from what the file gave it: one
+// whose value is the "<" that ends it (a key without its value) is mended
+// all the same, and one holding a character ISO 8859-1 lacks makes the
+// rescue UTF-8.
+TEST_F(TerminateSignal, AScopeNeverShownIsMendedAndKeptAsUtf8AsAnyOther)
+{
+    const std::string scopes =
+        ">\r\n- plugintyp\r\nstreet\r\n- name\r\nWeg\r\n- price\r\n3\r\n<\r\n"
+        ">\r\n- plugintyp\r\nstreet\r\n- name\r\nOffen\r\n- price\r\n<\r\n"
+        ">\r\n- plugintyp\r\nstreet\r\n- name\r\nEuro \xE2\x82\xAC\r\n<\r\n";
+    WriteBytes(dir / "mixed.ini", "- title\r\nT\r\n" + scopes);
+    EndBySignal("load " + dir / "mixed.ini" + "\nname Neu", SIGTERM);
+    EXPECT_NE(errors.find(dir / "mixed.ini" + " are in " + dir / "mixed.ini.save" +
+                          " (as UTF-8: they hold characters ISO 8859-1 lacks); so that it reads "
+                          "back whole, the value \"<\" of \"price\" in scope 2 is \"< \"\n"),
+              std::string::npos)
+        << errors;
+    auto rescue = TPluginReader::read(dir / "mixed.ini.save");
+    ASSERT_TRUE(rescue);
+    ASSERT_EQ(rescue->CountScopes(), 3);
+    EXPECT_EQ(rescue->GetField("name", 1, "?"), "Neu");
+    EXPECT_EQ(rescue->GetField("name", 2, "?"), "Offen");
+    EXPECT_EQ(rescue->GetField("price", 2, "?"), "< ");
+    EXPECT_EQ(rescue->GetField("name", 3, "?"), "Euro €");
+}
+
 // A file whose name is 251 to 255 bytes long got no rescue: "name.save" is
 // longer than a folder takes, beside the file and in the working folder
 // alike ("File name too long ... are lost"). The rescue's name is cut

@@ -1,24 +1,34 @@
-// Opening a plugin file of many scopes in the editor: the time from the
-// request to the page standing with every scope tab, and the memory the page
-// takes per scope. The file is the shipped streets plugin's head and its
-// first scope, copied as often as asked, each copy renamed: a valid plugin
-// whose scopes are full of values. The editor runs in this process on the
-// toolkit's offscreen platform, started in the program folder as its program
-// starts.
+// Opening plugin files in the editor.
+//
+// A file of many scopes: the time from the request to the page standing
+// with every scope tab, and the memory the page takes per scope. The file is
+// the shipped streets plugin's head and its first scope, copied as often as
+// asked, each copy renamed: a valid plugin whose scopes are full of values.
+//
+// Many small files at once, as named on the command line: the nine shipped
+// plugins, or copies of the streets plugin; the time and the processor time
+// from the start of the opens until the editor is idle, the window drawn.
+//
+// The editor runs in this process, started in the program folder as its
+// program starts, on the toolkit's offscreen platform unless
+// QT_QPA_PLATFORM names another (xcb under xvfb-run, for a real X server).
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "bench/MedianReporter.h"
 #include "editor/TApplet.h"
 #include "editor/TPluginTab.h"
+#include "platform/Clock.h"
 #include "platform/Conv.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
@@ -108,7 +118,76 @@ void BM_OpenScopes(benchmark::State& state)
     std::filesystem::remove(path);
 }
 
+// The plugins shipped in the program folder.
+std::vector<std::string> ShippedPlugins()
+{
+    std::vector<std::string> files;
+    const std::string root = std::string(QV_BIN_DIR) + "/data/plugins";
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
+        if (entry.path().extension() == ".ini") files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// Opens the files as the command line does, and lets the editor do what it
+// has to until it is idle; the pages go again afterwards, untimed.
+void OpenFiles(benchmark::State& state, const std::vector<std::string>& files)
+{
+    for (auto _ : state) {
+        const int64_t processor = platform::ProcessorMillis();
+        const auto start = std::chrono::steady_clock::now();
+        orvendel::fileQueue = files;
+        editorApp->openFileQueue();
+        while (platform::gui::PumpEvents() > 0) {
+        }
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(took.count());
+        state.counters["cpu_ms"] = static_cast<double>(platform::ProcessorMillis() - processor);
+        state.counters["pages"] = static_cast<double>(editorApp->tabs.size() - 1);
+        state.PauseTiming();
+        editorApp->closeAllFiles();
+        while (platform::gui::PumpEvents() > 0) {
+        }
+        state.ResumeTiming();
+    }
+}
+
+void BM_OpenShipped(benchmark::State& state)
+{
+    OpenFiles(state, ShippedPlugins());
+}
+
+void BM_OpenStreetsCopies(benchmark::State& state)
+{
+    const std::string streets = std::string(QV_BIN_DIR) + "/data/plugins/streets/streets.ini";
+    const auto folder = std::filesystem::temp_directory_path() /
+                        ("qv_open_bench_copies_" + platform::IntToText(getpid()));
+    std::filesystem::create_directories(folder);
+    std::vector<std::string> files;
+    for (int i = 0; i < state.range(0); ++i) {
+        files.push_back(folder / ("streets" + platform::IntToText(i) + ".ini"));
+        std::filesystem::copy_file(streets, files.back());
+    }
+    OpenFiles(state, files);
+    std::filesystem::remove_all(folder);
+}
+
 }  // namespace
+
+BENCHMARK(BM_OpenShipped)
+    ->Name("editor/open_shipped_plugins")
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(7)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenStreetsCopies)
+    ->Name("editor/open_streets_copies")
+    ->Arg(1)
+    ->Arg(32)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(7)
+    ->Unit(benchmark::kMillisecond);
 
 // Opening must grow with the file, not faster: 20 000 scopes take at most
 // about ten times what 2 000 take.

@@ -135,7 +135,7 @@ std::string RescueName(const std::string& name, int n)
 // Makes a new file under the place's first rescue name that is free,
 // holding the bytes; never replaces anything. The path written, or why
 // none was.
-platform::NewFileResult WriteRescue(const RescuePlace& place, const std::string& bytes,
+platform::NewFileResult WriteRescue(const RescuePlace& place, const platform::MakeBytes& bytes,
                                     std::string* path, std::string* why)
 {
     // Bounds the search for a free name in a folder full of old rescues.
@@ -152,6 +152,29 @@ platform::NewFileResult WriteRescue(const RescuePlace& place, const std::string&
 }
 
 }  // namespace
+
+// Work on the main thread between two turns of the event loop, the
+// toolkit having run just before it: a stretch inside another is a part of
+// it.
+class TApplet::Stretch {
+public:
+    explicit Stretch(TApplet& app) : app_(app), outer_(app.lastTurn_ < 0)
+    {
+        if (!outer_) return;
+        app_.lastTurn_ = platform::MillisecsLong();
+        app_.turnedInStretch_ = false;
+    }
+    ~Stretch()
+    {
+        if (outer_) app_.lastTurn_ = -1;
+    }
+    Stretch(const Stretch&) = delete;
+    Stretch& operator=(const Stretch&) = delete;
+
+private:
+    TApplet& app_;
+    bool outer_;
+};
 
 void SeedRandomSource()
 {
@@ -209,6 +232,8 @@ int TApplet::_saveError(const std::string& path, const std::string& why)
 
 int TApplet::openFileQueue()
 {
+    // One stretch: a file opened quickly lets the toolkit wait for the next.
+    Stretch stretch(*this);
     const std::vector<std::string> queued = fileQueue;
     for (const std::string& path : queued) LoadFile(path);
     fileQueue.clear();
@@ -293,31 +318,58 @@ int TApplet::LoadFile(const std::string& path)
     return 0;
 }
 
+bool TApplet::TimeForATurn(int64_t now) const
+{
+    // Each turn of the toolkit draws the whole window anew and sends it to
+    // the display, which costs more than all the work of a small file: a
+    // short stretch takes none, a long one one every so often, often enough
+    // for the window to follow and an end signal to be taken up in time.
+    constexpr int64_t kFirstTurnAfter = 100, kTurnEvery = 50;
+    return now - lastTurn_ >= (turnedInStretch_ ? kTurnEvery : kFirstTurnAfter);
+}
+
 int TApplet::OpenInto(const std::shared_ptr<TPluginTab>& page, const std::string& file)
 {
-    // The page is not whole until the file is read: it takes no input, and
-    // an end signal meanwhile keeps the edits of the other pages only.
-    page->panel->Enable(false);
+    Stretch stretch(*this);
+    // The page is not whole until the file is read: an end signal meanwhile
+    // keeps the edits of the other pages only.
     opening_ = page.get();
-    updateToolbar();
-    // The window keeps drawing between the pieces of the work; the events
+    // The window keeps drawing between the pieces of a long open; the events
     // that come meanwhile (a click on a button, a close request) wait until
     // the file is open. A long open shows how far it has come, with a way
-    // to stop it.
+    // to stop it; the box runs the toolkit as it is brought up to date.
+    // Input can come only where the toolkit runs: from its first turn on,
+    // the page takes none, and what acts on one page is grey.
     constexpr int64_t kProgressAfter = 500;
     const int64_t start = platform::MillisecsLong();
     std::unique_ptr<platform::gui::Progress> progress;
+    bool held = false;
     const int opened = page->useFile(file, [&](int64_t done, int64_t total) {
-        platform::gui::LetToolkitRun();
-        if (!progress && platform::MillisecsLong() - start >= kProgressAfter)
+        const int64_t now = platform::MillisecsLong();
+        if (!TimeForATurn(now)) return true;
+        if (!held) {
+            held = true;
+            page->panel->Enable(false);
+            updateToolbar();
+        }
+        if (!progress && now - start >= kProgressAfter)
             progress =
                 platform::gui::ShowProgress(appName, "Die Datei " + file + " wird geöffnet …");
-        return !progress || !progress->Update(done, total);
+        bool stop = false;
+        if (progress)
+            stop = progress->Update(done, total);
+        else
+            platform::gui::LetToolkitRun();
+        lastTurn_ = now;
+        turnedInStretch_ = true;
+        return !stop;
     });
     progress.reset();
     opening_ = nullptr;
-    page->panel->Enable(true);
-    updateToolbar();
+    if (held) {
+        page->panel->Enable(true);
+        updateToolbar();
+    }
     return opened;
 }
 
@@ -415,21 +467,17 @@ int TApplet::CloseFile(const std::shared_ptr<TPluginTab>& page)
 
 int TApplet::AskBeforeClosing(const std::shared_ptr<TPluginTab>& page)
 {
-    std::string question;
-    // A page read from a file it did not take the name of, and not changed
-    // since, loses nothing: the file is still there as it was.
-    const bool untouchedCopy = !page->openedFrom.empty() && !page->IsModified();
-    if (page->fileName.empty() && !untouchedCopy) {
-        question = "Dieses Plugin (" + page->GetName() +
-                   ") wurde noch nicht abgespeichert, wollen Sie es jetzt abspeichern?\r\n"
-                   "Wenn Sie es nicht speichern könnte es zu ungewolltem Datenverlust kommen!";
-    } else if (page->IsModified()) {
-        question = "Dieses Plugin (" + page->GetName() +
-                   ") wurde seit dem letzten Speichern geändert, wollen Sie die Änderungen jetzt "
-                   "abspeichern?\r\nWenn Sie sie nicht speichern gehen die Änderungen verloren!";
-    } else {
-        return 0;
-    }
+    // A page without edits loses nothing: a new one nobody touched, and one
+    // read from a file (whose name it took or not), which is still there.
+    if (!page->IsModified()) return 0;
+    const std::string question =
+        page->fileName.empty()
+            ? "Dieses Plugin (" + page->GetName() +
+                  ") wurde noch nicht abgespeichert, wollen Sie es jetzt abspeichern?\r\n"
+                  "Wenn Sie es nicht speichern könnte es zu ungewolltem Datenverlust kommen!"
+            : "Dieses Plugin (" + page->GetName() +
+                  ") wurde seit dem letzten Speichern geändert, wollen Sie die Änderungen jetzt "
+                  "abspeichern?\r\nWenn Sie sie nicht speichern gehen die Änderungen verloren!";
     // The page asked about is the one shown and acted on, also after a cancel.
     SelectItem(-1, page.get());
     updateTabber();

@@ -144,7 +144,17 @@ private:
     // where it does.
     int ReadAgain(const std::shared_ptr<TPluginTab>& page);
 
+    class Stretch;
+    // Whether the toolkit may run now, the time being now, during a stretch
+    // of work (see Stretch): not before the stretch has taken a while, and
+    // then every so often.
+    bool TimeForATurn(int64_t now) const;
+
     bool hooked_ = false;
+    // When the toolkit last ran during the current stretch of work, or when
+    // the stretch began; -1 outside one.
+    int64_t lastTurn_ = -1;
+    bool turnedInStretch_ = false;
     // The page a file is being read into, not whole yet; none otherwise.
     const TPluginTab* opening_ = nullptr;
     // The working directory at start: the program's folder.

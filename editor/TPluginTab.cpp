@@ -13,6 +13,7 @@
 #include "platform/Conv.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
+#include "platform/Memory.h"
 #include "platform/Text.h"
 
 namespace orvendel {
@@ -57,23 +58,6 @@ size_t FirstControlByte(std::string_view bytes)
     return std::string_view::npos;
 }
 
-// True for UTF-16 text, which holds control bytes (its zero high or low
-// bytes) that make it no plugin text: a byte order mark, or a zero at every
-// other byte of its start and none between.
-bool IsUtf16(std::string_view bytes)
-{
-    if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) return true;
-    const size_t start = std::min<size_t>(bytes.size(), 256) & ~size_t{1};
-    if (start < 4) return false;
-    for (size_t zero : {0u, 1u}) {
-        bool alternating = true;
-        for (size_t i = 0; i < start && alternating; ++i)
-            alternating = (bytes[i] == '\0') == (i % 2 == zero);
-        if (alternating) return true;
-    }
-    return false;
-}
-
 // Whether two paths name one place: the same name in the same folder (told
 // apart by device and inode), once links in their last part are followed;
 // also where no file stands.
@@ -94,54 +78,108 @@ bool SamePlace(const std::string& a, const std::string& b)
 
 using Loss = TPluginTab::Loss;
 
-// What a save would drop of the file the page has just read: every key line
-// that no saved row reads (the reader's first matching line for the row's
-// key in the scope), the scopes of types the definition lacks (none in
-// scopes: the page holds no such scope) and, when the markers are badly
-// nested, every scope; and every line of text that is no key, value or
-// marker (a comment), and a "<" before the first scope, which closes none.
-// The save writes none of them back. The lines are walked as the reader
-// pairs them: a key line, then its value, which is no key line even when it
-// begins with "-". Blank lines are not named: dropping them loses nothing.
-// keepGoing hears how far the look has come (scopes, then lines) and may
+// A box and a log line list this many losses, each text cut to this many
+// characters: a key of 64 KB or thousands of keys must not make a box
+// taller than the screen. The page keeps no more of them either: a file of
+// a million comment lines would take more memory for its losses than for
+// all it holds.
+constexpr size_t kListedLosses = 10;
+constexpr size_t kShownCharacters = 60;
+
+// Whether the text holds a line break or a zero, which a line of a file
+// cannot.
+bool HoldsBreak(std::string_view text)
+{
+    return std::any_of(text.begin(), text.end(),
+                       [](char c) { return c == '\r' || c == '\n' || c == '\0'; });
+}
+
+// Whether the UTF-8 text may hold a character ISO 8859-1 lacks: it holds a
+// byte that starts one (0xC4 or more).
+bool HoldsWideBytes(std::string_view text)
+{
+    return std::any_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) >= 0xC4; });
+}
+
+// Whether the UTF-8 text holds a character ISO 8859-1 lacks.
+bool HoldsWide(std::string_view text)
+{
+    if (!HoldsWideBytes(text)) return false;
+    const std::u32string codes = platform::DecodeUtf8(text);
+    return std::any_of(codes.begin(), codes.end(), [](char32_t c) { return c > 0xFF; });
+}
+
+// Whether a value read may be one a save refuses (see
+// TTextField::Unstorable): a scope marker, or a character ISO 8859-1 lacks,
+// which only a file read as UTF-8 holds (its first byte is 0xC4 or more).
+// A line of a file holds no line break and no zero.
+bool MayBeUnstorable(std::string_view value)
+{
+    return value == ">" || value == "<" || HoldsWideBytes(value);
+}
+
+// The first kListedLosses of what was found, and how many there were.
+struct Listed {
+    std::vector<Loss> first;
+    size_t count = 0;
+    template <class Make>
+    void Add(Make&& make)
+    {
+        if (count++ < kListedLosses) first.push_back(make());
+    }
+};
+
+// What the page cannot give back of the file it has just read. Dropped by
+// a save: every key line that no row of the page reads (kept marks those
+// read: the reader's first matching line for the row's key in the scope),
+// the scopes of types the definition lacks (none in scopes: the page holds
+// no such scope) and, when the markers are badly nested, every scope; and
+// every line of text that is no key, value or marker (a comment), and a "<"
+// before the first scope, which closes none. Refused by a save: a value a
+// row reads that no plugin file can hold (unstorable). The lines are walked
+// as the reader pairs them: a key line, then its value, which is no key
+// line even when it begins with "-". Blank lines are not named: dropping
+// them loses nothing. keepGoing hears how far the look has come and may
 // stop it: nothing then.
-std::optional<std::vector<Loss>> Losses(const TPluginReader& reader,
-                                        const std::vector<TTextFieldPtr>& header,
-                                        const std::vector<TPluginTabGroupPtr>& scopes,
-                                        const std::function<bool(size_t, size_t)>& keepGoing)
+struct Found {
+    Listed losses;
+    Listed unstorable;
+};
+std::optional<Found> Losses(const TPluginReader& reader, const std::vector<bool>& kept,
+                            const std::vector<TPluginTabGroupPtr>& scopes,
+                            const std::function<bool(size_t, size_t)>& keepGoing)
 {
     const TPluginLines& lines = reader.line;
-    std::vector<bool> kept(lines.size(), false);
-    auto keep = [&](const std::string& key, int scope) {
-        const std::ptrdiff_t at = lines.FindKeyLine(key, scope);
-        if (at >= 0) kept[static_cast<size_t>(at)] = true;
-    };
-    const size_t work = scopes.size() + lines.size();
-    for (const TTextFieldPtr& row : header) keep(row->param->loadName, 0);
-    for (size_t k = 0; k < scopes.size(); ++k) {
-        if (k % 64 == 0 && !keepGoing(k, work)) return std::nullopt;
-        if (!scopes[k]) continue;
-        const int scope = static_cast<int>(k) + 1;
-        keep("plugintyp", scope);
-        for (const TTextFieldPtr& row : scopes[k]->currentPluginType()->textfields)
-            keep(row->param->loadName, scope);
-    }
     const bool broken = lines.CountScopes() < 0;
     const auto opened = static_cast<int>(std::count(lines.begin(), lines.end(), ">"));
-    std::vector<Loss> losses;
+    auto nameOf = [&](int scope) {
+        return scope > 0 ? scopes[static_cast<size_t>(scope) - 1]->GetName() : "";
+    };
+    Found found;
     int scope = 0;
-    bool value = false;
+    bool value = false, keptKey = false;
     for (size_t i = 0; i < lines.size(); ++i) {
-        if (i % 4096 == 0 && !keepGoing(scopes.size() + i, work)) return std::nullopt;
+        if (i % 4096 == 0 && !keepGoing(i, lines.size())) return std::nullopt;
         const std::string& text = lines[i];
+        // The value a row reads, a scope marker too where it stands after
+        // the key line.
+        if (value && keptKey && MayBeUnstorable(text) && !TTextField::Unstorable(text).empty())
+            found.unstorable.Add([&] {
+                return Loss{Loss::Kind::Unstorable, scope, lines[i - 1], nameOf(scope),
+                            static_cast<int>(i),    text};
+            });
         if (text == ">") {
             ++scope;
             value = false;
             if (broken && scope == 1)
-                losses.push_back({Loss::Kind::BadNesting, opened, "", "", 0});
+                found.losses.Add(
+                    [&] { return Loss{Loss::Kind::BadNesting, opened, "", "", 0, ""}; });
             else if (!broken && !scopes[static_cast<size_t>(scope) - 1])
-                losses.push_back(
-                    {Loss::Kind::UndefinedType, scope, reader.GetPluginTyp(scope), "", 0});
+                found.losses.Add([&] {
+                    return Loss{
+                        Loss::Kind::UndefinedType, scope, reader.GetPluginTyp(scope), "", 0, ""};
+                });
             continue;
         }
         if (value || (text == "<" && scope > 0)) {
@@ -152,25 +190,25 @@ std::optional<std::vector<Loss>> Losses(const TPluginReader& reader,
         const bool named = scope > 0 && (broken || !scopes[static_cast<size_t>(scope) - 1]);
         if (text.empty() || text[0] != '-') {
             if (!named && !IsBlank(text))
-                losses.push_back({text == "<" ? Loss::Kind::StrayMarker : Loss::Kind::Text, scope,
-                                  text, "", static_cast<int>(i) + 1});
+                found.losses.Add([&] {
+                    return Loss{text == "<" ? Loss::Kind::StrayMarker : Loss::Kind::Text,
+                                scope,
+                                text,
+                                "",
+                                static_cast<int>(i) + 1,
+                                ""};
+                });
             continue;
         }
         value = true;
+        keptKey = !named && kept[i];
         if (named) continue;
         if (!kept[i])
-            losses.push_back({Loss::Kind::Key, scope, text,
-                              scope > 0 ? scopes[static_cast<size_t>(scope) - 1]->GetName() : "",
-                              0});
+            found.losses.Add(
+                [&] { return Loss{Loss::Kind::Key, scope, text, nameOf(scope), 0, ""}; });
     }
-    return losses;
+    return found;
 }
-
-// A box and a log line list this many losses, each text cut to this many
-// characters: a key of 64 KB or thousands of keys must not make a box
-// taller than the screen.
-constexpr size_t kListedLosses = 10;
-constexpr size_t kShownCharacters = 60;
 
 // A text of the file as a message shows it: a tab made visible, a long text
 // cut short.
@@ -208,12 +246,28 @@ std::string LossForUser(const Loss& loss)
         case Loss::Kind::StrayMarker:
             return Join(
                 {"\"<\" in Zeile ", platform::IntToText(loss.line), " (schließt keinen Bereich)"});
+        case Loss::Kind::Unstorable:
+            return Join({"\"", Shown(loss.text, "[Tab]"), "\" in ",
+                         loss.scope == 0 ? std::string("den Plugininformationen")
+                                         : Join({scope, " (", Shown(loss.scopeName, "[Tab]"), ")"}),
+                         ": der Wert ", TTextField::Unstorable(loss.value)});
     }
     return "";
 }
 
-// The same for the terminal, where the writer shows a tab by its code, as it
-// shows every control character.
+// Why no save can write the value, in words for the terminal.
+std::string UnstorableForLog(const std::string& value)
+{
+    if (value == ">" || value == "<")
+        return "is \"" + value + "\", which the game reads as a scope marker";
+    for (char32_t c : platform::DecodeUtf8(value))
+        if (c > 0xFF)
+            return "holds \"" + platform::CodePointToUtf8(c) + "\", which ISO 8859-1 lacks";
+    return "";
+}
+
+// What a save would drop, for the terminal, where the writer shows a tab by
+// its code, as it shows every control character.
 std::string LossForLog(const Loss& loss)
 {
     using platform::Join;
@@ -232,23 +286,25 @@ std::string LossForLog(const Loss& loss)
                 {"text \"", Shown(loss.text, "\t"), "\" on line ", platform::IntToText(loss.line)});
         case Loss::Kind::StrayMarker:
             return Join({"\"<\" on line ", platform::IntToText(loss.line), " (closes no scope)"});
+        case Loss::Kind::Unstorable:
+            return Join({"the value of key line \"", Shown(loss.text, "\t"), "\" in ",
+                         loss.scope == 0 ? std::string("the head") : scope, " (it ",
+                         UnstorableForLog(loss.value), ")"});
     }
     return "";
 }
 
-// The first losses, at most kListedLosses of them, each as the text gives
-// it between before and after; then, when some were left out, their number
-// between moreBefore and moreAfter.
-std::string ListOf(const std::vector<Loss>& losses, std::string (*text)(const Loss&),
-                   const char* before, const char* after, const char* moreBefore,
-                   const char* moreAfter)
+// The first losses, each as the text gives it between before and after;
+// then, when some were left out, their number between moreBefore and
+// moreAfter.
+std::string ListOf(const Listed& losses, std::string (*text)(const Loss&), const char* before,
+                   const char* after, const char* moreBefore, const char* moreAfter)
 {
     std::string list;
-    for (size_t i = 0; i < losses.size() && i < kListedLosses; ++i)
-        list += before + text(losses[i]) + after;
-    if (losses.size() > kListedLosses)
+    for (const Loss& loss : losses.first) list += before + text(loss) + after;
+    if (losses.count > losses.first.size())
         list += moreBefore +
-                platform::IntToText(static_cast<int64_t>(losses.size() - kListedLosses)) +
+                platform::IntToText(static_cast<int64_t>(losses.count - losses.first.size())) +
                 moreAfter;
     return list;
 }
@@ -266,27 +322,39 @@ struct OpeningWarning {
     std::string log;
 };
 
-OpeningWarning Warning(const std::string& path, TPluginTab::Content content, std::string_view bytes,
-                       size_t control, const std::vector<Loss>& losses)
+OpeningWarning Warning(const std::string& path, TPluginTab::Content content, size_t control,
+                       char controlByte, const Found& found)
 {
     using Content = TPluginTab::Content;
     const std::string lossesBox =
-        ListOf(losses, LossForUser, "\r\n• ", "", "\r\n… und ", " weitere");
+        ListOf(found.losses, LossForUser, "\r\n• ", "", "\r\n… und ", " weitere");
+    const std::string unstorableBox =
+        ListOf(found.unstorable, LossForUser, "\r\n• ", "", "\r\n… und ", " weitere");
     const std::string lossesLog =
-        losses.empty()
-            ? ""
-            : "a save would drop " + ListOf(losses, LossForLog, "", "; ", "and ", " more; ");
+        (found.unstorable.count == 0
+             ? ""
+             : "a save cannot write " +
+                   ListOf(found.unstorable, LossForLog, "", "; ", "and ", " more; ")) +
+        (found.losses.count == 0 ? ""
+                                 : "a save would drop " + ListOf(found.losses, LossForLog, "", "; ",
+                                                                 "and ", " more; "));
+    const char* const kUnstorable =
+        "Werte, die keine Plugindatei speichern kann; gespeichert wird erst, wenn sie geändert "
+        "sind:";
     switch (content) {
         case Content::Utf16:
-            return {"Die Datei " + path +
-                        " ist UTF-16-Text. Plugindateien sind ISO 8859-1 oder UTF-8, daher liest "
+        case Content::Utf32: {
+            const std::string name = content == Content::Utf16 ? "UTF-16" : "UTF-32";
+            return {"Die Datei " + path + " ist " + name +
+                        "-Text. Plugindateien sind ISO 8859-1 oder UTF-8, daher liest "
                         "weder Orvendel noch das Spiel etwas aus ihr; die Seite zeigt nichts "
                         "davon. Orvendel öffnet sie als neues, ungespeichertes Plugin, damit sie "
                         "nicht versehentlich überschrieben wird.",
-                    path +
-                        ": is UTF-16 text, which neither the editor nor the game reads (plugin "
+                    path + ": is " + name +
+                        " text, which neither the editor nor the game reads (plugin "
                         "files are ISO 8859-1 or UTF-8); nothing of it is shown; " +
                         kOpenedUnnamedLog};
+        }
         case Content::NoPluginData:
             return {"Die Datei " + path +
                         " enthält keine Plugindaten. Orvendel öffnet sie als neues, "
@@ -299,39 +367,80 @@ OpeningWarning Warning(const std::string& path, TPluginTab::Content content, std
         case Content::ControlByte: {
             const std::string offset = platform::IntToText(static_cast<int64_t>(control));
             const std::string byte =
-                platform::FormatC("0x%02X", static_cast<unsigned char>(bytes[control]));
-            return {"Die Datei " + path +
-                        " enthält ein Steuerzeichen, das in keinem Plugintext steht: Byte " +
-                        offset + " ist " + byte +
-                        ". Die Seite zeigt, was das Spiel aus ihr liest." +
-                        (losses.empty() ? "" : "\r\nBeim Speichern ginge verloren:" + lossesBox) +
-                        "\r\n" + kOpenedUnnamedBox,
-                    path + ": byte " + offset + " is " + byte +
-                        ", a control character that no plugin text holds; " + lossesLog +
-                        kOpenedUnnamedLog};
+                platform::FormatC("0x%02X", static_cast<unsigned char>(controlByte));
+            return {
+                "Die Datei " + path +
+                    " enthält ein Steuerzeichen, das in keinem Plugintext steht: Byte " + offset +
+                    " ist " + byte + ". Die Seite zeigt, was das Spiel aus ihr liest." +
+                    (found.unstorable.count == 0
+                         ? ""
+                         : std::string("\r\nSie enthält ") + kUnstorable + unstorableBox) +
+                    (found.losses.count == 0 ? ""
+                                             : "\r\nBeim Speichern ginge verloren:" + lossesBox) +
+                    "\r\n" + kOpenedUnnamedBox,
+                path + ": byte " + offset + " is " + byte +
+                    ", a control character that no plugin text holds; " + lossesLog +
+                    kOpenedUnnamedLog};
         }
         case Content::Plugin:
             break;
     }
-    if (losses.empty()) return {};
-    return {"Die Datei " + path +
-                " enthält Daten, die Orvendel nicht darstellen kann; beim Speichern gingen sie "
-                "verloren:" +
-                lossesBox + "\r\n" + kOpenedUnnamedBox,
-            path + ": " + lossesLog + kOpenedUnnamedLog};
+    if (found.losses.count == 0 && found.unstorable.count == 0) return {};
+    std::string box = "Die Datei " + path;
+    if (found.unstorable.count > 0) box += std::string(" enthält ") + kUnstorable + unstorableBox;
+    if (found.losses.count > 0)
+        box += (found.unstorable.count > 0
+                    ? "\r\nSie enthält außerdem Daten, die Orvendel nicht darstellen kann; beim "
+                      "Speichern gingen sie verloren:"
+                    : " enthält Daten, die Orvendel nicht darstellen kann; beim Speichern gingen "
+                      "sie verloren:") +
+               lossesBox;
+    return {box + "\r\n" + kOpenedUnnamedBox, path + ": " + lossesLog + kOpenedUnnamedLog};
 }
 
-// The lines as a plugin file holds them, each ending in CR LF: ISO 8859-1,
-// or UTF-8 after a byte order mark.
-std::string FileBytes(const std::vector<std::string>& lines, bool utf8)
-{
-    std::string bytes = utf8 ? "\xEF\xBB\xBF" : "";
-    for (const std::string& line : lines) {
-        bytes += utf8 ? line : platform::Utf8ToLatin1(line);
-        bytes += "\r\n";
+// What opening a file's bytes takes in memory at most, in bytes: the
+// bytes, each line with its place in the reader's index, each scope the
+// page holds (its data, its tab, its place in the lists). The lines go
+// before the tabs come, so the most is taken while both the lines and the
+// scopes are there. The figures are those seen for files near the bound,
+// of large scopes and of the smallest, with a third more to spare.
+class OpeningCost {
+public:
+    explicit OpeningCost(std::string_view bytes)
+        : bytes_(bytes),
+          end_(bytes.find('\n') == std::string_view::npos ? '\r' : '\n'),
+          scopes_(Marker(0) ? 1 : 0)
+    {
     }
-    return bytes;
-}
+    // Counts the lines that end in the bytes from from up to to.
+    void Count(size_t from, size_t to)
+    {
+        for (size_t at = from; (at = bytes_.find(end_, at)) < to; ++at) {
+            ++lines_;
+            scopes_ += Marker(at + 1) ? 1 : 0;
+        }
+    }
+    int64_t Bytes() const
+    {
+        constexpr int64_t kPerByte = 2, kPerLine = 90, kPerScope = 200;
+        return kPerByte * static_cast<int64_t>(bytes_.size()) + kPerLine * lines_ +
+               kPerScope * scopes_;
+    }
+
+private:
+    // Whether the line that starts there is a scope marker: ">" and its end.
+    bool Marker(size_t start) const
+    {
+        return start < bytes_.size() && bytes_[start] == '>' &&
+               (start + 1 == bytes_.size() || bytes_[start + 1] == '\r' ||
+                bytes_[start + 1] == '\n');
+    }
+
+    std::string_view bytes_;
+    char end_;
+    int64_t lines_ = 1;
+    int64_t scopes_;
+};
 
 }  // namespace
 
@@ -400,13 +509,27 @@ std::shared_ptr<TPluginTab> TPluginTab::Create(TApplet* application)
     page->allocPanel(application);
     page->generate();
     // What a new page holds is no edit yet.
-    page->savedLines_ = page->FileLines();
+    page->MarkSaved();
     return page;
 }
 
 int TPluginTab::generate()
 {
     using namespace platform::gui;
+    // The definition does not change: what the rows of each type write
+    // while a scope is data is known once.
+    for (const TPluginGroupPtr& group : app->plugin->groups) {
+        TypeRows& rows = typeRows_.emplace_back();
+        for (const TPluginParameterPtr& parameter : group->parameters) {
+            if (rows.nameRow < 0 && parameter->loadName == TPluginType::nameFileString)
+                rows.nameRow = static_cast<int>(rows.keyLines.size());
+            rows.keyLines.push_back("- " + parameter->saveName);
+            const int kind = TTextField::KindFor(*parameter);
+            rows.defaults.push_back(kind == TTextField::action_NewId   ? nullptr
+                                    : kind == TTextField::action_Empty ? &parameter->defaultValue
+                                                                       : &noValue_);
+        }
+    }
     const int step = fieldHeight + fieldSpace;
     const int width = panel->ClientWidth();
     const int height = panel->ClientHeight();
@@ -422,6 +545,9 @@ int TPluginTab::generate()
     const int top = headerBox->Y() + headerBox->Height() + 2;
     tabber = TabStrip::Create(panel.get(), 2, top, width - 4, height - top - 2, app->iconStrip);
     tabber->SetAnchors(ANCHOR_ALL);
+    // "Hinzufügen" adds a scope when chosen: a key held to go through the
+    // scopes must not add one after another.
+    tabber->SetLastItemActs(true);
     addTab();
     return 0;
 }
@@ -430,12 +556,12 @@ int TPluginTab::useFile(const std::string& path, const OpenProgress& keepGoing)
 {
     // Between its pieces the work says how far it has come, in steps of
     // openSteps: the reading of the lines, the scopes, the look for what a
-    // save would drop, the lines a save would write. No piece takes long:
-    // the toolkit runs between them, and an end signal is taken up there.
-    constexpr int64_t kLinesDone = openSteps * 3 / 10, kScopesDone = openSteps * 8 / 10,
-                      kLossesDone = openSteps * 9 / 10;
+    // save would drop, the tabs. No piece takes long: the toolkit runs
+    // between them, and an end signal is taken up there.
+    constexpr int64_t kLinesDone = openSteps * 4 / 10, kScopesDone = openSteps * 7 / 10,
+                      kLossesDone = openSteps * 8 / 10;
     auto going = [&keepGoing](int64_t step) { return !keepGoing || keepGoing(step, openSteps); };
-    constexpr int kScopesAtOnce = 4096;
+    constexpr size_t kScopesAtOnce = 4096;
     // The bytes are read once: they tell whether the file is text at all,
     // and the reader is built from them. A file larger than any plugin is
     // refused as the game refuses it, before it is read.
@@ -449,29 +575,65 @@ int TPluginTab::useFile(const std::string& path, const OpenProgress& keepGoing)
         ~ShowAgain() { strip.Show(true); }
     } showAgain{*tabber};
     platform::FileVersion version;
-    const std::optional<std::string> bytes =
+    std::optional<std::string> bytes =
         platform::ReadWholeFileOfAtMost(path, TPluginReader::maxFileBytes, &loadFailure, &version);
     if (!bytes) {
         platform::LogWarning("cannot open " + path + ": " + loadFailure.english);
         return 0;
     }
-    // UTF-16 read byte by byte gives scopes without types and keys: the
-    // page shows none of it rather than make scopes up.
+    // One look over the bytes, a piece at a time: the first byte no plugin
+    // text holds, and what opening them would take. UTF-16 and UTF-32 read
+    // byte by byte give scopes without types and keys: the page shows none
+    // of it rather than make scopes up.
     size_t control = std::string_view::npos;
+    OpeningCost cost(*bytes);
     constexpr size_t kBytesAtOnce = 1 << 20;
-    for (size_t at = 0; at < bytes->size() && control == std::string_view::npos;
-         at += kBytesAtOnce) {
+    for (size_t at = 0; at < bytes->size(); at += kBytesAtOnce) {
         if (!going(0)) return -1;
-        control = FirstControlByte(std::string_view(*bytes).substr(at, kBytesAtOnce));
-        if (control != std::string_view::npos) control += at;
+        const std::string_view piece = std::string_view(*bytes).substr(at, kBytesAtOnce);
+        if (control == std::string_view::npos) {
+            control = FirstControlByte(piece);
+            if (control != std::string_view::npos) control += at;
+        }
+        cost.Count(at, at + piece.size());
     }
-    const bool utf16 = control != std::string_view::npos && IsUtf16(*bytes);
+    const platform::WideText wide =
+        control == std::string_view::npos ? platform::WideText::None : platform::WideTextOf(*bytes);
+    const bool readable = wide == platform::WideText::None;
+    // A file near the bound of many small scopes takes many times its size
+    // once open: one that would take more than is free is refused now, not
+    // once the memory has run short.
+    if (const int64_t free = platform::FreeMemoryBytes();
+        readable && free >= 0 && cost.Bytes() > free) {
+        const std::string needed = platform::IntToText((cost.Bytes() + (1 << 20) - 1) >> 20);
+        const std::string left = platform::IntToText(free >> 20);
+        loadFailure = {"opening it would take about " + needed + " MiB of memory, and " + left +
+                           " MiB are free",
+                       "Zum Öffnen bräuchte Orvendel etwa " + needed +
+                           " MiB Arbeitsspeicher, frei sind nur " + left + " MiB"};
+        platform::LogWarning("cannot open " + path + ": " + loadFailure.english);
+        return 0;
+    }
     auto reader = TPluginReader::FromBytesStepwise(
-        utf16 ? std::string_view() : *bytes, path, [&](size_t done, size_t total) {
+        readable ? std::string_view(*bytes) : std::string_view(), path,
+        [&](size_t done, size_t total) {
             return going(kLinesDone * static_cast<int64_t>(done) / static_cast<int64_t>(total));
         });
     if (!reader) return -1;
-    for (const TTextFieldPtr& row : headerInformations) row->fromReader(*reader, 0);
+    // The page needs no more of the bytes than their digest (to tell a
+    // change another program makes) and the byte no plugin text holds: they
+    // go before the scopes are made.
+    const uint64_t digest = platform::ContentDigest(*bytes);
+    const char controlByte = control == std::string_view::npos ? '\0' : (*bytes)[control];
+    std::string().swap(*bytes);
+    const TPluginLines& lines = reader->line;
+    // The key lines a row reads; a save writes them back.
+    std::vector<bool> kept(lines.size(), false);
+    for (const TTextFieldPtr& row : headerInformations) {
+        const std::ptrdiff_t at = lines.FindKeyLine(row->param->loadName, 0);
+        if (at >= 0) kept[static_cast<size_t>(at)] = true;
+        row->fromReader(*reader, 0);
+    }
     auto first = CurrentTabGroup();
     const int scopes = reader->CountScopes();
     // Every scope is read before the tabs go in, all at once: the strip then
@@ -481,154 +643,267 @@ int TPluginTab::useFile(const std::string& path, const OpenProgress& keepGoing)
     // type: the page holds no such scope (read keeps none for it), and the
     // box names it as lost.
     std::vector<TPluginTabGroupPtr> read;
-    std::vector<TPluginTabGroupPtr> shown;
+    read.reserve(static_cast<size_t>(std::max(scopes, 0)));
     for (int k = 1; k <= scopes; ++k) {
         if (k % 64 == 0 && !going(kLinesDone + (kScopesDone - kLinesDone) * k / scopes)) return -1;
-        read.push_back(TPluginTabGroup::Read(this, *reader, k));
-        if (read.back()) shown.push_back(read.back());
+        read.push_back(TPluginTabGroup::Read(this, *reader, k, &kept));
     }
-    // The page's own empty scope goes below, which selects and shows the
-    // file's first; the last read is not shown on the way.
-    for (size_t at = 0; at < shown.size(); at += kScopesAtOnce) {
-        if (!going(kScopesDone)) return -1;
-        const auto end =
-            shown.begin() + static_cast<std::ptrdiff_t>(std::min(shown.size(), at + kScopesAtOnce));
-        AddScopes({shown.begin() + static_cast<std::ptrdiff_t>(at), end}, false);
-    }
-    tabber->Show(true);
-    if (!first && !shown.empty()) {
-        SelectItem(tabber->Count() - 2);
-        updateTabber();
-    }
-    if (!going(kScopesDone)) return -1;
-    // The page's own empty scope goes unless the file has none.
-    if (first) first->remove();
-    if (!going(kScopesDone)) return -1;
 
     // A page takes the file's name only when a save writes back all it read:
     // otherwise its first save asks for a place, and the file is replaced
     // only when the user, told why, chooses it there.
-    content = utf16                               ? Content::Utf16
+    content = wide == platform::WideText::Utf16   ? Content::Utf16
+              : wide == platform::WideText::Utf32 ? Content::Utf32
               : HoldsNoPluginData(*reader)        ? Content::NoPluginData
               : control != std::string_view::npos ? Content::ControlByte
                                                   : Content::Plugin;
-    losses.clear();
+    Found found;
     if (content == Content::Plugin || content == Content::ControlByte) {
-        auto found = Losses(*reader, headerInformations, read, [&](size_t done, size_t total) {
+        auto looked = Losses(*reader, kept, read, [&](size_t done, size_t total) {
             return going(kScopesDone + (kLossesDone - kScopesDone) * static_cast<int64_t>(done) /
                                            static_cast<int64_t>(total));
         });
-        if (!found) return -1;
-        losses = std::move(*found);
+        if (!looked) return -1;
+        found = std::move(*looked);
     }
-    const OpeningWarning warning = Warning(path, content, *bytes, control, losses);
+    // The lines are all read: they go before the tabs come, which take
+    // about as much memory again for a file of many small scopes.
+    reader.reset();
+    std::vector<bool>().swap(kept);
+
+    // The page's own empty scope goes below, which selects and shows the
+    // file's first; the last read is not shown on the way.
+    size_t added = 0;
+    for (size_t at = 0; at < read.size();) {
+        if (!going(kLossesDone + (openSteps - kLossesDone) * static_cast<int64_t>(at) /
+                                     static_cast<int64_t>(read.size())))
+            return -1;
+        std::vector<TPluginTabGroupPtr> some;
+        for (; at < read.size() && some.size() < kScopesAtOnce; ++at)
+            if (read[at]) some.push_back(std::move(read[at]));
+        added += some.size();
+        AddScopes(some, false);
+    }
+    read.clear();
+    tabber->Show(true);
+    if (!first && added > 0) {
+        SelectItem(tabber->Count() - 2);
+        updateTabber();
+    }
+    if (!going(openSteps)) return -1;
+    // The page's own empty scope goes unless the file has none.
+    if (first) first->remove();
+    if (!going(openSteps)) return -1;
+
+    losses = found.losses.first;
+    lossCount = found.losses.count;
+    unstorable = found.unstorable.first;
+    unstorableCount = found.unstorable.count;
+    const OpeningWarning warning = Warning(path, content, control, controlByte, found);
     openingWarning = warning.box;
     if (!warning.log.empty()) platform::LogWarning(warning.log);
-    // The lines the page now writes are those it holds unchanged.
-    auto lines = FileLinesStepwise([&](size_t done, size_t total) {
-        return going(kLossesDone + (openSteps - kLossesDone) * static_cast<int64_t>(done) /
-                                       static_cast<int64_t>(total));
-    });
-    if (!lines) return -1;
     fileName = openingWarning.empty() ? path : "";
     openedFrom = path;
     onDisk = version;
-    onDiskDigest_ = platform::ContentDigest(*bytes);
-    savedLines_ = std::move(*lines);
+    onDiskDigest_ = digest;
+    // The lines the page now writes are those it holds unchanged.
+    MarkSaved();
     return 1;
+}
+
+std::vector<std::string> TPluginTab::HeaderLines() const
+{
+    std::vector<std::string> lines;
+    for (const TTextFieldPtr& row : headerInformations) row->WriteToStream(lines);
+    return lines;
+}
+
+void TPluginTab::EachFileLine(const std::function<void(std::string_view)>& line) const
+{
+    for (const std::string& text : HeaderLines()) line(text);
+    for (const TPluginTabGroupPtr& scope : groups_) scope->EachLine(line);
 }
 
 std::vector<std::string> TPluginTab::FileLines() const
 {
-    return *FileLinesStepwise({});
+    std::vector<std::string> lines;
+    EachFileLine([&lines](std::string_view line) { lines.emplace_back(line); });
+    return lines;
 }
 
-std::optional<std::vector<std::string>> TPluginTab::FileLinesStepwise(
-    const std::function<bool(size_t done, size_t total)>& keepGoing) const
+void TPluginTab::MarkSaved()
 {
-    std::vector<std::string> lines;
-    for (const TTextFieldPtr& row : headerInformations) row->WriteToStream(lines);
-    const std::vector<TPluginTabGroupPtr> scopes = getTabGroups();
-    for (size_t k = 0; k < scopes.size(); ++k) {
-        if (keepGoing && k % 256 == 0 && !keepGoing(k, scopes.size())) return std::nullopt;
-        const size_t before = lines.size();
-        if (scopes[k]) scopes[k]->WriteToStream(lines);
-        // Room for as many lines again for each scope: the lines of
-        // thousands of scopes are not moved again and again as they grow.
-        if (k == 0) lines.reserve(lines.size() + (lines.size() - before) * (scopes.size() - 1));
+    savedHeader_ = HeaderLines();
+    savedScopes_.clear();
+    savedScopes_.reserve(groups_.size());
+    for (const TPluginTabGroupPtr& scope : groups_) {
+        savedScopes_.push_back(scope->serial);
+        if (!scope->HoldsRows()) continue;
+        scope->savedLines.clear();
+        scope->WriteToStream(scope->savedLines);
     }
-    return lines;
 }
 
 bool TPluginTab::IsModified() const
 {
-    return FileLines() != savedLines_;
+    if (HeaderLines() != savedHeader_ || groups_.size() != savedScopes_.size()) return true;
+    std::vector<std::string> lines;
+    for (size_t k = 0; k < groups_.size(); ++k) {
+        const TPluginTabGroup& scope = *groups_[k];
+        if (scope.serial != savedScopes_[k]) return true;
+        if (!scope.HoldsRows()) continue;
+        lines.clear();
+        scope.WriteToStream(lines);
+        if (lines != scope.savedLines) return true;
+    }
+    return false;
+}
+
+namespace {
+
+// The lines of a page as its rescue writes them, one after another: a value
+// that would not read back as it is (see TPluginTab::Rescue) mended, and
+// each value so mended named in mended, when given.
+class Mender {
+public:
+    explicit Mender(std::vector<std::string>* mended) : mended_(mended) {}
+
+    // The line as the rescue writes it; it stands until the next.
+    std::string_view operator()(std::string_view text)
+    {
+        // The lines are those saveIn writes: a key line "- " + key before
+        // each value, and the scopes' markers, which stand where a key line
+        // would. The key lines stand while the lines are walked.
+        if (!isValue_) {
+            if (text == ">") ++scope_;
+            isValue_ = text != ">" && text != "<";
+            if (isValue_) key_ = text;
+            return text;
+        }
+        isValue_ = false;
+        const bool breaks = HoldsBreak(text);
+        if (!breaks && text != ">" && text != "<") return text;
+        value_.clear();
+        for (size_t k = 0; k < text.size(); ++k) {
+            // CR LF is one line break.
+            if (text[k] == '\r' && k + 1 < text.size() && text[k + 1] == '\n') continue;
+            value_ += text[k] == '\r' || text[k] == '\n' || text[k] == '\0' ? ' ' : text[k];
+        }
+        const bool marker = value_ == ">" || value_ == "<";
+        if (mended_) {
+            const std::string of = platform::Join(
+                {"\"", key_.substr(2), "\" in ",
+                 scope_ == 0 ? std::string("the head") : "scope " + platform::IntToText(scope_)});
+            if (breaks) mended_->push_back("the line breaks in the value of " + of + " are blanks");
+            if (marker)
+                mended_->push_back("the value \"" + value_ + "\" of " + of + " is \"" + value_ +
+                                   " \"");
+        }
+        if (marker) value_ += ' ';
+        return value_;
+    }
+    // A scope whose lines are not walked.
+    void Pass() { ++scope_; }
+
+private:
+    std::vector<std::string>* mended_;
+    int scope_ = 0;
+    std::string_view key_;
+    bool isValue_ = false;
+    std::string value_;
+};
+
+}  // namespace
+
+void TPluginTab::AppendFileLine(std::string& bytes, std::string_view line, bool utf8)
+{
+    if (utf8 || std::all_of(line.begin(), line.end(),
+                            [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        bytes += line;
+    else
+        bytes += platform::Utf8ToLatin1(line);
+    bytes += "\r\n";
 }
 
 TPluginTab::Rescue TPluginTab::RescueCopy() const
 {
+    // A page near the bound holds millions of lines, and its rescue has
+    // part of a second: the lines of the scopes that are still data are
+    // written straight from their data, without a look at each. Those need
+    // neither mending nor UTF-8 unless a value read does (it was named at
+    // opening: unstorable).
+    const bool plainData = unstorableCount == 0;
+    // Whether a line holds a character ISO 8859-1 lacks decides how all are
+    // written: they are looked at once before.
     Rescue rescue;
-    std::vector<std::string> lines = FileLines();
-    // The lines are those saveIn writes: a key line "- " + key before each
-    // value, and the scopes' markers, which stand where a key line would.
-    int scope = 0;
-    for (size_t i = 0; i + 1 < lines.size(); ++i) {
-        if (lines[i] == ">") ++scope;
-        if (lines[i] == ">" || lines[i] == "<") continue;
-        const std::string of = platform::Join(
-            {"\"", std::string_view(lines[i]).substr(2), "\" in ",
-             scope == 0 ? std::string("the head") : "scope " + platform::IntToText(scope)});
-        std::string& value = lines[++i];
-        if (value.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos) {
-            std::string whole;
-            for (size_t k = 0; k < value.size(); ++k) {
-                // CR LF is one line break.
-                if (value[k] == '\r' && k + 1 < value.size() && value[k + 1] == '\n') continue;
-                const bool breaks = value[k] == '\r' || value[k] == '\n' || value[k] == '\0';
-                whole += breaks ? ' ' : value[k];
-            }
-            value = whole;
-            rescue.mended.push_back("the line breaks in the value of " + of + " are blanks");
-        }
-        if (value == ">" || value == "<") {
-            rescue.mended.push_back("the value \"" + value + "\" of " + of + " is \"" + value +
-                                    " \"");
-            value += ' ';
+    {
+        Mender mend(&rescue.mended);
+        auto look = [&](std::string_view text) {
+            rescue.utf8 = HoldsWide(mend(text)) || rescue.utf8;
+        };
+        for (const std::string& text : HeaderLines()) look(text);
+        for (const TPluginTabGroupPtr& scope : groups_) {
+            if (plainData && !scope->HoldsRows())
+                mend.Pass();
+            else
+                scope->EachLine(look, true);
         }
     }
-    rescue.utf8 = std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
-        const std::u32string codes = platform::DecodeUtf8(line);
-        return std::any_of(codes.begin(), codes.end(), [](char32_t c) { return c > 0xFF; });
-    });
-    rescue.bytes = FileBytes(lines, rescue.utf8);
+    // The bytes themselves are made as they are written, a piece at a time:
+    // a copy of all of a page near the bound would take as long again (each
+    // first touch of a page of memory costs more than the copying).
+    rescue.bytes = [this, plainData,
+                    utf8 = rescue.utf8](const std::function<void(std::string_view)>& piece) {
+        constexpr size_t kPiece = size_t{1} << 20;
+        std::string bytes = utf8 ? "\xEF\xBB\xBF" : "";
+        Mender mend(nullptr);
+        auto add = [&](std::string_view text) { AppendFileLine(bytes, mend(text), utf8); };
+        for (const std::string& text : HeaderLines()) add(text);
+        for (const TPluginTabGroupPtr& scope : groups_) {
+            if (plainData && scope->AppendGivenLines(bytes, utf8))
+                mend.Pass();
+            else
+                scope->EachLine(add, true);
+            if (bytes.size() < kPiece) continue;
+            piece(bytes);
+            bytes.clear();
+        }
+        piece(bytes);
+    };
     return rescue;
 }
 
 std::string TPluginTab::Unsaveable() const
 {
-    for (const TTextFieldPtr& row : headerInformations) {
-        const std::string why = TTextField::Unstorable(row->getValue());
-        if (!why.empty())
-            return "Der Wert von \"" + row->param->saveName + "\" in den Plugininformationen " +
-                   why + ".";
-    }
+    // Walked as saveIn writes the lines: after each key line its value, and
+    // after each ">" the type's.
     int number = 0;
-    for (const TPluginTabGroupPtr& scope : getTabGroups()) {
-        if (!scope) continue;
-        ++number;
-        auto type = scope->currentPluginType();
-        if (!type) continue;
-        const std::string where = ScopeText(number, scope->GetName());
-        std::string why = TTextField::Unstorable(type->group->groupName);
-        if (!why.empty()) return "Der Plugintyp in " + where + " " + why + ".";
-        for (const TTextFieldPtr& row : type->textfields) {
-            why = TTextField::Unstorable(row->getValue());
-            if (!why.empty())
-                return "Der Wert von \"" + row->param->saveName + "\" in " + where + " " + why +
-                       ".";
+    std::string key, why;
+    bool isValue = false, isType = false;
+    EachFileLine([&](std::string_view text) {
+        if (!why.empty()) return;
+        if (!isValue) {
+            if (text == ">") ++number;
+            isType = text == "- plugintyp" && key == ">";
+            isValue = text != ">" && text != "<";
+            key = text;
+            return;
         }
-    }
-    return "";
+        isValue = false;
+        if (!MayBeUnstorable(text) && !HoldsBreak(text)) return;
+        const std::string wrong = TTextField::Unstorable(std::string(text));
+        if (wrong.empty()) return;
+        if (number == 0) {
+            why =
+                "Der Wert von \"" + key.substr(2) + "\" in den Plugininformationen " + wrong + ".";
+            return;
+        }
+        const std::string where =
+            ScopeText(number, groups_[static_cast<size_t>(number) - 1]->GetName());
+        why = isType ? "Der Plugintyp in " + where + " " + wrong + "."
+                     : "Der Wert von \"" + key.substr(2) + "\" in " + where + " " + wrong + ".";
+    });
+    return why;
 }
 
 int TPluginTab::saveIn(const std::string& path, const platform::FileSeen* agreed)
@@ -643,8 +918,8 @@ int TPluginTab::saveIn(const std::string& path, const platform::FileSeen* agreed
         refusal = "Die Datei " + target + " wurde nicht gespeichert: " + why;
         return 0;
     }
-    const std::vector<std::string> lines = FileLines();
-    const std::string bytes = FileBytes(lines, false);
+    std::string bytes;
+    EachFileLine([&bytes](std::string_view line) { AppendFileLine(bytes, line, false); });
     // Written beside the old file and renamed over it: a failed save keeps it.
     // The rename would replace a file the user may not write, so that is
     // asked first. Another program's change, or a file the page never saw,
@@ -672,7 +947,7 @@ int TPluginTab::saveIn(const std::string& path, const platform::FileSeen* agreed
     openedFrom = target;
     onDisk = versions.left;
     onDiskDigest_ = platform::ContentDigest(bytes);
-    savedLines_ = lines;
+    MarkSaved();
     app->rebuildTabber();
     app->updateTabber();
     updateTabber();
@@ -755,6 +1030,9 @@ int TPluginTab::updateTabber()
         if (!scope) continue;
         if (scope != current) scope->HIDE();
         removable ? scope->enableRemove() : scope->disableRemove();
+        // A scope that is data holds what it was read with: its tab is as
+        // it was made.
+        if (!scope->HoldsRows() && scope != current) continue;
         tabber->SetItem(i, scope->GetName(), scope->GetTip(), scope->getIcon(), scope.get());
     }
     current->SHOW();

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "editor/TTab.h"
@@ -79,23 +80,27 @@ public:
 
     // The lines saveIn writes, UTF-8.
     std::vector<std::string> FileLines() const;
-    // The same, asking keepGoing between pieces of the work (with the scopes
-    // written so far and the scopes in all): none once it says no.
-    std::optional<std::vector<std::string>> FileLinesStepwise(
-        const std::function<bool(size_t done, size_t total)>& keepGoing) const;
+    // Each of them, in order. A key line stands until the walk ends.
+    void EachFileLine(const std::function<void(std::string_view)>& line) const;
     // True when saving would write other lines than were read or last saved;
-    // false for a new page nobody has touched.
+    // false for a new page nobody has touched. Looks at the scopes that hold
+    // rows only: one that is still data holds what was read or written.
     bool IsModified() const;
     // A copy of the edits that must not be lost, for a file that reads back
-    // whole: the lines saveIn writes, also where it refuses a value. They
-    // are ISO 8859-1 with CR LF, or, when a value holds a character ISO
-    // 8859-1 lacks, UTF-8 after a byte order mark (utf8), which the reader
-    // takes as UTF-8. A line break in a value would split it into lines of
-    // the file, and a value that is exactly ">" or "<" would be read as a
-    // scope marker: each line break (and zero) is written as a blank, such a
-    // value with a blank after it, and mended names each value so changed.
+    // whole: the lines saveIn writes, also where it refuses a value; for a
+    // scope that is still data, only the rows the file gave: the others read
+    // back as the defaults they hold, and a page of a million small scopes
+    // would write hundreds of megabytes of defaults, far past the second an
+    // end signal leaves. The lines are ISO 8859-1 with CR LF, or, when a
+    // value holds a character ISO 8859-1 lacks, UTF-8 after a byte order
+    // mark (utf8), which the reader takes as UTF-8. A line break in a value
+    // would split it into lines of the file, and a value that is exactly ">"
+    // or "<" would be read as a scope marker: each line break (and zero) is
+    // written as a blank, such a value with a blank after it, and mended
+    // names each value so changed. The bytes are made as they are written,
+    // while the page stands as it is.
     struct Rescue {
-        std::string bytes;
+        platform::MakeBytes bytes;
         bool utf8 = false;
         std::vector<std::string> mended;
     };
@@ -110,6 +115,7 @@ public:
             BadNesting,     // every scope: the markers are badly nested
             Text,           // a line that is no key, value or marker
             StrayMarker,    // a "<" in the head, which closes no scope
+            Unstorable,     // a value a row reads, which no save can write
         };
         Kind kind = Kind::Key;
         // The scope (0 the head); for BadNesting the number of scopes.
@@ -118,16 +124,26 @@ public:
         std::string text;
         // For a key in a scope: the scope's tab text.
         std::string scopeName;
-        // For a line of text or a marker: its number in the file, from 1.
+        // For a line of text, a marker or the key line of a value: its
+        // number in the file, from 1.
         int line = 0;
+        // For a value: the value.
+        std::string value;
     };
 
-    // Set by useFile: what a save would drop of the file, in file order.
+    // Set by useFile: what a save would drop of the file, in file order,
+    // the first few of them, and how many there are.
     std::vector<Loss> losses;
+    size_t lossCount = 0;
+    // Set by useFile: the values read that no save can write (Unstorable),
+    // the first few of them, and how many there are.
+    std::vector<Loss> unstorable;
+    size_t unstorableCount = 0;
     // What a file read is, when it is no plugin text.
     enum class Content {
         Plugin,
         Utf16,         // UTF-16 text: nothing of it is read
+        Utf32,         // UTF-32 text: nothing of it is read
         NoPluginData,  // text, but no key line and no scope marker
         ControlByte,   // a byte no plugin text holds: read as the game reads it
     };
@@ -165,6 +181,22 @@ public:
     platform::FileChange unseen = platform::FileChange::None;
     std::optional<platform::FileVersion> foundInstead;
 
+    // What the rows of a type write while a scope of it is data: their key
+    // lines, the default value of each row (none for an id row, whose value
+    // the data holds), and which row names the scope (-1 none).
+    struct TypeRows {
+        std::vector<std::string> keyLines;
+        std::vector<const std::string*> defaults;
+        int nameRow = -1;
+    };
+    const TypeRows& RowsOfType(int group) const { return typeRows_[static_cast<size_t>(group)]; }
+    // A number for a new scope of the page, never given before.
+    uint64_t NewScopeSerial() { return ++scopeSerials_; }
+
+    // Appends the line as a plugin file holds it, ending in CR LF: ISO
+    // 8859-1, or UTF-8 (after a byte order mark the caller writes).
+    static void AppendFileLine(std::string& bytes, std::string_view line, bool utf8);
+
 private:
     // Why the page cannot be saved as the game reads it, or "".
     std::string Unsaveable() const;
@@ -174,8 +206,20 @@ private:
     // selects the last of them and updates the strip once.
     void AddScopes(const std::vector<std::shared_ptr<TPluginTabGroup>>& scopes, bool selectLast);
 
+    // The header's lines and the page's scopes, in order, as the page last
+    // read or wrote them (each scope that holds rows keeps its own lines).
+    void MarkSaved();
+    std::vector<std::string> HeaderLines() const;
+
+    // The scopes, in the order of their items.
     std::vector<std::shared_ptr<TPluginTabGroup>> groups_;
-    std::vector<std::string> savedLines_;
+    std::vector<std::string> savedHeader_;
+    std::vector<uint64_t> savedScopes_;
+    uint64_t scopeSerials_ = 0;
+    std::vector<TypeRows> typeRows_;
+    // The default values the rows of typeRows_ point to, where it is none
+    // of the definition's.
+    std::string noValue_;
     // The ContentDigest of the file as the page read or last wrote it.
     uint64_t onDiskDigest_ = 0;
 };

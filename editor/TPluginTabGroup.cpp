@@ -4,6 +4,7 @@
 #include "editor/TApplet.h"
 #include "editor/TPluginTab.h"
 #include "editor/TPluginType.h"
+#include "editor/TTextField.h"
 
 namespace orvendel {
 namespace {
@@ -17,36 +18,102 @@ int GroupIndex(const TPlugin& definition, const std::string& name)
     return -1;
 }
 
+void AddValue(std::string& data, size_t row, std::string_view value)
+{
+    for (; row >= 0x80; row >>= 7) data += static_cast<char>(0x80 | (row & 0x7F));
+    data += static_cast<char>(row);
+    data += value;
+    data += '\n';
+}
+
+// Calls each(row, value) for the values of a scope's data, in the order
+// they were added.
+template <class Each>
+void EachValue(std::string_view data, Each&& each)
+{
+    for (size_t at = 0; at < data.size();) {
+        size_t row = 0;
+        for (int shift = 0;; shift += 7) {
+            const auto byte = static_cast<unsigned char>(data[at++]);
+            row |= static_cast<size_t>(byte & 0x7F) << shift;
+            if (byte < 0x80) break;
+        }
+        const size_t end = data.find('\n', at);
+        each(row, data.substr(at, end - at));
+        at = end + 1;
+    }
+}
+
 }  // namespace
 
 std::shared_ptr<TPluginTabGroup> TPluginTabGroup::Create(TPluginTab* page)
 {
     auto group = std::make_shared<TPluginTabGroup>();
     group->tab = page;
+    group->serial = page->NewScopeSerial();
     group->types.resize(page->app->plugin->groups.size());
     group->SelectItem(0);
     return group;
 }
 
 std::shared_ptr<TPluginTabGroup> TPluginTabGroup::Read(TPluginTab* page,
-                                                       const TPluginReader& reader, int scope)
+                                                       const TPluginReader& reader, int scope,
+                                                       std::vector<bool>* kept)
 {
-    const int index = GroupIndex(*page->app->plugin, reader.GetPluginTyp(scope));
+    const TPluginLines& lines = reader.line;
+    // The reader's lookups, with the line each finds marked.
+    auto find = [&](const std::string& key) -> const std::string* {
+        const std::ptrdiff_t at = lines.FindKeyLine(key, scope);
+        if (at < 0) return nullptr;
+        if (kept) (*kept)[static_cast<size_t>(at)] = true;
+        return &lines[static_cast<size_t>(at) + 1];
+    };
+    const std::string* type = find("plugintyp");
+    const int index = GroupIndex(*page->app->plugin, type ? *type : "");
     if (index < 0) return nullptr;
     auto group = std::make_shared<TPluginTabGroup>();
     group->tab = page;
-    group->types.resize(page->app->plugin->groups.size());
-    group->SelectItem(index);
-    for (const TTextFieldPtr& row : group->currentPluginType()->textfields)
-        row->fromReader(reader, scope);
+    group->serial = page->NewScopeSerial();
+    group->currentItem = index;
+    const auto& parameters = page->app->plugin->groups[static_cast<size_t>(index)]->parameters;
+    for (size_t row = 0; row < parameters.size(); ++row) {
+        const TPluginParameter& parameter = *parameters[row];
+        const std::string* value = find(parameter.loadName);
+        // As a row reads its value: the marker is no value but the default.
+        if (value && *value == TTextField::defaultMarker) value = nullptr;
+        if (value) {
+            AddValue(group->data_, row, *value);
+        } else if (page->RowsOfType(index).defaults[row] == nullptr) {
+            // A new id is drawn once, as the row would draw it, and kept.
+            AddValue(group->data_, row, TTextField::DefaultFor(parameter));
+        }
+    }
     return group;
 }
 
-void TPluginTabGroup::MakeType(int index)
+void TPluginTabGroup::MakeType(int index) const
 {
     const auto at = static_cast<size_t>(index);
     if (index < 0 || at >= types.size() || types[at]) return;
-    types[at] = TPluginType::Create(this, tab->app->plugin->groups[at], 27);
+    // Made on first use, also from a look at the scope's rows.
+    types[at] =
+        TPluginType::Create(const_cast<TPluginTabGroup*>(this), tab->app->plugin->groups[at], 27);
+}
+
+void TPluginTabGroup::MakeRows() const
+{
+    if (HoldsRows()) return;
+    types.resize(tab->app->plugin->groups.size());
+    MakeType(currentItem);
+    const std::vector<TTextFieldPtr>& rows = types[static_cast<size_t>(currentItem)]->textfields;
+    EachValue(data_, [&](size_t row, std::string_view value) {
+        if (row < rows.size()) rows[row]->SetValue(std::string(value));
+    });
+    std::string().swap(data_);
+    // The rows hold what the file gave: the lines as read or last written.
+    std::vector<std::string> lines;
+    WriteToStream(lines);
+    const_cast<TPluginTabGroup*>(this)->savedLines = std::move(lines);
 }
 
 void TPluginTabGroup::Build()
@@ -75,18 +142,33 @@ void TPluginTabGroup::Build()
 
 std::string TPluginTabGroup::GetName() const
 {
-    auto type = currentPluginType();
-    return type ? type->GetName() : "";
+    if (HoldsRows()) {
+        auto type = currentPluginType();
+        return type ? type->GetName() : "";
+    }
+    const int nameRow = tab->RowsOfType(currentItem).nameRow;
+    if (nameRow < 0) return TPluginType::noNameType;
+    std::string name;
+    bool given = false;
+    EachValue(data_, [&](size_t row, std::string_view value) {
+        if (row != static_cast<size_t>(nameRow)) return;
+        name = value;
+        given = true;
+    });
+    if (!given) name = *tab->RowsOfType(currentItem).defaults[static_cast<size_t>(nameRow)];
+    return name.empty() ? TPluginType::unnamedType : name;
 }
 
 std::string TPluginTabGroup::GetTip() const
 {
-    auto type = currentPluginType();
-    return type ? type->group->groupName : "";
+    if (currentItem < 0 || static_cast<size_t>(currentItem) >= tab->app->plugin->groups.size())
+        return "";
+    return tab->app->plugin->groups[static_cast<size_t>(currentItem)]->groupName;
 }
 
 std::shared_ptr<TPluginType> TPluginTabGroup::currentPluginType() const
 {
+    MakeRows();
     if (currentItem < 0 || static_cast<size_t>(currentItem) >= types.size()) return nullptr;
     return types[static_cast<size_t>(currentItem)];
 }
@@ -120,20 +202,64 @@ int TPluginTabGroup::updateTypes()
     return 0;
 }
 
+void TPluginTabGroup::EachLine(const std::function<void(std::string_view)>& line,
+                               bool givenOnly) const
+{
+    line(">");
+    line("- plugintyp");
+    line(tab->app->plugin->groups[static_cast<size_t>(currentItem)]->groupName);
+    // The rows stand in the order of the type's parameters.
+    const TPluginTab::TypeRows& rows = tab->RowsOfType(currentItem);
+    if (HoldsRows()) {
+        if (auto type = currentPluginType())
+            for (size_t row = 0; row < type->textfields.size(); ++row) {
+                line(rows.keyLines[row]);
+                line(type->textfields[row]->getValue());
+            }
+    } else {
+        size_t next = 0;
+        auto defaultsUpTo = [&](size_t row) {
+            if (givenOnly) return;
+            for (; next < row; ++next) {
+                line(rows.keyLines[next]);
+                line(*rows.defaults[next]);
+            }
+        };
+        EachValue(data_, [&](size_t row, std::string_view value) {
+            defaultsUpTo(row);
+            line(rows.keyLines[row]);
+            line(value);
+            next = row + 1;
+        });
+        defaultsUpTo(rows.keyLines.size());
+    }
+    line("<");
+}
+
+bool TPluginTabGroup::AppendGivenLines(std::string& bytes, bool utf8) const
+{
+    if (HoldsRows()) return false;
+    const TPluginTab::TypeRows& rows = tab->RowsOfType(currentItem);
+    bytes += ">\r\n- plugintyp\r\n";
+    TPluginTab::AppendFileLine(
+        bytes, tab->app->plugin->groups[static_cast<size_t>(currentItem)]->groupName, utf8);
+    EachValue(data_, [&](size_t row, std::string_view value) {
+        TPluginTab::AppendFileLine(bytes, rows.keyLines[row], utf8);
+        TPluginTab::AppendFileLine(bytes, value, utf8);
+    });
+    bytes += "<\r\n";
+    return true;
+}
+
 int TPluginTabGroup::WriteToStream(std::vector<std::string>& stream) const
 {
-    auto type = currentPluginType();
-    stream.push_back(">");
-    stream.push_back("- plugintyp");
-    stream.push_back(type ? type->group->groupName : "");
-    if (type)
-        for (const TTextFieldPtr& row : type->textfields) row->WriteToStream(stream);
-    stream.push_back("<");
+    EachLine([&stream](std::string_view line) { stream.emplace_back(line); });
     return 0;
 }
 
 int TPluginTabGroup::SelectItem(int index)
 {
+    MakeRows();
     if (index < 0 || static_cast<size_t>(index) >= types.size()) return 0;
     MakeType(index);
     if (comboBox) comboBox->Select(index);
@@ -145,6 +271,7 @@ int TPluginTabGroup::SelectItem(int index)
 int TPluginTabGroup::OnEvent(const platform::Event& event)
 {
     if (comboBox && event.id == platform::EVENT_GUI_ACTION && event.source == comboBox.get()) {
+        MakeRows();
         MakeType(event.data);
         currentItem = event.data;
         updateTypes();

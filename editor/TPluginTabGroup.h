@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/Events.h"
@@ -19,10 +22,11 @@ class TPluginType;
 // for each type chosen. Switching the type keeps the other types' values
 // while the scope lives; only the selected type is saved.
 //
-// A scope is data until it is first shown: its type with the rows' values.
-// The widgets (panel, label, combo box, button) are built then, and a type's
-// rows are made when it is first chosen, so a file of many scopes opens
-// without building what nobody looks at.
+// A scope read from a file is data until it is first shown or asked for its
+// rows: its type and the values the file gave it, nothing more. The rows
+// are made then (the widgets when it is shown, a type's rows when that type
+// is first chosen), so a file of many scopes opens in little more memory
+// than its lines take, and nothing is built that nobody looks at.
 class TPluginTabGroup : public platform::Object {
 public:
     // The page; not owned.
@@ -34,28 +38,43 @@ public:
     std::shared_ptr<platform::gui::Button> cmdRemove;
     int currentItem = 0;
     // One place per group of the definition, in combo order; a type is made
-    // when it is first chosen, the others are none.
-    std::vector<std::shared_ptr<TPluginType>> types;
+    // when it is first chosen, the others are none. Empty while the scope
+    // is data: asking for the current type makes its rows.
+    mutable std::vector<std::shared_ptr<TPluginType>> types;
 
     // A new scope of the definition's first type, with its defaults.
     static std::shared_ptr<TPluginTabGroup> Create(TPluginTab* page);
-    // The scope of the file as the reader holds it, its type selected and
-    // its rows read; none when the definition has no type of that name.
+    // The scope of the file as the reader holds it, as data: its type and
+    // the values of the type's rows that the file gives (a row whose key it
+    // lacks takes its default, an id row a new id now). None when the
+    // definition has no type of that name. Each key line read (the type's
+    // and the rows') is marked in kept, when given.
     static std::shared_ptr<TPluginTabGroup> Read(TPluginTab* page, const TPluginReader& reader,
-                                                 int scope);
+                                                 int scope, std::vector<bool>* kept = nullptr);
     // The tab text: the current type's name.
     std::string GetName() const;
     int getIcon() const { return -1; }
     // The tab tooltip: the current type's group name.
     std::string GetTip() const;
+    // The current type, its rows made when the scope was data.
     std::shared_ptr<TPluginType> currentPluginType() const;
     // Whether the widgets exist.
     bool IsBuilt() const { return panel != nullptr; }
+    // Whether the scope holds rows rather than the data it was read as.
+    bool HoldsRows() const { return !types.empty(); }
     // Asks the page to remove this scope; 1 when it did.
     int remove();
     int selectPluginTypeByText(const std::string& name);
     int updateTypes();
+    // Each line the page writes for the scope, in order (UTF-8). With
+    // givenOnly, a scope that is data leaves out each row the file gave no
+    // value, which takes its default when read again.
+    void EachLine(const std::function<void(std::string_view)>& line, bool givenOnly = false) const;
     int WriteToStream(std::vector<std::string>& stream) const;
+    // For a scope that is data: appends the lines EachLine gives with
+    // givenOnly, each as a plugin file holds it (TPluginTab::AppendFileLine);
+    // false, appending nothing, for a scope that holds rows.
+    bool AppendGivenLines(std::string& bytes, bool utf8) const;
     int SelectItem(int index);
     int OnEvent(const platform::Event& event);
     int OnResize();
@@ -66,12 +85,27 @@ public:
     int SHOW();
     int HIDE();
 
+    // Tells one scope of the page from every other it had, also from one
+    // made where a removed one was.
+    uint64_t serial = 0;
+    // For a scope that holds rows: its lines as the page last read or
+    // wrote them, to tell whether the scope is changed.
+    std::vector<std::string> savedLines;
+
 private:
     // Makes the type of the combo item at the index when it is not made yet.
-    void MakeType(int index);
+    void MakeType(int index) const;
+    // Gives a scope that is data its rows, holding the values it was read
+    // with.
+    void MakeRows() const;
     void Build();
 
     bool removable_ = true;
+    // While the scope is data: the values the file gave, each as the row's
+    // index in its type (seven bits a byte, the last byte below 128), the
+    // value, and a line feed, which no value holds: the file's lines end at
+    // one. Rows not named take their defaults.
+    mutable std::string data_;
 };
 
 using TPluginTabGroupPtr = std::shared_ptr<TPluginTabGroup>;

@@ -123,23 +123,27 @@ std::string TTextField::GetTooltip() const
     return param->saveName + ", Standardwert: " + param->defaultValue;
 }
 
+int TTextField::KindFor(const TPluginParameter& parameter)
+{
+    const Kind* kind = KindOf(parameter.defaultValue);
+    return kind ? kind->kind : action_Empty;
+}
+
+std::string TTextField::DefaultFor(const TPluginParameter& parameter)
+{
+    switch (KindFor(parameter)) {
+        case action_Empty:
+            return parameter.defaultValue;
+        case action_NewId:
+            return NewId();
+        default:
+            return "";
+    }
+}
+
 int TTextField::SetValue(const std::string& text)
 {
-    std::string value = text;
-    if (text == defaultMarker) {
-        switch (actionKind) {
-            case action_NewId:
-                value = NewId();
-                break;
-            case action_GetFile:
-            case action_GetFiles:
-                value.clear();
-                break;
-            default:
-                value = param->defaultValue;
-                break;
-        }
-    }
+    const std::string value = text == defaultMarker ? DefaultFor(*param) : text;
     if (txtField)
         txtField->SetText(value);
     else

@@ -49,6 +49,11 @@ public:
     // holds; nothing for a row that has them.
     int Build(int x, int y, int labelWidth, int width, int height, platform::gui::Gadget* parent);
     bool IsBuilt() const { return txtField != nullptr; }
+    // The kind of row the parameter makes (action_Empty: a plain value).
+    static int KindFor(const TPluginParameter& parameter);
+    // The value a row of the parameter takes by default: a new id, no file,
+    // or the definition's default.
+    static std::string DefaultFor(const TPluginParameter& parameter);
     // The key written, then its default or that it has none.
     std::string GetTooltip() const;
     int SetValue(const std::string& text);

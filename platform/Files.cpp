@@ -866,13 +866,37 @@ Naming NameTemporary(const std::string& temporary, const std::string& path, int&
     return error == EEXIST ? Naming::Taken : Naming::Failed;
 }
 
+// Writes the bytes as they are made, in pieces of a mebibyte: 0, or the
+// error of the first write that failed (nothing is written after it).
+int WriteMade(int fd, const MakeBytes& bytes)
+{
+    constexpr size_t kPiece = size_t{1} << 20;
+    std::string buffer;
+    int error = 0;
+    auto flush = [&] {
+        if (!error && !buffer.empty()) error = WriteAll(fd, buffer);
+        buffer.clear();
+    };
+    bytes([&](std::string_view piece) {
+        if (error) return;
+        if (buffer.empty() && piece.size() >= kPiece) {
+            error = WriteAll(fd, piece);
+            return;
+        }
+        buffer += piece;
+        if (buffer.size() >= kPiece) flush();
+    });
+    flush();
+    return error;
+}
+
 // Writes all the bytes to the file just made at written, open at fd, makes
 // them reach the disk and closes it: true, or false with that file removed
 // (a part of the bytes could pass for all of them) and why naming the path.
 bool WriteWholeAndClose(int fd, const std::string& written, const std::string& path,
-                        std::string_view bytes, std::string* why)
+                        const MakeBytes& bytes, std::string* why)
 {
-    int error = WriteAll(fd, bytes);
+    int error = WriteMade(fd, bytes);
     if (!error && fsync(fd) != 0) error = errno;
     if (close(fd) != 0 && !error) error = errno;
     if (!error) return true;
@@ -883,7 +907,7 @@ bool WriteWholeAndClose(int fd, const std::string& written, const std::string& p
 // Makes the file under its own name and writes the bytes there, for a file
 // system that can give no whole temporary that name: a kill on the way
 // leaves a part of them, but nothing is replaced or followed (O_EXCL).
-NewFileResult WriteUnderItsName(const std::string& path, std::string_view bytes, std::string* why)
+NewFileResult WriteUnderItsName(const std::string& path, const MakeBytes& bytes, std::string* why)
 {
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600);
     if (fd < 0) {
@@ -899,6 +923,12 @@ NewFileResult WriteUnderItsName(const std::string& path, std::string_view bytes,
 }  // namespace
 
 NewFileResult WriteNewFile(const std::string& path, std::string_view bytes, std::string* why)
+{
+    return WriteNewFile(
+        path, [bytes](const std::function<void(std::string_view)>& piece) { piece(bytes); }, why);
+}
+
+NewFileResult WriteNewFile(const std::string& path, const MakeBytes& bytes, std::string* why)
 {
     // A name in use is not written at all. That look only spares the work:
     // the naming below decides, in one step, also against a file made

@@ -3,6 +3,7 @@
 #include <compare>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -207,6 +208,14 @@ bool MayReplace(const std::string& path, Reason* why);
 // returns Written.
 enum class NewFileResult { Written, Taken, Failed };
 NewFileResult WriteNewFile(const std::string& path, std::string_view bytes,
+                           std::string* why = nullptr);
+// The bytes of a file, made as they are written: the function hands each
+// piece, in order, to the one it is given. It may be called more than once
+// for one file and must make the same bytes each time.
+using MakeBytes = std::function<void(const std::function<void(std::string_view)>& piece)>;
+// WriteNewFile of bytes made as they are written: a file of many megabytes
+// is written without a copy of it all in memory.
+NewFileResult WriteNewFile(const std::string& path, const MakeBytes& bytes,
                            std::string* why = nullptr);
 
 // A byte stream opened for reading.

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 
-// How the program's memory is handed out, set once at the start.
+// How the program's memory is handed out, set once at the start, and how
+// much more of it there is.
 namespace platform {
 
 // Tunes the allocator for a program that fills tens of megabytes at its
@@ -17,5 +20,13 @@ void TuneMemoryForLargeBuffers();
 // one call rather than one page fault each; what the buffer holds stays as
 // it is. Does nothing where the system cannot.
 void PrepareForWriting(void* buffer, size_t bytes);
+
+// The memory this process may still take before it runs short, in bytes:
+// what the system has available, less where a limit on the process (its
+// address space, its control group) leaves less; -1 when nothing tells.
+int64_t FreeMemoryBytes();
+// Replaces what FreeMemoryBytes asks (nullptr: the system again), so that a
+// test can give a machine of little memory.
+void SetFreeMemorySource(std::function<int64_t()> source);
 
 }  // namespace platform

@@ -296,6 +296,37 @@ std::optional<FileText> DecodeFileLinesStepwise(
     return text;
 }
 
+WideText WideTextOf(std::string_view bytes)
+{
+    using namespace std::string_view_literals;
+    if (bytes.starts_with("\xFF\xFE\0\0"sv) || bytes.starts_with("\0\0\xFE\xFF"sv))
+        return WideText::Utf32;
+    if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) return WideText::Utf16;
+    // Without a mark the first characters tell; a few are not enough.
+    constexpr size_t kLooked = 256;
+    auto zero = [&](size_t i) { return bytes[i] == '\0'; };
+    const size_t quads = std::min(bytes.size(), kLooked) / 4;
+    for (const size_t high : {size_t{2}, size_t{0}}) {
+        bool utf32 = quads >= 2;
+        for (size_t k = 0; k < quads && utf32; ++k) {
+            const size_t at = 4 * k;
+            // The two high bytes zero (a character of the first plane), the
+            // two low ones not both: no zero character stands in text.
+            utf32 = zero(at + high) && zero(at + high + 1) &&
+                    !(zero(at + 2 - high) && zero(at + 3 - high));
+        }
+        if (utf32) return WideText::Utf32;
+    }
+    const size_t start = std::min(bytes.size(), kLooked) & ~size_t{1};
+    if (start < 4) return WideText::None;
+    for (const size_t high : {size_t{0}, size_t{1}}) {
+        bool alternating = true;
+        for (size_t i = 0; i < start && alternating; ++i) alternating = zero(i) == (i % 2 == high);
+        if (alternating) return WideText::Utf16;
+    }
+    return WideText::None;
+}
+
 std::vector<std::string> Split(std::string_view text, std::string_view separator)
 {
     std::vector<std::string> out;

@@ -88,6 +88,16 @@ FileText DecodeFileLines(std::string_view bytes);
 std::optional<FileText> DecodeFileLinesStepwise(
     std::string_view bytes, const std::function<bool(size_t done, size_t total)>& keepGoing);
 
+// Text of two or four bytes a character, which read byte by byte gives
+// zero bytes between the letters.
+enum class WideText { None, Utf16, Utf32 };
+// What the bytes are, told by a byte order mark or, without one, by the
+// zero bytes of their start: in UTF-32 the two high bytes of each
+// character of the first plane, in UTF-16 the high byte of each Latin
+// letter. UTF-32 is asked first: its little-endian mark starts with that
+// of UTF-16.
+WideText WideTextOf(std::string_view bytes);
+
 // Text from outside the program (a file, the user, a library) may hold
 // control characters, which act on the terminal a message is shown on: an
 // escape sequence sets the window's title or clears the screen. In a message

@@ -8,12 +8,14 @@
 #include <QCursor>
 #include <QFrame>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QPixmap>
 #include <QSignalBlocker>
 #include <QTabBar>
 #include <QToolButton>
 #include <QWheelEvent>
 
+#include "platform/Clock.h"
 #include "platform/gui/GuiInternal.h"
 
 namespace platform::gui {
@@ -23,6 +25,13 @@ constexpr int kTabIconSize = 16;
 // A selected tab this close to either end of a bar that holds only some of
 // the items moves the bar's items along.
 constexpr int kBarMargin = TabStrip::barTabs / 8;
+// A scroll button held down repeats this often, 20 times a second, as the
+// scroll bars of desktops do.
+constexpr int kRepeatMillis = 50;
+// Turns of the wheel this close after one another are one turn going on.
+constexpr int64_t kWheelPauseMillis = 250;
+// A turn of the wheel by one notch.
+constexpr int kNotch = 120;
 
 // The bar of a strip. Qt lays out every tab again on each insertion (also
 // in a hidden bar, which lays out when asked where the pointer is), measuring
@@ -49,8 +58,55 @@ protected:
     }
     // A tab changes by a click or the keyboard only: the toolkit's wheel
     // changes it under a pointer that meant to scroll, and the last tab of
-    // a plugin page adds a scope when it is selected.
-    void wheelEvent(QWheelEvent* event) override { event->ignore(); }
+    // a plugin page adds a scope when it is selected. The strip's wheel
+    // scrolls the tabs instead, where some are out of view.
+    void wheelEvent(QWheelEvent* event) override
+    {
+        const QPoint delta = event->angleDelta();
+        rest_ += delta.y() != 0 ? delta.y() : delta.x();
+        const int notches = rest_ / kNotch;
+        if (wheel && wheel(notches)) {
+            rest_ -= notches * kNotch;
+            event->accept();
+            return;
+        }
+        rest_ = 0;
+        event->ignore();
+    }
+
+public:
+    // Set by the strip: takes a turn by that many notches (a touchpad's
+    // part of one is none yet), or leaves it to the parent (false).
+    std::function<bool(int notches)> wheel;
+
+private:
+    int rest_ = 0;
+};
+
+// Ctrl+PgDn and Ctrl+PgUp anywhere inside a strip: a key a gadget inside it
+// leaves alone comes up to the strip, the innermost first.
+class StripKeys : public QObject {
+public:
+    StripKeys(QWidget* outer, std::function<void(bool forward, bool repeated)> next)
+        : QObject(outer), next_(std::move(next))
+    {
+        outer->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress) return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::ControlModifier ||
+            (key->key() != Qt::Key_PageDown && key->key() != Qt::Key_PageUp))
+            return false;
+        next_(key->key() == Qt::Key_PageDown, key->isAutoRepeat());
+        return true;
+    }
+
+private:
+    std::function<void(bool, bool)> next_;
 };
 
 // The widgets of a strip: the bar on top, a framed pane below it, and the
@@ -99,6 +155,54 @@ QRect ViewOf(const QTabBar* bar)
     }
     return view;
 }
+
+// Keeps the scroll buttons the user holds down held through the strip's
+// own changes of the bar, and marks the changes as the strip's (scrolling):
+// the toolkit lets go of a button it disables (as it does while the bar's
+// tabs change, at their start or end), and the strip's own clicks let go
+// of it too. A button held again repeats at once at its pace: its first
+// repeat would otherwise wait as after a press. One left disabled (the bar
+// has nothing more that way) is let go of: its hold is over (heldSince).
+class KeepHeld {
+public:
+    KeepHeld(const ScrollButtons& buttons, bool& scrolling, int64_t& heldSince)
+        : buttons_(buttons),
+          back_(buttons.back && buttons.back->isDown()),
+          ahead_(buttons.ahead && buttons.ahead->isDown()),
+          scrolling_(scrolling),
+          was_(scrolling),
+          heldSince_(heldSince)
+    {
+        scrolling_ = true;
+    }
+    ~KeepHeld()
+    {
+        scrolling_ = was_;
+        if (!Hold(buttons_.back, back_) || !Hold(buttons_.ahead, ahead_)) heldSince_ = -1;
+    }
+    KeepHeld(const KeepHeld&) = delete;
+    KeepHeld& operator=(const KeepHeld&) = delete;
+
+private:
+    // False when the button was held and cannot be held again.
+    static bool Hold(QToolButton* button, bool held)
+    {
+        if (!held || button->isDown()) return true;
+        if (!button->isEnabled()) return false;
+        const int delay = button->autoRepeatDelay();
+        button->setAutoRepeatDelay(button->autoRepeatInterval());
+        button->setDown(true);
+        button->setAutoRepeatDelay(delay);
+        return true;
+    }
+
+    ScrollButtons buttons_;
+    bool back_;
+    bool ahead_;
+    bool& scrolling_;
+    bool was_;
+    int64_t& heldSince_;
+};
 
 // Keeps a scroll button of the bar enabled at the end of the bar's tabs
 // while the strip has more items beyond them (more says so), so that a
@@ -171,22 +275,47 @@ std::shared_ptr<TabStrip> TabStrip::Create(Gadget* parent, int x, int y, int wid
     // end of its tabs brings the next items in. The bar's own handling of the
     // click (made with the bar, so it runs first) has scrolled by then, so
     // where it stood is looked at when the button goes down. The strip's own
-    // clicks do nothing more.
+    // clicks do nothing more. A button held down clicks again and again with
+    // the button still down, between a release and a press of its own: the
+    // time it has been held tells how far each click goes.
     const ScrollButtons buttons = ScrollButtonsOf(bar);
     for (QToolButton* button : {buttons.back, buttons.ahead}) {
         if (!button) continue;
         const bool forward = button == buttons.ahead;
+        button->setAutoRepeatInterval(kRepeatMillis);
         QObject::connect(button, &QAbstractButton::pressed, [raw = strip.get(), forward] {
-            if (!raw->scrolling_) raw->atEnd_ = raw->AtEnd(forward);
+            if (raw->scrolling_) return;
+            raw->atEnd_ = raw->AtEnd(forward);
+            if (raw->heldSince_ < 0) raw->heldSince_ = MillisecsLong();
         });
-        QObject::connect(button, &QAbstractButton::clicked, [raw = strip.get(), bar, forward] {
-            if (raw->scrolling_ || !raw->atEnd_) return;
-            raw->atEnd_ = false;
-            QMetaObject::invokeMethod(
-                bar, [raw, forward] { raw->MoveOn(forward); }, Qt::QueuedConnection);
+        QObject::connect(button, &QAbstractButton::released, [raw = strip.get(), button] {
+            if (!raw->scrolling_ && !button->isDown()) raw->heldSince_ = -1;
         });
+        QObject::connect(
+            button, &QAbstractButton::clicked, [raw = strip.get(), bar, button, forward] {
+                if (raw->scrolling_) return;
+                const int step = button->isDown() && raw->heldSince_ >= 0
+                                     ? raw->StepAfter(MillisecsLong() - raw->heldSince_)
+                                     : 1;
+                if (step > 1) {
+                    raw->atEnd_ = false;
+                    QMetaObject::invokeMethod(
+                        bar,
+                        [raw, forward, step] { raw->ScrollBy((forward ? 1 : -1) * (step - 1)); },
+                        Qt::QueuedConnection);
+                    return;
+                }
+                if (!raw->atEnd_) return;
+                raw->atEnd_ = false;
+                QMetaObject::invokeMethod(
+                    bar, [raw, forward] { raw->MoveOn(forward); }, Qt::QueuedConnection);
+            });
         new KeepEnabled(button, [raw = strip.get(), forward] { return raw->MoreBeyond(forward); });
     }
+    bar->wheel = [raw = strip.get()](int notches) { return raw->Wheel(notches); };
+    new StripKeys(outer, [raw = strip.get()](bool forward, bool repeated) {
+        raw->SelectNext(forward, repeated);
+    });
     strip->Attach(parent, outer, client, x, y, width, height);
     outer->show();
     return strip;
@@ -418,10 +547,7 @@ void TabStrip::KeepSelectedInside(bool keepView)
     if (InWindow(selected) && !nearStart && !nearEnd) return;
     // The first of the window's items in view stays where it is, when it
     // stays in the bar.
-    const auto [firstInView, lastInView] = TabsInView();
-    int anchor = -1;
-    for (int tab = firstInView; keepView && tab >= 0 && tab <= lastInView && anchor < 0; ++tab)
-        if (InWindow(ItemInBar(tab))) anchor = ItemInBar(tab);
+    const int anchor = keepView ? FirstWindowItemInView() : -1;
     {
         Changing changing(*this);
         Hold(FirstAround(selected), selected);
@@ -446,12 +572,9 @@ bool TabStrip::AtEnd(bool forward) const
 void TabStrip::MoveOn(bool forward)
 {
     if (!MoreBeyond(forward)) return;
-    // The first of the window's items in view stays where it is: the
-    // selected and the last item stand beside the window.
-    const auto [firstInView, lastInView] = TabsInView();
-    int anchor = -1;
-    for (int tab = firstInView; tab >= 0 && tab <= lastInView && anchor < 0; ++tab)
-        if (InWindow(ItemInBar(tab))) anchor = ItemInBar(tab);
+    // The first of the window's items in view stays where it is.
+    const int anchor = FirstWindowItemInView();
+    KeepHeld held(ScrollButtonsOf(Parts(widget()).bar), scrolling_, heldSince_);
     {
         Changing changing(*this);
         Hold(first_ + (forward ? 1 : -1) * WindowSize() / 2, Selected());
@@ -459,6 +582,75 @@ void TabStrip::MoveOn(bool forward)
     // The click that found the bar at its end then scrolls it by a tab, as
     // any other click does.
     ScrollTo(anchor, forward ? 1 : -1);
+}
+
+int TabStrip::StepAfter(int64_t heldMillis) const
+{
+    // One tab at a time for half a second, for a user who wants the next
+    // few; then twice as many every 300 ms, which crosses 20 000 items in
+    // about four seconds.
+    constexpr int64_t kSteadyMillis = 500, kDoublingMillis = 300;
+    const int most = std::max(1, Count() / 16);
+    if (heldMillis < kSteadyMillis) return 1;
+    const int64_t doublings = (heldMillis - kSteadyMillis) / kDoublingMillis;
+    return doublings >= 30 ? most
+                           : static_cast<int>(std::min<int64_t>(int64_t{1} << doublings, most));
+}
+
+int TabStrip::FirstWindowItemInView() const
+{
+    // The selected and the last item stand beside the window.
+    const auto [firstInView, lastInView] = TabsInView();
+    for (int tab = firstInView; tab >= 0 && tab <= lastInView; ++tab)
+        if (InWindow(ItemInBar(tab))) return ItemInBar(tab);
+    return -1;
+}
+
+void TabStrip::ScrollBy(int tabs)
+{
+    const int from = FirstWindowItemInView();
+    if (from < 0 || tabs == 0) return;
+    const int to = std::clamp(from + tabs, 0, Count() - 1);
+    KeepHeld held(ScrollButtonsOf(Parts(widget()).bar), scrolling_, heldSince_);
+    // The window holds the item the view goes to in its middle, where the
+    // view would come near its start or see past its end.
+    const bool nearStart = to - first_ < kBarMargin && first_ > 0;
+    const bool nearEnd = first_ + WindowSize() - to < barTabs / 2 && MoreBeyond(true);
+    if (!InWindow(to) || nearStart || nearEnd) {
+        Changing changing(*this);
+        Hold(FirstAround(to), Selected());
+    }
+    ScrollTo(to, 0);
+}
+
+bool TabStrip::Wheel(int notches)
+{
+    const ScrollButtons buttons = ScrollButtonsOf(Parts(widget()).bar);
+    const bool outOfView =
+        (buttons.ahead && buttons.ahead->isVisible()) || MoreBeyond(true) || MoreBeyond(false);
+    if (!outOfView) return false;
+    if (notches == 0) return true;
+    const int64_t now = MillisecsLong();
+    if (wheelLast_ < 0 || now - wheelLast_ > kWheelPauseMillis) wheelSince_ = now;
+    wheelLast_ = now;
+    // Turned away from the user, the wheel goes back, as a page goes up.
+    ScrollBy(-notches * StepAfter(now - wheelSince_));
+    return true;
+}
+
+void TabStrip::SelectNext(bool forward, bool repeated)
+{
+    const int places = Count() - (lastItemActs_ ? 1 : 0);
+    if (places <= 0) return;
+    int next = Selected() + (forward ? 1 : -1);
+    if (next < 0 || next >= places) {
+        // A key held down stops at the end; pressed again, it goes round.
+        if (repeated) return;
+        next = forward ? 0 : places - 1;
+    }
+    if (next == Selected()) return;
+    Select(next);
+    Post(EVENT_GUI_ACTION, next);
 }
 
 std::pair<int, int> TabStrip::TabsInView() const
@@ -480,10 +672,7 @@ void TabStrip::ScrollTo(int item, int thenClicks)
     const int tab = TabOf(item);
     const ScrollButtons buttons = ScrollButtonsOf(Parts(widget()).bar);
     if (!buttons.back || !buttons.ahead) return;
-    // A button the user holds down goes on repeating once the strip has
-    // clicked it.
-    const bool backDown = buttons.back->isDown(), aheadDown = buttons.ahead->isDown();
-    scrolling_ = true;
+    KeepHeld held(buttons, scrolling_, heldSince_);
     // Each click brings one more tab into view; the bar moves back to lay
     // the tab's start at the start of the view.
     for (int i = 0; tab >= 0 && i <= InBar() && TabsInView().first < tab; ++i)
@@ -492,9 +681,6 @@ void TabStrip::ScrollTo(int item, int thenClicks)
         buttons.back->click();
     for (int i = 0; i < std::abs(thenClicks); ++i)
         (thenClicks > 0 ? buttons.ahead : buttons.back)->click();
-    scrolling_ = false;
-    if (backDown) buttons.back->setDown(true);
-    if (aheadDown) buttons.ahead->setDown(true);
 }
 
 std::string TabStrip::ItemText(int index) const

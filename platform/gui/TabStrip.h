@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
@@ -26,6 +27,14 @@ namespace platform::gui {
 // its buttons near either end of it, and what was in view stays in view.
 // So every item can be reached without selecting others, and the work of a
 // change does not grow with the number of items.
+//
+// A strip of many items is crossed quickly, as desktops do it: a scroll
+// button held down scrolls faster the longer it is held, and so does the
+// wheel over the bar, turned on and on (a turn where all tabs are in view
+// goes on to the parent). Ctrl+PgDn and Ctrl+PgUp, wherever the keyboard
+// focus is inside the strip, select the next and the previous item, as
+// the user's choice: from the last to the first and back when the key is
+// pressed, not while it repeats.
 class TabStrip : public Gadget {
 public:
     struct Item {
@@ -68,6 +77,14 @@ public:
     int InBar() const;
     // The item the bar's tab shows, -1 for none.
     int ItemInBar(int tab) const;
+    // Makes the last item one that does something when chosen (a program
+    // adds items by it), not one to look at: the keys pass it by.
+    void SetLastItemActs(bool acts) { lastItemActs_ = acts; }
+    // How many tabs a scroll button held down for the time (in
+    // milliseconds) scrolls at each repeat, and the wheel at each notch
+    // when turned on for that long: one at first, then ever more, up to a
+    // sixteenth of the items.
+    int StepAfter(int64_t heldMillis) const;
 
 private:
     class Changing;
@@ -108,6 +125,16 @@ private:
     void ScrollTo(int item, int thenClicks);
     // The first of the window's items when it holds the item in the middle.
     int FirstAround(int item) const;
+    // Scrolls the bar's view by that many tabs (negative: back), moving the
+    // window along where the view goes past it; selects nothing.
+    void ScrollBy(int tabs);
+    // The first of the window's items in the bar's view, -1 for none.
+    int FirstWindowItemInView() const;
+    // A turn of the wheel over the bar by that many notches (negative:
+    // towards the user); false where the bar does not take it.
+    bool Wheel(int notches);
+    // Ctrl+PgDn (forward) or Ctrl+PgUp; repeated while the key is held.
+    void SelectNext(bool forward, bool repeated);
 
     IconStripPtr icons_;
     int barHeight_ = 0;
@@ -124,6 +151,13 @@ private:
     bool atEnd_ = false;
     // Changes of the bar's tabs that lay it out, counted.
     int tabChanges_ = 0;
+    bool lastItemActs_ = false;
+    // When the scroll button now held down was pressed, and when the turns
+    // of the wheel that follow one another began and when the last came
+    // (MillisecsLong); -1 for none.
+    int64_t heldSince_ = -1;
+    int64_t wheelSince_ = -1;
+    int64_t wheelLast_ = -1;
 };
 
 using TabStripPtr = std::shared_ptr<TabStrip>;

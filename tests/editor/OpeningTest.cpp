@@ -259,33 +259,106 @@ TEST_F(Opening, TheBoxSaysWhatTheFileIsAndThePageShowsWhatTheBoxSays)
     EXPECT_EQ(Row(*opened.page->getTabGroups()[0], "id")->getValue(), "strasse_feldweg");
     Press(kClose);
 
-    // UTF-16, with and without a byte order mark: nothing of it is shown,
-    // no scope is made up.
-    std::string little = "\xFF\xFE", big;
+    // UTF-16 and UTF-32, with and without a byte order mark: nothing of it
+    // is shown, no scope is made up. UTF-32 was called UTF-16 (its
+    // little-endian mark starts with UTF-16's).
+    std::string little16 = "\xFF\xFE", big16, little32 = std::string("\xFF\xFE\0\0", 4), big32;
     for (char c : streets) {
-        little += {c, '\0'};
-        big += {'\0', c};
+        little16 += {c, '\0'};
+        big16 += {'\0', c};
+        little32 += {c, '\0', '\0', '\0'};
+        big32 += {'\0', '\0', '\0', c};
     }
-    for (const auto& [name, bytes] : {std::pair{"utf16le.ini", little}, {"utf16be.ini", big}}) {
-        SCOPED_TRACE(name);
-        const std::string path = dir / name;
-        WriteBytes(path, bytes);
-        const Opened utf16 = Open(path);
-        ASSERT_TRUE(utf16.page);
-        EXPECT_EQ(utf16.boxes,
+    struct Wide {
+        const char* name;
+        std::string bytes;
+        std::string encoding;
+    };
+    for (const Wide& wide :
+         {Wide{"utf16le.ini", little16, "UTF-16"}, Wide{"utf16be.ini", big16, "UTF-16"},
+          Wide{"utf32le.ini", little32, "UTF-32"}, Wide{"utf32be.ini", big32, "UTF-32"}}) {
+        SCOPED_TRACE(wide.name);
+        const std::string path = dir / wide.name;
+        WriteBytes(path, wide.bytes);
+        const Opened shown = Open(path);
+        ASSERT_TRUE(shown.page);
+        EXPECT_EQ(shown.boxes,
                   std::vector<std::string>{
-                      "Die Datei " + path +
-                      " ist UTF-16-Text. Plugindateien sind ISO 8859-1 oder UTF-8, daher liest "
+                      "Die Datei " + path + " ist " + wide.encoding +
+                      "-Text. Plugindateien sind ISO 8859-1 oder UTF-8, daher liest "
                       "weder Orvendel noch das Spiel etwas aus ihr; die Seite zeigt nichts "
                       "davon. Orvendel öffnet sie als neues, ungespeichertes Plugin, damit sie "
                       "nicht versehentlich überschrieben wird."});
-        EXPECT_EQ(utf16.said.rfind("warning: " + path + ": is UTF-16 text", 0), 0u) << utf16.said;
+        EXPECT_EQ(shown.said.rfind("warning: " + path + ": is " + wide.encoding + " text", 0), 0u)
+            << shown.said;
         // The page is what "Neu" gives: one new scope of the first type, the
         // header's defaults.
-        EXPECT_EQ(ScopeTexts(*utf16.page), (std::vector<std::string>{"<unnamed>", "Hinzufügen"}));
-        EXPECT_EQ(HeaderRow(*utf16.page, "title")->getValue(), "");
-        EXPECT_FALSE(utf16.page->IsModified());
-        ExpectNoSaveReplaces(utf16, path, bytes);
+        EXPECT_EQ(ScopeTexts(*shown.page), (std::vector<std::string>{"<unnamed>", "Hinzufügen"}));
+        EXPECT_EQ(HeaderRow(*shown.page, "title")->getValue(), "");
+        EXPECT_FALSE(shown.page->IsModified());
+        ExpectNoSaveReplaces(shown, path, wide.bytes);
+    }
+}
+
+// A plugin saved as UTF-8 with a character ISO 8859-1 lacks ("€") opened
+// bound to its file without a word; only its save said that it cannot hold
+// the character. So did a key with no value before the scope's end, whose
+// value is then the "<". The opening says so now, naming each value, and
+// the page does not take the file's name, as for a comment line.
+TEST_F(Opening, AValueNoSaveCanWriteIsNamedAtOpeningAndTheFileIsKept)
+{
+    const std::string cannot =
+        "Werte, die keine Plugindatei speichern kann; gespeichert wird "
+        "erst, wenn sie geändert sind:";
+    struct Case {
+        std::string name;
+        std::string bytes;
+        std::string box;
+        std::string said;
+    };
+    const Case cases[] = {
+        {"euro.ini",
+         "- title\r\nPreis in \xE2\x82\xAC\r\n>\r\n- plugintyp\r\nstreet\r\n- name\r\n"
+         "Weg \xE2\x82\xAC\r\n- price\r\n3\r\n<\r\n",
+         " enthält " + cannot +
+             "\r\n• \"- title\" in den Plugininformationen: der Wert enthält das Zeichen \"€\", "
+             "das "
+             "eine Plugindatei nicht speichern kann\r\n• \"- name\" in Bereich 1 (Weg €): der Wert "
+             "enthält das Zeichen \"€\", das eine Plugindatei nicht speichern kann",
+         ": a save cannot write the value of key line \"- title\" in the head (it holds \"€\", "
+         "which ISO 8859-1 lacks); the value of key line \"- name\" in scope 1 (it holds \"€\", "
+         "which ISO 8859-1 lacks); "},
+        {"open_end.ini",
+         "- title\r\nT\r\n- kommentar\r\nx\r\n>\r\n- plugintyp\r\nstreet\r\n- name\r\nWeg\r\n"
+         "- price\r\n<\r\n",
+         " enthält " + cannot +
+             "\r\n• \"- price\" in Bereich 1 (Weg): der Wert ist \"<\", den das Spiel als "
+             "Bereichsgrenze liest\r\nSie enthält außerdem Daten, die Orvendel nicht darstellen "
+             "kann; beim Speichern gingen sie verloren:\r\n• \"- kommentar\" in den "
+             "Plugininformationen",
+         ": a save cannot write the value of key line \"- price\" in scope 1 (it is \"<\", which "
+         "the game reads as a scope marker); a save would drop key line \"- kommentar\" in the "
+         "head; "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir / c.name;
+        WriteBytes(path, c.bytes);
+        const Opened opened = Open(path);
+        ASSERT_TRUE(opened.page);
+        EXPECT_EQ(opened.boxes, std::vector<std::string>{"Die Datei " + path + c.box + "\r\n" +
+                                                         kOpenedUnnamedBox});
+        // The reader tells first that it reads UTF-8.
+        const std::string utf8 = c.name == "euro.ini"
+                                     ? "warning: " + path +
+                                           ": read as UTF-8, not as ISO 8859-1: it has no byte "
+                                           "order mark, but its bytes are UTF-8 throughout\n"
+                                     : "";
+        EXPECT_EQ(opened.said, utf8 + "warning: " + path + c.said +
+                                   "opened as a new unsaved plugin, so that no save replaces the "
+                                   "file unasked\n");
+        EXPECT_EQ(opened.page->fileName, "");
+        ExpectNoSaveReplaces(opened, path, c.bytes);
     }
 }
 

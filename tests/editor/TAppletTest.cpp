@@ -23,6 +23,12 @@ protected:
                                     "\n- price\n3\n<\n");
     }
     int Selected() const { return app->tabber->Selected(); }
+    // "Neu", and a name typed on the new page: a page with an edit.
+    void NewEditedPage()
+    {
+        Press(kNew);
+        Type(Row(*Page(app->tabs.size() - 1)->CurrentTabGroup(), "name"), "x");
+    }
     // Only the current page's panel is shown.
     std::vector<bool> PagesShown() const
     {
@@ -430,10 +436,17 @@ TEST_F(Shell, FileRequestersStartInThePagesFolderOrTheFolderLastUsed)
     EXPECT_EQ(started(), "");
 }
 
+// A new page nobody touched asked whether to save it ("Datenverlust"),
+// though it held nothing to lose. It closes without a question; one with an
+// edit asks.
 TEST_F(Shell, ClosingAnUnsavedPageAsksAndKeepsItWhenTheSaveDoesNotHappen)
 {
     ASSERT_TRUE(Start(SmallDefinition()));
     Press(kNew);
+    Press(kClose);
+    EXPECT_TRUE(dialogs->Questions().empty());
+    EXPECT_EQ(app->tabs.size(), 1u);
+    NewEditedPage();
     // Cancel keeps it.
     dialogs->AnswerQuestion(-1);
     Press(kClose);
@@ -458,7 +471,7 @@ TEST_F(Shell, ClosingAnUnsavedPageAsksAndKeepsItWhenTheSaveDoesNotHappen)
     EXPECT_EQ(app->tabs.size(), 1u);
     EXPECT_TRUE(std::filesystem::exists(dir / "kept.ini"));
     // No closes without saving.
-    Press(kNew);
+    NewEditedPage();
     dialogs->AnswerQuestion(0);
     Press(kClose);
     EXPECT_EQ(app->tabs.size(), 1u);
@@ -499,7 +512,7 @@ TEST_F(Shell, ClosingAnEditedFileAsksAndAnUntouchedOneDoesNot)
 TEST_F(Shell, WindowCloseAsksPerUnsavedPageAndCancelKeepsTheEditor)
 {
     ASSERT_TRUE(Start(SmallDefinition(), {Plugin("loaded.ini")}));
-    Press(kNew);
+    NewEditedPage();
     dialogs->AnswerQuestion(-1);
     CloseWindow();
     EXPECT_EQ(dialogs->Questions().size(), 1u);
@@ -521,7 +534,7 @@ TEST_F(Shell, WindowCloseAsksPerUnsavedPageAndCancelKeepsTheEditor)
 TEST_F(Shell, CloseAllAsksForEveryUnsavedPageAndACancelClosesNone)
 {
     ASSERT_TRUE(Start(SmallDefinition(), {Plugin("loaded.ini")}));
-    for (int i = 0; i < 3; ++i) Press(kNew);
+    for (int i = 0; i < 3; ++i) NewEditedPage();
     dialogs->AnswerQuestion(0);
     dialogs->AnswerQuestion(1);
     dialogs->ChooseFile(dir / "saved.ini");

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QKeyEvent>
 #include <QScrollBar>
 #include <filesystem>
 
@@ -71,15 +72,18 @@ TEST_F(PluginPage, NewPageHasOneScopeAndTheAddItem)
     EXPECT_EQ(Row(*Scope(0), "price")->getValue(), "5");
 }
 
-// A new page holds no edit until something is typed, yet closing it still
-// asks, as for every page that was never saved.
-TEST_F(PluginPage, ANewPageIsUnchangedUntilAnEditButClosingItAsks)
+// A new page holds no edit until something is typed: closing it asks
+// nothing until then.
+TEST_F(PluginPage, ANewPageIsUnchangedUntilAnEditAndClosesWithoutAQuestionTillThen)
 {
     EXPECT_FALSE(page->IsModified());
     Type(Row(*Scope(0), "name"), "x");
     EXPECT_TRUE(page->IsModified());
     Press(kNew);
     EXPECT_FALSE(Page(2)->IsModified());
+    Press(kClose);
+    EXPECT_TRUE(dialogs->Questions().empty());
+    EXPECT_EQ(app->tabs.size(), 2u);
     dialogs->AnswerQuestion(0);
     Press(kClose);
     ASSERT_EQ(dialogs->Questions().size(), 1u);
@@ -117,6 +121,38 @@ TEST_F(PluginPage, AddingAndRemovingScopesSelectsTheNeighbour)
     EXPECT_EQ(Scope(0)->remove(), 0);
     EXPECT_EQ(page->tabber->Count(), 2);
     EXPECT_FALSE(Scope(0)->panel->IsFreed());
+}
+
+// No key moved between scopes: a page of thousands could be crossed only
+// with the strip's arrow. Ctrl+PgDn and Ctrl+PgUp in a scope's field go to
+// the next and the previous scope, and pass "Hinzufügen" by: held at the
+// last scope they stop, pressed again they go round, and no scope is added.
+TEST_F(PluginPage, CtrlPageKeysGoThroughTheScopesAndAddNone)
+{
+    for (const char* name : {"a", "b", "c"}) {
+        Type(Row(*page->CurrentTabGroup(), "name"), name);
+        if (std::string(name) != "c") ClickTab(*page->tabber, page->tabber->Count() - 1);
+    }
+    ClickTab(*page->tabber, 0);
+    ASSERT_EQ(ScopeTexts(*page), (std::vector<std::string>{"a", "b", "c", "Hinzufügen"}));
+    auto press = [&](int key, bool repeated) {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::ControlModifier, QString(), repeated);
+        QApplication::sendEvent(Row(*page->CurrentTabGroup(), "name")->txtField->widget(), &event);
+        Pump();
+        return page->CurrentTabGroup() ? page->CurrentTabGroup()->GetName() : "Hinzufügen";
+    };
+    EXPECT_EQ(press(Qt::Key_PageDown, false), "b");
+    EXPECT_EQ(press(Qt::Key_PageDown, true), "c");
+    EXPECT_EQ(press(Qt::Key_PageDown, true), "c");
+    EXPECT_EQ(press(Qt::Key_PageDown, false), "a");
+    EXPECT_EQ(press(Qt::Key_PageUp, false), "c");
+    EXPECT_EQ(press(Qt::Key_PageUp, true), "b");
+    EXPECT_TRUE(Scope(1)->panel->IsShown());
+    EXPECT_FALSE(Scope(2)->panel->IsShown());
+    EXPECT_EQ(page->currentItem, 1);
+    EXPECT_EQ(page->tabber->Count(), 4);
+    // The main strip's pages stay as they were.
+    EXPECT_EQ(app->tabber->Selected(), 1);
 }
 
 TEST_F(PluginPage, TabTextFollowsTheNameRowWhileTyping)

@@ -552,6 +552,32 @@ TEST_F(TerminateSignal, ARescueReadsBackWholeWhateverItsValuesHold)
     }
 }
 
+// A scope never shown is written straight from what the file gave it: one
+// whose value is the "<" that ends it (a key without its value) is mended
+// all the same, and one holding a character ISO 8859-1 lacks makes the
+// rescue UTF-8.
+TEST_F(TerminateSignal, AScopeNeverShownIsMendedAndKeptAsUtf8AsAnyOther)
+{
+    const std::string scopes =
+        ">\r\n- plugintyp\r\nstreet\r\n- name\r\nWeg\r\n- price\r\n3\r\n<\r\n"
+        ">\r\n- plugintyp\r\nstreet\r\n- name\r\nOffen\r\n- price\r\n<\r\n"
+        ">\r\n- plugintyp\r\nstreet\r\n- name\r\nEuro \xE2\x82\xAC\r\n<\r\n";
+    WriteBytes(dir / "mixed.ini", "- title\r\nT\r\n" + scopes);
+    EndBySignal("load " + dir / "mixed.ini" + "\nname Neu", SIGTERM);
+    EXPECT_NE(errors.find(dir / "mixed.ini" + " are in " + dir / "mixed.ini.save" +
+                          " (as UTF-8: they hold characters ISO 8859-1 lacks); so that it reads "
+                          "back whole, the value \"<\" of \"price\" in scope 2 is \"< \"\n"),
+              std::string::npos)
+        << errors;
+    auto rescue = TPluginReader::read(dir / "mixed.ini.save");
+    ASSERT_TRUE(rescue);
+    ASSERT_EQ(rescue->CountScopes(), 3);
+    EXPECT_EQ(rescue->GetField("name", 1, "?"), "Neu");
+    EXPECT_EQ(rescue->GetField("name", 2, "?"), "Offen");
+    EXPECT_EQ(rescue->GetField("price", 2, "?"), "< ");
+    EXPECT_EQ(rescue->GetField("name", 3, "?"), "Euro €");
+}
+
 // A file whose name is 251 to 255 bytes long got no rescue: "name.save" is
 // longer than a folder takes, beside the file and in the working folder
 // alike ("File name too long ... are lost"). The rescue's name is cut
@@ -687,6 +713,50 @@ TEST_F(TerminateSignal, EndsWithinASecondOfTheSignalWhileAFileNearTheBoundOpens)
         }
     }
     EXPECT_EQ(Bytes(dir / "big.ini"), big);
+}
+
+// Big pages held the end past its second, and the line naming the rescue
+// never came: the rescue made every page's lines, only to ask whether it
+// had changed, and made them again, and a copy of them, for the page that
+// had. A page near the bound with one edit took 2.5 s, one of 300 000 small
+// scopes and no edit 1.2 s. A scope never shown now holds what was read,
+// and is written as it was read: the file's keys, not the defaults of all
+// the others, which read back as the same defaults.
+TEST_F(TerminateSignal, BigPagesEndWithinTheSecondAndTheLineComes)
+{
+    // Every other scope of the edited page lacks the price (default 5).
+    constexpr int kEdited = 40000, kUntouched = 150000;
+    std::string edited = "- title\r\nViele\r\n", untouched = edited;
+    for (int k = 1; k <= kEdited; ++k)
+        edited += ">\r\n- plugintyp\r\nstreet\r\n- name\r\nWeg " + std::to_string(k) +
+                  (k % 2 ? "\r\n- price\r\n3\r\n<\r\n" : "\r\n<\r\n");
+    for (int k = 1; k <= kUntouched; ++k)
+        untouched += ">\r\n- plugintyp\r\nstreet\r\n- name\r\nW" + std::to_string(k) + "\r\n<\r\n";
+    WriteBytes(dir / "edited.ini", edited);
+    WriteBytes(dir / "untouched.ini", untouched);
+    EditorChild editor(dir.path(), "open " + dir / "untouched.ini" + "\nopen " +
+                                       dir / "edited.ini" + "\nname Neu");
+    ASSERT_TRUE(editor.WaitReady(kStartLimit)) << editor.Output();
+    End(editor, SIGTERM, "big_pages", kSecondOfTheSignal);
+    EXPECT_NE(errors.find("SIGTERM: the unsaved changes of " + dir / "edited.ini" + " are in " +
+                          dir / "edited.ini.save\n"),
+              std::string::npos)
+        << errors;
+    EXPECT_EQ(Names(dir.path()),
+              (std::vector<std::string>{"a.ini", "edited.ini", "edited.ini.save",
+                                        "plugin_parameter.def", "untouched.ini"}));
+    auto rescue = TPluginReader::read(dir / "edited.ini.save");
+    ASSERT_TRUE(rescue);
+    ASSERT_EQ(rescue->CountScopes(), kEdited);
+    // The scope edited was shown: all its rows. The others hold what the
+    // file gave them.
+    EXPECT_EQ(rescue->GetField("name", 1, "?"), "Neu");
+    EXPECT_EQ(rescue->GetField("price", 1, "?"), "3");
+    EXPECT_EQ(rescue->GetField("name", 2, "?"), "Weg 2");
+    EXPECT_EQ(rescue->GetField("price", 2, "none"), "none");
+    EXPECT_EQ(rescue->GetField("price", kEdited - 1, "?"), "3");
+    EXPECT_EQ(rescue->GetField("name", kEdited, "?"), "Weg " + std::to_string(kEdited));
+    EXPECT_EQ(Bytes(dir / "edited.ini"), edited);
 }
 
 // The second was counted from when the editor took the signal up, not from

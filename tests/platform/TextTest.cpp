@@ -247,6 +247,45 @@ TEST(Text, FileLinesReadInPiecesAreTheLinesOfTheWhole)
     }
 }
 
+// Text of two or four bytes a character, by its mark or its zero bytes. A
+// UTF-32 file was called UTF-16: its little-endian mark starts with UTF-16's.
+TEST(Text, WideTextIsToldByItsMarkOrItsZeroBytes)
+{
+    const std::string text =
+        "- title\r\nStra\xDF"
+        "en\r\n";
+    std::string little16, big16, little32, big32;
+    for (char c : text) {
+        little16 += {c, '\0'};
+        big16 += {'\0', c};
+        little32 += {c, '\0', '\0', '\0'};
+        big32 += {'\0', '\0', '\0', c};
+    }
+    const std::string mark16 = "\xFF\xFE", mark32 = std::string("\xFF\xFE\0\0", 4);
+    const std::string bigMark32 = std::string("\0\0\xFE\xFF", 4);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        WideText wide;
+    };
+    const Case cases[] = {
+        {"plain", text, WideText::None},
+        {"empty", "", WideText::None},
+        {"a zero byte in a plugin", std::string("- title\r\nT\0x\r\n", 14), WideText::None},
+        {"UTF-16 LE with its mark", mark16 + little16, WideText::Utf16},
+        {"UTF-16 LE", little16, WideText::Utf16},
+        {"UTF-16 BE with its mark", "\xFE\xFF" + big16, WideText::Utf16},
+        {"UTF-16 BE", big16, WideText::Utf16},
+        {"UTF-32 LE with its mark", mark32 + little32, WideText::Utf32},
+        {"UTF-32 LE", little32, WideText::Utf32},
+        {"UTF-32 BE with its mark", bigMark32 + big32, WideText::Utf32},
+        {"UTF-32 BE", big32, WideText::Utf32},
+        {"a UTF-32 mark alone", mark32, WideText::Utf32},
+        {"one UTF-32 character", std::string("a\0\0\0", 4), WideText::None},
+    };
+    for (const Case& c : cases) EXPECT_EQ(WideTextOf(c.bytes), c.wide) << c.name;
+}
+
 // Control characters and bytes that are no UTF-8 are shown by their code and
 // a backslash as two, so that no text looks like an escape; everything else
 // as it stands.

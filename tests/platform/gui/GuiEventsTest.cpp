@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -25,6 +26,7 @@
 #include <functional>
 #include <vector>
 
+#include "platform/Clock.h"
 #include "platform/Error.h"
 #include "platform/Events.h"
 #include "platform/gui/Controls.h"
@@ -543,6 +545,187 @@ TEST(GuiEvents, ScrollingTheBarOfAStripOfManyItemsReachesEveryItem)
     PumpEvents();
     EXPECT_EQ(recorder.events.size(), 1u);
     EXPECT_EQ(strip->Selected(), kItems - 1);
+}
+
+namespace {
+
+// A strip of many items named "Bereich 0", "Bereich 1"..., in a root panel,
+// with what the tests of crossing it look at.
+struct ManyItems {
+    explicit ManyItems(int count)
+    {
+        std::vector<TabStrip::Item> items;
+        for (int i = 0; i < count; ++i)
+            items.push_back({"Bereich " + std::to_string(i), "", -1, nullptr});
+        strip->InsertItems(0, items);
+        PumpEvents();
+    }
+    // The first item in view of the window's (the selected and the last
+    // item stand beside it).
+    int Front() const
+    {
+        const int right = std::min(back->x(), ahead->x());
+        for (int tab = 0; tab < bar->count(); ++tab) {
+            const QRect rect = bar->tabRect(tab);
+            if (rect.right() < 0 || rect.left() >= right) continue;
+            const int item = std::stoi(bar->tabText(tab).toStdString().substr(8));
+            if (item != strip->Selected() && item != strip->Count() - 1) return item;
+        }
+        return -1;
+    }
+    // One repeat of a scroll button held down, as the toolkit's timer makes
+    // it: a release, a click and a press with the button still down.
+    static void Repeat(QToolButton* button)
+    {
+        emit button->released();
+        emit button->clicked(false);
+        emit button->pressed();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    }
+
+    std::shared_ptr<Panel> root = Panel::Create(nullptr, 0, 0, 400, 200, PanelStyle::Plain);
+    std::shared_ptr<TabStrip> strip = TabStrip::Create(root.get(), 0, 0, 400, 200, nullptr);
+    QTabBar* bar = strip->widget()->findChild<QTabBar*>();
+    QToolButton* back = bar->findChild<QToolButton*>("ScrollLeftButton");
+    QToolButton* ahead = bar->findChild<QToolButton*>("ScrollRightButton");
+};
+
+}  // namespace
+
+// The strip's arrow moved one tab a click, about ten a second when held:
+// the last of 20 000 scopes was half an hour away, and the wheel over the
+// strip did nothing. Held, the arrow goes faster the longer it is held, as
+// desktop scroll bars do, and so does the wheel turned on and on: the end is
+// seconds away. A short hold, a click and a single notch still go one tab,
+// and nothing is selected on the way.
+TEST(GuiEvents, AStripOfManyItemsIsCrossedInSecondsByAHeldArrowOrTheWheel)
+{
+    constexpr int kItems = 20000;
+    ManyItems many(kItems);
+    ASSERT_TRUE(many.back && many.ahead);
+    ASSERT_EQ(many.ahead->autoRepeatInterval(), 50);
+    ManualClock clock;
+    Recorder recorder;
+    const int repeatMillis = many.ahead->autoRepeatInterval();
+    // Holds the button until the view's front passes the item (or the time
+    // runs out): how long it was held, in milliseconds, and the fronts seen.
+    auto hold = [&](QToolButton* button, int until, bool forward) {
+        std::vector<int> fronts = {many.Front()};
+        QTest::mousePress(button, Qt::LeftButton);
+        const int64_t start = clock.Now();
+        while ((forward ? fronts.back() < until : fronts.back() > until) &&
+               clock.Now() - start < 60000) {
+            clock.Advance(repeatMillis);
+            ManyItems::Repeat(button);
+            fronts.push_back(many.Front());
+        }
+        const int64_t held = clock.Now() - start;
+        QTest::mouseRelease(button, Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+        return std::pair{held, fronts};
+    };
+    // Each step goes the way of the button, one tab at a time at first.
+    auto checkSteps = [](const std::vector<int>& fronts, int towards) {
+        for (size_t i = 1; i < fronts.size(); ++i) {
+            const int moved = (fronts[i] - fronts[i - 1]) * towards;
+            ASSERT_GE(moved, 0) << "step " << i;
+            if (i <= 8) {
+                ASSERT_LE(moved, 3) << "step " << i;
+            }
+        }
+    };
+
+    const auto [forth, forthFronts] = hold(many.ahead, kItems - 200, true);
+    EXPECT_LE(forth, 5000) << "the end of 20 000 items took " << forth << " ms";
+    checkSteps(forthFronts, 1);
+    const auto [backAgain, backFronts] = hold(many.back, 100, false);
+    EXPECT_LE(backAgain, 5000);
+    checkSteps(backFronts, -1);
+
+    // A click goes one tab, whatever was held before.
+    int before = many.Front();
+    clock.Advance(5000);
+    many.ahead->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    EXPECT_GE(many.Front() - before, 0);
+    EXPECT_LE(many.Front() - before, 3);
+
+    // The wheel, one notch a turn, turned on towards the user every 30 ms.
+    std::vector<int> fronts = {many.Front()};
+    const int64_t start = clock.Now();
+    while (fronts.back() < kItems - 200 && clock.Now() - start < 60000) {
+        clock.Advance(30);
+        TurnWheel(many.bar, -1);
+        fronts.push_back(many.Front());
+    }
+    EXPECT_LE(clock.Now() - start, 5000);
+    checkSteps(fronts, 1);
+    // After a pause, a notch away goes one tab back.
+    clock.Advance(1000);
+    before = many.Front();
+    TurnWheel(many.bar, 1);
+    EXPECT_GE(before - many.Front(), 0);
+    EXPECT_LE(before - many.Front(), 3);
+
+    EXPECT_TRUE(recorder.events.empty());
+    EXPECT_EQ(many.strip->Selected(), 0);
+}
+
+// Ctrl+PgDn and Ctrl+PgUp select the next and the previous item as the
+// user's choice, from wherever the keyboard focus is inside the strip; a
+// strip inside it takes them first. A last item that acts (it adds a scope
+// on a plugin page) is passed by: pressed at the end, the keys go round;
+// held, they stop.
+TEST(GuiEvents, CtrlPageKeysSelectTheNextAndThePreviousItem)
+{
+    auto window = Window::Create("Tabs", 400, 300, 200, 150);
+    auto outer = TabStrip::Create(window.get(), 0, 0, 390, 290, nullptr);
+    auto inner = TabStrip::Create(outer.get(), 0, 0, 380, 200, nullptr);
+    auto field = LineEdit::Create(inner.get(), 5, 5, 100, 20);
+    auto outerField = LineEdit::Create(outer.get(), 5, 220, 100, 20);
+    for (const char* text : {"Eins", "Zwei"}) outer->InsertItem(-1, text, "", -1, nullptr);
+    for (const char* text : {"A", "B", "C", "Hinzufügen"})
+        inner->InsertItem(-1, text, "", -1, nullptr);
+    inner->SetLastItemActs(true);
+    window->Show(true);
+    PumpEvents();
+    Recorder recorder;
+    auto press = [&](QWidget* widget, int key, bool repeated) {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::ControlModifier, QString(), repeated);
+        QApplication::sendEvent(widget, &event);
+        PumpEvents();
+    };
+    struct Step {
+        int key;
+        bool repeated;
+        int selected;
+    };
+    const Step steps[] = {
+        {Qt::Key_PageDown, false, 1}, {Qt::Key_PageDown, true, 2}, {Qt::Key_PageDown, true, 2},
+        {Qt::Key_PageDown, false, 0}, {Qt::Key_PageUp, true, 0},   {Qt::Key_PageUp, false, 2},
+        {Qt::Key_PageUp, false, 1},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::to_string(&step - steps));
+        const size_t events = recorder.events.size();
+        const int was = inner->Selected();
+        press(field->widget(), step.key, step.repeated);
+        EXPECT_EQ(inner->Selected(), step.selected);
+        if (step.selected == was) {
+            EXPECT_EQ(recorder.events.size(), events);
+            continue;
+        }
+        ASSERT_EQ(recorder.events.size(), events + 1);
+        EXPECT_EQ(recorder.events.back().id, EVENT_GUI_ACTION);
+        EXPECT_EQ(recorder.events.back().source, inner.get());
+        EXPECT_EQ(recorder.events.back().data, step.selected);
+    }
+    EXPECT_EQ(outer->Selected(), 0);
+    // Outside the inner strip the keys are the outer strip's, whose last item
+    // is one to look at.
+    press(outerField->widget(), Qt::Key_PageDown, false);
+    EXPECT_EQ(outer->Selected(), 1);
+    EXPECT_EQ(inner->Selected(), 1);
 }
 
 TEST(GuiDialogs, EscapeOrClosingTheRealQuestionCancels)

@@ -456,14 +456,16 @@ std::string TemporaryPrefix(const std::string& name)
 }
 
 // Puts the old content back into the file open at fd after a failed write in
-// place: empty when it is back, else why not.
-Reason PutBack(int fd, const std::optional<std::string>& old)
+// place that may have changed its first changed bytes: empty when it is
+// back, else why not. Only those go back: the bytes past them are the old
+// ones still, and may lie past the file size limit that stopped the write.
+Reason PutBack(int fd, const std::optional<std::string>& old, size_t changed)
 {
     if (!old)
         return {"its old content could not be read, so it is not back",
                 "ihr alter Inhalt konnte nicht gelesen werden und ist daher nicht "
                 "wiederhergestellt"};
-    int error = WriteAll(fd, *old, true);
+    int error = WriteAll(fd, std::string_view(*old).substr(0, changed), true);
     if (!error && ftruncate(fd, static_cast<off_t>(old->size())) != 0) error = errno;
     if (!error && fsync(fd) != 0) error = errno;
     if (!error) return {};
@@ -583,7 +585,9 @@ bool WriteInPlace(const std::string& target, std::string_view bytes, const Reaso
     if (!error && ftruncate(fd, size) != 0) error = errno;
     if (!error && fsync(fd) != 0) error = errno;
     if (error) {
-        const Reason back = PutBack(fd, old);
+        // A write that stopped changed the bytes it wrote; a failed end or
+        // sync comes after all of them, and the file's new end.
+        const Reason back = PutBack(fd, old, done < bytes.size() ? done : std::string::npos);
         if (back.empty()) LeftAsFound(fd, st, versions);
         close(fd);
         const std::string written = IntToText(static_cast<int64_t>(done));

@@ -1297,47 +1297,59 @@ TEST(Files, ABindMountedFileIsWrittenInPlace)
 // by SIGXFSZ. Ignored, as the programs ignore it, the write fails (EFBIG)
 // and goes the way of every failed write: the file keeps its content, no
 // temporary stays beside it, and why says so; also where the file is
-// written in place (here one of two names).
+// written in place (here one of two names), and where that file is past
+// the limit already: only the bytes the write changed go back, so why
+// does not call the whole old content lost.
 TEST(Files, AWritePastTheFileSizeLimitFailsAndKeepsTheFile)
 {
     const std::string dir = MakeTempDir();
-    struct Outcome {
-        bool written;
-        Reason why;
+    const struct {
+        const char* name;
+        std::string old;
+        bool twoNames;
+    } cases[] = {
+        {"/plain.ini", "old", false},
+        {"/linked.ini", "old", true},
+        {"/large.ini", std::string(6000, 'o'), true},
     };
-    std::vector<Outcome> outcomes;
+    for (const auto& c : cases) {
+        const std::string path = dir + c.name;
+        Touch(path, c.old);
+        if (c.twoNames) {
+            ASSERT_EQ(link(path.c_str(), (path + ".other").c_str()), 0);
+        }
+    }
+    std::vector<Reason> whys;
     {
         FileSizeLimit limit(4096);
         ASSERT_TRUE(limit.set);
-        for (const bool twoNames : {false, true}) {
-            const std::string path = dir + (twoNames ? "/linked.ini" : "/plain.ini");
-            Touch(path, "old");
-            if (twoNames) {
-                ASSERT_EQ(link(path.c_str(), (dir + "/other.ini").c_str()), 0);
-            }
+        for (const auto& c : cases) {
+            const std::string path = dir + c.name;
             Reason why;
-            const bool written = WriteFileAtomicOrInPlace(path, std::string(8192, 'n'), &why);
-            outcomes.push_back({written, why});
+            EXPECT_FALSE(WriteFileAtomicOrInPlace(path, std::string(8192, 'n'), &why)) << c.name;
+            whys.push_back(why);
         }
     }
-    ASSERT_EQ(outcomes.size(), 2u);
-    for (const Outcome& outcome : outcomes) {
-        EXPECT_FALSE(outcome.written);
-        EXPECT_NE(outcome.why.english.find("File too large"), std::string::npos)
-            << outcome.why.english;
-        EXPECT_NE(outcome.why.german.find("Datei zu groß"), std::string::npos)
-            << outcome.why.german;
+    ASSERT_EQ(whys.size(), 3u);
+    for (const Reason& why : whys) {
+        EXPECT_NE(why.english.find("File too large"), std::string::npos) << why.english;
+        EXPECT_NE(why.german.find("Datei zu groß"), std::string::npos) << why.german;
     }
-    EXPECT_EQ(outcomes[0].why.english, "writing " + dir + "/plain.ini failed: File too large");
-    EXPECT_EQ(outcomes[1].why.english.rfind(dir +
-                                                "/linked.ini has 2 names (hard links), and "
-                                                "writing " +
-                                                dir + "/linked.ini in place failed",
-                                            0),
-              0u)
-        << outcomes[1].why.english;
-    for (const char* name : {"/plain.ini", "/linked.ini", "/other.ini"})
-        EXPECT_EQ(ReadWholeFile(dir + name), "old") << name;
+    EXPECT_EQ(whys[0].english, "writing " + dir + "/plain.ini failed: File too large");
+    for (const size_t k : {size_t{1}, size_t{2}}) {
+        const std::string path = dir + cases[k].name;
+        const Reason& why = whys[k];
+        EXPECT_EQ(
+            why.english.rfind(
+                path + " has 2 names (hard links), and writing " + path + " in place failed", 0),
+            0u)
+            << why.english;
+        EXPECT_NE(why.english.find("; its old content is back"), std::string::npos) << why.english;
+    }
+    for (const auto& c : cases) {
+        // Compared as a whole: a differing file of thousands of bytes is not shown.
+        EXPECT_TRUE(ReadWholeFile(dir + c.name) == c.old) << c.name;
+    }
     EXPECT_EQ(HiddenNames(dir), std::vector<std::string>{});
     std::system(("rm -rf " + dir).c_str());
 }

@@ -655,7 +655,9 @@ bool WriteFile(const std::string& path, std::string_view bytes, Reason* why,
     std::string tmp = folder + "/" + prefix + std::to_string(getpid());
     // A file left at the temporary name by an earlier process of this number is ours to replace.
     unlink(tmp.c_str());
-    int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    // Until it has the file's own permissions, only its owner may read the
+    // temporary: a private file's content is never open to others on the way.
+    int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, regular ? 0600 : 0666);
     if (fd < 0) {
         const int error = errno;
         const Reason noTemporary = Reason{"no file can be made in " + folder + ": ",

@@ -28,6 +28,7 @@
 #include <functional>
 #include <iterator>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -417,6 +418,41 @@ TEST(Files, AtomicWriteReplacesWhatALinkNamesAndKeepsItsMode)
     ASSERT_EQ(chmod((dir + "/plain.cfg").c_str(), 0640), 0);
     ASSERT_TRUE(WriteFileAtomic(dir + "/plain.cfg", "y"));
     EXPECT_EQ(ModeOf(dir + "/plain.cfg"), 0640u);
+    std::system(("rm -rf " + dir).c_str());
+}
+
+// A file only its owner may read is not open to others while it is
+// replaced: the temporary that takes its place is looked at the moment it is
+// made, while the long content is still being written into it.
+TEST(Files, APrivateFilesNewContentIsNeverOpenToOthers)
+{
+    const std::string dir = MakeTempDir();
+    const std::string path = dir + "/private.ini";
+    Touch(path, "old");
+    ASSERT_EQ(chmod(path.c_str(), 0600), 0);
+    const mode_t mask = umask(022);
+    const int watch = inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, dir.c_str(), IN_CREATE), 0);
+    const int folder = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(folder, 0);
+
+    std::thread writer([&] { EXPECT_TRUE(WriteFileAtomic(path, std::string(32 << 20, 'n'))); });
+    alignas(inotify_event) char events[4096];
+    const ssize_t got = read(watch, events, sizeof events);
+    ASSERT_GT(got, static_cast<ssize_t>(sizeof(inotify_event)));
+    const auto* made = reinterpret_cast<const inotify_event*>(events);
+    struct stat temporary;
+    const int looked = fstatat(folder, made->name, &temporary, AT_SYMLINK_NOFOLLOW);
+    writer.join();
+    umask(mask);
+    close(folder);
+    close(watch);
+
+    ASSERT_EQ(looked, 0) << made->name;
+    EXPECT_EQ(temporary.st_mode & 077, 0u) << std::oct << (temporary.st_mode & 07777);
+    EXPECT_EQ(ModeOf(path), 0600u);
+    EXPECT_EQ(FileSize(path), 32 << 20);
     std::system(("rm -rf " + dir).c_str());
 }
 

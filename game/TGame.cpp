@@ -34,6 +34,7 @@
 #include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/Text.h"
+#include "platform/Truncate.h"
 #include "touchkit/TCFormation.h"
 #include "touchkit/TEventReceiver.h"
 
@@ -263,8 +264,8 @@ int TGame::_updateInfoMode()
                     "Im Bau, " + IntToText(static_cast<int64_t>(b->buildingProgress * 100)) +
                     "% abgeschlossen");
                 alternateTooltipp.push_back(
-                    IntToText(static_cast<int64_t>((1 - b->buildingProgress) *
-                                                   static_cast<float>(b->p->constructionTime))) +
+                    IntToText(TruncateToInt((1 - b->buildingProgress) *
+                                            static_cast<float>(b->p->constructionTime))) +
                     " Tage verbleiben");
             }
         } else {

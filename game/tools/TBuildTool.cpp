@@ -13,6 +13,7 @@
 #include "platform/Callback.h"
 #include "platform/Conv.h"
 #include "platform/Graphics.h"
+#include "platform/Truncate.h"
 #include "touchkit/TContent.h"
 #include "touchkit/TTGUIGadget.h"
 
@@ -382,9 +383,8 @@ int TBuildTool::updateBuildingInfo(int index)
                 Color_Default);
     SetInfoText(people + IntToText(p.population), 5, Color_Default);
     SetInfoText("Autos: " + IntToText(p.maxcars), 6, Color_Default);
-    SetInfoText(
-        "Bauzeit: " + IntToText(static_cast<int64_t>(std::trunc(p.constructionTime))) + " Tage", 7,
-        Color_Default);
+    SetInfoText("Bauzeit: " + IntToText(TruncateToInt(p.constructionTime)) + " Tage", 7,
+                Color_Default);
     SetInfoText(p.noroadneeded != 0 ? "Auch ohne Straße" : "Straße benötigt", 8, Color_Default);
     return 0;
 }

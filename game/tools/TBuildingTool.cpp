@@ -14,6 +14,7 @@
 #include "platform/Conv.h"
 #include "platform/Graphics.h"
 #include "platform/Text.h"
+#include "platform/Truncate.h"
 
 using platform::IntToText;
 using platform::Join;
@@ -53,9 +54,10 @@ std::string Percent(float share)
     return IntToText(static_cast<int64_t>(std::trunc(static_cast<double>(share) * 100)));
 }
 
+// Also the days left of a plugin's construction time: any finite number.
 int Trunc(double value)
 {
-    return static_cast<int>(std::trunc(value));
+    return TruncateToInt(value);
 }
 
 // A round button whose two faces become groups with one drawing callback on

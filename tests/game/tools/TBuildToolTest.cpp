@@ -281,6 +281,24 @@ TEST_F(BuildToolTest, InfoLinesListTheFactsOfTheChoice)
           {"Autos: 0", plain},
           {"Bauzeit: 30 Tage", plain},
           {"Straße benötigt", plain}}},
+        // A plugin may give any finite number of days: beyond what an int
+        // counts, the panel shows its end, never a number the conversion
+        // makes up.
+        {"a home that takes longer than days can be counted",
+         [&] {
+             auto slow = Building("residentalbuilding", "Schneckenhaus", 1, 400, 4);
+             slow->constructionTime = 3e38f;
+             StartBuildings({slow});
+         },
+         {{"1/1", light},
+          {"Schneckenhaus", plain},
+          {"Preis: 400,00", green},
+          {"Unterhalt: 0,00", plain},
+          {"Größe: 1x1 Felder", plain},
+          {"Bewohner: 4", plain},
+          {"Autos: 0", plain},
+          {"Bauzeit: 2147483647 Tage", plain},
+          {"Straße benötigt", plain}}},
         {"a shop of 2 x 3 tiles",
          [&] {
              auto shop = BuildingPlugin("commercialbuilding", 2, 3, 6, 1);

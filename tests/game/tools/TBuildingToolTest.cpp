@@ -165,6 +165,19 @@ TEST_F(InspectorTest, InfoLinesAndTheirColours)
          0.5f,
          {L("Haus residentalbuilding", kDefault), L("Im Bau: 50%", kYellow),
           L("(15 Tage verbleiben)", kYellow), L("Bau: W3 3.1.1", kDefault)}},
+        {"half built over more days than an int counts",
+         [] {
+             auto slow = Home(10);
+             slow->constructionTime = 3e38f;
+             return slow;
+         }(),
+         0,
+         0,
+         1,
+         2,
+         0.5f,
+         {L("Haus residentalbuilding", kDefault), L("Im Bau: 50%", kYellow),
+          L("(2147483647 Tage verbleiben)", kYellow), L("Bau: W3 3.1.1", kDefault)}},
         {"not started",
          Shop(8),
          0,

@@ -51,8 +51,6 @@ constexpr double kMostPerRoadTile = std::numeric_limits<int>::max() / TLayer::ma
 // Each frame of a strip is at least one pixel wide, and no image the game
 // loads has more pixels than this.
 constexpr double kMostFrames = static_cast<double>(platform::kMaxImagePixels);
-// No more values than these are named one by one in a file's warning.
-constexpr size_t kSlipsNamed = 10;
 // Values are quoted up to this many characters.
 constexpr size_t kQuotedCharacters = 40;
 
@@ -224,7 +222,12 @@ public:
     // nothing is wrong.
     void Note() const
     {
-        if (!text_.empty()) TPlugin::Registry().scopeValueSlips.push_back(text_);
+        if (text_.empty()) return;
+        TPluginRegistry& registry = TPlugin::Registry();
+        if (registry.scopeValueSlips.size() < registry.scopeValueSlipsRoom)
+            registry.scopeValueSlips.push_back(text_);
+        else
+            ++registry.scopeValueSlipsCounted;
     }
 
 private:
@@ -417,7 +420,7 @@ std::string ScopeValues::NumberAsWritten(const std::string& key, int read) const
 void TellValueSlips(const std::string& path, const std::vector<ScopeSlips>& scopes)
 {
     size_t total = 0;
-    for (const ScopeSlips& s : scopes) total += s.slips.size();
+    for (const ScopeSlips& s : scopes) total += s.slips.size() + s.counted;
     if (total == 0) return;
     std::string message = "Plugins: " + path + " has values that look like slips:";
     size_t named = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -54,11 +55,16 @@ private:
     std::string plugintyp_;
 };
 
+// No more values than these are named one by one in a file's warning.
+constexpr size_t kSlipsNamed = 10;
+
 // The one warning of the values of a file that look like slips, by scope (0
-// for the head); nothing when there are none.
+// for the head); nothing when there are none. Past the ones named, a scope's
+// slips are only counted.
 struct ScopeSlips {
     int scope;
     std::string id;
     std::vector<std::string> slips;
+    size_t counted = 0;
 };
 void TellValueSlips(const std::string& path, const std::vector<ScopeSlips>& scopes);

@@ -214,24 +214,35 @@ int TPlugin::_LoadINI(const std::string& path)
                              " is skipped: its scope markers \">\" and \"<\" do not pair up");
     }
     std::vector<ScopeSlips> valueSlips;
+    size_t slipsKept = 0;
+    const auto startScope = [&] {
+        Current().scopeValueSlips.clear();
+        Current().scopeValueSlipsRoom = kSlipsNamed - slipsKept;
+        Current().scopeValueSlipsCounted = 0;
+    };
+    const auto keepSlips = [&](int scope, const std::string& id) {
+        TPluginRegistry& registry = Current();
+        if (registry.scopeValueSlips.empty() && registry.scopeValueSlipsCounted == 0) return;
+        slipsKept += registry.scopeValueSlips.size();
+        valueSlips.push_back(
+            {scope, id, std::move(registry.scopeValueSlips), registry.scopeValueSlipsCounted});
+    };
     // The head's values, which every picture scope takes over.
-    Current().scopeValueSlips.clear();
+    startScope();
     if (n > 0) {
         const ScopeValues head(*reader, 0, "");
         for (const char* key : {"title", "author", "homepage"}) head.Text(key, "");
     }
-    if (!Current().scopeValueSlips.empty())
-        valueSlips.push_back({0, "", std::move(Current().scopeValueSlips)});
+    keepSlips(0, "");
     // A big file takes long: an end request stops it between scopes.
     for (int k = 1; k <= n && !platform::EndRequested(); ++k) {
-        Current().scopeValueSlips.clear();
+        startScope();
         const std::string typ = ScopeValues(*reader, k, "").Text("plugintyp", "");
         if (const auto loaded = LoadScope(typ, *reader, k)) {
             loaded->file = path;
             TellUnusedKind(path, k, *loaded);
             // A scope that fails is named for that; its values mean nothing.
-            if (!Current().scopeValueSlips.empty())
-                valueSlips.push_back({k, loaded->id, std::move(Current().scopeValueSlips)});
+            keepSlips(k, loaded->id);
             continue;
         }
         // Three lines of one message: the path and the reason are escaped,
@@ -243,6 +254,7 @@ int TPlugin::_LoadINI(const std::string& path)
              "***Fehlterhafte Plugins können zu Problemen innerhalb des Spiels führen!***"});
     }
     Current().scopeValueSlips.clear();
+    Current().scopeValueSlipsRoom = 0;
     TellValueSlips(path, valueSlips);
     return n;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <string>
@@ -19,8 +20,12 @@ struct TPluginRegistry {
     // The reason the last failed scope gave; printed with the failure message.
     std::string pluginLastError;
     // The values outside their keys' ranges in the scope being read (see
-    // ScopeValues), named once per file when the scope loads.
+    // ScopeValues), named once per file when the scope loads. Only as many
+    // as the file's warning still names are kept (scopeValueSlipsRoom); the
+    // rest are counted, so a file full of slips holds no text nobody reads.
     std::vector<std::string> scopeValueSlips;
+    size_t scopeValueSlipsRoom = 0;
+    size_t scopeValueSlipsCounted = 0;
 
     bool operator==(const TPluginRegistry&) const = default;
 };

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +17,7 @@
 #include "platform/Conv.h"
 #include "platform/Text.h"
 #include "tests/city/PluginFixture.h"
+#include "tests/platform/ChildProcess.h"
 
 namespace {
 
@@ -546,6 +551,51 @@ TEST_F(PluginValues, OneLinePerFileNamesEachScopeAndValue)
     EXPECT_EQ(std::count(two.begin(), two.end(), '\n'), 2) << two;
     EXPECT_NE(two.find("Plugins: g/one.ini has values"), std::string::npos) << two;
     EXPECT_NE(two.find("Plugins: g/two.ini has values"), std::string::npos) << two;
+}
+
+// The peak of this process's resident memory since the peak was last set
+// back, and what is resident now, in bytes; -1 where /proc tells neither.
+long long StatusBytes(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(field, 0) == 0) return std::atoll(line.c_str() + std::strlen(field)) * 1024;
+    return -1;
+}
+
+// A plugin full of slips holds no more memory than the same plugin without
+// them: past the ten its warning names, slips are only counted. Measured in
+// a child, by how far the peak of its resident memory rises over the load;
+// the sanitizer's allocator keeps freed memory back, which would blur that,
+// so it is checked in builds without it.
+class Memory : public PluginValues {};
+TEST_F(Memory, APluginFullOfSlipsHoldsNoMoreThanOneWithout)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer holds freed memory back";
+#endif
+    const auto peakRise = [&](const std::string& item) {
+        std::string ids;
+        for (int i = 0; i < 200000; ++i) ids += (i > 0 ? ";" : "") + item;
+        const IniKeys scope = With(Picture("smoky"), "smoke handler id", ids);
+        const ChildOutcome outcome = RunInChild([&](std::string& report) {
+            std::ofstream("/proc/self/clear_refs") << "5";
+            const long long before = StatusBytes("VmRSS:");
+            const std::string warned = Load({scope});
+            const long long peak = StatusBytes("VmHWM:");
+            if (before < 0 || peak < 0) return 1;
+            report = platform::IntToText(static_cast<int64_t>(peak - before)) + "\n" + warned;
+            return 0;
+        });
+        EXPECT_TRUE(outcome.exited && outcome.code == 0) << outcome.report;
+        return outcome.report;
+    };
+    const std::string plain = peakRise("1");
+    const std::string slips = peakRise("1x");
+    ASSERT_NE(slips.find("; and 199990 more\n"), std::string::npos) << slips;
+    const long long plainRise = std::atoll(plain.c_str());
+    const long long slipsRise = std::atoll(slips.c_str());
+    EXPECT_LT(slipsRise, plainRise + (4 << 20)) << plainRise << " without slips";
 }
 
 }  // namespace

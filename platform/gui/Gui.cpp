@@ -6,12 +6,14 @@
 
 #include <QApplication>
 #include <QSocketNotifier>
+#include <QThread>
 #include <QUrl>
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <deque>
+#include <string_view>
 
 #include "platform/Clock.h"
 #include "platform/Conv.h"
@@ -118,6 +120,34 @@ std::string SignalName(int signal)
     _exit(0);
 }
 
+// A thread the toolkit needs could not start (a limit of the user's
+// processes, too little address space for its stack). The toolkit goes on
+// without it, and then waits for its work for ever: its painting hands fills
+// to the threads of a pool. Ended instead, with code 1 as the game ends for
+// a thread it cannot start, and the unsaved edits kept as for an end signal
+// where this is the main thread, which holds the pages.
+[[noreturn]] void EndForAThreadThatCannotStart(std::string_view why)
+{
+    {
+        LogLineWithoutWaiting line(LogLevel::Error);
+        line << "the toolkit could not start a thread" << std::string(why).c_str()
+             << "; the program ends";
+        line.Write();
+    }
+    const int64_t until = MonotonicMillis() + kEndWithinMillis - kEndWithinMillis / 5;
+    if (qApp && QThread::currentThread() == qApp->thread()) {
+        try {
+            if (LastWords()) LastWords()("a thread that could not start", until);
+        } catch (const std::exception& error) {
+            LogLineWithoutWaiting line(LogLevel::Error);
+            line << "ending for a thread that could not start: " << error.what();
+            line.Write();
+        }
+    }
+    GiveOwedLines(until);
+    _exit(1);
+}
+
 void OnSignalBytes()
 {
     char bytes[64];
@@ -156,6 +186,9 @@ void WriteToolkitMessage(QtMsgType type, const QMessageLogContext& context, cons
                           error ? LineKind::Error : LineKind::Plain);
     // The toolkit ends the program at once: its reason must not stay owed.
     if (type == QtFatalMsg) GiveOwedLines();
+    static const QString kNoThread = QStringLiteral("QThread::start: Thread creation error");
+    if (message.startsWith(kNoThread))
+        EndForAThreadThatCannotStart(message.mid(kNoThread.size()).toStdString());
     // A fatal message while the toolkit starts means it found no display to
     // work on (no DISPLAY, a server gone, no platform plugin): a failure to
     // start, which ends with code 1 as the game's does, not an abort that

@@ -4,6 +4,10 @@
 // with 0, in a sanitizer build as in any other; and the leak list that
 // makes it so hides no leak of our own.
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -153,6 +157,47 @@ TEST(ProgramFolder, ItsProgramsStartedWithClosedStreamsRunAndEndAsEver)
                 << program.Stderr();
         }
     }
+}
+
+// The process may start no thread (a limit of its user's processes): the
+// window toolkit goes on without the thread it asked for and then waits for
+// its work for ever, deaf to the end signals. The editor ends instead, with
+// code 1 and a line that says so, as the game does.
+TEST(ProgramFolder, TheEditorThatCannotStartAThreadEndsWithCodeOneAndSaysSo)
+{
+    const std::string bin = QV_BIN_DIR;
+    if (platform::FileType(bin + "/orvendel") != platform::FILETYPE_FILE)
+        GTEST_SKIP() << "the editor is not built";
+    ProgramCopy folder;
+    ASSERT_TRUE(folder.ok());
+    // Its help page, drawn at the start, is where the toolkit asks for threads.
+    ASSERT_EQ(std::system(("cp -r " + bin + "/orvendel " + bin + "/plugin_parameter.def " + bin +
+                           "/icons.png " + bin + "/help " + folder.path() + "/")
+                              .c_str()),
+              0);
+    // A limit of one process leaves the editor none to start. Root's
+    // processes know no such limit: there it runs as a user without a login.
+    std::vector<std::string> limited = {"prlimit", "--nproc=1", "--"};
+    if (geteuid() == 0) {
+        ASSERT_EQ(chmod(folder.path().c_str(), 0755), 0);
+        limited.insert(limited.begin(),
+                       {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+    }
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    GameProcess editor(
+        folder / "orvendel", folder.path(),
+        {{"QT_QPA_PLATFORM", "offscreen"},
+         {"ASAN_OPTIONS", std::string(sanitizer ? sanitizer : "") + ":detect_leaks=0"}},
+        limited);
+    ASSERT_TRUE(editor.started());
+    // It stood waiting for ever before; a start takes a few seconds at most.
+    ASSERT_TRUE(editor.WaitForEnd(20)) << "the editor runs on: " << editor.Stderr();
+    EXPECT_EQ(editor.ExitCode(), 1) << "ended by signal " << editor.TermSignal();
+    const std::string err = editor.Stderr();
+    const std::string line = "\nerror: the toolkit could not start a thread (";
+    const size_t at = err.find(line);
+    ASSERT_NE(at, std::string::npos) << err;
+    EXPECT_EQ(err.substr(err.find(')', at)), "); the program ends\n") << err;
 }
 
 // The leak list hides a leak when any frame of the block's allocation holds

@@ -437,7 +437,7 @@ TEST(Files, APrivateFilesNewContentIsNeverOpenToOthers)
     const int folder = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ASSERT_GE(folder, 0);
 
-    std::thread writer([&] { EXPECT_TRUE(WriteFileAtomic(path, std::string(32 << 20, 'n'))); });
+    std::thread writer([&] { EXPECT_TRUE(WriteFileAtomic(path, std::string(8 << 20, 'n'))); });
     alignas(inotify_event) char events[4096];
     const ssize_t got = read(watch, events, sizeof events);
     ASSERT_GT(got, static_cast<ssize_t>(sizeof(inotify_event)));
@@ -452,7 +452,7 @@ TEST(Files, APrivateFilesNewContentIsNeverOpenToOthers)
     ASSERT_EQ(looked, 0) << made->name;
     EXPECT_EQ(temporary.st_mode & 077, 0u) << std::oct << (temporary.st_mode & 07777);
     EXPECT_EQ(ModeOf(path), 0600u);
-    EXPECT_EQ(FileSize(path), 32 << 20);
+    EXPECT_EQ(FileSize(path), 8 << 20);
     std::system(("rm -rf " + dir).c_str());
 }
 

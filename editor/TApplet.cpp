@@ -345,6 +345,7 @@ int TApplet::OpenInto(const std::shared_ptr<TPluginTab>& page, const std::string
     std::unique_ptr<platform::gui::Progress> progress;
     bool held = false;
     const int opened = page->useFile(file, [&](int64_t done, int64_t total) {
+        platform::gui::EndIfSignalled();
         const int64_t now = platform::MillisecsLong();
         if (!TimeForATurn(now)) return true;
         if (!held) {

@@ -257,6 +257,11 @@ void LetToolkitRun()
     QCoreApplication::processEvents();
 }
 
+void EndIfSignalled()
+{
+    if (signalArrived.load() >= 0) OnSignalBytes();
+}
+
 void EndOnTerminate(std::function<void(const std::string& signal, int64_t until)> lastWords)
 {
     if (!OpenSignalPipe()) return;

@@ -34,6 +34,11 @@ int PumpEvents();
 // nothing: the events that come wait in the queue. For long work between its
 // pieces, which must not meet the handling of another event on the way.
 void LetToolkitRun();
+// Ends the process here, as LetToolkitRun would, when an end signal has
+// come; else returns at once, without the toolkit: long work that lets the
+// toolkit run only now and then calls it between all its pieces, so that
+// the signal is taken up at the next.
+void EndIfSignalled();
 // From now on SIGTERM, SIGHUP and SIGINT end the process, whatever it waits
 // for: on the main thread, as soon as any event loop runs (a dialog's own
 // too, or LetToolkitRun), SIGPIPE is ignored from then on, lastWords runs

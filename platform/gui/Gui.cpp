@@ -126,8 +126,11 @@ std::string SignalName(int signal)
 // to the threads of a pool. Ended instead, with code 1 as the game ends for
 // a thread it cannot start, and the unsaved edits kept as for an end signal
 // where this is the main thread, which holds the pages.
-[[noreturn]] void EndForAThreadThatCannotStart(std::string_view why)
+void EndForAThreadThatCannotStart(std::string_view why)
 {
+    // The rescue may meet another such thread: the end already under way goes on.
+    static std::atomic<bool> ending{false};
+    if (ending.exchange(true)) return;
     {
         LogLineWithoutWaiting line(LogLevel::Error);
         line << "the toolkit could not start a thread" << std::string(why).c_str()

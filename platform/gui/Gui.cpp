@@ -86,16 +86,37 @@ std::string SignalName(int signal)
     return abbreviation ? Join({"SIG", abbreviation}) : "signal " + IntToText(signal);
 }
 
-// Runs on the main thread from the pipe's notifier, perhaps deep inside a
-// dialog's loop and the handling of the event that opened it. Going back
-// there would run the rest of that handling, and leaving through exit() would
-// tear down the toolkit and its display connection, which may be gone (a
-// logout) and hang, and the leak check of a sanitizer build: whoever sent
-// the signal waits only so long before SIGKILL.
+// The end of the editor from wherever the main thread is, perhaps deep
+// inside a dialog's loop and the handling of the event that opened it: the
+// last words (lastWords: on the main thread only), named by cause, and the
+// lines a stream owes, both by until, then the exit with the code. Going back
+// would run the rest of that handling, and leaving through exit() would tear
+// down the toolkit and its display connection, which may be gone (a logout)
+// and hang, and the leak check of a sanitizer build: whoever sent an end
+// signal waits only so long before SIGKILL.
 //
 // Nothing here waits on standard error: it may be a full pipe nobody reads
 // (a launcher, a service manager), and a pipe whose reader is gone would end
-// the process by SIGPIPE instead of with code 0.
+// the process by SIGPIPE instead of with the code.
+[[noreturn]] void EndAfterLastWords(const std::string& cause, int64_t until, int code,
+                                    bool lastWords)
+{
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, nullptr);
+    try {
+        if (lastWords && LastWords()) LastWords()(cause, until);
+    } catch (const std::exception& error) {
+        LogLineWithoutWaiting line(LogLevel::Error);
+        line << "ending on " << cause.c_str() << ": " << error.what();
+        line.Write();
+    }
+    GiveOwedLines(until);
+    _exit(code);
+}
+
+// Runs on the main thread from the pipe's notifier.
 [[noreturn]] void EndNow(int signal)
 {
     const int64_t now = MonotonicMillis();
@@ -105,19 +126,7 @@ std::string SignalName(int signal)
     // process's own end.
     const int64_t until =
         (arrived >= 0 ? std::min(arrived, now) : now) + kEndWithinMillis - kEndWithinMillis / 5;
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    sigaction(SIGPIPE, &ignore, nullptr);
-    try {
-        if (LastWords()) LastWords()(SignalName(signal), until);
-    } catch (const std::exception& error) {
-        LogLineWithoutWaiting line(LogLevel::Error);
-        line << "ending on " << SignalName(signal).c_str() << ": " << error.what();
-        line.Write();
-    }
-    GiveOwedLines(until);
-    _exit(0);
+    EndAfterLastWords(SignalName(signal), until, 0, true);
 }
 
 // A thread the toolkit needs could not start (a limit of the user's
@@ -137,18 +146,9 @@ void EndForAThreadThatCannotStart(std::string_view why)
              << "; the program ends";
         line.Write();
     }
-    const int64_t until = MonotonicMillis() + kEndWithinMillis - kEndWithinMillis / 5;
-    if (qApp && QThread::currentThread() == qApp->thread()) {
-        try {
-            if (LastWords()) LastWords()("a thread that could not start", until);
-        } catch (const std::exception& error) {
-            LogLineWithoutWaiting line(LogLevel::Error);
-            line << "ending for a thread that could not start: " << error.what();
-            line.Write();
-        }
-    }
-    GiveOwedLines(until);
-    _exit(1);
+    EndAfterLastWords("a thread that could not start",
+                      MonotonicMillis() + kEndWithinMillis - kEndWithinMillis / 5, 1,
+                      qApp && QThread::currentThread() == qApp->thread());
 }
 
 void OnSignalBytes()

@@ -4,9 +4,6 @@
 // with 0, in a sanitizer build as in any other; and the leak list that
 // makes it so hides no leak of our own.
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -107,7 +104,6 @@ TEST(ProgramFolder, ItsProgramsStartedWithClosedStreamsRunAndEndAsEver)
         cases.push_back({editor, true, "2>&-", false, true});
         cases.push_back({editor, true, ">&- 2>&-", true, true});
     }
-    const char* sanitizer = std::getenv("ASAN_OPTIONS");
     for (const Case& c : cases) {
         const bool isGame = c.program != editor;
         SCOPED_TRACE((isGame ? c.stands ? "game" : "game without its map" : "editor") +
@@ -118,14 +114,13 @@ TEST(ProgramFolder, ItsProgramsStartedWithClosedStreamsRunAndEndAsEver)
         }
         XServer server;
         ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
-        GameProcess program(
-            c.program, game.path(),
-            {{"DISPLAY", server.display()},
-             {"WAYLAND_DISPLAY", std::nullopt},
-             {"SDL_VIDEODRIVER", "x11"},
-             {"QT_QPA_PLATFORM", "xcb"},
-             {"ASAN_OPTIONS", std::string(sanitizer ? sanitizer : "") + ":detect_leaks=0"}},
-            {"sh", "-c", std::string("exec \"$0\" ") + c.closes});
+        GameProcess program(c.program, game.path(),
+                            {{"DISPLAY", server.display()},
+                             {"WAYLAND_DISPLAY", std::nullopt},
+                             {"SDL_VIDEODRIVER", "x11"},
+                             {"QT_QPA_PLATFORM", "xcb"},
+                             {"ASAN_OPTIONS", SanitizerOptionsWith("detect_leaks=0")}},
+                            {"sh", "-c", std::string("exec \"$0\" ") + c.closes});
         ASSERT_TRUE(program.started());
         if (c.stands) {
             ASSERT_TRUE(program.WaitFor(
@@ -175,20 +170,12 @@ TEST(ProgramFolder, TheEditorThatCannotStartAThreadEndsWithCodeOneAndSaysSo)
                            "/icons.png " + bin + "/help " + folder.path() + "/")
                               .c_str()),
               0);
-    // A limit of one process leaves the editor none to start. Root's
-    // processes know no such limit: there it runs as a user without a login.
-    std::vector<std::string> limited = {"prlimit", "--nproc=1", "--"};
-    if (geteuid() == 0) {
-        ASSERT_EQ(chmod(folder.path().c_str(), 0755), 0);
-        limited.insert(limited.begin(),
-                       {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
-    }
-    const char* sanitizer = std::getenv("ASAN_OPTIONS");
-    GameProcess editor(
-        folder / "orvendel", folder.path(),
-        {{"QT_QPA_PLATFORM", "offscreen"},
-         {"ASAN_OPTIONS", std::string(sanitizer ? sanitizer : "") + ":detect_leaks=0"}},
-        limited);
+    const std::vector<std::string> limited = WithNoThreadToSpare(folder);
+    ASSERT_FALSE(limited.empty());
+    GameProcess editor(folder / "orvendel", folder.path(),
+                       {{"QT_QPA_PLATFORM", "offscreen"},
+                        {"ASAN_OPTIONS", SanitizerOptionsWith("detect_leaks=0")}},
+                       limited);
     ASSERT_TRUE(editor.started());
     // It stood waiting for ever before; a start takes a few seconds at most.
     ASSERT_TRUE(editor.WaitForEnd(20)) << "the editor runs on: " << editor.Stderr();

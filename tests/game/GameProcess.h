@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -206,15 +207,36 @@ private:
     bool ended_ = false;
 };
 
+// The sanitizer's options the tests run with, and one more ("name=value").
+inline std::string SanitizerOptionsWith(const std::string& option)
+{
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    return std::string(sanitizer ? sanitizer : "") + ":" + option;
+}
+
 // The game on a display of its own. The system's graphics libraries leave
 // allocations the leak checker cannot attribute; leaks are not the point.
 inline GameProcess::Environment OnDisplay(const XServer& server)
 {
-    const char* sanitizer = std::getenv("ASAN_OPTIONS");
     return {{"DISPLAY", server.display()},
             {"WAYLAND_DISPLAY", std::nullopt},
             {"SDL_VIDEODRIVER", "x11"},
-            {"ASAN_OPTIONS", std::string(sanitizer ? sanitizer : "") + ":detect_leaks=0"}};
+            {"ASAN_OPTIONS", SanitizerOptionsWith("detect_leaks=0")}};
+}
+
+// What to start a program of the folder behind so that it may start no
+// thread: a limit of one process, however many its user has. Root's
+// processes know no such limit: there the program runs as a user without a
+// login, who is let into the folder. Nothing where the folder cannot be
+// opened to that user.
+inline std::vector<std::string> WithNoThreadToSpare(const ProgramCopy& folder)
+{
+    std::vector<std::string> limited = {"prlimit", "--nproc=1", "--"};
+    if (geteuid() != 0) return limited;
+    if (chmod(folder.path().c_str(), 0755) != 0) return {};
+    limited.insert(limited.begin(),
+                   {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+    return limited;
 }
 
 // Seconds from the given moment until now.

@@ -158,8 +158,7 @@ TEST(GameProcess, AHeadlessDriverAskedForByNameRuns)
     ASSERT_TRUE(folder.ok());
     // The offscreen driver loads system graphics libraries that unload with
     // allocations the leak checker cannot attribute; leaks are not the point here.
-    const char* sanitizer = std::getenv("ASAN_OPTIONS");
-    const std::string options = std::string(sanitizer ? sanitizer : "") + ":detect_leaks=0";
+    const std::string options = SanitizerOptionsWith("detect_leaks=0");
     for (const char* driver : {"dummy", "OFFSCREEN", "wayland,offscreen"}) {
         GameProcess game(folder, {{"DISPLAY", std::nullopt},
                                   {"WAYLAND_DISPLAY", std::nullopt},
@@ -284,10 +283,8 @@ TEST(GameProcess, AHugeMapIsRefusedWithTheReasonUnderAMemoryCap)
     // sanitizers reserve far more address space than prlimit would allow, so
     // that build caps the memory in use instead.
 #if defined(__SANITIZE_ADDRESS__)
-    const char* sanitizer = std::getenv("ASAN_OPTIONS");
     GameProcess game(folder, {{"SDL_VIDEODRIVER", "dummy"},
-                              {"ASAN_OPTIONS", std::string(sanitizer ? sanitizer : "") +
-                                                   ":hard_rss_limit_mb=2048"}});
+                              {"ASAN_OPTIONS", SanitizerOptionsWith("hard_rss_limit_mb=2048")}});
 #else
     GameProcess game(folder, kHeadless, {"prlimit", "--as=2147483648", "--"});
 #endif
@@ -354,19 +351,11 @@ TEST(GameProcess, AThreadThatCannotStartEndsTheGameWithCodeOneAndTheLineSaysWhic
 {
     ProgramCopy folder;
     ASSERT_TRUE(folder.ok());
-    // A limit of one process leaves the game none to start, however many its
-    // user has. Root's processes know no such limit: there the game runs as
-    // a user without a login, who must reach the folder.
-    std::vector<std::string> limited = {"prlimit", "--nproc=1", "--"};
-    if (geteuid() == 0) {
-        ASSERT_EQ(chmod(folder.path().c_str(), 0755), 0);
-        limited.insert(limited.begin(),
-                       {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
-    }
+    const std::vector<std::string> limited = WithNoThreadToSpare(folder);
+    ASSERT_FALSE(limited.empty());
     // The leak checker at the end needs a thread of its own (OnDisplay
     // turns it off too).
-    const char* sanitizer = std::getenv("ASAN_OPTIONS");
-    const std::string options = std::string(sanitizer ? sanitizer : "") + ":detect_leaks=0";
+    const std::string options = SanitizerOptionsWith("detect_leaks=0");
     const struct {
         const char* where;
         bool onDisplay;

@@ -1,0 +1,66 @@
+#pragma once
+
+// What the files of the file layer share among themselves: reading, the
+// rename way of writing, the write in place and new files. Nothing outside
+// platform/ includes it.
+
+#include <sys/stat.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/Files.h"
+#include "platform/Reason.h"
+
+namespace platform::detail {
+
+// The most digits of a process number that a temporary's name ends with.
+constexpr size_t kMostProcessDigits = 9;
+
+FileVersion VersionOfStat(const struct stat& st);
+
+// What WhyNotReadable says, without its "it "; empty for a regular file this
+// user may read.
+Reason NotReadable(const std::string& path);
+
+// Reads an opened file to its end, or until it passes maxBytes (tooLarge is
+// then set); error holds what stopped a read.
+std::optional<std::string> ReadOpenFile(int fd, const struct stat& st, int64_t maxBytes,
+                                        bool& tooLarge, int& error);
+
+// Writes all the bytes, again after an interrupted or short write: at the
+// file's offset, or from its start when fromStart. 0, or the error that
+// stopped it; done (when given) counts the bytes written.
+int WriteAll(int fd, std::string_view bytes, bool fromStart = false, size_t* done = nullptr);
+
+// Sets why (when given) and returns false.
+bool Fail(std::string* why, std::string reason);
+bool Fail(Reason* why, Reason reason);
+
+std::string ErrnoText(int error);
+
+// Temporary files of earlier saves whose process was killed mid-write:
+// ".name.tmp<pid>" where no process <pid> runs any more.
+void RemoveStaleTemporaries(const std::string& folder, const std::string& prefix);
+
+// The start of the temporaries a file is written to first: ".name.tmp".
+std::string TemporaryPrefix(const std::string& name);
+
+// How the file found at a path differs from the one seen there.
+FileChange Compare(const std::optional<FileVersion>& found, const FileSeen& seen,
+                   const std::function<std::optional<uint64_t>()>& digest);
+
+// A write refused because the file found is not the one the caller saw.
+bool Unseen(FileChange change, const std::optional<FileVersion>& found, const std::string& target,
+            Reason* why, WrittenVersions* versions);
+
+// Writes the bytes over the regular file at target, in place (why no
+// temporary can take its place in because).
+bool WriteInPlace(const std::string& target, std::string_view bytes, const Reason& because,
+                  Reason* why, WrittenVersions* versions, const FileSeen* seen);
+
+}  // namespace platform::detail

@@ -1,0 +1,554 @@
+// Reading a file into a page: what it is, what a save would drop or refuse
+// of it, what opening it takes in memory, and the rows and scopes it fills.
+#include "editor/TPluginTab.h"
+
+#include <algorithm>
+#include <functional>
+#include <optional>
+#include <string_view>
+#include <utility>
+
+#include "city/plugins/reader/TPluginReader.h"
+#include "editor/TApplet.h"
+#include "editor/TPluginTabGroup.h"
+#include "editor/TPluginTabText.h"
+#include "editor/TPluginType.h"
+#include "platform/Conv.h"
+#include "platform/Files.h"
+#include "platform/Log.h"
+#include "platform/Memory.h"
+#include "platform/Text.h"
+
+namespace orvendel {
+
+using detail::MayBeUnstorable;
+
+namespace {
+
+// A line of nothing but blanks and tabs: a save that drops it loses nothing.
+bool IsBlank(const std::string& line)
+{
+    return platform::Trim(line).empty();
+}
+
+// True for a file with text but neither a key line nor a scope marker: no
+// plugin at all (a picture opened by mistake, say).
+bool HoldsNoPluginData(const TPluginReader& reader)
+{
+    bool text = false;
+    for (const std::string& line : reader.line) {
+        if (IsBlank(line)) continue;
+        if (line[0] == '-' || line == ">" || line == "<") return false;
+        text = true;
+    }
+    return text;
+}
+
+// The offset of the first byte that no plugin text holds (a control
+// character other than tab, carriage return and line feed), or npos. Any
+// other binary file holds lines beginning with "-" or made of ">" alone by
+// chance, and would pass for a plugin.
+size_t FirstControlByte(std::string_view bytes)
+{
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        if ((byte < 0x20 && byte != '\t' && byte != '\r' && byte != '\n') || byte == 0x7F) return i;
+    }
+    return std::string_view::npos;
+}
+
+using Loss = TPluginTab::Loss;
+
+// A box and a log line list this many losses, each text cut to this many
+// characters: a key of 64 KB or thousands of keys must not make a box
+// taller than the screen. The page keeps no more of them either: a file of
+// a million comment lines would take more memory for its losses than for
+// all it holds.
+constexpr size_t kListedLosses = 10;
+constexpr size_t kShownCharacters = 60;
+
+// The first kListedLosses of what was found, and how many there were.
+struct Listed {
+    std::vector<Loss> first;
+    size_t count = 0;
+    template <class Make>
+    void Add(Make&& make)
+    {
+        if (count++ < kListedLosses) first.push_back(make());
+    }
+};
+
+// What the page cannot give back of the file it has just read. Dropped by
+// a save: every key line that no row of the page reads (kept marks those
+// read: the reader's first matching line for the row's key in the scope),
+// the scopes of types the definition lacks (none in scopes: the page holds
+// no such scope) and, when the markers are badly nested, every scope; and
+// every line of text that is no key, value or marker (a comment), and a "<"
+// before the first scope, which closes none. Refused by a save: a value a
+// row reads that no plugin file can hold (unstorable). The lines are walked
+// as the reader pairs them: a key line, then its value, which is no key
+// line even when it begins with "-". Blank lines are not named: dropping
+// them loses nothing. keepGoing hears how far the look has come and may
+// stop it: nothing then.
+struct Found {
+    Listed losses;
+    Listed unstorable;
+};
+std::optional<Found> Losses(const TPluginReader& reader, const std::vector<bool>& kept,
+                            const std::vector<TPluginTabGroupPtr>& scopes,
+                            const std::function<bool(size_t, size_t)>& keepGoing)
+{
+    const TPluginLines& lines = reader.line;
+    const bool broken = lines.CountScopes() < 0;
+    const auto opened = static_cast<int>(std::count(lines.begin(), lines.end(), ">"));
+    auto nameOf = [&](int scope) {
+        return scope > 0 ? scopes[static_cast<size_t>(scope) - 1]->GetName() : "";
+    };
+    Found found;
+    int scope = 0;
+    bool value = false, keptKey = false;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (i % 4096 == 0 && !keepGoing(i, lines.size())) return std::nullopt;
+        const std::string& text = lines[i];
+        // The value a row reads, a scope marker too where it stands after
+        // the key line.
+        if (value && keptKey && MayBeUnstorable(text) && !TTextField::Unstorable(text).empty())
+            found.unstorable.Add([&] {
+                return Loss{Loss::Kind::Unstorable, scope, lines[i - 1], nameOf(scope),
+                            static_cast<int>(i),    text};
+            });
+        if (text == ">") {
+            ++scope;
+            value = false;
+            if (broken && scope == 1)
+                found.losses.Add(
+                    [&] { return Loss{Loss::Kind::BadNesting, opened, "", "", 0, ""}; });
+            else if (!broken && !scopes[static_cast<size_t>(scope) - 1])
+                found.losses.Add([&] {
+                    return Loss{
+                        Loss::Kind::UndefinedType, scope, reader.GetPluginTyp(scope), "", 0, ""};
+                });
+            continue;
+        }
+        if (value || (text == "<" && scope > 0)) {
+            value = false;
+            continue;
+        }
+        // A scope named as a whole is not named line by line.
+        const bool named = scope > 0 && (broken || !scopes[static_cast<size_t>(scope) - 1]);
+        if (text.empty() || text[0] != '-') {
+            if (!named && !IsBlank(text))
+                found.losses.Add([&] {
+                    return Loss{text == "<" ? Loss::Kind::StrayMarker : Loss::Kind::Text,
+                                scope,
+                                text,
+                                "",
+                                static_cast<int>(i) + 1,
+                                ""};
+                });
+            continue;
+        }
+        value = true;
+        keptKey = !named && kept[i];
+        if (named) continue;
+        if (!kept[i])
+            found.losses.Add(
+                [&] { return Loss{Loss::Kind::Key, scope, text, nameOf(scope), 0, ""}; });
+    }
+    return found;
+}
+
+// A text of the file as a message shows it: a tab made visible, a long text
+// cut short.
+std::string Shown(const std::string& text, const char* tab)
+{
+    std::u32string codes = platform::DecodeUtf8(text);
+    const bool cut = codes.size() > kShownCharacters;
+    if (cut) codes.resize(kShownCharacters);
+    std::string shown;
+    for (char32_t c : codes) shown += c == U'\t' ? std::string(tab) : platform::CodePointToUtf8(c);
+    return cut ? shown + "…" : shown;
+}
+
+std::string LossForUser(const Loss& loss)
+{
+    using platform::Join;
+    const std::string scope = Join({"Bereich ", platform::IntToText(loss.scope)});
+    switch (loss.kind) {
+        case Loss::Kind::Key:
+            if (loss.scope == 0)
+                return Join({"\"", Shown(loss.text, "[Tab]"), "\" in den Plugininformationen"});
+            return Join({"\"", Shown(loss.text, "[Tab]"), "\" in ", scope, " (",
+                         Shown(loss.scopeName, "[Tab]"), ")"});
+        case Loss::Kind::UndefinedType:
+            return Join(
+                {scope, " (Plugintyp \"", Shown(loss.text, "[Tab]"), "\" ist nicht definiert)"});
+        case Loss::Kind::BadNesting:
+            return Join({loss.scope == 1
+                             ? std::string("Bereich 1")
+                             : Join({"alle ", platform::IntToText(loss.scope), " Bereiche"}),
+                         " (die Zeilen \">\" und \"<\" sind falsch verschachtelt)"});
+        case Loss::Kind::Text:
+            return Join(
+                {"\"", Shown(loss.text, "[Tab]"), "\" in Zeile ", platform::IntToText(loss.line)});
+        case Loss::Kind::StrayMarker:
+            return Join(
+                {"\"<\" in Zeile ", platform::IntToText(loss.line), " (schließt keinen Bereich)"});
+        case Loss::Kind::Unstorable:
+            return Join({"\"", Shown(loss.text, "[Tab]"), "\" in ",
+                         loss.scope == 0 ? std::string("den Plugininformationen")
+                                         : Join({scope, " (", Shown(loss.scopeName, "[Tab]"), ")"}),
+                         ": der Wert ", TTextField::Unstorable(loss.value)});
+    }
+    return "";
+}
+
+// Why no save can write the value, in words for the terminal.
+std::string UnstorableForLog(const std::string& value)
+{
+    if (value == ">" || value == "<")
+        return "is \"" + value + "\", which the game reads as a scope marker";
+    for (char32_t c : platform::DecodeUtf8(value))
+        if (c > 0xFF)
+            return "holds \"" + platform::CodePointToUtf8(c) + "\", which ISO 8859-1 lacks";
+    return "";
+}
+
+// What a save would drop, for the terminal, where the writer shows a tab by
+// its code, as it shows every control character.
+std::string LossForLog(const Loss& loss)
+{
+    using platform::Join;
+    const std::string scope = Join({"scope ", platform::IntToText(loss.scope)});
+    switch (loss.kind) {
+        case Loss::Kind::Key:
+            return Join({"key line \"", Shown(loss.text, "\t"), "\" in ",
+                         loss.scope == 0 ? std::string("the head") : scope});
+        case Loss::Kind::UndefinedType:
+            return Join({scope, " (plugin type \"", Shown(loss.text, "\t"), "\" is not defined)"});
+        case Loss::Kind::BadNesting:
+            return Join({"all ", platform::IntToText(loss.scope),
+                         " scopes (\">\" and \"<\" are badly nested)"});
+        case Loss::Kind::Text:
+            return Join(
+                {"text \"", Shown(loss.text, "\t"), "\" on line ", platform::IntToText(loss.line)});
+        case Loss::Kind::StrayMarker:
+            return Join({"\"<\" on line ", platform::IntToText(loss.line), " (closes no scope)"});
+        case Loss::Kind::Unstorable:
+            return Join({"the value of key line \"", Shown(loss.text, "\t"), "\" in ",
+                         loss.scope == 0 ? std::string("the head") : scope, " (it ",
+                         UnstorableForLog(loss.value), ")"});
+    }
+    return "";
+}
+
+// The first losses, each as the text gives it between before and after;
+// then, when some were left out, their number between moreBefore and
+// moreAfter.
+std::string ListOf(const Listed& losses, std::string (*text)(const Loss&), const char* before,
+                   const char* after, const char* moreBefore, const char* moreAfter)
+{
+    std::string list;
+    for (const Loss& loss : losses.first) list += before + text(loss) + after;
+    if (losses.count > losses.first.size())
+        list += moreBefore +
+                platform::IntToText(static_cast<int64_t>(losses.count - losses.first.size())) +
+                moreAfter;
+    return list;
+}
+
+const char* const kOpenedUnnamedLog =
+    "opened as a new unsaved plugin, so that no save replaces the file unasked";
+const char* const kOpenedUnnamedBox =
+    "Orvendel öffnet sie deshalb als neues, ungespeichertes Plugin: \"Speichern unter...\" "
+    "fragt nach einem Speicherort, damit die Datei nicht versehentlich überschrieben wird.";
+
+// Why a page does not take the name of the file it read: the box for the
+// user (German) and the line for the terminal.
+struct OpeningWarning {
+    std::string box;
+    std::string log;
+};
+
+OpeningWarning Warning(const std::string& path, TPluginTab::Content content, size_t control,
+                       char controlByte, const Found& found)
+{
+    using Content = TPluginTab::Content;
+    const std::string lossesBox =
+        ListOf(found.losses, LossForUser, "\r\n• ", "", "\r\n… und ", " weitere");
+    const std::string unstorableBox =
+        ListOf(found.unstorable, LossForUser, "\r\n• ", "", "\r\n… und ", " weitere");
+    const std::string lossesLog =
+        (found.unstorable.count == 0
+             ? ""
+             : "a save cannot write " +
+                   ListOf(found.unstorable, LossForLog, "", "; ", "and ", " more; ")) +
+        (found.losses.count == 0 ? ""
+                                 : "a save would drop " + ListOf(found.losses, LossForLog, "", "; ",
+                                                                 "and ", " more; "));
+    const char* const kUnstorable =
+        "Werte, die keine Plugindatei speichern kann; gespeichert wird erst, wenn sie geändert "
+        "sind:";
+    switch (content) {
+        case Content::Utf16:
+        case Content::Utf32: {
+            const std::string name = content == Content::Utf16 ? "UTF-16" : "UTF-32";
+            return {"Die Datei " + path + " ist " + name +
+                        "-Text. Plugindateien sind ISO 8859-1 oder UTF-8, daher liest "
+                        "weder Orvendel noch das Spiel etwas aus ihr; die Seite zeigt nichts "
+                        "davon. Orvendel öffnet sie als neues, ungespeichertes Plugin, damit sie "
+                        "nicht versehentlich überschrieben wird.",
+                    path + ": is " + name +
+                        " text, which neither the editor nor the game reads (plugin "
+                        "files are ISO 8859-1 or UTF-8); nothing of it is shown; " +
+                        kOpenedUnnamedLog};
+        }
+        case Content::NoPluginData:
+            return {"Die Datei " + path +
+                        " enthält keine Plugindaten. Orvendel öffnet sie als neues, "
+                        "ungespeichertes Plugin, damit sie nicht versehentlich überschrieben "
+                        "wird.",
+                    path +
+                        ": holds no plugin data (it has text, but no key line and no scope "
+                        "marker); " +
+                        kOpenedUnnamedLog};
+        case Content::ControlByte: {
+            const std::string offset = platform::IntToText(static_cast<int64_t>(control));
+            const std::string byte =
+                platform::FormatC("0x%02X", static_cast<unsigned char>(controlByte));
+            return {
+                "Die Datei " + path +
+                    " enthält ein Steuerzeichen, das in keinem Plugintext steht: Byte " + offset +
+                    " ist " + byte + ". Die Seite zeigt, was das Spiel aus ihr liest." +
+                    (found.unstorable.count == 0
+                         ? ""
+                         : std::string("\r\nSie enthält ") + kUnstorable + unstorableBox) +
+                    (found.losses.count == 0 ? ""
+                                             : "\r\nBeim Speichern ginge verloren:" + lossesBox) +
+                    "\r\n" + kOpenedUnnamedBox,
+                path + ": byte " + offset + " is " + byte +
+                    ", a control character that no plugin text holds; " + lossesLog +
+                    kOpenedUnnamedLog};
+        }
+        case Content::Plugin:
+            break;
+    }
+    if (found.losses.count == 0 && found.unstorable.count == 0) return {};
+    std::string box = "Die Datei " + path;
+    if (found.unstorable.count > 0) box += std::string(" enthält ") + kUnstorable + unstorableBox;
+    if (found.losses.count > 0)
+        box += (found.unstorable.count > 0
+                    ? "\r\nSie enthält außerdem Daten, die Orvendel nicht darstellen kann; beim "
+                      "Speichern gingen sie verloren:"
+                    : " enthält Daten, die Orvendel nicht darstellen kann; beim Speichern gingen "
+                      "sie verloren:") +
+               lossesBox;
+    return {box + "\r\n" + kOpenedUnnamedBox, path + ": " + lossesLog + kOpenedUnnamedLog};
+}
+
+// What opening a file's bytes takes in memory at most, in bytes: the
+// bytes, each line with its place in the reader's index, each scope the
+// page holds (its data, its tab, its place in the lists). The lines go
+// before the tabs come, so the most is taken while both the lines and the
+// scopes are there. The figures are those seen for files near the bound,
+// of large scopes and of the smallest, with a third more to spare.
+class OpeningCost {
+public:
+    explicit OpeningCost(std::string_view bytes)
+        : bytes_(bytes),
+          end_(bytes.find('\n') == std::string_view::npos ? '\r' : '\n'),
+          scopes_(Marker(0) ? 1 : 0)
+    {
+    }
+    // Counts the lines that end in the bytes from from up to to.
+    void Count(size_t from, size_t to)
+    {
+        for (size_t at = from; (at = bytes_.find(end_, at)) < to; ++at) {
+            ++lines_;
+            scopes_ += Marker(at + 1) ? 1 : 0;
+        }
+    }
+    int64_t Bytes() const
+    {
+        constexpr int64_t kPerByte = 2, kPerLine = 90, kPerScope = 200;
+        return kPerByte * static_cast<int64_t>(bytes_.size()) + kPerLine * lines_ +
+               kPerScope * scopes_;
+    }
+
+private:
+    // Whether the line that starts there is a scope marker: ">" and its end.
+    bool Marker(size_t start) const
+    {
+        return start < bytes_.size() && bytes_[start] == '>' &&
+               (start + 1 == bytes_.size() || bytes_[start + 1] == '\r' ||
+                bytes_[start + 1] == '\n');
+    }
+
+    std::string_view bytes_;
+    char end_;
+    int64_t lines_ = 1;
+    int64_t scopes_;
+};
+
+}  // namespace
+
+int TPluginTab::useFile(const std::string& path, const OpenProgress& keepGoing)
+{
+    // Between its pieces the work says how far it has come, in steps of
+    // openSteps: the reading of the lines, the scopes, the look for what a
+    // save would drop, the tabs. No piece takes long: the toolkit runs
+    // between them, and an end signal is taken up there.
+    constexpr int64_t kLinesDone = openSteps * 4 / 10, kScopesDone = openSteps * 7 / 10,
+                      kLossesDone = openSteps * 8 / 10;
+    auto going = [&keepGoing](int64_t step) { return !keepGoing || keepGoing(step, openSteps); };
+    constexpr size_t kScopesAtOnce = 4096;
+    // The bytes are read once: they tell whether the file is text at all,
+    // and the reader is built from them. A file larger than any plugin is
+    // refused as the game refuses it, before it is read.
+    loadFailure = {};
+    // The page's own empty scope is not shown while the file is read: it
+    // goes once the file's scopes are in. The scopes show again however the
+    // reading ends.
+    tabber->Show(false);
+    struct ShowAgain {
+        platform::gui::TabStrip& strip;
+        ~ShowAgain() { strip.Show(true); }
+    } showAgain{*tabber};
+    platform::FileVersion version;
+    std::optional<std::string> bytes =
+        platform::ReadWholeFileOfAtMost(path, TPluginReader::maxFileBytes, &loadFailure, &version);
+    if (!bytes) {
+        platform::LogWarning("cannot open " + path + ": " + loadFailure.english);
+        return 0;
+    }
+    // One look over the bytes, a piece at a time: the first byte no plugin
+    // text holds, and what opening them would take. UTF-16 and UTF-32 read
+    // byte by byte give scopes without types and keys: the page shows none
+    // of it rather than make scopes up.
+    size_t control = std::string_view::npos;
+    OpeningCost cost(*bytes);
+    constexpr size_t kBytesAtOnce = 1 << 20;
+    for (size_t at = 0; at < bytes->size(); at += kBytesAtOnce) {
+        if (!going(0)) return -1;
+        const std::string_view piece = std::string_view(*bytes).substr(at, kBytesAtOnce);
+        if (control == std::string_view::npos) {
+            control = FirstControlByte(piece);
+            if (control != std::string_view::npos) control += at;
+        }
+        cost.Count(at, at + piece.size());
+    }
+    const platform::WideText wide =
+        control == std::string_view::npos ? platform::WideText::None : platform::WideTextOf(*bytes);
+    const bool readable = wide == platform::WideText::None;
+    // A file near the bound of many small scopes takes many times its size
+    // once open: one that would take more than is free is refused now, not
+    // once the memory has run short.
+    if (const int64_t free = platform::FreeMemoryBytes();
+        readable && free >= 0 && cost.Bytes() > free) {
+        const std::string needed = platform::IntToText((cost.Bytes() + (1 << 20) - 1) >> 20);
+        const std::string left = platform::IntToText(free >> 20);
+        loadFailure = {"opening it would take about " + needed + " MiB of memory, and " + left +
+                           " MiB are free",
+                       "Zum Öffnen bräuchte Orvendel etwa " + needed +
+                           " MiB Arbeitsspeicher, frei sind nur " + left + " MiB"};
+        platform::LogWarning("cannot open " + path + ": " + loadFailure.english);
+        return 0;
+    }
+    auto reader = TPluginReader::FromBytesStepwise(
+        readable ? std::string_view(*bytes) : std::string_view(), path,
+        [&](size_t done, size_t total) {
+            return going(kLinesDone * static_cast<int64_t>(done) / static_cast<int64_t>(total));
+        });
+    if (!reader) return -1;
+    // The page needs no more of the bytes than their digest (to tell a
+    // change another program makes) and the byte no plugin text holds: they
+    // go before the scopes are made.
+    const uint64_t digest = platform::ContentDigest(*bytes);
+    const char controlByte = control == std::string_view::npos ? '\0' : (*bytes)[control];
+    std::string().swap(*bytes);
+    const TPluginLines& lines = reader->line;
+    // The key lines a row reads; a save writes them back.
+    std::vector<bool> kept(lines.size(), false);
+    for (const TTextFieldPtr& row : headerInformations) {
+        const std::ptrdiff_t at = lines.FindKeyLine(row->param->loadName, 0);
+        if (at >= 0) kept[static_cast<size_t>(at)] = true;
+        row->fromReader(*reader, 0);
+    }
+    auto first = CurrentTabGroup();
+    const int scopes = reader->CountScopes();
+    // Every scope is read before the tabs go in, all at once: the strip then
+    // sets and lays out its tabs once, not once per scope. A scope is data
+    // until it is first shown: nothing of it is built here.
+    // A scope of a type the definition lacks is not shown as one of another
+    // type: the page holds no such scope (read keeps none for it), and the
+    // box names it as lost.
+    std::vector<TPluginTabGroupPtr> read;
+    read.reserve(static_cast<size_t>(std::max(scopes, 0)));
+    for (int k = 1; k <= scopes; ++k) {
+        if (k % 64 == 0 && !going(kLinesDone + (kScopesDone - kLinesDone) * k / scopes)) return -1;
+        read.push_back(TPluginTabGroup::Read(this, *reader, k, &kept));
+    }
+
+    // A page takes the file's name only when a save writes back all it read:
+    // otherwise its first save asks for a place, and the file is replaced
+    // only when the user, told why, chooses it there.
+    content = wide == platform::WideText::Utf16   ? Content::Utf16
+              : wide == platform::WideText::Utf32 ? Content::Utf32
+              : HoldsNoPluginData(*reader)        ? Content::NoPluginData
+              : control != std::string_view::npos ? Content::ControlByte
+                                                  : Content::Plugin;
+    Found found;
+    if (content == Content::Plugin || content == Content::ControlByte) {
+        auto looked = Losses(*reader, kept, read, [&](size_t done, size_t total) {
+            return going(kScopesDone + (kLossesDone - kScopesDone) * static_cast<int64_t>(done) /
+                                           static_cast<int64_t>(total));
+        });
+        if (!looked) return -1;
+        found = std::move(*looked);
+    }
+    // The lines are all read: they go before the tabs come, which take
+    // about as much memory again for a file of many small scopes.
+    reader.reset();
+    std::vector<bool>().swap(kept);
+
+    // The page's own empty scope goes below, which selects and shows the
+    // file's first; the last read is not shown on the way.
+    size_t added = 0;
+    for (size_t at = 0; at < read.size();) {
+        if (!going(kLossesDone + (openSteps - kLossesDone) * static_cast<int64_t>(at) /
+                                     static_cast<int64_t>(read.size())))
+            return -1;
+        std::vector<TPluginTabGroupPtr> some;
+        for (; at < read.size() && some.size() < kScopesAtOnce; ++at)
+            if (read[at]) some.push_back(std::move(read[at]));
+        added += some.size();
+        AddScopes(some, false);
+    }
+    read.clear();
+    tabber->Show(true);
+    if (!first && added > 0) {
+        SelectItem(tabber->Count() - 2);
+        updateTabber();
+    }
+    if (!going(openSteps)) return -1;
+    // The page's own empty scope goes unless the file has none.
+    if (first) first->remove();
+    if (!going(openSteps)) return -1;
+
+    losses = found.losses.first;
+    lossCount = found.losses.count;
+    unstorable = found.unstorable.first;
+    unstorableCount = found.unstorable.count;
+    const OpeningWarning warning = Warning(path, content, control, controlByte, found);
+    openingWarning = warning.box;
+    if (!warning.log.empty()) platform::LogWarning(warning.log);
+    fileName = openingWarning.empty() ? path : "";
+    openedFrom = path;
+    onDisk = version;
+    onDiskDigest_ = digest;
+    // The lines the page now writes are those it holds unchanged.
+    MarkSaved();
+    return 1;
+}
+
+}  // namespace orvendel

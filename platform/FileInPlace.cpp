@@ -25,14 +25,10 @@ namespace {
 // place that may have changed its first changed bytes: empty when it is
 // back, else why not. Only those go back: the bytes past them are the old
 // ones still, and may lie past the file size limit that stopped the write.
-Reason PutBack(int fd, const std::optional<std::string>& old, size_t changed)
+Reason PutBack(int fd, const std::string& old, size_t changed)
 {
-    if (!old)
-        return {"its old content could not be read, so it is not back",
-                "ihr alter Inhalt konnte nicht gelesen werden und ist daher nicht "
-                "wiederhergestellt"};
-    int error = WriteAll(fd, std::string_view(*old).substr(0, changed), true);
-    if (!error && ftruncate(fd, static_cast<off_t>(old->size())) != 0) error = errno;
+    int error = WriteAll(fd, std::string_view(old).substr(0, changed), true);
+    if (!error && ftruncate(fd, static_cast<off_t>(old.size())) != 0) error = errno;
     if (!error && fsync(fd) != 0) error = errno;
     if (!error) return {};
     return Reason{"its old content could not be put back: ",
@@ -69,16 +65,25 @@ bool detail::WriteInPlace(const std::string& target, std::string_view bytes, con
                          ", und " + target + " kann auch nicht direkt beschrieben werden: "};
     const Reason failed = because + Reason{", and writing " + target + " in place failed",
                                            ", und das direkte Beschreiben von " + target + " ist"};
+    // A write that fails half-way must put the old content back, so a file
+    // whose content cannot be read is not written in place at all.
+    const Reason unread = because + Reason{", and " + target +
+                                               " is not written in place, since its content, "
+                                               "which a failed write would have to put back, "
+                                               "cannot be read: ",
+                                           ", und " + target +
+                                               " wird nicht direkt beschrieben, da ihr Inhalt, den "
+                                               "ein fehlgeschlagenes Schreiben wiederherstellen "
+                                               "müsste, nicht gelesen werden kann: "};
     // Without O_TRUNC: nothing of the old content goes before the new is
-    // there to take its place. Opened for reading too, to keep the old
-    // content, where the user may read it.
-    const int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-    int fd = open(target.c_str(), O_RDWR | flags);
-    const bool readable = fd >= 0;
-    if (fd < 0 && errno == EACCES) fd = open(target.c_str(), O_WRONLY | flags);
+    // there to take its place.
+    const int fd = open(target.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
-        const Reason error = ErrnoReason(errno);
-        return Fail(why, cannot + error);
+        const int error = errno;
+        // Named as unreadable only where the user could have written it.
+        if (error == EACCES && faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) == 0)
+            return Fail(why, unread + ErrnoReason(error));
+        return Fail(why, cannot + ErrnoReason(error));
     }
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -87,16 +92,16 @@ bool detail::WriteInPlace(const std::string& target, std::string_view bytes, con
                                          "Sie ist keine gewöhnliche Datei mehr"});
     }
     if (versions) versions->found = VersionOfStat(st);
-    std::optional<std::string> old;
-    if (readable) {
-        bool tooLarge = false;
-        int error = 0;
-        old = ReadOpenFile(fd, st, INT64_MAX, tooLarge, error);
+    bool tooLarge = false;
+    int readError = 0;
+    const std::optional<std::string> old = ReadOpenFile(fd, st, INT64_MAX, tooLarge, readError);
+    if (!old) {
+        close(fd);
+        return Fail(why, unread + ErrnoReason(readError ? readError : EIO));
     }
     if (seen) {
-        const FileChange change = Compare(VersionOfStat(st), *seen, [&]() {
-            return old ? std::optional<uint64_t>(ContentDigest(*old)) : std::nullopt;
-        });
+        const FileChange change =
+            Compare(VersionOfStat(st), *seen, [&]() { return ContentDigest(*old); });
         if (change != FileChange::None) {
             close(fd);
             return Unseen(change, VersionOfStat(st), target, why, versions);
@@ -125,7 +130,7 @@ bool detail::WriteInPlace(const std::string& target, std::string_view bytes, con
     if (error) {
         // A write that stopped changed the bytes it wrote; a failed end or
         // sync comes after all of them, and the file's new end.
-        const Reason back = PutBack(fd, old, done < bytes.size() ? done : std::string::npos);
+        const Reason back = PutBack(fd, *old, done < bytes.size() ? done : std::string::npos);
         if (back.empty()) LeftAsFound(fd, st, versions);
         close(fd);
         const std::string written = IntToText(static_cast<int64_t>(done));

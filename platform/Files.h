@@ -161,8 +161,9 @@ bool WriteFileAtomic(const std::string& path, std::string_view bytes, std::strin
 // (hard links), which keep it, and where its owner and group cannot be given
 // to the new file (a user's file saved by another user); and where the file
 // that stands there may be written. A link stays a link and what it leads to
-// is written. In place, the old content is read
-// first; a file that grows gets its room reserved beyond its end, so that a
+// is written. In place, the old content is read first, and a file whose content cannot be read
+// (mode 200) is not written in place at all, since it could not be put
+// back; a file that grows gets its room reserved beyond its end, so that a
 // full disk or the file size limit refuses the save before a byte of it
 // changes and the file keeps its size until the new bytes are there; and
 // when the new bytes cannot be written whole, why names how many were and

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -544,6 +546,82 @@ TEST_F(SaveGuard, ASaveUnderTheFileSizeLimitFailsAndKeepsTheFileAndTheEdits)
     const auto entries = platform::ReadDir(dir.path());
     ASSERT_TRUE(entries);
     for (const std::string& entry : *entries) EXPECT_NE(entry[0], '.') << entry;
+}
+
+// While it stands, this thread lacks the superuser's right to read and
+// write any file and to add a file to any folder: the superuser then meets
+// a file's and a folder's mode as any user does. Another user has no such
+// right to lose.
+class WithoutOverride {
+public:
+    WithoutOverride()
+    {
+        header_.version = _LINUX_CAPABILITY_VERSION_3;
+        if (syscall(SYS_capget, &header_, saved_) != 0) return;
+        __user_cap_data_struct lowered[2] = {saved_[0], saved_[1]};
+        lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        set = syscall(SYS_capset, &header_, lowered) == 0;
+    }
+    ~WithoutOverride()
+    {
+        if (set) syscall(SYS_capset, &header_, saved_);
+    }
+    WithoutOverride(const WithoutOverride&) = delete;
+    WithoutOverride& operator=(const WithoutOverride&) = delete;
+
+    bool set = false;
+
+private:
+    __user_cap_header_struct header_{};
+    __user_cap_data_struct saved_[2]{};
+};
+
+// A file its user may write but not read (mode 200), in a folder that takes
+// no new file from them (mode 555), was written in place, cut at the file
+// size limit ("ulimit -f 4"), and the box said that its old content was
+// lost. It is not written in place now: the box says why, the file stays
+// whole and the page keeps its edits, which a save writes once the file
+// may be read.
+TEST_F(SaveGuard, AFileThatCannotBeReadIsNotWrittenInPlace)
+{
+    std::filesystem::create_directories(dir / "shared");
+    const std::string folder = dir / "shared";
+    const std::string file = Plugin("shared/s.ini");
+    const auto before = platform::ReadWholeFile(file);
+    // The superuser reads it still, as the page does; another user only
+    // before its mode changes.
+    const bool superuser = geteuid() == 0;
+    if (superuser) {
+        ASSERT_EQ(chmod(file.c_str(), 0200), 0);
+    }
+    ASSERT_TRUE(Start(SmallDefinition(), {file}));
+    if (!superuser) {
+        ASSERT_EQ(chmod(file.c_str(), 0200), 0);
+    }
+    ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+    const std::string name(8192, 'n');
+    Row(*Page(1)->getTabGroups().at(0), "name")->SetValue(name);
+    {
+        WithoutOverride user;
+        FileSizeLimit limit(4096);
+        ASSERT_TRUE(limit.set);
+        Press(kSave);
+    }
+    EXPECT_EQ(dialogs->Errors(),
+              std::vector<std::string>{
+                  "Die Datei " + file + " konnte nicht abgespeichert werden!\r\nIn " + folder +
+                  " kann keine Datei angelegt werden: Keine Berechtigung, und " + file +
+                  " wird nicht direkt beschrieben, da ihr Inhalt, den ein fehlgeschlagenes "
+                  "Schreiben wiederherstellen müsste, nicht gelesen werden kann: Keine "
+                  "Berechtigung."});
+    EXPECT_TRUE(dialogs->Confirms().empty());
+    ASSERT_EQ(chmod(file.c_str(), 0600), 0);
+    EXPECT_EQ(platform::ReadWholeFile(file), before);
+    EXPECT_TRUE(Page(1)->IsModified());
+    EXPECT_EQ(Row(*Page(1)->getTabGroups().at(0), "name")->getValue(), name);
+    Press(kSave);
+    EXPECT_EQ(ValueIn(file, "name"), name);
+    EXPECT_EQ(chmod(folder.c_str(), 0755), 0);
 }
 
 // The save that the close question starts is checked the same way: a "no"

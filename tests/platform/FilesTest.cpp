@@ -992,38 +992,37 @@ TEST(Files, WhereTheFolderTakesNoNewFileAWritableFileIsWrittenInPlace)
 // A write in place that cannot finish: the file size limit stops it, or a
 // full disk refuses the room it would take. Where the room is refused,
 // nothing of the old content changes; where none is reserved, the write is
-// short, named with how far it came, and the old content is put back where
-// the user may read it. A file whose content is as it was keeps its times
-// too: the next save must not take the failed one for another program's
-// change, nor should any program that looks at the time.
+// short, named with how far it came, and the old content is put back. A
+// file the user may write but not read (mode 200) was cut at the limit, its
+// old content lost: it is not written in place at all now. A file whose
+// content is as it was keeps its times too: the next save must not take
+// the failed one for another program's change, nor should any program that
+// looks at the time.
 TEST(Files, AWriteInPlaceThatCannotFinishIsNamedAndPutsTheOldContentBack)
 {
     const std::string old = "0123456789";
     const std::string bytes(100, 'n');
     const Refusal noReserve = {SYS_fallocate, EOPNOTSUPP, std::nullopt};
+    const std::string unread =
+        " is not written in place, since its content, which a failed write would have to put "
+        "back, cannot be read: Permission denied";
+    // why follows "…: Permission denied, and " and the path.
     const struct {
         std::string what;
         std::vector<Refusal> refused;
         mode_t mode;
         std::string why;
-        std::string left;
     } cases[] = {
         {"the room refused",
          {{SYS_fallocate, ENOSPC, std::nullopt}},
          0644,
-         "failed before a byte of it changed: No space left on device",
-         old},
+         " in place failed before a byte of it changed: No space left on device"},
         {"no room reserved",
          {noReserve},
          0644,
-         "failed after 50 of 100 bytes: File too large; its old content is back",
-         old},
-        {"no room reserved, the file unreadable",
-         {noReserve},
-         0200,
-         "failed after 50 of 100 bytes: File too large; its old content could not be read, so it "
-         "is not back",
-         std::string(50, 'n')},
+         " in place failed after 50 of 100 bytes: File too large; its old content is back"},
+        {"the file unreadable", {}, 0200, unread},
+        {"no room reserved, the file unreadable", {noReserve}, 0200, unread},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1044,22 +1043,24 @@ TEST(Files, AWriteInPlaceThatCannotFinishIsNamedAndPutsTheOldContentBack)
             if (WriteFileAtomicOrInPlace(path, bytes, &why, &versions)) return 1;
             report = why;
             // What it found and left, for the caller that remembers it: the
-            // file that stands there when its content is as it was.
+            // file that stands there when it was written and its content is
+            // as it was; nothing when it was not written at all.
             if (versions.found != before) return 5;
-            if (versions.left != (c.left == old ? VersionOf(path) : std::nullopt)) return 6;
+            if (versions.left != (c.mode == 0200 ? std::nullopt : VersionOf(path))) return 6;
             return 0;
         });
         ASSERT_TRUE(outcome.exited);
         if (outcome.code == 3) GTEST_SKIP() << "no seccomp filter can be installed here";
         ASSERT_EQ(outcome.code, 0) << outcome.report;
         EXPECT_EQ(outcome.report, "no file can be made in " + place.folder +
-                                      ": Permission denied, and writing " + path + " in place " +
-                                      c.why);
-        EXPECT_EQ(ReadWholeFile(path), c.left);
+                                      ": Permission denied, and " +
+                                      (c.mode == 0200 ? path : "writing " + path) + c.why);
+        EXPECT_EQ(ReadWholeFile(path), old);
         struct stat after {};
         ASSERT_EQ(stat(path.c_str(), &after), 0);
-        if (c.left == old) {
-            EXPECT_EQ(after.st_mtim.tv_sec, longAgo[1].tv_sec);
+        EXPECT_EQ(after.st_mtim.tv_sec, longAgo[1].tv_sec);
+        if (c.mode == 0200) {
+            EXPECT_EQ(VersionOf(path), before);
         }
     }
 }

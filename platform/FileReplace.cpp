@@ -22,6 +22,7 @@
 namespace platform {
 
 using detail::Compare;
+using detail::CopyAttributes;
 using detail::ErrnoText;
 using detail::Fail;
 using detail::NotReadable;
@@ -227,9 +228,22 @@ bool WriteFile(const std::string& path, std::string_view bytes, Reason* why,
         return WriteInPlace(target, bytes, kept, why, versions, seen);
     }
     int error = WriteAll(fd, bytes);
+    // The file keeps its extended attributes: its ACL, its security label,
+    // the user's own. Given after the bytes, whose write would drop a
+    // program's capabilities; where one cannot be given, the file is
+    // written in place, which keeps them all.
+    if (!error && regular) {
+        if (const Reason lost = CopyAttributes(target, fd); !lost.empty() && inPlace) {
+            close(fd);
+            unlink(tmp.c_str());
+            return WriteInPlace(target, bytes, lost, why, versions, seen);
+        }
+    }
     // The file keeps the permissions it had (a read-only file stays
     // read-only); set after the owner, whose change drops the set-user-ID
-    // and set-group-ID bits.
+    // and set-group-ID bits, and after the ACL, which would set the group's
+    // bits from its mask and may drop the set-group-ID bit. The mode sets
+    // the mask in turn, to what it was.
     if (!error && regular && fchmod(fd, old.st_mode & 07777) != 0) error = errno;
     if (!error && fsync(fd) != 0) error = errno;
     const bool known = !error && fstat(fd, &made) == 0;

@@ -144,9 +144,11 @@ struct WrittenVersions {
 // Writes through a temporary file in the same folder and renames it over the
 // target, checking every write and the close: on failure the old file stays,
 // the result is false and why (when given) holds the reason. A symbolic link
-// is followed and the file it names replaced, with that file's permissions,
-// and with its owner and group where this user may give them (the superuser
-// may; otherwise the new file is this user's). Only a regular file is replaced: a device, a named
+// is followed and the file it names replaced, with that file's permissions
+// and its extended attributes (its ACL, its security label, the user's own;
+// those this user may see and give), and with its owner and group where
+// this user may give them (the superuser may; otherwise the new file is
+// this user's). Only a regular file is replaced: a device, a named
 // pipe, a socket or a folder at the path or where its link leads is left as it is, and why names it
 // ("x is a link to y, which is a device, not a regular file"). Temporaries left by killed processes
 // are removed on the way; a long name is cut for the temporary's as CutFileName cuts it. versions
@@ -158,10 +160,12 @@ bool WriteFileAtomic(const std::string& path, std::string_view bytes, std::strin
 // user (no temporary can be made there: EACCES, EPERM), where the rename is
 // refused (a bind-mounted file: EBUSY; a folder of mode 1777 that lets only
 // the file's owner replace it: EPERM; EXDEV), where the file has other names
-// (hard links), which keep it, and where its owner and group cannot be given
-// to the new file (a user's file saved by another user); and where the file
-// that stands there may be written. A link stays a link and what it leads to
-// is written. In place, the old content is read first, and a file whose content cannot be read
+// (hard links), which keep it, where its owner and group cannot be given to
+// the new file (a user's file saved by another user), and where one of its
+// extended attributes cannot (a security.* one a user may not set, a label
+// the security policy keeps); and where the file that stands there may be
+// written. A link stays a link and what it leads to is written. In place,
+// the old content is read first, and a file whose content cannot be read
 // (mode 200) is not written in place at all, since it could not be put
 // back; a file that grows gets its room reserved beyond its end, so that a
 // full disk or the file size limit refuses the save before a byte of it

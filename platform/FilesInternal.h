@@ -58,6 +58,11 @@ FileChange Compare(const std::optional<FileVersion>& found, const FileSeen& seen
 bool Unseen(FileChange change, const std::optional<FileVersion>& found, const std::string& target,
             Reason* why, WrittenVersions* versions);
 
+// Gives the file open at to the extended attributes of the file at from
+// (its ACL, its security label, the user's own), and takes from it an ACL
+// that the file at from lacks: empty when done, else why not.
+Reason CopyAttributes(const std::string& from, int to);
+
 // Writes the bytes over the regular file at target, in place (why no
 // temporary can take its place in because).
 bool WriteInPlace(const std::string& target, std::string_view bytes, const Reason& because,

@@ -10,10 +10,13 @@
 #include <QHelpEvent>
 #include <QTabBar>
 #include <QToolTip>
+#include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
 
 #include "tests/editor/EditorFixture.h"
+#include "tests/platform/ExtendedAttributes.h"
 #include "tests/platform/FileSizeLimit.h"
 
 // One file, one page: a save never replaces a change it has not seen, made
@@ -498,6 +501,41 @@ TEST_F(SaveGuard, ASaveKeepsTheFilesOwnerAndItsOtherNames)
     EXPECT_EQ(PriceIn(own), "111");
     EXPECT_EQ(PriceIn(dir / "other.ini"), "222");
     EXPECT_EQ(platform::IdentityOf(linked), platform::IdentityOf(dir / "other.ini"));
+    EXPECT_TRUE(dialogs->prompts().empty());
+}
+
+// A save dropped the file's extended attributes: its ACL, which let the
+// user nobody write it, and the user's note. Both stay, with its mode.
+TEST_F(SaveGuard, ASaveKeepsTheFilesAclAndExtendedAttributes)
+{
+    const std::string file = Plugin("s.ini");
+    ASSERT_EQ(chmod(file.c_str(), 0640), 0);
+    using E = AclEntry;
+    const std::map<std::string, std::string> attributes = {
+        {"system.posix_acl_access", AclValue({{E::kOwner, 6},
+                                              {E::kUser, 6, 65534},
+                                              {E::kOwningGroup, 4},
+                                              {E::kMask, 6},
+                                              {E::kOthers, 0}})},
+        {"user.note", "Notiz"}};
+    for (const auto& [name, value] : attributes) {
+        const int error = SetAttribute(file, name, value);
+        if (error == ENOTSUP) GTEST_SKIP() << "the file system of " << file << " takes no " << name;
+        ASSERT_EQ(error, 0) << name << ": " << std::strerror(error);
+    }
+    struct stat before {};
+    ASSERT_EQ(stat(file.c_str(), &before), 0);
+    ASSERT_EQ(before.st_mode & 07777, 0660u);
+    ASSERT_TRUE(Start(SmallDefinition(), {file}));
+    SetPrice(1, "111");
+    Press(kSave);
+    EXPECT_EQ(PriceIn(file), "111");
+    EXPECT_EQ(AttributesOf(file), attributes);
+    struct stat after {};
+    ASSERT_EQ(stat(file.c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(after.st_gid, before.st_gid);
     EXPECT_TRUE(dialogs->prompts().empty());
 }
 

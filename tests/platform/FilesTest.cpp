@@ -27,6 +27,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -37,6 +38,7 @@
 #include "platform/Files.h"
 #include "platform/Random.h"
 #include "tests/platform/ChildProcess.h"
+#include "tests/platform/ExtendedAttributes.h"
 #include "tests/platform/FileSizeLimit.h"
 
 using namespace platform;
@@ -1246,6 +1248,140 @@ TEST(Files, AWriteKeepsTheFilesOwnerGroupAndNames)
         if (c.secondName) {
             EXPECT_EQ(ReadWholeFile(folder + "/q.ini"), "new");
         }
+        EXPECT_EQ(HiddenNames(folder), std::vector<std::string>{});
+        std::system(("rm -rf " + top).c_str());
+    }
+}
+
+// A save dropped every extended attribute of the file: its ACL, and with
+// it the named user's right to write it, its security label and the user's
+// own. The new file is given them before it takes the file's place, and
+// comes out with the mode and ACL the file had, whichever way the ACL's
+// mask and the mode's group bits stood; a file without an ACL takes none
+// from a folder whose default ACL gives one to new files. So by both
+// writers, each still through a new file.
+TEST(Files, AWriteKeepsTheFilesAclAndExtendedAttributes)
+{
+    constexpr uint32_t kNobody = 65534;
+    using E = AclEntry;
+    const std::string nobodyMayWrite = AclValue({{E::kOwner, 6},
+                                                 {E::kUser, 6, kNobody},
+                                                 {E::kOwningGroup, 4},
+                                                 {E::kMask, 6},
+                                                 {E::kOthers, 0}});
+    const std::string heldBackByTheMask = AclValue({{E::kOwner, 6},
+                                                    {E::kUser, 6, kNobody},
+                                                    {E::kOwningGroup, 4},
+                                                    {E::kMask, 4},
+                                                    {E::kOthers, 0}});
+    const std::string forNewFiles = AclValue({{E::kOwner, 7},
+                                              {E::kUser, 7, kNobody},
+                                              {E::kOwningGroup, 5},
+                                              {E::kMask, 7},
+                                              {E::kOthers, 5}});
+    const struct {
+        std::string what;
+        std::map<std::string, std::string> attributes;
+        std::string folderDefault;
+        mode_t mode;  // as the ACL leaves it
+    } cases[] = {
+        {"a user's attribute", {{"user.note", "Notiz"}}, "", 0640},
+        {"an ACL that lets a named user write, and an attribute",
+         {{"system.posix_acl_access", nobodyMayWrite}, {"user.note", "Notiz"}},
+         "",
+         0660},
+        {"an ACL whose mask holds the named user back",
+         {{"system.posix_acl_access", heldBackByTheMask}},
+         "",
+         0640},
+        {"none, in a folder that gives new files an ACL", {}, forNewFiles, 0640},
+    };
+    for (const bool inPlace : {true, false}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what + (inPlace ? "" : ", by the writer without the way in place"));
+            const std::string dir = MakeTempDir();
+            const std::string path = dir + "/s.ini";
+            Touch(path, "old");
+            ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+            for (const auto& [name, value] : c.attributes) {
+                const int error = SetAttribute(path, name, value);
+                if (error == ENOTSUP) {
+                    std::system(("rm -rf " + dir).c_str());
+                    GTEST_SKIP() << "the file system of " << dir << " takes no " << name;
+                }
+                ASSERT_EQ(error, 0) << name << ": " << std::strerror(error);
+            }
+            if (!c.folderDefault.empty()) {
+                ASSERT_EQ(SetAttribute(dir, "system.posix_acl_default", c.folderDefault), 0);
+            }
+            const Kept before = KeptOf(path);
+            ASSERT_EQ(before.mode, c.mode);
+            ASSERT_EQ(AttributesOf(path), c.attributes);
+            std::string why;
+            ASSERT_TRUE(inPlace ? WriteFileAtomicOrInPlace(path, "new", &why)
+                                : WriteFileAtomic(path, "new", &why))
+                << why;
+            EXPECT_EQ(ReadWholeFile(path), "new");
+            EXPECT_EQ(AttributesOf(path), c.attributes);
+            const Kept after = KeptOf(path);
+            EXPECT_EQ(after.mode, c.mode);
+            EXPECT_NE(after.inode, before.inode);
+            EXPECT_EQ(HiddenNames(dir), std::vector<std::string>{});
+            std::system(("rm -rf " + dir).c_str());
+        }
+    }
+}
+
+// An attribute the new file cannot be given (a security.* one, which only
+// the superuser may set; a label the security policy keeps) was lost with
+// the rest. Such a file is written in place, which keeps them all, as where
+// its owner cannot be kept; the writer without the way in place gives the
+// new file what it can.
+TEST(Files, AFileWhoseAttributeCannotBeGivenToANewFileIsWrittenInPlace)
+{
+    if (geteuid() != 0) GTEST_SKIP() << "only the superuser may set a security.* attribute";
+    constexpr uid_t kUser = 65534;
+    const std::map<std::string, std::string> attributes = {{"security.qvtest", "kept"},
+                                                           {"user.note", "Notiz"}};
+    for (const bool inPlace : {true, false}) {
+        SCOPED_TRACE(inPlace ? "in place" : "by the writer without the way in place");
+        const std::string top = MakeTempDir();
+        ASSERT_EQ(chmod(top.c_str(), 0755), 0);
+        const std::string folder = top + "/own";
+        ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+        ASSERT_EQ(chown(folder.c_str(), kUser, kUser), 0);
+        const std::string path = folder + "/s.ini";
+        Touch(path, "old");
+        ASSERT_EQ(chown(path.c_str(), kUser, kUser), 0);
+        for (const auto& [name, value] : attributes) {
+            const int error = SetAttribute(path, name, value);
+            if (error == ENOTSUP) {
+                std::system(("rm -rf " + top).c_str());
+                GTEST_SKIP() << "the file system of " << top << " takes no " << name;
+            }
+            ASSERT_EQ(error, 0) << name << ": " << std::strerror(error);
+        }
+        const ino_t inode = InodeOf(path);
+        const ChildOutcome outcome = RunInChild([&](std::string& report) {
+            if (!BecomeUser(kUser)) return 2;
+            // The user may set an attribute of their own but not this one.
+            if (setxattr(folder.c_str(), "security.qvtest", "x", 1, 0) == 0 || errno != EPERM)
+                return 3;
+            return (inPlace ? WriteFileAtomicOrInPlace(path, "new", &report)
+                            : WriteFileAtomic(path, "new", &report))
+                       ? 0
+                       : 1;
+        });
+        ASSERT_TRUE(outcome.exited);
+        if (outcome.code == 3) {
+            std::system(("rm -rf " + top).c_str());
+            GTEST_SKIP() << "the security policy here lets a user set a security.* attribute";
+        }
+        ASSERT_EQ(outcome.code, 0) << outcome.report;
+        EXPECT_EQ(ReadWholeFile(path), "new");
+        EXPECT_EQ(InodeOf(path) == inode, inPlace);
+        const std::map<std::string, std::string> given = {{"user.note", "Notiz"}};
+        EXPECT_EQ(AttributesOf(path), inPlace ? attributes : given);
         EXPECT_EQ(HiddenNames(folder), std::vector<std::string>{});
         std::system(("rm -rf " + top).c_str());
     }

@@ -10,7 +10,10 @@ namespace platform {
 // - each of the standard descriptors 0 to 2 that is closed (a program
 //   started with >&- or 2>&-) is opened on /dev/null, so that no file,
 //   socket or display connection opened later takes its number: the lines
-//   meant for the stream would go into it;
+//   meant for the stream would go into it. Where /dev/null cannot be opened
+//   (a chroot without /dev), a descriptor that reads and writes nothing, as
+//   the closed one did, holds the number, and a warning names the stream
+//   and why;
 // - SIGXFSZ is ignored for the whole process, so that a write past a file
 //   size limit (ulimit -f) fails with EFBIG, which the writer handles, where
 //   the signal would end the program in the middle of the file.

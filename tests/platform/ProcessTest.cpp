@@ -1,5 +1,7 @@
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -13,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/Files.h"
 #include "platform/Process.h"
 #include "tests/platform/ChildProcess.h"
 
@@ -61,6 +64,78 @@ TEST(Process, ClosedStandardDescriptorsAreOpenedOnTheNullDevice)
         });
         ASSERT_TRUE(outcome.exited) << name;
         EXPECT_EQ(outcome.report, "") << name;
+    }
+}
+
+namespace {
+
+// Hides /dev from this (child) process behind an empty folder, in a mount
+// namespace of its own (in a user namespace of its own where it is not
+// root), as in a chroot without /dev. False where the system allows neither.
+bool HideDevices()
+{
+    if (unshare(geteuid() == 0 ? CLONE_NEWNS : CLONE_NEWUSER | CLONE_NEWNS) != 0) return false;
+    return mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+           mount("none", "/dev", "tmpfs", 0, nullptr) == 0;
+}
+
+}  // namespace
+
+// Where /dev/null cannot be opened, PrepareProcess took no notice: the
+// closed descriptor stayed closed, for the next file the program opened to
+// take. A descriptor that reads and writes nothing (EBADF), as the closed
+// one did, holds it now, a line to it goes nowhere without a signal, and a
+// warning on standard error names the stream and why.
+TEST(Process, AClosedStandardDescriptorIsHeldWhereThereIsNoNullDevice)
+{
+    const struct {
+        std::vector<int> closed;
+        std::string warnings;
+    } cases[] = {
+        {{0},
+         "warning: standard input was closed, and /dev/null cannot be opened in its place: No "
+         "such file or directory\n"},
+        {{1},
+         "warning: standard output was closed, and /dev/null cannot be opened in its place: No "
+         "such file or directory\n"},
+        {{0, 1},
+         "warning: standard input was closed, and /dev/null cannot be opened in its place: No "
+         "such file or directory\nwarning: standard output was closed, and /dev/null cannot be "
+         "opened in its place: No such file or directory\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.closed));
+        const ChildOutcome outcome = RunInChild([&c](std::string& report) {
+            if (!HideDevices()) return 3;
+            // Standard error is a pipe read here, once the program is prepared.
+            int errors[2];
+            if (pipe(errors) != 0 || dup2(errors[1], STDERR_FILENO) != STDERR_FILENO) return 2;
+            close(errors[1]);
+            for (int fd : c.closed) close(fd);
+            PrepareProcess();
+            for (int fd : c.closed) {
+                char byte = 0;
+                if (fcntl(fd, F_GETFD) == -1) report += std::to_string(fd) + " is closed; ";
+                if (read(fd, &byte, 1) != -1 || errno != EBADF)
+                    report += std::to_string(fd) + " reads; ";
+                if (write(fd, "x", 1) != -1 || errno != EBADF)
+                    report += std::to_string(fd) + " takes a write; ";
+            }
+            if (c.closed.back() == STDOUT_FILENO) PrintLine("a line that goes nowhere");
+            const int next = open("/", O_RDONLY);
+            if (next <= 2) report += "the next file took " + std::to_string(next) + "; ";
+            dup2(next, STDERR_FILENO);
+            char text[1024];
+            const ssize_t n = read(errors[0], text, sizeof text);
+            report += n > 0 ? std::string(text, static_cast<size_t>(n)) : "";
+            return 0;
+        });
+        ASSERT_TRUE(outcome.exited);
+        if (outcome.code == 3)
+            GTEST_SKIP() << "this system lets a process hide /dev neither as root nor in a user "
+                            "namespace";
+        ASSERT_EQ(outcome.code, 0) << outcome.report;
+        EXPECT_EQ(outcome.report, c.warnings);
     }
 }
 

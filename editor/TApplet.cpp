@@ -105,9 +105,10 @@ std::string NameOf(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// A folder a rescue may go to (with its slash; "" for the working folder
-// when its path is not known), the name of the file whose edits it keeps,
-// and where that is, in words for a line: "beside it", "in the home folder".
+// A folder a rescue may go to (with its slash; "" for the program folder,
+// the working folder, when its path is not known), the name of the file
+// whose edits it keeps, and where that is, in words for a line: "beside
+// it", "in the home folder".
 struct RescuePlace {
     std::string folder;
     std::string name;
@@ -521,23 +522,25 @@ int TApplet::rescueUnsavedPages(const std::string& cause, int64_t until)
         if (!page || page.get() == opening_ || !page->IsModified()) continue;
         // A page that did not take its file's name still came from it: the
         // user looks for the edits beside that file. When they cannot go
-        // there (the folder is gone or read-only), they go to the working
-        // folder under the file's name; a page never saved goes there at once.
+        // there (the folder is gone or read-only), they go to the program
+        // folder under the file's name; a page never saved goes there at
+        // once. The program folder is the working folder: the editor makes
+        // it so at start, wherever the user started it.
         const std::string file = page->fileName.empty() ? page->openedFrom : page->fileName;
         const std::string own = file.empty() ? "a page never saved" : file;
-        // When the working folder is gone its path is not known, and the
-        // bare name fails there as any would.
-        const std::string workFolder = platform::CurrentDir();
+        // When that folder is gone its path is not known, and the bare name
+        // fails there as any would.
+        const std::string programFolder = platform::CurrentDir();
         const std::string name = file.empty() ? "unbenannt" : NameOf(file);
         std::vector<RescuePlace> places;
         // The folder with its slash; none for a bare name (npos + 1 is 0).
         if (!file.empty())
             places.push_back({file.substr(0, file.rfind('/') + 1), name, "beside it"});
-        // Then the working folder, then the home folder, where the user may
+        // Then the program folder, then the home folder, where the user may
         // write also when neither the file's folder nor the program's takes
         // a file; each folder is tried once.
         std::vector<RescuePlace> further = {
-            {workFolder.empty() ? "" : workFolder + "/", name, "in the working folder"}};
+            {programFolder.empty() ? "" : programFolder + "/", name, "in the program folder"}};
         if (const std::string home = platform::HomeDir(); !home.empty())
             further.push_back({home + "/", name, "in the home folder"});
         for (const RescuePlace& place : further)

@@ -90,11 +90,11 @@ public:
     int closeAllFiles();
     // Writes every page with unsaved changes to a new file, "<file>.save"
     // beside the file it was read from or last saved to, or "unbenannt.save"
-    // in the working folder for a page never saved, numbered ".1", ".2"...
+    // in the program folder for a page never saved, numbered ".1", ".2"...
     // when the name is taken, the file's name cut short where the whole
     // would be too long (its stem, so that its extension stays): no file is
     // replaced and nothing is asked. When the file cannot be made beside
-    // its own, it goes to the working folder under the own file's name, and
+    // its own, it goes to the program folder under the own file's name, and
     // when not there either, to the user's home folder. Each file written
     // (with each place that could not take it), and each page that
     // could not be, is named on standard error after the cause given, by a

@@ -847,9 +847,10 @@ TEST_F(TerminateSignal, ARescueThatCannotGoBesideItsFileGoesToTheWorkingFolder)
     EXPECT_EQ(reader ? reader->GetField("name", 1, "") : "<unreadable>", "Zwei");
 }
 
-// When neither beside the file nor in the working folder (gone too) nor in
-// the home folder (not there) a file can be made, the page is named as lost
-// with every reason, and the pages that can be kept are kept all the same.
+// When neither beside the file nor in the program folder (the working
+// folder, gone too) nor in the home folder (not there) a file can be made,
+// the page is named as lost with every reason, and the pages that can be
+// kept are kept all the same.
 TEST_F(TerminateSignal, ARescueThatFailsEverywhereIsNamedWithEachReasonAndTheOthersAreKept)
 {
     WriteBytes(dir / "work/plugin_parameter.def", OnDisk(kDefinition));
@@ -864,7 +865,7 @@ TEST_F(TerminateSignal, ARescueThatFailsEverywhereIsNamedWithEachReasonAndTheOth
     const std::string gone = " cannot be made: No such file or directory";
     EXPECT_NE(errors.find("error: SIGTERM: the unsaved changes of " + dir / "sub/b.ini" +
                           " are lost: " + dir / "sub/b.ini.save" + gone +
-                          "; in the working folder: b.ini.save" + gone +
+                          "; in the program folder: b.ini.save" + gone +
                           "; in the home folder: " + dir / "nohome/b.ini.save" + gone + "\n"),
               std::string::npos)
         << errors;
@@ -881,7 +882,7 @@ TEST_F(TerminateSignal, ARescueThatFailsEverywhereIsNamedWithEachReasonAndTheOth
 
 // A folder that takes no new file (a shared plugin folder the user may only
 // read, a program folder of the system) left the edits nowhere: the home
-// folder is tried after the file's folder and the working folder, and the
+// folder is tried after the file's folder and the program folder, and the
 // line says why the others did not take them. Gone folders stand for ones
 // that refuse here, where the tests may write anywhere.
 TEST_F(TerminateSignal, ARescueNeitherFolderTakesGoesToTheHomeFolder)
@@ -899,12 +900,12 @@ TEST_F(TerminateSignal, ARescueNeitherFolderTakesGoesToTheHomeFolder)
     EXPECT_NE(
         errors.find("warning: SIGTERM: the unsaved changes of " + dir / "sub/b.ini" + " are in " +
                     dir / "home/b.ini.save" + "; not beside it: " + dir / "sub/b.ini.save" + gone +
-                    "; not in the working folder: b.ini.save" + gone + "\n"),
+                    "; not in the program folder: b.ini.save" + gone + "\n"),
         std::string::npos)
         << errors;
     EXPECT_NE(errors.find("warning: SIGTERM: the unsaved changes of a page never saved are in " +
                           dir / "home/unbenannt.save" +
-                          "; not in the working folder: unbenannt.save" + gone + "\n"),
+                          "; not in the program folder: unbenannt.save" + gone + "\n"),
               std::string::npos)
         << errors;
     EXPECT_EQ(Bytes(dir / "home/b.ini.save"), SavedWithName("Eins"));
@@ -948,7 +949,7 @@ TEST_F(TerminateSignal, AFileInAFolderThatTakesNoNewFileIsSavedInPlaceAndRescued
     const std::string denied = " cannot be made: Permission denied";
     EXPECT_NE(errors.find("SIGTERM: the unsaved changes of " + file + " are in " +
                           dir / "home/p.ini.save" + "; not beside it: " + file + ".save" + denied +
-                          "; not in the working folder: " + dir / "p.ini.save" + denied + "\n"),
+                          "; not in the program folder: " + dir / "p.ini.save" + denied + "\n"),
               std::string::npos)
         << errors;
     EXPECT_EQ(Names(dir / "shared"), std::vector<std::string>{"p.ini"});

@@ -175,12 +175,7 @@ std::shared_ptr<TPicturePlugin> TPicturePlugin::_Load(const TPluginReader& reade
     if (p->decoanimframes > 0)
         p->decoanim = LoadDeco(DecoAnimPrefix + lastPath, "decoanim.png", p->decoanimframes, *p);
 
-    // The influence keys, read as GetInfluenceContainer reads them and checked
-    // on the way.
-    p->influences = TInfluenceContainer::ReadWith([&](const std::string& key) {
-        return values.Int(key, "",
-                          [](int value) { return static_cast<int>(static_cast<uint8_t>(value)); });
-    });
+    p->influences = GetInfluenceContainer(reader, scope);
     p->influenceMask = p->getInfluenceMask();
     p->defaultInfluenceMask = p->influenceMask->Copy(0);
 

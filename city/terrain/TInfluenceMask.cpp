@@ -2,9 +2,8 @@
 
 #include <algorithm>
 
-#include "city/plugins/reader/TPluginReader.h"
+#include "city/plugins/PluginValues.h"
 #include "city/terrain/BColor.h"
-#include "platform/Conv.h"
 #include "platform/Truncate.h"
 
 const std::array<const char*, 15> Influences::influenceNames = {
@@ -23,18 +22,17 @@ std::shared_ptr<TInfluenceMask> TInfluenceContainer::GetInfluenceMask() const
 std::shared_ptr<TInfluenceContainer> TInfluenceContainer::ReadFromPluginReader(
     const TPluginReader& reader, int scope)
 {
-    return ReadWith([&](const std::string& key) {
-        return platform::TextToInt(reader.GetField(key, scope, ""));
-    });
-}
-
-std::shared_ptr<TInfluenceContainer> TInfluenceContainer::ReadWith(const KeyReader& valueOf)
-{
+    // Through the one reader of plugin numbers, which names what looks like
+    // a slip in the keys of a picture.
+    const ScopeValues values(reader, scope, "picture");
+    const ScopeValues::IntRule lowByte = [](int value) {
+        return static_cast<int>(static_cast<uint8_t>(value));
+    };
     auto container = std::make_shared<TInfluenceContainer>();
     for (int i = 0; i < countInfluences; ++i) {
         const std::string stem = std::string(Influences::influenceNames[i]) + infPlaceholder;
         const auto byte = [&](const char* suffix) {
-            return static_cast<uint8_t>(valueOf(stem + suffix));
+            return static_cast<uint8_t>(values.Int(stem + suffix, "", lowByte));
         };
         container->influenceValue[i] = byte(infValueSuffix);
         container->influenceRadius[i] = byte(infRadiusSuffix);

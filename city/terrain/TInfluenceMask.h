@@ -5,7 +5,6 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -48,14 +47,12 @@ public:
 
     // A building mask that shares the needs array.
     std::shared_ptr<TInfluenceMask> GetInfluenceMask() const;
-    // Reads the 45 keys of the scope; each value keeps only its low 8 bits
-    // (300 gives 44, -1 gives 255, a missing key 0).
+    // Reads the 45 keys of the scope through the checked reader of plugin
+    // numbers (ScopeValues), which names a value that looks like a slip;
+    // each value keeps only its low 8 bits (300 gives 44, -1 gives 255, a
+    // missing key 0).
     static std::shared_ptr<TInfluenceContainer> ReadFromPluginReader(const TPluginReader& reader,
                                                                      int scope);
-    // The same with each key's integer given by the caller (a loader that
-    // checks the values as it reads them).
-    using KeyReader = std::function<int(const std::string& key)>;
-    static std::shared_ptr<TInfluenceContainer> ReadWith(const KeyReader& valueOf);
 };
 
 // The influences of a plugin scope, read from the plugin file's reader. It

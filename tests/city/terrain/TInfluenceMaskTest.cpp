@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "city/plugins/TPicturePlugin.h"
+#include "city/plugins/TPlugin.h"
 #include "city/plugins/reader/TPluginReader.h"
 #include "city/terrain/BColor.h"
 #include "city/terrain/TInfluenceMask.h"
@@ -171,6 +172,30 @@ TEST(TInfluenceContainer, ReadsFortyFiveKeys)
     EXPECT_EQ(*viaReader->neededInfluenceValue, *two->neededInfluenceValue);
     EXPECT_NE(viaReader->neededInfluenceValue, two->neededInfluenceValue);
     EXPECT_EQ(GetInfluenceContainer(*reader, 1)->influenceRadius, one->influenceRadius);
+}
+
+// The keys are read as every other plugin number: what looks like a slip is
+// noted for the file's warning, with what is read.
+TEST(TInfluenceContainer, ReadsThroughTheCheckedReaderOfPluginNumbers)
+{
+    auto reader = TPluginReader::Create();
+    reader->AddScope(1);
+    reader->WriteField("water value", 1, "300");
+    reader->WriteField("noise radius", 1, "12abc");
+    reader->WriteField("tv needed", 1, "7");
+    TPluginRegistry& registry = TPlugin::Registry();
+    registry.scopeValueSlips.clear();
+    registry.scopeValueSlipsRoom = 10;
+    auto container = TInfluenceContainer::ReadFromPluginReader(*reader, 1);
+    const std::vector<std::string> slips = registry.scopeValueSlips;
+    registry = TPluginRegistry{};
+    EXPECT_EQ(container->influenceValue[0], 44);
+    EXPECT_EQ(container->influenceRadius[14], 12);
+    EXPECT_EQ((*container->neededInfluenceValue)[11], 7);
+    EXPECT_EQ(slips, (std::vector<std::string>{
+                         "\"water value\" \"300\", which must be from 0 to 255, is read as 44",
+                         "\"noise radius\" \"12abc\" has characters after its number; only "
+                         "\"12\" is read"}));
 }
 
 }  // namespace

@@ -77,32 +77,51 @@ void BM_WriteLine(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 
-// Both in turns of a thousand lines, so that a machine whose load changes
-// meanwhile weighs on both alike: nanoseconds per line of each, and the
+using Clock = std::chrono::steady_clock;
+
+// The time a number of lines took written plainly to standard error and
+// through the writer, summed over the benchmark's iterations.
+struct TurnTimes {
+    Clock::duration plain{};
+    Clock::duration writer{};
+};
+
+// Both ways in turns of the given number of lines, so that a machine whose
+// load changes meanwhile weighs on both alike; before each turn, the stream
+// is made ready (a file emptied, so that every turn writes the same pages
+// anew).
+template <class MakeReady>
+TurnTimes TimeInTurns(benchmark::State& state, int lines, MakeReady makeReady)
+{
+    const std::string line = kText + "\n";
+    TurnTimes times;
+    for (auto _ : state) {
+        makeReady();
+        auto start = Clock::now();
+        for (int i = 0; i < lines; ++i) {
+            const ssize_t n = write(STDERR_FILENO, line.data(), line.size());
+            benchmark::DoNotOptimize(n);
+        }
+        times.plain += Clock::now() - start;
+        makeReady();
+        start = Clock::now();
+        for (int i = 0; i < lines; ++i) platform::WriteLine(platform::Stream::Error, kText);
+        times.writer += Clock::now() - start;
+    }
+    return times;
+}
+
+// Both in turns of a thousand lines: nanoseconds per line of each, and the
 // writer's as a multiple of the plain write's.
 void BM_WriteLineAgainstPlainWrite(benchmark::State& state)
 {
     ReadPipeAsStderr pipe;
     if (!pipe.ok()) state.SkipWithError("no pipe");
-    const std::string line = kText + "\n";
-    using Clock = std::chrono::steady_clock;
-    Clock::duration plain{};
-    Clock::duration writer{};
     constexpr int kTurn = 1000;
-    for (auto _ : state) {
-        auto start = Clock::now();
-        for (int i = 0; i < kTurn; ++i) {
-            const ssize_t n = write(STDERR_FILENO, line.data(), line.size());
-            benchmark::DoNotOptimize(n);
-        }
-        plain += Clock::now() - start;
-        start = Clock::now();
-        for (int i = 0; i < kTurn; ++i) platform::WriteLine(platform::Stream::Error, kText);
-        writer += Clock::now() - start;
-    }
+    const TurnTimes times = TimeInTurns(state, kTurn, [] {});
     const double lines = static_cast<double>(state.iterations()) * kTurn;
-    const double plainNs = std::chrono::duration<double, std::nano>(plain).count() / lines;
-    const double writerNs = std::chrono::duration<double, std::nano>(writer).count() / lines;
+    const double plainNs = std::chrono::duration<double, std::nano>(times.plain).count() / lines;
+    const double writerNs = std::chrono::duration<double, std::nano>(times.writer).count() / lines;
     state.counters["plain_ns"] = plainNs;
     state.counters["writer_ns"] = writerNs;
     state.counters["ratio"] = writerNs / plainNs;
@@ -149,27 +168,11 @@ void BM_FileWriteLineAgainstPlainWrite(benchmark::State& state)
 {
     FileAsStderr file;
     if (!file.ok()) state.SkipWithError("no file");
-    const std::string line = kText + "\n";
-    using Clock = std::chrono::steady_clock;
-    Clock::duration plain{};
-    Clock::duration writer{};
     constexpr int kLines = 100000;
-    for (auto _ : state) {
-        file.Empty();
-        auto start = Clock::now();
-        for (int i = 0; i < kLines; ++i) {
-            const ssize_t n = write(STDERR_FILENO, line.data(), line.size());
-            benchmark::DoNotOptimize(n);
-        }
-        plain += Clock::now() - start;
-        file.Empty();
-        start = Clock::now();
-        for (int i = 0; i < kLines; ++i) platform::WriteLine(platform::Stream::Error, kText);
-        writer += Clock::now() - start;
-    }
+    const TurnTimes times = TimeInTurns(state, kLines, [&] { file.Empty(); });
     const double turns = static_cast<double>(state.iterations());
-    const double plainMs = std::chrono::duration<double, std::milli>(plain).count() / turns;
-    const double writerMs = std::chrono::duration<double, std::milli>(writer).count() / turns;
+    const double plainMs = std::chrono::duration<double, std::milli>(times.plain).count() / turns;
+    const double writerMs = std::chrono::duration<double, std::milli>(times.writer).count() / turns;
     state.counters["plain_ms"] = plainMs;
     state.counters["writer_ms"] = writerMs;
     state.counters["ratio"] = writerMs / plainMs;

@@ -188,28 +188,43 @@ std::string Trim(std::string_view text)
 
 namespace {
 
-// Calls each(line, endedByZero) for the lines of bytes without a byte order
-// mark, in order (see SplitFileLines); crEndsLines for a file without any
-// line feed.
+// Calls each(line, endedByZero, written) for the lines of bytes without a
+// byte order mark, in order (see SplitFileLines); crEndsLines for a file
+// without any line feed. written is empty unless the line holds a carriage
+// return that ends no line: then it is the line as the bytes hold it, with
+// those carriage returns.
 template <class Each>
 void EachLine(std::string_view bytes, bool crEndsLines, Each&& each)
 {
     size_t pos = 0;
     while (pos < bytes.size()) {
         std::string line;
+        std::string written;
         bool zero = false;
+        bool withCarriageReturn = false;
         while (pos < bytes.size()) {
             const char c = bytes[pos++];
             zero = c == '\0';
             if (c == '\n' || zero || (c == '\r' && crEndsLines)) break;
-            if (c != '\r') line += c;
+            if (c == '\r') {
+                // Before the line feed (or at the very end) it is the line's
+                // end; any other is dropped as well, but the line as the file
+                // holds it is kept, so that it can be named.
+                if (pos == bytes.size() || bytes[pos] == '\n') continue;
+                if (!withCarriageReturn) written = line;
+                withCarriageReturn = true;
+                written += c;
+                continue;
+            }
+            line += c;
+            if (withCarriageReturn) written += c;
         }
-        each(std::move(line), zero);
+        each(std::move(line), zero, std::move(written));
     }
 }
 
-// Calls each(line, endedByZero) for the lines of a text file's bytes, in
-// order (see SplitFileLines).
+// Calls each(line, endedByZero, written) for the lines of a text file's
+// bytes, in order (see SplitFileLines and EachLine).
 template <class Each>
 void EachFileLine(std::string_view bytes, Each&& each)
 {
@@ -225,7 +240,8 @@ void EachFileLine(std::string_view bytes, Each&& each)
 std::vector<std::string> SplitFileLines(std::string_view bytes)
 {
     std::vector<std::string> lines;
-    EachFileLine(bytes, [&](std::string&& line, bool) { lines.push_back(std::move(line)); });
+    EachFileLine(
+        bytes, [&](std::string&& line, bool, std::string&&) { lines.push_back(std::move(line)); });
     return lines;
 }
 
@@ -278,16 +294,25 @@ std::optional<FileText> DecodeFileLinesStepwise(
     }
     text.lines.reserve(static_cast<size_t>(std::count(body.begin(), body.end(), lineEnd)) + 1);
     const bool whole = eachPiece([&](std::string_view piece) {
-        EachLine(piece, crEndsLines, [&](std::string&& line, bool zero) {
+        EachLine(piece, crEndsLines, [&](std::string&& line, bool zero, std::string&& written) {
             if (zero) text.endedByZero.push_back(text.lines.size());
-            if (!text.utf8) {
-                line = Latin1ToUtf8(line);
-            } else if (!IsUtf8(line)) {
-                // Bytes that are no UTF-8 (text pasted in from a Latin-1
-                // file) keep the characters they stand for there, and the
-                // line stays well-formed UTF-8 inside the program.
-                if (text.firstMalformedLine == 0) text.firstMalformedLine = text.lines.size() + 1;
-                line = EncodeUtf8(DecodeUtf8(line));
+            // Bytes that are no UTF-8 (text pasted in from a Latin-1 file)
+            // keep the characters they stand for there, and the line stays
+            // well-formed UTF-8 inside the program; false for such bytes.
+            const auto decode = [&](std::string& held) {
+                if (!text.utf8) {
+                    held = Latin1ToUtf8(held);
+                    return true;
+                }
+                if (IsUtf8(held)) return true;
+                held = EncodeUtf8(DecodeUtf8(held));
+                return false;
+            };
+            if (!decode(line) && text.firstMalformedLine == 0)
+                text.firstMalformedLine = text.lines.size() + 1;
+            if (!written.empty()) {
+                decode(written);
+                text.withCarriageReturns.emplace_back(text.lines.size(), std::move(written));
             }
             text.lines.push_back(std::move(line));
         });

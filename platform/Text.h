@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // Text inside the programs is UTF-8. Plugin files, the names file and the
@@ -81,6 +82,11 @@ struct FileText {
     // holds more of that line after the zero byte, which is read as a line
     // of its own.
     std::vector<size_t> endedByZero;
+    // The lines that hold a carriage return that ends no line (one not
+    // followed by the line feed or the end of the file), which is dropped
+    // from the line: their indexes, in order, each with the line as the file
+    // holds it, those carriage returns kept (decoded as the line is).
+    std::vector<std::pair<size_t, std::string>> withCarriageReturns;
 };
 FileText DecodeFileLines(std::string_view bytes);
 // The same, in pieces, asking keepGoing between them (with the work done so

@@ -183,11 +183,14 @@ std::string RangeText(const PluginKeyRange& row, double low, double high)
     return range;
 }
 
-// What becomes of a value outside its range.
-std::string Outcome(const PluginKeyRange& row, bool kept, double used)
+// What becomes of a value outside its range. A number written with "$" or
+// "%" stands for a bit pattern ("$FFFFFFFF" for -1): what it is read as is
+// told before what becomes of it.
+std::string Outcome(const PluginKeyRange& row, bool kept, double used, bool writtenAsBits)
 {
     if (!kept) return "is read as " + NumberText(used);
-    return row.kept.empty() ? "is kept" : row.kept;
+    const std::string outcome = row.kept.empty() ? "is kept" : row.kept;
+    return writtenAsBits ? "is read as " + NumberText(used) + " and " + outcome : outcome;
 }
 
 // The words on one value (or one item of a list), made one slip: what is
@@ -256,16 +259,38 @@ void NoteZeroByte(const TPluginLines& lines, size_t line, SlipWords& words)
                   " is read");
 }
 
+// A carriage return that ends no line is dropped from it: the value is what
+// stands around it.
+void NoteCarriageReturn(const TPluginLines& lines, size_t line, SlipWords& words)
+{
+    if (lines.HoldsCarriageReturn(line))
+        words.Add("holds a carriage return, which is dropped: " + Quoted(lines[line]) + " is read");
+}
+
+// What the file says of the value line: a zero byte or a carriage return in it.
+void NoteLine(const TPluginLines& lines, size_t line, SlipWords& words)
+{
+    NoteCarriageReturn(lines, line, words);
+    NoteZeroByte(lines, line, words);
+}
+
+// Whether the text holds nothing but blanks (spaces and tabs): a control
+// character such as ESC is no blank, and is named as any other character.
+bool OnlyBlanks(std::string_view text)
+{
+    return text.find_first_not_of(" \t") == std::string_view::npos;
+}
+
 // The number of a value is read from its start, up to length characters; the
 // rest is ignored. Blanks around it and an empty value are no slips.
 void NoteForm(const std::string& text, size_t length, SlipWords& words)
 {
-    if (platform::Trim(text).empty()) return;
+    if (OnlyBlanks(text)) return;
     if (length == 0) {
         words.Add("holds no number and is read as 0");
         return;
     }
-    if (platform::Trim(std::string_view(text).substr(length)).empty()) return;
+    if (OnlyBlanks(std::string_view(text).substr(length))) return;
     words.Add("has characters after its number; only " +
               Quoted(platform::Trim(std::string_view(text).substr(0, length))) + " is read");
 }
@@ -307,7 +332,7 @@ int ReadInt(const PluginKeyRange& row, double low, double high, const std::strin
                                             platform::TextToIntSaturated(text),
                                             std::max(low, kIntLow), std::min(high, kIntHigh))));
     words.AddRange("which must be " + RangeText(row, low, high) + ", " +
-                   Outcome(row, fits && used == read, used));
+                   Outcome(row, fits && used == read, used, number.base != 10));
     return used;
 }
 
@@ -324,7 +349,7 @@ int ScopeValues::Int(const std::string& key, const std::string& fallback, IntRul
     if (at < 0) return Apply(rule, platform::TextToInt(fallback));
     const size_t line = static_cast<size_t>(at) + 1;
     SlipWords words(key, reader_.line, line);
-    NoteZeroByte(reader_.line, line, words);
+    NoteLine(reader_.line, line, words);
     const PluginKeyRange& row = RowOf(plugintyp_, key);
     const int used = ReadInt(row, row.low, row.high, reader_.line[line],
                              platform::TextToInt(fallback), rule, words);
@@ -340,7 +365,7 @@ float ScopeValues::Decimal(const std::string& key, const std::string& fallback,
     const size_t line = static_cast<size_t>(at) + 1;
     const std::string& text = reader_.line[line];
     SlipWords words(key, reader_.line, line);
-    NoteZeroByte(reader_.line, line, words);
+    NoteLine(reader_.line, line, words);
     NoteForm(text, platform::DecimalTextLength(text), words);
     const PluginKeyRange& row = RowOf(plugintyp_, key);
     const float read = platform::TextToFloat(text);
@@ -352,7 +377,7 @@ float ScopeValues::Decimal(const std::string& key, const std::string& fallback,
     } else if (read < row.low || read > row.high) {
         used = Apply(rule, static_cast<float>(std::clamp<double>(read, row.safeLow, row.safeHigh)));
         words.AddRange("which must be " + RangeText(row, row.low, row.high) + ", " +
-                       Outcome(row, used == read, used));
+                       Outcome(row, used == read, used, false));
     }
     words.Note();
     return used;
@@ -375,7 +400,7 @@ std::vector<int> ScopeValues::IntList(const std::string& key, const std::string&
     const double low = own ? own->low : row.low;
     const double high = own ? own->high : row.high;
     SlipWords whole(key, reader_.line, line);
-    NoteZeroByte(reader_.line, line, whole);
+    NoteLine(reader_.line, line, whole);
     // A list of one number is named as a value of its own.
     if (items.size() == 1) {
         list.push_back(items[0].empty()
@@ -403,7 +428,7 @@ std::string ScopeValues::Text(const std::string& key, const std::string& fallbac
     if (at < 0) return fallback;
     const size_t line = static_cast<size_t>(at) + 1;
     SlipWords words(key, reader_.line, line);
-    NoteZeroByte(reader_.line, line, words);
+    NoteLine(reader_.line, line, words);
     words.Note();
     return reader_.line[line];
 }

@@ -363,6 +363,36 @@ TEST(Text, EscapeControlsShowsEachByteAloneAsInARunOfPlainText)
     }
 }
 
+// A carriage return before a line feed (or at the end) is the line's end; any
+// other is dropped from the line as ever, and the line is marked with what
+// the file holds, decoded as the line is.
+TEST(Text, LinesWithACarriageReturnThatEndsNoLineKeepItInWhatTheFileHolds)
+{
+    using namespace std::string_literals;
+    using Marked = std::vector<std::pair<size_t, std::string>>;
+    const struct {
+        std::string bytes;
+        std::vector<std::string> lines;
+        Marked marked;
+    } cases[] = {
+        {"a\r\nb\r\n", {"a", "b"}, {}},
+        {"a\r", {"a"}, {}},
+        {"1\r2\r\nx\n", {"12", "x"}, {{0, "1\r2"}}},
+        {"k\nv\r\r\n", {"k", "v"}, {{1, "v\r"}}},
+        {"\r\nab\rc\rd\n\re\n", {"", "abcd", "e"}, {{1, "ab\rc\rd"}, {2, "\re"}}},
+        {"a\r\0b\n"s, {"a", "b"}, {{0, "a\r"}}},
+        {"Stra\xDF\re\n", {"Straße"}, {{0, "Straß\re"}}},
+        {"\xEF\xBB\xBF\xC3\xA4\r\xC3\xB6\n", {"äö"}, {{0, "ä\rö"}}},
+        // Without any line feed each carriage return ends a line.
+        {"a\rb\r", {"a", "b"}, {}},
+    };
+    for (const auto& c : cases) {
+        const FileText text = DecodeFileLines(c.bytes);
+        EXPECT_EQ(text.lines, c.lines) << EscapeControls(c.bytes);
+        EXPECT_EQ(text.withCarriageReturns, c.marked) << EscapeControls(c.bytes);
+    }
+}
+
 // A zero byte ends a line as a line feed does; these are the lines it ends.
 TEST(Text, LinesEndedByZeroAreThoseTheReadingEndsThere)
 {

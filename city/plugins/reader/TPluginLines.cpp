@@ -41,12 +41,18 @@ bool KeyMatches(const std::string& text, const std::u32string& lowerKeyBlank)
     return IsKeyLine(text) && LoweredKeyMatches(LowerCodesBlank(text), lowerKeyBlank);
 }
 
+bool IndexBefore(const std::pair<size_t, std::string>& marked, size_t i)
+{
+    return marked.first < i;
+}
+
 }  // namespace
 
 TPluginLines& TPluginLines::operator=(std::vector<std::string> lines)
 {
     text_ = std::move(lines);
     endedByZero_.clear();
+    withCarriageReturns_.clear();
     Reindex();
     return *this;
 }
@@ -72,6 +78,9 @@ void TPluginLines::insert(size_t at, std::initializer_list<std::string> lines)
     for (size_t& ended : endedByZero_) {
         if (ended >= at) ended += lines.size();
     }
+    for (auto& [line, written] : withCarriageReturns_) {
+        if (line >= at) line += lines.size();
+    }
     Reindex();
 }
 
@@ -79,6 +88,7 @@ void TPluginLines::clear()
 {
     text_.clear();
     endedByZero_.clear();
+    withCarriageReturns_.clear();
     Reindex();
 }
 
@@ -127,13 +137,25 @@ bool TPluginLines::EndedByZero(size_t i) const
     return std::binary_search(endedByZero_.begin(), endedByZero_.end(), i);
 }
 
+bool TPluginLines::HoldsCarriageReturn(size_t i) const
+{
+    const auto at =
+        std::lower_bound(withCarriageReturns_.begin(), withCarriageReturns_.end(), i, IndexBefore);
+    return at != withCarriageReturns_.end() && at->first == i;
+}
+
 std::string TPluginLines::Written(size_t i) const
 {
-    std::string written = text_[i];
+    const auto asWritten = [this](size_t line) -> const std::string& {
+        const auto at = std::lower_bound(withCarriageReturns_.begin(), withCarriageReturns_.end(),
+                                         line, IndexBefore);
+        return at != withCarriageReturns_.end() && at->first == line ? at->second : text_[line];
+    };
+    std::string written = asWritten(i);
     while (EndedByZero(i)) {
         written += '\0';
         if (++i >= text_.size()) break;
-        written += text_[i];
+        written += asWritten(i);
     }
     return written;
 }

@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 // The lines of a plugin text file with an index by scope and key: a lookup
@@ -39,8 +40,17 @@ public:
     void SetEndedByZero(std::vector<size_t> lines) { endedByZero_ = std::move(lines); }
     // Whether a zero byte ends the line.
     bool EndedByZero(size_t i) const;
-    // The line as the file holds it: with the zero bytes that end it and the
-    // lines that follow them.
+    // Marks the lines (by index, in order) that hold a carriage return that
+    // ends no line in the file, dropped from the line: each with the line as
+    // the file holds it.
+    void SetWithCarriageReturns(std::vector<std::pair<size_t, std::string>> lines)
+    {
+        withCarriageReturns_ = std::move(lines);
+    }
+    // Whether the line holds such a carriage return in the file.
+    bool HoldsCarriageReturn(size_t i) const;
+    // The line as the file holds it: with its carriage returns, the zero
+    // bytes that end it and the lines that follow them.
     std::string Written(size_t i) const;
     // The number of the file's line (from 1) that holds the line.
     size_t FileLine(size_t i) const;
@@ -79,6 +89,9 @@ private:
     std::vector<std::string> text_;
     // The lines a zero byte ends, in order.
     std::vector<size_t> endedByZero_;
+    // The lines that hold carriage returns in the file, in order, each as
+    // the file holds it.
+    std::vector<std::pair<size_t, std::string>> withCarriageReturns_;
     // The lines of ">" that open the scopes 1, 2, ... up to a broken marker.
     std::vector<size_t> opens_;
     // The first line whose marker breaks the nesting; none when no marker does.

@@ -68,6 +68,7 @@ std::shared_ptr<TPluginReader> TPluginReader::FromBytesStepwise(
         reader->line.push_back(std::move(text.lines[i]));
     }
     reader->line.SetEndedByZero(std::move(text.endedByZero));
+    reader->line.SetWithCarriageReturns(std::move(text.withCarriageReturns));
     return reader;
 }
 

@@ -295,6 +295,16 @@ TEST_F(PluginValues, EachKeyNamesWhatItCannotMeanAndSaysWhatIsTaken)
         {P, "price", "1e400",
          "\"price\" \"1e400\" has characters after its number; only \"1\" is read", 1},
         {P, "price", "abc", "\"price\" \"abc\" holds no number and is read as 0", 0},
+        // A control character is no blank: named as DEL always was.
+        {P, "price", "12\x1b",
+         "\"price\" \"12\\x1b\" has characters after its number; only \"12\" is read", 12},
+        {P, "price", "12\x7f",
+         "\"price\" \"12\\x7f\" has characters after its number; only \"12\" is read", 12},
+        {P, "price", "12\x01 ",
+         "\"price\" \"12\\x01 \" has characters after its number; only \"12\" is read", 12},
+        {P, "price", "\x1b", "\"price\" \"\\x1b\" holds no number and is read as 0", 0},
+        {P, "price", "1\r2",
+         "\"price\" \"1\\x0d2\" holds a carriage return, which is dropped: \"12\" is read", 12},
         {P, "techlevel", "99abc",
          "\"techlevel\" \"99abc\" has characters after its number; only \"99\" is read, and "
          "that, which must be from 1 to 5, is read as 5",
@@ -324,6 +334,23 @@ TEST_F(PluginValues, EachKeyNamesWhatItCannotMeanAndSaysWhatIsTaken)
         {P, "price", "$10", "", 16},
         {P, "price", "%101", "", 5},
         {P, "price", " 42 ", "", 42},
+        {P, "price", "\t42\t", "", 42},
+        // Such a number outside its range says what it is read as.
+        {P, "price", "$FFFFFFFF",
+         "\"price\" \"$FFFFFFFF\", which must be from 0 to " + maxInt +
+             ", is read as -1 and is kept",
+         -1},
+        {P, "population", "$2001",
+         "\"population\" \"$2001\", which must be from 0 to 8191, is read as 8193 and is kept",
+         8193},
+        {P, "smoke handler id", "$FFFFFFFE",
+         "\"smoke handler id\" \"$FFFFFFFE\", which must be from -1 to 99, is read as -2 and "
+         "gives no smoke",
+         -2},
+        {C, "levels", "1;%111",
+         "\"levels\" item 2 \"%111\", which must be from 1 to 6, is read as 7 and is ignored", 1},
+        {P, "techlevel", "$FFFFFFFF",
+         "\"techlevel\" \"$FFFFFFFF\", which must be from 1 to 5, is read as 1", 1},
         {P, "price", "+7", "", 7},
         {S, "price", " 2.5e1 ", "", 25},
         // Frames side by side: 0 and the empty value mean one; each frame a
@@ -457,6 +484,41 @@ TEST_F(PluginValues, AZeroByteInAValueIsNamedWithWhatIsRead)
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->Name, "Haus");
     EXPECT_EQ(p->price, -7);
+    EXPECT_EQ(p->smokehandlerid, (std::vector<int>{1, 2}));
+    EXPECT_EQ(p->title, "Werte");
+}
+
+// A carriage return that ends no line is dropped from the value: named as
+// the file holds it, with what is read, for numbers, lists, texts and the
+// head alike. A carriage return before the line feed ends the line.
+TEST_F(PluginValues, ACarriageReturnInAValueIsNamedWithWhatIsRead)
+{
+    using namespace std::string_literals;
+    ResetAll();
+    WriteBytes(dir / "f/v.ini",
+               "- title\r\nWer\rte\r\n>\r\n"
+               "- plugintyp\r\npicture\r\n- structuretyp\r\nresidentalbuilding\r\n"
+               "- id1\r\nv\r\n- name\r\nHaus\rHof\r\n- picture1\r\nhouse.png\r\n"
+               "- Size-x1\r\n1\r\n- Size-y1\r\n1\r\n- price\r\n4\r2\r\r\n"
+               "- smoke handler id\r\n1;\r2\r\n- smoke handler x\r\n4;5\r\n"
+               "- smoke handler y\r\n0;0\r\n- smoke handler geschw\r\n9;9\r\n<\r\n"s);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    TPlugin::_LoadINI("f/v.ini");
+    const std::string warned = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(warned,
+              kWarning +
+                  " the head: \"title\" \"Wer\\x0dte\" holds a carriage return, which is "
+                  "dropped: \"Werte\" is read; scope 1 (\"v\"): \"name\" \"Haus\\x0dHof\" "
+                  "holds a carriage return, which is dropped: \"HausHof\" is read; \"price\" "
+                  "\"4\\x0d2\\x0d\" holds a carriage return, which is dropped: \"42\" is "
+                  "read; \"smoke handler id\" \"1;\\x0d2\" holds a carriage return, which is "
+                  "dropped: \"1;2\" is read\n");
+    auto p = Registered<TPicturePlugin>("v");
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->Name, "HausHof");
+    EXPECT_EQ(p->price, 42);
     EXPECT_EQ(p->smokehandlerid, (std::vector<int>{1, 2}));
     EXPECT_EQ(p->title, "Werte");
 }

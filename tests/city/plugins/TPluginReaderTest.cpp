@@ -484,6 +484,28 @@ TEST(TPluginReader, LinesEndedByZeroAreShownAsWrittenAfterEdits)
     EXPECT_EQ(open->line.Written(2), "v");
 }
 
+// A carriage return that ends no line is dropped from the value, which is
+// shown as the file holds it; the marks keep to their lines as fields are
+// written before them.
+TEST(TPluginReader, LinesWithACarriageReturnAreShownAsWrittenAfterEdits)
+{
+    using namespace std::string_literals;
+    auto reader = TPluginReader::FromBytes(
+        "- t\r\nT\r\n>\r\n- k\r\n1\r2\r\n- m\r\nn\r\0x\r\n<\r\n"s, "f.ini");
+    ASSERT_TRUE(reader);
+    const TPluginLines& lines = reader->line;
+    EXPECT_EQ(reader->GetField("k", 1, ""), "12");
+    EXPECT_TRUE(lines.HoldsCarriageReturn(4));
+    EXPECT_FALSE(lines.HoldsCarriageReturn(1));
+    EXPECT_EQ(lines.Written(4), "1\r2");
+    EXPECT_EQ(lines.Written(6), "n\r\0x"s);
+    reader->WriteField("h", 0, "1");
+    EXPECT_FALSE(lines.HoldsCarriageReturn(4));
+    EXPECT_TRUE(lines.HoldsCarriageReturn(6));
+    EXPECT_EQ(lines.Written(6), "1\r2");
+    EXPECT_EQ(lines.Written(8), "n\r\0x"s);
+}
+
 TEST(TPluginReader, Latin1BytesRoundTrip)
 {
     TempDir dir;

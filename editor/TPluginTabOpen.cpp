@@ -44,14 +44,18 @@ bool HoldsNoPluginData(const TPluginReader& reader)
     return text;
 }
 
-// The offset of the first byte that no plugin text holds (a control
-// character other than tab, carriage return and line feed), or npos. Any
-// other binary file holds lines beginning with "-" or made of ">" alone by
-// chance, and would pass for a plugin.
-size_t FirstControlByte(std::string_view bytes)
+// The offset of the first byte from `from` on, before `to`, that no plugin
+// text holds (a control character other than tab, carriage return and line
+// feed, or a carriage return that ends no line: one not followed by the line
+// feed or the end of the bytes, in a file that has line feeds), or npos.
+// Any other binary file holds lines beginning with "-" or made of ">" alone
+// by chance, and would pass for a plugin. A carriage return inside a value
+// is dropped as the file is read, so a save would write the value anew.
+size_t FirstControlByte(std::string_view bytes, size_t from, size_t to, bool crEndsLines)
 {
-    for (size_t i = 0; i < bytes.size(); ++i) {
+    for (size_t i = from; i < to; ++i) {
         const auto byte = static_cast<unsigned char>(bytes[i]);
+        if (byte == '\r' && !crEndsLines && i + 1 < bytes.size() && bytes[i + 1] != '\n') return i;
         if ((byte < 0x20 && byte != '\t' && byte != '\r' && byte != '\n') || byte == 0x7F) return i;
     }
     return std::string_view::npos;
@@ -428,14 +432,15 @@ int TPluginTab::useFile(const std::string& path, const OpenProgress& keepGoing)
     size_t control = std::string_view::npos;
     OpeningCost cost(*bytes);
     constexpr size_t kBytesAtOnce = 1 << 20;
+    // As the reader takes them: without any line feed, each carriage return
+    // ends a line.
+    const bool crEndsLines = bytes->find('\n') == std::string::npos;
     for (size_t at = 0; at < bytes->size(); at += kBytesAtOnce) {
         if (!going(0)) return -1;
-        const std::string_view piece = std::string_view(*bytes).substr(at, kBytesAtOnce);
-        if (control == std::string_view::npos) {
-            control = FirstControlByte(piece);
-            if (control != std::string_view::npos) control += at;
-        }
-        cost.Count(at, at + piece.size());
+        const size_t to = std::min(bytes->size(), at + kBytesAtOnce);
+        if (control == std::string_view::npos)
+            control = FirstControlByte(*bytes, at, to, crEndsLines);
+        cost.Count(at, to);
     }
     const platform::WideText wide =
         control == std::string_view::npos ? platform::WideText::None : platform::WideTextOf(*bytes);

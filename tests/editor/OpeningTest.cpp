@@ -26,13 +26,19 @@ const std::string kOpenedUnnamedBox =
     "Orvendel öffnet sie deshalb als neues, ungespeichertes Plugin: \"Speichern unter...\" "
     "fragt nach einem Speicherort, damit die Datei nicht versehentlich überschrieben wird.";
 
-// The first byte no plugin text holds (a control other than tab, CR and LF),
-// as the box and the terminal name it: its offset and its value.
+// The first byte no plugin text holds (a control other than tab, CR and LF,
+// or a CR that ends no line: one neither before an LF nor at the end, in a
+// file with LFs), as the box and the terminal name it: its offset and its
+// value.
 std::pair<std::string, std::string> FirstControlByte(const std::string& bytes)
 {
+    const bool lineFeeds = bytes.find('\n') != std::string::npos;
     for (size_t i = 0; i < bytes.size(); ++i) {
         const auto byte = static_cast<unsigned char>(bytes[i]);
-        if ((byte < 0x20 && byte != '\t' && byte != '\r' && byte != '\n') || byte == 0x7F) {
+        const bool loneCr =
+            byte == '\r' && lineFeeds && i + 1 < bytes.size() && bytes[i + 1] != '\n';
+        if ((byte < 0x20 && byte != '\t' && byte != '\r' && byte != '\n') || byte == 0x7F ||
+            loneCr) {
             char hex[8];
             std::snprintf(hex, sizeof hex, "0x%02X", byte);
             return {std::to_string(i), hex};
@@ -178,6 +184,17 @@ TEST_F(Opening, AFileWithControlBytesIsNamedByOneAndNoSaveReplacesIt)
         {"keyline.ini", noise + "\n- title\nT\n>\n- plugintyp\nstreet\n<\n" + noise, false});
     cases.push_back({"padded.ini", OnDisk(kStreet) + std::string(4096, '\0'), false});
     cases.push_back({"delete.ini", OnDisk(kStreet) + "\x7F", false});
+    cases.push_back(
+        {"escape.ini", OnDisk("- title\nT\n>\n- plugintyp\nstreet\n- price\n12\x1b\n<\n"), false});
+    // A carriage return inside a value, which the reading drops: a save
+    // would write the value without it.
+    cases.push_back(
+        {"return.ini", OnDisk("- title\nT\n>\n- plugintyp\nstreet\n- price\n1\r2\n<\n"), false});
+    cases.push_back({"returns.ini", OnDisk("- title\nT\r\n>\n- plugintyp\nstreet\n<\n"), false});
+    // Carriage returns that end lines: before a line feed, at the end, and
+    // in a file without any line feed.
+    cases.push_back({"crlf.ini", OnDisk("- title\nT\n>\n- plugintyp\nstreet\n<") + "\r", true});
+    cases.push_back({"cr.ini", "- title\rT\r>\r- plugintyp\rstreet\r<\r", true});
     cases.push_back(
         {"tabs.ini", OnDisk("- title\nT\tmit\tTabs\n>\n- plugintyp\nstreet\n<\n"), true});
     for (const Case& c : cases) {

@@ -48,6 +48,39 @@ std::string IdentityOf(const Object* thing)
     return FormatC("%p", static_cast<const void*>(thing));
 }
 
+// The names a screenshot tries, the first one free: "<stem>.png", then
+// "<stem>-2.png", "<stem>-3.png" and so on.
+constexpr int kScreenshotNames = 1000;
+
+// Saves the picture as a new file under the first free name of the stem; a
+// file that stands there (an earlier run's screenshot of the same
+// millisecond, a pipe) is never replaced. The making of the file decides
+// whether a name is free, so a file made meanwhile is not replaced either.
+// False, and why, when it is not saved.
+bool SaveScreenshot(const Pixmap& picture, const std::string& stem, std::string* why)
+{
+    const std::string bytes = picture.EncodePNG(5);
+    if (bytes.empty()) {
+        *why = "the picture for " + stem + ".png could not be encoded as PNG";
+        return false;
+    }
+    for (int n = 1; n <= kScreenshotNames; ++n) {
+        std::string path = stem;
+        if (n > 1) path.append("-").append(IntToText(n));
+        path.append(".png");
+        switch (WriteNewFile(path, bytes, why, NewFileAccess::AsUmaskLets)) {
+            case NewFileResult::Written:
+                return true;
+            case NewFileResult::Failed:
+                return false;
+            case NewFileResult::Taken:
+                break;
+        }
+    }
+    *why = stem + ".png and the " + IntToText(kScreenshotNames - 1) + " names after it are taken";
+    return false;
+}
+
 }  // namespace
 
 std::shared_ptr<TBuildingMoneyInfo> TBuildingMoneyInfo::Create(float amount,
@@ -302,12 +335,11 @@ int TGame::_updateAfterRendering()
     if (_doScreenshot == 0) return 0;
     _doScreenshot = 0;
     // The folder "screens" is not created: without it the picture is lost
-    // silently. With it, a picture not saved (a pipe or a device standing
-    // at its name is left as it is) is named on standard error.
-    std::string path = "screens/pic_" + CurrentDate() + "_" + IntToText(Millisecs()) + ".png";
+    // silently. With it, a picture not saved is named on standard error.
+    const std::string stem = "screens/pic_" + CurrentDate() + "_" + IntToText(Millisecs());
     std::string why;
     if (PixmapPtr pixmap = app->getPixmap();
-        pixmap && !pixmap->SavePNG(path, 5, &why) && FileType("screens") == FILETYPE_DIR)
+        pixmap && !SaveScreenshot(*pixmap, stem, &why) && FileType("screens") == FILETYPE_DIR)
         LogWarning("Screenshot not saved: " + why);
     _callFlashLight();
     return 0;

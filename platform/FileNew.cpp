@@ -1,5 +1,5 @@
 // A file made under a name nothing stands at, never replacing anything: the
-// editor's rescues.
+// editor's rescues and the game's screenshots.
 #include "platform/Files.h"
 
 #include <fcntl.h>
@@ -107,12 +107,20 @@ bool WriteWholeAndClose(int fd, const std::string& written, const std::string& p
     return Fail(why, "writing " + path + " failed: " + ErrnoText(error));
 }
 
+// The mode a new file is made with (the umask applies).
+mode_t ModeFor(NewFileAccess access)
+{
+    return access == NewFileAccess::OwnerOnly ? 0600 : 0666;
+}
+
 // Makes the file under its own name and writes the bytes there, for a file
 // system that can give no whole temporary that name: a kill on the way
 // leaves a part of them, but nothing is replaced or followed (O_EXCL).
-NewFileResult WriteUnderItsName(const std::string& path, const MakeBytes& bytes, std::string* why)
+NewFileResult WriteUnderItsName(const std::string& path, const MakeBytes& bytes, std::string* why,
+                                NewFileAccess access)
 {
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600);
+    const int fd =
+        open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, ModeFor(access));
     if (fd < 0) {
         if (errno == EEXIST) return NewFileResult::Taken;
         Fail(why, path + " cannot be made: " + ErrnoText(errno));
@@ -125,13 +133,16 @@ NewFileResult WriteUnderItsName(const std::string& path, const MakeBytes& bytes,
 
 }  // namespace
 
-NewFileResult WriteNewFile(const std::string& path, std::string_view bytes, std::string* why)
+NewFileResult WriteNewFile(const std::string& path, std::string_view bytes, std::string* why,
+                           NewFileAccess access)
 {
     return WriteNewFile(
-        path, [bytes](const std::function<void(std::string_view)>& piece) { piece(bytes); }, why);
+        path, [bytes](const std::function<void(std::string_view)>& piece) { piece(bytes); }, why,
+        access);
 }
 
-NewFileResult WriteNewFile(const std::string& path, const MakeBytes& bytes, std::string* why)
+NewFileResult WriteNewFile(const std::string& path, const MakeBytes& bytes, std::string* why,
+                           NewFileAccess access)
 {
     // A name in use is not written at all. That look only spares the work:
     // the naming below decides, in one step, also against a file made
@@ -153,11 +164,11 @@ NewFileResult WriteNewFile(const std::string& path, const MakeBytes& bytes, std:
     const std::string temporary =
         path.substr(0, slash == std::string::npos ? 0 : slash + 1) + prefix + IntToText(getpid());
     const int flags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY;
-    int fd = open(temporary.c_str(), flags, 0600);
+    int fd = open(temporary.c_str(), flags, ModeFor(access));
     if (fd < 0 && errno == EEXIST) {
         // Left by a killed process of the same number: ours to replace.
         unlink(temporary.c_str());
-        fd = open(temporary.c_str(), flags, 0600);
+        fd = open(temporary.c_str(), flags, ModeFor(access));
     }
     if (fd < 0) {
         Fail(why, path + " cannot be made: " + ErrnoText(errno));
@@ -179,7 +190,7 @@ NewFileResult WriteNewFile(const std::string& path, const MakeBytes& bytes, std:
     }
     // Better a rescue that a kill could cut than none.
     unlink(temporary.c_str());
-    return WriteUnderItsName(path, bytes, why);
+    return WriteUnderItsName(path, bytes, why, access);
 }
 
 }  // namespace platform

@@ -198,8 +198,10 @@ bool MayReplace(const std::string& path, std::string* why = nullptr);
 // The same, saying why in both languages.
 bool MayReplace(const std::string& path, Reason* why);
 // Makes a new file holding the bytes, readable and writable by its owner
-// only, and never replaces or follows anything at the path (a dangling link
-// included): Taken when the name is in use. Failed when the file cannot be
+// only (OwnerOnly: the user's edits) or by whom the umask lets, as any file
+// a program makes (AsUmaskLets: a picture), and never replaces or follows
+// anything at the path (a dangling link included): Taken when the name is
+// in use. Failed when the file cannot be
 // made or written, and why (when given) says why. The bytes are written to a
 // temporary beside the path and given its name once they are on the disk
 // (renamed without replacing, or else linked: also where the rename is
@@ -212,8 +214,10 @@ bool MayReplace(const std::string& path, Reason* why);
 // a kill could cut. The file and its name have reached the disk when it
 // returns Written.
 enum class NewFileResult { Written, Taken, Failed };
+enum class NewFileAccess { OwnerOnly, AsUmaskLets };
 NewFileResult WriteNewFile(const std::string& path, std::string_view bytes,
-                           std::string* why = nullptr);
+                           std::string* why = nullptr,
+                           NewFileAccess access = NewFileAccess::OwnerOnly);
 // The bytes of a file, made as they are written: the function hands each
 // piece, in order, to the one it is given. It may be called more than once
 // for one file and must make the same bytes each time.
@@ -221,7 +225,8 @@ using MakeBytes = std::function<void(const std::function<void(std::string_view)>
 // WriteNewFile of bytes made as they are written: a file of many megabytes
 // is written without a copy of it all in memory.
 NewFileResult WriteNewFile(const std::string& path, const MakeBytes& bytes,
-                           std::string* why = nullptr);
+                           std::string* why = nullptr,
+                           NewFileAccess access = NewFileAccess::OwnerOnly);
 
 // A byte stream opened for reading.
 class InStream {

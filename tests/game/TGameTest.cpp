@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -162,67 +163,74 @@ TEST_F(GameTest, NoScreensFolderNoFileAndNoCrash)
     EXPECT_EQ(app_->currentFilterList.size(), 1u);  // the flash is shown anyway
 }
 
-// A screenshot goes only where a regular file or nothing stands: a named
-// pipe at its name, or a link there to a device, stays as it was, and
-// standard error names it. The flash is shown anyway.
-TEST_F(GameTest, AScreenshotReplacesNoPipeAndNoDeviceAndSaysSo)
+// A screenshot never replaces what stands at its name: the picture of an
+// earlier run in the same millisecond, a named pipe, a link to a device or
+// to nothing. It takes the next free name, "-2", "-3" and so on, says
+// nothing, and is made as any file the game makes (the umask decides who
+// may read it). Only when every name is taken is it lost, and named. The
+// flash is shown anyway.
+TEST_F(GameTest, AScreenshotNeverReplacesAFileAndTakesTheNextFreeName)
 {
     TempDir dir;
     ASSERT_FALSE(dir.path().empty());
     ASSERT_TRUE(ChangeDir(dir.path()));
     ASSERT_EQ(mkdir("screens", 0755), 0);
-    ASSERT_EQ(mkdir("nodes", 0755), 0);
-    ASSERT_EQ(mkfifo("nodes/pipe", 0644), 0);
-    // A private node of the null device, where this user may make one.
-    const bool device = mknod("nodes/null", S_IFCHR | 0666, makedev(1, 3)) == 0;
     ManualClock clock(5000);
-    const std::string shot = "screens/pic_" + CurrentDate() + "_5000.png";
-    const struct {
-        const char* node;
-        mode_t type;
-        std::string why;
-    } cases[] = {
-        {"pipe", S_IFIFO, "is a named pipe, not a regular file"},
-        {"null", S_IFCHR, "is a device, not a regular file"},
-    };
-    for (const auto& c : cases) {
-        if (c.type == S_IFCHR && !device) continue;
-        const std::string node = std::string("nodes/") + c.node;
-        ASSERT_EQ(symlink(("../" + node).c_str(), shot.c_str()), 0);
+    const std::string stem = "screens/pic_" + CurrentDate() + "_5000";
+    const auto shoot = [&] {
         app_->currentFilterList.clear();
         testing::internal::CaptureStderr();
         game_->takeScreenShot();
         game_->_updateAfterRendering();
-        const std::string said = testing::internal::GetCapturedStderr();
-        EXPECT_NE(said.find("Screenshot not saved: " + shot + " is a link to screens/../" + node +
-                            ", which " + c.why),
-                  std::string::npos)
-            << said;
-        struct stat st {};
-        ASSERT_EQ(lstat(node.c_str(), &st), 0);
-        EXPECT_EQ(st.st_mode & S_IFMT, c.type) << c.node;
-        EXPECT_TRUE(IsSymbolicLink(shot));
         EXPECT_EQ(app_->currentFilterList.size(), 1u);  // the flash is shown anyway
-        ASSERT_EQ(std::remove(shot.c_str()), 0);
-    }
-    // A pipe at the name itself.
-    ASSERT_EQ(mkfifo(shot.c_str(), 0644), 0);
-    testing::internal::CaptureStderr();
-    game_->takeScreenShot();
-    game_->_updateAfterRendering();
-    const std::string said = testing::internal::GetCapturedStderr();
-    EXPECT_NE(said.find("Screenshot not saved: " + shot + " is a named pipe, not a regular file"),
-              std::string::npos)
-        << said;
+        return testing::internal::GetCapturedStderr();
+    };
+    const auto write = [](const std::string& path, const std::string& bytes) {
+        std::ofstream(path, std::ios::binary) << bytes;
+    };
+    const auto isPicture = [](const std::string& path) {
+        PixmapPtr picture = Pixmap::Load(path);
+        return picture && picture->Width() > 0;
+    };
+    write(stem + ".png", "an earlier run's picture");
+    ASSERT_EQ(mkfifo((stem + "-2.png").c_str(), 0644), 0);
+    ASSERT_EQ(symlink("/dev/null", (stem + "-3.png").c_str()), 0);
+    ASSERT_EQ(symlink("gone.png", (stem + "-4.png").c_str()), 0);
+    const mode_t mask = umask(027);
+    EXPECT_EQ(shoot(), "");
+    umask(mask);
+    EXPECT_EQ(*ReadWholeFile(stem + ".png"), "an earlier run's picture");
     struct stat st {};
-    ASSERT_EQ(lstat(shot.c_str(), &st), 0);
+    ASSERT_EQ(lstat((stem + "-2.png").c_str(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_EQ(FollowLinks(stem + "-3.png"), "/dev/null");
+    EXPECT_TRUE(IsSymbolicLink(stem + "-4.png"));
+    EXPECT_FALSE(Exists("screens/gone.png"));
+    ASSERT_TRUE(isPicture(stem + "-5.png"));
+    ASSERT_EQ(stat((stem + "-5.png").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    // The next one in the same millisecond takes the next name.
+    EXPECT_EQ(shoot(), "");
+    EXPECT_TRUE(isPicture(stem + "-6.png"));
+    EXPECT_TRUE(isPicture(stem + "-5.png"));
+    // No hidden temporary is left beside them.
+    const auto names = ReadDir("screens");
+    ASSERT_TRUE(names);
+    for (const std::string& name : *names) EXPECT_NE(name[0], '.') << name;
+
+    // Every name taken: nothing is written, and the line says so.
+    for (int n = 7; n <= 1000; ++n) write(stem + "-" + std::to_string(n) + ".png", "");
+    const size_t before = ReadDir("screens")->size();
+    const std::string said = shoot();
+    EXPECT_NE(
+        said.find("Screenshot not saved: " + stem + ".png and the 999 names after it are taken"),
+        std::string::npos)
+        << said;
+    EXPECT_EQ(ReadDir("screens")->size(), before);
     // Without the folder "screens" no picture is kept and nothing is said.
     ASSERT_GT(std::filesystem::remove_all(dir / "screens"), 0u);
-    testing::internal::CaptureStderr();
-    game_->takeScreenShot();
-    game_->_updateAfterRendering();
-    EXPECT_EQ(testing::internal::GetCapturedStderr().find("Screenshot"), std::string::npos);
+    EXPECT_EQ(shoot(), "");
+    EXPECT_EQ(FileType("screens"), FILETYPE_NONE);
 }
 
 TEST_F(GameTest, MoneyTextsUseTheInterfaceFontOrTheBuiltInOneWithoutAHub)

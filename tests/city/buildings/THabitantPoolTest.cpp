@@ -104,6 +104,66 @@ TEST_F(PoolFixture, WaitingResidentsMoveIntoTheHomesThatAsked)
     EXPECT_EQ(pool->countAvailableHabitants(), 1);
 }
 
+// How a town climbs a level. Residents never move up on their own, and the
+// pool takes new ones in only while fewer than 100 have a home: homes of
+// the next level built beside a town of 136 stay empty for a year and a
+// half. Once lower homes are demolished, their residents wait and move into
+// the free homes, one a day into each, and live at that home's level. In a
+// town of fewer than 100 the newcomers fill them. The level-1 homes here
+// are full, so that they take nobody.
+TEST_F(PoolFixture, HigherHomesFillFromNewcomersOrFromDemolishedLowerHomesOnly)
+{
+    for (const int housed : {68, 30}) {  // in each of two level-1 homes
+        SCOPED_TRACE("a town of " + std::to_string(2 * housed));
+        TearDown();
+        SetUp();
+        const auto lower = Finished(Home(housed), 2, 2);
+        const auto kept = Finished(Home(housed), 2, 6);
+        std::vector<std::shared_ptr<TBuilding>> higher;
+        for (int i = 0; i < 4; ++i) higher.push_back(Finished(Home(8, 2), 10 + 2 * i, 2));
+        pool->Update();  // demand for level 1 appears
+        Activate(lower, housed);
+        Activate(kept, housed);
+        int day = 0;
+        const auto days = [&](int count) {
+            for (const int end = day + count; day < end;) {
+                ++day;
+                for (const auto& b : std::vector(layer->arrBuilding)) b->Update(day);
+                pool->Update();
+            }
+        };
+        const auto housedInHigher = [&] {
+            size_t n = 0;
+            for (const auto& home : higher) {
+                n += home->habitants.size();
+                for (const auto& h : home->habitants) EXPECT_EQ(h->GetLevel(), 2);
+            }
+            return n;
+        };
+        if (2 * housed < 100) {
+            // One newcomer a day, who moves in the day after.
+            days(11);
+            EXPECT_EQ(housedInHigher(), 10u);
+            days(30);
+            EXPECT_EQ(housedInHigher(), 32u);  // full
+            EXPECT_EQ(kept->habitants.size(), static_cast<size_t>(housed));
+            continue;
+        }
+        days(540);
+        EXPECT_EQ(housedInHigher(), 0u);
+        EXPECT_EQ(pool->countActiveHabitants(), 2 * housed);
+        layer->_delBuild(lower);
+        EXPECT_EQ(pool->countAvailableHabitants(), housed);
+        days(1);
+        EXPECT_EQ(housedInHigher(), higher.size());
+        days(7);
+        EXPECT_EQ(housedInHigher(), 32u);  // full
+        // They came from the demolished home, not from outside.
+        for (const auto& home : higher)
+            for (const auto& h : home->habitants) EXPECT_LT(h->id, 2 * housed);
+    }
+}
+
 TEST_F(PoolFixture, ADemolishedHomeTakesNobody)
 {
     const auto home = Finished(Home(), 2, 2);

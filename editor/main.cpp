@@ -15,6 +15,7 @@
 int main(int argc, char** argv)
 {
     platform::PrepareProcess();
+    platform::gui::CatchEndSignals();
     return platform::RunToTheEnd("Orvendel", [&] {
         platform::gui::Application gui(argc, argv);
         // Named files are relative to where the user started the program,

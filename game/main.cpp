@@ -4,12 +4,14 @@
 
 #include "game/TApplication.h"
 #include "platform/Files.h"
+#include "platform/Input.h"
 #include "platform/Memory.h"
 #include "platform/Process.h"
 
 int main(int argc, char** argv)
 {
     platform::PrepareProcess();
+    platform::CatchEndSignals();
     platform::TuneMemoryForLargeBuffers();
     return platform::RunToTheEnd("Quarvale", [&] {
         // Paths are relative to the folder that holds the program.

@@ -89,26 +89,6 @@ extern "C" void OnEndSignal(int)
     errno = saved;
 }
 
-// Set up when SDL's events start, with the deadline that holds from then
-// on; a signal that is ignored (nohup, a background job's SIGINT) stays
-// ignored.
-void CatchEndSignals()
-{
-    static bool installed = false;
-    if (installed) return;
-    installed = true;
-    detail::KeepEndDeadline();
-    for (int signal : kEndSignals) {
-        struct sigaction old {};
-        if (sigaction(signal, nullptr, &old) != 0 || old.sa_handler != SIG_DFL) continue;
-        struct sigaction action {};
-        action.sa_handler = OnEndSignal;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESTART;
-        sigaction(signal, &action, nullptr);
-    }
-}
-
 void Post(int id, int data, int x = 0, int y = 0, int mods = 0)
 {
     Event e;
@@ -226,6 +206,23 @@ int VirtualKeyForScancode(SDL_Scancode sc)
 }
 
 }  // namespace
+
+void CatchEndSignals()
+{
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    detail::KeepEndDeadline();
+    for (int signal : kEndSignals) {
+        struct sigaction old {};
+        if (sigaction(signal, nullptr, &old) != 0 || old.sa_handler != SIG_DFL) continue;
+        struct sigaction action {};
+        action.sa_handler = OnEndSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        sigaction(signal, &action, nullptr);
+    }
+}
 
 namespace detail {
 

@@ -39,6 +39,13 @@ int GetChar();
 int PendingChars();
 // 1 when a close request arrived since the last read.
 int AppTerminate();
+// From now on SIGTERM, SIGINT and SIGHUP ask the program to end (see
+// EndRequested), with the deadline that holds from then on; a signal that
+// is ignored (nohup, a background job's SIGINT) stays ignored. A program
+// calls it first thing in main, right after PrepareProcess: a signal that
+// came before would end it as by default, with no exit code of its own.
+// Starting SDL's events calls it too, where main did not.
+void CatchEndSignals();
 // True once the program was asked to end by a signal (SIGTERM, SIGINT,
 // SIGHUP), lost its display or could not start a thread or timer it needs
 // (StartFailed). Neither pumps nor resets: long work before the first frame

@@ -61,9 +61,16 @@ constexpr int64_t kEndWithinMillis = 1000;
 int signalPipe[2] = {-1, -1};
 std::atomic<int64_t> signalArrived{-1};
 static_assert(std::atomic<int64_t>::is_always_lock_free, "the signal handler sets it");
+// Set once the toolkit watches the pipe: from then on it takes a signal up.
+std::atomic<bool> toolkitListens{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler reads it");
 
 void OnTerminateSignal(int signal)
 {
+    // Before the toolkit listens nothing is open that the last words would
+    // keep, and the toolkit may be waiting, as it starts, on a display that
+    // does not answer: the end is now, with the code of an end signal.
+    if (!toolkitListens.load()) _exit(0);
     // The signal may land between a failed call and the look at its errno.
     const int saved = errno;
     // clock_gettime, which MonotonicMillis reads, may be called here.
@@ -168,9 +175,17 @@ bool OpenSignalPipe()
                  std::strerror(errno));
         return false;
     }
+    return true;
+}
+
+// The toolkit takes the signals up from the pipe once its application
+// object stands; main thread.
+void ListenToSignalPipe()
+{
+    if (toolkitListens.load() || signalPipe[0] < 0 || !qApp) return;
     auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, qApp);
     QObject::connect(notifier, &QSocketNotifier::activated, OnSignalBytes);
-    return true;
+    toolkitListens = true;
 }
 
 // The toolkit's own warnings go through the programs' one writer, which
@@ -202,13 +217,19 @@ void WriteToolkitMessage(QtMsgType type, const QMessageLogContext& context, cons
     }
 }
 
-void Install(int signal)
+// Handles the end signals from now on, but those ignored (nohup, a
+// background job), which stay ignored.
+void InstallUnlessIgnored()
 {
-    struct sigaction action {};
-    action.sa_handler = OnTerminateSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(signal, &action, nullptr);
+    for (int signal : {SIGTERM, SIGHUP, SIGINT}) {
+        struct sigaction old {};
+        if (sigaction(signal, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+        struct sigaction action {};
+        action.sa_handler = OnTerminateSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        sigaction(signal, &action, nullptr);
+    }
 }
 
 }  // namespace
@@ -233,6 +254,7 @@ Application::Application(int& argc, char** argv) : native_(std::make_unique<Nati
     startingToolkit = true;
     native_->app = std::make_unique<QApplication>(argc, argv);
     startingToolkit = false;
+    ListenToSignalPipe();
     LoadToolkitTranslation(ToolkitTranslationDir());
 }
 
@@ -265,15 +287,18 @@ void EndIfSignalled()
     if (signalArrived.load() >= 0) OnSignalBytes();
 }
 
+void CatchEndSignals()
+{
+    if (!OpenSignalPipe()) return;
+    InstallUnlessIgnored();
+}
+
 void EndOnTerminate(std::function<void(const std::string& signal, int64_t until)> lastWords)
 {
     if (!OpenSignalPipe()) return;
+    ListenToSignalPipe();
     LastWords() = std::move(lastWords);
-    for (int signal : {SIGTERM, SIGHUP, SIGINT}) {
-        struct sigaction old {};
-        if (sigaction(signal, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
-        Install(signal);
-    }
+    InstallUnlessIgnored();
 }
 
 std::string FileUrl(const std::string& path)

@@ -39,6 +39,15 @@ void LetToolkitRun();
 // toolkit run only now and then calls it between all its pieces, so that
 // the signal is taken up at the next.
 void EndIfSignalled();
+// From now on SIGTERM, SIGHUP and SIGINT end the process with exit code 0:
+// at once while the toolkit's application object is not made yet (nothing
+// is open then, and the toolkit may wait on a display that does not answer
+// as it starts), and then as EndOnTerminate says, with no last words until
+// that is called. A signal ignored when this is first called stays ignored
+// (nohup, a background job). A program calls it first thing in main, right
+// after PrepareProcess: a signal that came before would end it as by
+// default, with no exit code of its own.
+void CatchEndSignals();
 // From now on SIGTERM, SIGHUP and SIGINT end the process, whatever it waits
 // for: on the main thread, as soon as any event loop runs (a dialog's own
 // too, or LetToolkitRun), SIGPIPE is ignored from then on, lastWords runs

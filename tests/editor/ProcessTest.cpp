@@ -56,14 +56,17 @@ public:
 
     bool started() const { return pid_ > 0; }
 
-    // True once the editor listens for SIGTERM, which it does once its
-    // window stands and the files are open; false when it ended first or did
-    // not get there within about the given seconds.
+    // True once the editor stands: it handles SIGTERM (from the start on)
+    // and waits in its event loop, its window standing and the files open,
+    // or a box or dialog of theirs, for three looks in a row; false when it
+    // ended first or did not get there within about the given seconds.
     bool WaitUntilListening(double seconds)
     {
-        for (int i = 0; i <= seconds * 20; ++i) {
+        unsigned long long ticks = 0;
+        for (int i = 0, idle = 0; i <= seconds * 20; ++i) {
             if (Ended()) return false;
-            if (CatchesSignal(pid_, SIGTERM)) return true;
+            idle = CatchesSignal(pid_, SIGTERM) && WaitsIdle(pid_, ticks) ? idle + 1 : 0;
+            if (idle == 3) return true;
             usleep(50000);
         }
         return false;

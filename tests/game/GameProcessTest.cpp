@@ -693,7 +693,7 @@ void EndEachSignalWhileTheDisplayDoesNotAnswer(
 }  // namespace
 
 // The server stopped before the game connects: the game waits on it as it
-// opens the display, right after it has begun to hear the end signals.
+// opens the display, the signal heard as it started.
 TEST(GameProcess, AnEndSignalEndsTheGameWhileTheDisplayDoesNotAnswerItsOpening)
 {
     EndEachSignalWhileTheDisplayDoesNotAnswer(Moment::Connecting);

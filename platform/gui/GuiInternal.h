@@ -5,6 +5,7 @@
 #include <QString>
 #include <QWidget>
 #include <string>
+#include <string_view>
 
 #include "platform/Events.h"
 #include "platform/gui/Gadget.h"
@@ -41,5 +42,11 @@ QString TipText(const std::string& utf8);
 // WaitEvent and PumpEvents.
 void QueueEvent(const Event& event);
 void DropEventsOf(const Object* source);
+
+// The end (ProgramEnd.cpp). The toolkit takes the end signals up from now
+// on; main thread, once its application object stands.
+void ListenToSignalPipe();
+// The toolkit could not start a thread: why, as its message gives it.
+void EndForAThreadThatCannotStart(std::string_view why);
 
 }  // namespace platform::gui

@@ -208,7 +208,9 @@ std::shared_ptr<TApplet> TApplet::Start()
     // A logout or a service stop sends its signal and, a while later,
     // SIGKILL; nobody may be there to answer a question. So a signal keeps
     // the edits in new files and ends the editor at once, also from inside a
-    // box or the file dialog that opening the files may show.
+    // box or the file dialog that opening the files may show, and from
+    // another thread while a display that does not answer holds the main
+    // thread (the rescue reads the pages' own data only).
     std::weak_ptr<TApplet> weak = app;
     EndOnTerminate([weak](const std::string& signal, int64_t until) {
         if (auto self = weak.lock()) self->rescueUnsavedPages(signal, until);

@@ -100,7 +100,9 @@ public:
     // could not be, is named on standard error after the cause given, by a
     // line that never waits: what standard error cannot take is dropped, and
     // so is a line whose wait could pass until (a time of MonotonicMillis;
-    // -1 none). The number of files written.
+    // -1 none). The number of files written. Touches no widget, only the
+    // pages' own data: at an end signal it may run on another thread, while
+    // the main thread waits inside the toolkit (see EndOnTerminate).
     int rescueUnsavedPages(const std::string& cause, int64_t until = -1);
     TTabPtr currentTab() const;
     int rebuildTabber();

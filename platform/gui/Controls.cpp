@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "platform/gui/Gui.h"
 #include "platform/gui/GuiInternal.h"
 
 namespace platform::gui {
@@ -115,12 +116,33 @@ std::shared_ptr<LineEdit> LineEdit::Create(Gadget* parent, int x, int y, int wid
     // longer value read from a file, and the next save would lose its tail.
     widget->setMaxLength(std::numeric_limits<int>::max());
     widget->setText(ToQ(text));
+    edit->text_ = FromQ(widget->text());
     // textEdited comes from the user only, setText gives none.
     QObject::connect(widget, &QLineEdit::textEdited,
                      [raw = edit.get()] { raw->Post(EVENT_GUI_ACTION); });
+    // Each change the toolkit makes, inside its loop (a key typed, an undo),
+    // as it comes: the event above is handled only later.
+    QObject::connect(widget, &QLineEdit::textChanged, widget,
+                     [raw = edit.get()](const QString& now) {
+                         HoldProgramData hold;
+                         raw->text_ = FromQ(now);
+                     });
     edit->Attach(parent, widget, widget, x, y, width, height);
     widget->show();
     return edit;
+}
+
+void LineEdit::SetText(const std::string& text)
+{
+    // The toolkit's signals are blocked meanwhile.
+    Gadget::SetText(text);
+    if (auto* edit = qobject_cast<QLineEdit*>(widget())) text_ = FromQ(edit->text());
+}
+
+void LineEdit::WidgetGone()
+{
+    HoldProgramData hold;
+    text_.clear();
 }
 
 std::shared_ptr<Button> Button::Create(Gadget* parent, int x, int y, int width, int height,

@@ -32,10 +32,21 @@ public:
 };
 
 // A single-line text field. Every edit of the user gives EVENT_GUI_ACTION.
+// Its text is kept as the program's data too, as each change of it comes
+// (see HoldProgramData): Text() never asks the toolkit, so that a thread
+// that ends the program may read it.
 class LineEdit : public Gadget {
 public:
     static std::shared_ptr<LineEdit> Create(Gadget* parent, int x, int y, int width, int height,
                                             const std::string& text = "");
+    void SetText(const std::string& text) override;
+    std::string Text() const override { return text_; }
+
+protected:
+    void WidgetGone() override;
+
+private:
+    std::string text_;
 };
 
 // A push button; a click gives EVENT_GUI_ACTION.

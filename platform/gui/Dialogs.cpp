@@ -32,12 +32,14 @@ class QtDialogs : public Dialogs {
 public:
     void ErrorBox(const std::string& title, const std::string& text) override
     {
+        ToolkitRuns toolkit;
         PlainBox box(QMessageBox::Critical, title, text, QMessageBox::Ok);
         box.exec();
     }
 
     int Question(const std::string& title, const std::string& text, bool serious) override
     {
+        ToolkitRuns toolkit;
         PlainBox box(serious ? QMessageBox::Warning : QMessageBox::Question, title, text,
                      QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         box.button(QMessageBox::Yes)->setText(QStringLiteral("Ja"));
@@ -53,6 +55,7 @@ public:
 
     bool Confirm(const std::string& title, const std::string& text, const std::string& yes) override
     {
+        ToolkitRuns toolkit;
         PlainBox box(QMessageBox::Warning, title, text, QMessageBox::NoButton);
         QPushButton* accept = box.addButton(ToQ(yes), QMessageBox::AcceptRole);
         QPushButton* cancel = box.addButton(QStringLiteral("Abbrechen"), QMessageBox::RejectRole);
@@ -66,6 +69,7 @@ public:
     std::string AskFile(const std::string& title, const std::string& extension, bool save,
                         const std::string& folder) override
     {
+        ToolkitRuns toolkit;
         QFileDialog dialog(QApplication::activeWindow(), ToQ(title));
         // The same dialog on every desktop.
         dialog.setOption(QFileDialog::DontUseNativeDialog);
@@ -95,35 +99,44 @@ private:
     class QtProgress : public Progress {
     public:
         QtProgress(const std::string& title, const std::string& text)
-            : dialog_(QString(), QStringLiteral("Abbrechen"), 0, kSteps,
-                      QApplication::activeWindow())
         {
+            ToolkitRuns toolkit;
+            dialog_ = std::make_unique<QProgressDialog>(QString(), QStringLiteral("Abbrechen"), 0,
+                                                        kSteps, QApplication::activeWindow());
             // Its own label, which shows the text (a file's name) as plain text.
-            auto* label = new QLabel(&dialog_);
+            auto* label = new QLabel(dialog_.get());
             label->setTextFormat(Qt::PlainText);
-            dialog_.setLabel(label);
-            dialog_.setLabelText(DisplayText(text));
-            dialog_.setWindowTitle(ToQ(title));
-            dialog_.setWindowModality(Qt::WindowModal);
+            dialog_->setLabel(label);
+            dialog_->setLabelText(DisplayText(text));
+            dialog_->setWindowTitle(ToQ(title));
+            dialog_->setWindowModality(Qt::WindowModal);
             // Shown at once: the caller asks for the box only once the work
             // has taken a while.
-            dialog_.setMinimumDuration(0);
-            dialog_.setAutoClose(false);
-            dialog_.setAutoReset(false);
-            dialog_.setValue(0);
+            dialog_->setMinimumDuration(0);
+            dialog_->setAutoClose(false);
+            dialog_->setAutoReset(false);
+            dialog_->setValue(0);
         }
+        ~QtProgress() override
+        {
+            ToolkitRuns toolkit;
+            dialog_.reset();
+        }
+        QtProgress(const QtProgress&) = delete;
+        QtProgress& operator=(const QtProgress&) = delete;
         bool Update(int64_t done, int64_t total) override
         {
+            ToolkitRuns toolkit;
             const int64_t step =
                 total > 0 ? std::clamp<int64_t>(done * kSteps / total, 0, kSteps) : 0;
             // A modal box takes its input and draws as its value is set.
-            dialog_.setValue(static_cast<int>(step));
-            return dialog_.wasCanceled();
+            dialog_->setValue(static_cast<int>(step));
+            return dialog_->wasCanceled();
         }
 
     private:
         static constexpr int kSteps = 1000;
-        QProgressDialog dialog_;
+        std::unique_ptr<QProgressDialog> dialog_;
     };
 };
 

@@ -37,8 +37,10 @@ void Gadget::Attach(Gadget* parent, QWidget* outer, QWidget* client, int x, int 
     native_->outer = outer;
     native_->client = client;
     // A gadget whose widget goes with its parent's takes its queued events along.
-    native_->destroyed =
-        QObject::connect(outer, &QObject::destroyed, [this] { DropEventsOf(this); });
+    native_->destroyed = QObject::connect(outer, &QObject::destroyed, [this] {
+        DropEventsOf(this);
+        WidgetGone();
+    });
     parent_ = parent;
     if (parent_) parent_->children_.push_back(this);
     Move(x, y, width, height);
@@ -219,6 +221,7 @@ void Gadget::Detach()
     parent_ = nullptr;
     DropEventsOf(this);
     if (native_) QObject::disconnect(native_->destroyed);
+    WidgetGone();
 }
 
 void Gadget::Free()

@@ -91,6 +91,9 @@ protected:
     void Post(int id, int data = 0, int x = 0, int y = 0, const std::string& text = "");
     // Called by containers whose client area changed: anchored children follow.
     void LayoutChildren();
+    // Called once the native widget is gone or about to go (freed, or gone
+    // with its parent's); for what a gadget keeps of it.
+    virtual void WidgetGone() {}
     // Outer and client size set by the layer itself (a window from Qt's resize).
     void TakeSize(int width, int height);
 

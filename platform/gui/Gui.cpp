@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QUrl>
+#include <cstdlib>
 #include <deque>
 #include <string_view>
 
@@ -87,9 +88,17 @@ struct Application::Native {
 Application::Application(int& argc, char** argv) : native_(std::make_unique<Native>())
 {
     qInstallMessageHandler(WriteToolkitMessage);
+    // The display the X11 platform opens: the one its argument names, else
+    // DISPLAY's. Taken before the toolkit takes its arguments away.
+    std::string display;
+    if (const char* variable = std::getenv("DISPLAY")) display = variable;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::string_view(argv[i]) == "-display") display = argv[i + 1];
     startingToolkit = true;
     native_->app = std::make_unique<QApplication>(argc, argv);
     startingToolkit = false;
+    StartHoldingProgramData(QGuiApplication::platformName() == QStringLiteral("xcb") ? display
+                                                                                     : "");
     ListenToSignalPipe();
     LoadToolkitTranslation(ToolkitTranslationDir());
 }
@@ -102,12 +111,18 @@ Application::~Application()
 void WaitEvent()
 {
     if (dispatching) throw RuntimeError("WaitEvent called while an event is handled");
-    while (!DispatchOne()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    while (!DispatchOne()) {
+        ToolkitRuns toolkit;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
 }
 
 int PumpEvents()
 {
-    QCoreApplication::processEvents();
+    {
+        ToolkitRuns toolkit;
+        QCoreApplication::processEvents();
+    }
     int count = 0;
     while (DispatchOne()) ++count;
     return count;
@@ -115,6 +130,7 @@ int PumpEvents()
 
 void LetToolkitRun()
 {
+    ToolkitRuns toolkit;
     QCoreApplication::processEvents();
 }
 

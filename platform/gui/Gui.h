@@ -61,7 +61,40 @@ void CatchEndSignals();
 // that leaves the rest of the second to the end's own last wait for the
 // streams. A signal ignored when this is first called stays ignored (nohup,
 // a background job).
+//
+// The toolkit may hold the main thread where the signal cannot reach it: a
+// display that does not answer (a stopped server, another client's grab)
+// keeps it waiting inside a repaint for as long as that lasts. A quarter of
+// a second after the signal, a thread of its own runs lastWords instead,
+// while the main thread is inside the toolkit and the program's data is let
+// go of (see HoldProgramData), and ends the process with code 0 and a line
+// that names the display. So lastWords may run on another thread: it reads
+// only the program's own data, never the toolkit's.
+//
+// The same words end the program, with code 1, when the toolkit cannot
+// start a thread it needs.
 void EndOnTerminate(std::function<void(const std::string& signal, int64_t until)> lastWords);
+
+// The program's own data (the editor's pages, the texts of its fields) is
+// the main thread's, which holds it while the program's code runs and lets
+// go of it only while the toolkit runs: an event loop, a dialog, the
+// progress box. The thread that ends the program for the main thread reads
+// that data only while it holds it, so it finds the data as the program left
+// it between two of its steps, never half changed, and the main thread
+// stays inside the toolkit until the process ends. Code of the program's
+// that the toolkit calls inside its loop, and that changes the program's
+// data, holds it while one of these stands; on the main thread only, and
+// nested as deep as need be.
+class HoldProgramData {
+public:
+    HoldProgramData();
+    ~HoldProgramData();
+    HoldProgramData(const HoldProgramData&) = delete;
+    HoldProgramData& operator=(const HoldProgramData&) = delete;
+
+private:
+    bool took_ = false;
+};
 
 // The URL of a local file, with blanks, "#" and "%" encoded.
 std::string FileUrl(const std::string& path);

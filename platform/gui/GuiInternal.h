@@ -43,8 +43,29 @@ QString TipText(const std::string& utf8);
 void QueueEvent(const Event& event);
 void DropEventsOf(const Object* source);
 
-// The end (ProgramEnd.cpp). The toolkit takes the end signals up from now
-// on; main thread, once its application object stands.
+// While one stands, the main thread lets go of the program's data (see
+// HoldProgramData): around every call that runs the toolkit's loop or waits
+// for a window of its own to be made, shown or gone, where a display that
+// does not answer holds it. On the main thread only; nested as deep as need
+// be.
+class ToolkitRuns {
+public:
+    ToolkitRuns();
+    ~ToolkitRuns();
+    ToolkitRuns(const ToolkitRuns&) = delete;
+    ToolkitRuns& operator=(const ToolkitRuns&) = delete;
+
+private:
+    bool let_ = false;
+};
+
+// The end (ProgramEnd.cpp). Makes the calling thread the main thread, which
+// holds the program's data from now on, and notes the name of the display
+// the toolkit works on ("" for none, or one not known), for the lines.
+void StartHoldingProgramData(const std::string& display);
+// The toolkit takes the end signals up from now on, and a thread of its own
+// ends the program should the toolkit not; main thread, once its
+// application object stands.
 void ListenToSignalPipe();
 // The toolkit could not start a thread: why, as its message gives it.
 void EndForAThreadThatCannotStart(std::string_view why);

@@ -5,7 +5,10 @@
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,8 +24,10 @@
 #include <sstream>
 
 #include "tests/editor/EditorFixture.h"
+#include "tests/platform/ChildProcess.h"
 #include "tests/platform/FullStreams.h"
 #include "tests/platform/ProcessSignals.h"
+#include "tests/platform/XServer.h"
 
 // An end signal (a logout, a service stop, Ctrl-C) keeps the unsaved edits
 // in new files and ends the editor at once, whatever it was waiting for.
@@ -63,9 +68,12 @@ std::string SavedWithName(const std::string& name)
 // written, and says "O" as it begins, "P" once its progress box shows and
 // "D" once it is done; "hold MS" keeps the main thread from the toolkit for
 // MS milliseconds right after "R", as long work between its turns would,
-// and says "H" as it begins. Once everything is done and any dialog stands,
-// it writes "R" to the descriptor in kReadyVariable and waits for events for
-// ever.
+// and says "H" as it begins; "focus" gives the keyboard to the field of the
+// current page's first scope's name in the active window, where the cursor
+// blinks, as after typing (the window is drawn anew every half second).
+// Once everything is done, any dialog stands and the focus is where it was
+// asked, it writes "R" to the descriptor in kReadyVariable and waits for
+// events for ever.
 
 void Say(int fd, char what)
 {
@@ -104,12 +112,13 @@ class EditorRole : public ::testing::Test {
         orvendel::helpURL = platform::gui::FileUrl(platform::CurrentDir() + "/help/index.htm");
         auto app = orvendel::TApplet::Start();
         ASSERT_TRUE(app);
-        bool dialog = false;
+        bool dialog = false, focus = false;
         std::string opening;
         int hold = 0;
         for (const auto& [step, argument] : steps) {
             if (step == "opening") opening = argument;
             if (step == "hold") hold = std::stoi(argument);
+            if (step == "focus") focus = true;
             if (step == "load") {
                 ScriptedDialogs::Installed boxes;
                 app->LoadFile(argument);
@@ -162,7 +171,24 @@ class EditorRole : public ::testing::Test {
         }
         QTimer watch;
         QObject::connect(&watch, &QTimer::timeout, [&] {
+            // The program's own work, called from inside the toolkit's loop.
+            platform::gui::HoldProgramData held;
             if (dialog && !QApplication::activeModalWidget()) return;
+            if (focus) {
+                auto page = std::dynamic_pointer_cast<orvendel::TPluginTab>(app->currentTab());
+                ASSERT_TRUE(page);
+                QWidget* field = page->getTabGroups()
+                                     .at(0)
+                                     ->currentPluginType()
+                                     ->textfields.at(0)
+                                     ->txtField->widget();
+                // The window gets the keyboard once the X server has shown it.
+                if (!field->hasFocus()) {
+                    field->activateWindow();
+                    field->setFocus();
+                    return;
+                }
+            }
             watch.stop();
             Say(ready, 'R');
             if (hold > 0) {
@@ -222,14 +248,16 @@ std::string SignalName(int signal)
 }
 
 // This program started again as the editor in the folder (its working
-// folder) with the steps; its standard error goes to a file, or to the
-// descriptor given. A pipe whose writing end only the child holds tells when
-// it is ready and, at its end of file, when it has ended, so the waits below
-// need no fixed sleeps. Killed at the end of the test if it still runs.
+// folder) with the steps and the variables given set; its standard error
+// goes to a file, or to the descriptor given. A pipe whose writing end only
+// the child holds tells when it is ready and, at its end of file, when it
+// has ended, so the waits below need no fixed sleeps. Killed at the end of
+// the test if it still runs.
 class EditorChild {
 public:
     EditorChild(const std::string& folder, const std::string& steps, int ignored = 0,
-                int errorOutput = -1)
+                int errorOutput = -1,
+                const std::vector<std::pair<std::string, std::string>>& variables = {})
     {
         // Everything the child needs is made before fork: after it, only
         // calls that are safe in a copy of a process with threads.
@@ -243,10 +271,16 @@ public:
         // rescue that the other folders do not take goes nowhere else.
         const std::string home = "HOME=" + logDir_ / "home";
         std::vector<std::string> environment = {role, readyFd, home};
+        for (const auto& [name, value] : variables) environment.push_back(name + "=" + value);
         for (char** entry = environ; *entry; ++entry) {
             const std::string text = *entry;
+            const auto given = [&](const std::string& name) {
+                return text.rfind(name + "=", 0) == 0;
+            };
             if (text.rfind(kRoleVariable, 0) != 0 && text.rfind(kReadyVariable, 0) != 0 &&
-                text.rfind("HOME=", 0) != 0)
+                !given("HOME") &&
+                std::none_of(variables.begin(), variables.end(),
+                             [&](const auto& variable) { return given(variable.first); }))
                 environment.push_back(text);
         }
         std::vector<char*> envp;
@@ -1044,4 +1078,134 @@ TEST_F(TerminateSignal, AStandardErrorFullFromTheStartHoldsNoLine)
     End(editor, SIGTERM, "stderr_full_from_the_start");
     EXPECT_EQ(Bytes(dir / "a.ini.save"), SavedWithName("Neu"));
     EXPECT_EQ(Bytes(dir / "a.ini"), kPlugin);
+}
+
+namespace {
+
+// The editor on an X server of the test's own, as on a desktop.
+std::vector<std::pair<std::string, std::string>> OnDisplay(const XServer& server)
+{
+    return {{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", server.display()}};
+}
+
+// Reads exactly size bytes within about ten seconds; false without them.
+bool ReadAll(int fd, unsigned char* bytes, size_t size)
+{
+    for (size_t done = 0; done < size;) {
+        pollfd wait{fd, POLLIN, 0};
+        if (poll(&wait, 1, 10000) <= 0) return false;
+        const ssize_t n = read(fd, bytes + done, size - done);
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Another client of the X server that holds a grab of the whole server while
+// it stands, as a screen locker or a window being dragged does: the server
+// then answers no other client. It speaks the X protocol itself, on the
+// server's local socket, without authorization, which the test's server
+// does not ask. held() once the server has taken the grab up; the grab ends
+// with the connection.
+class ServerGrab {
+public:
+    explicit ServerGrab(const std::string& display)
+    {
+        const std::string path = "/tmp/.X11-unix/X" + display.substr(1);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        if (path.size() >= sizeof address.sun_path) return;
+        path.copy(address.sun_path, path.size());
+        fd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd_ < 0 || connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+            return;
+        // Little-endian, protocol 11.0, no authorization.
+        const unsigned char setup[12] = {'l', 0, 11, 0};
+        unsigned char head[8] = {};
+        if (write(fd_, setup, sizeof setup) != sizeof setup || !ReadAll(fd_, head, sizeof head) ||
+            head[0] != 1)
+            return;
+        std::vector<unsigned char> rest(size_t{4} * (head[6] | head[7] << 8));
+        if (!ReadAll(fd_, rest.data(), rest.size())) return;
+        // GrabServer, then GetInputFocus, whose reply comes once the grab is
+        // in force.
+        const unsigned char requests[8] = {36, 0, 1, 0, 43, 0, 1, 0};
+        unsigned char reply[32] = {};
+        held_ = write(fd_, requests, sizeof requests) == sizeof requests &&
+                ReadAll(fd_, reply, sizeof reply) && reply[0] == 1;
+    }
+    ~ServerGrab()
+    {
+        if (fd_ >= 0) close(fd_);
+    }
+    ServerGrab(const ServerGrab&) = delete;
+    ServerGrab& operator=(const ServerGrab&) = delete;
+
+    bool held() const { return held_; }
+
+private:
+    int fd_ = -1;
+    bool held_ = false;
+};
+
+// Whether the main thread of the process comes to wait on a lock (as for a
+// reply of the display's) and stays there for a fifth of a second, looked at
+// during about the seconds.
+bool HeldOnALock(pid_t pid, double seconds)
+{
+    const std::string lock = std::to_string(SYS_futex);
+    int looks = 0;
+    for (int i = 0; i < seconds * 50 && looks < 10; ++i) {
+        std::ifstream call("/proc/" + std::to_string(pid) + "/syscall");
+        std::string number;
+        call >> number;
+        looks = number == lock ? looks + 1 : 0;
+        usleep(20000);
+    }
+    return looks >= 10;
+}
+
+}  // namespace
+
+// A display that does not answer (a stopped server: a suspended remote
+// session, a hung compositor; or another client's grab) held the editor's
+// main thread in a repaint for as long as it lasted, 30 s and more, deaf to
+// SIGTERM: the SIGKILL a service manager sends after it lost the edits. They
+// are kept without the toolkit now, within the second, and the line names
+// the display. The cursor blinking in the field just edited draws the
+// window anew every half second, as on a desktop.
+TEST_F(TerminateSignal, AnEndSignalKeepsTheEditsWhileTheDisplayDoesNotAnswer)
+{
+    for (const bool stopped : {true, false}) {
+        const std::string name = stopped ? "server_stopped" : "server_grabbed";
+        SCOPED_TRACE(name);
+        std::filesystem::remove(dir / "a.ini.save");
+        XServer server;
+        ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+        EditorChild editor(dir.path(), "open " + dir / "a.ini" + "\nname Neu\nfocus", 0, -1,
+                           OnDisplay(server));
+        ASSERT_TRUE(editor.WaitReady(kStartLimit)) << editor.Output();
+        std::optional<ServerGrab> grab;
+        if (stopped) {
+            ASSERT_TRUE(server.Stop()) << "Xvfb did not stop";
+        } else {
+            grab.emplace(server.display());
+            ASSERT_TRUE(grab->held()) << "the server took no grab";
+        }
+        if (SystemCallVisible(editor.pid())) {
+            ASSERT_TRUE(HeldOnALock(editor.pid(), 20)) << "the display never held the editor";
+        }
+        End(editor, SIGTERM, name);
+        EXPECT_EQ(Bytes(dir / "a.ini.save"), SavedWithName("Neu"));
+        EXPECT_EQ(Bytes(dir / "a.ini"), kPlugin);
+        EXPECT_NE(errors.find("SIGTERM: the unsaved changes of " + dir / "a.ini" + " are in " +
+                              dir / "a.ini.save\n"),
+                  std::string::npos)
+            << errors;
+        EXPECT_NE(errors.find("error: the display \"" + server.display() +
+                              "\" does not answer, so the end request is carried out without "
+                              "it: the program ends now\n"),
+                  std::string::npos)
+            << errors;
+    }
 }

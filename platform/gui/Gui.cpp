@@ -59,6 +59,9 @@ void WriteToolkitMessage(QtMsgType type, const QMessageLogContext& context, cons
     static const QString kNoThread = QStringLiteral("QThread::start: Thread creation error");
     if (message.startsWith(kNoThread))
         EndForAThreadThatCannotStart(message.mid(kNoThread.size()).toStdString());
+    // The toolkit's X11 platform says this as it finds its connection gone,
+    // and then ends the program through exit() with the edits lost.
+    if (message.startsWith(QStringLiteral("The X11 connection broke"))) EndForALostDisplay();
     // A fatal message while the toolkit starts means it found no display to
     // work on (no DISPLAY, a server gone, no platform plugin): a failure to
     // start, which ends with code 1 as the game's does, not an abort that

@@ -71,8 +71,9 @@ void CatchEndSignals();
 // that names the display. So lastWords may run on another thread: it reads
 // only the program's own data, never the toolkit's.
 //
-// The same words end the program, with code 1, when the toolkit cannot
-// start a thread it needs.
+// The same words end the program, with code 1, when the connection to the
+// display is lost (the X server ended), and when the toolkit cannot start a
+// thread it needs.
 void EndOnTerminate(std::function<void(const std::string& signal, int64_t until)> lastWords);
 
 // The program's own data (the editor's pages, the texts of its fields) is

@@ -69,5 +69,7 @@ void StartHoldingProgramData(const std::string& display);
 void ListenToSignalPipe();
 // The toolkit could not start a thread: why, as its message gives it.
 void EndForAThreadThatCannotStart(std::string_view why);
+// The toolkit's connection to the display broke (the X server is gone).
+void EndForALostDisplay();
 
 }  // namespace platform::gui

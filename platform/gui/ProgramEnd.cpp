@@ -1,6 +1,6 @@
-// How the editor ends other than by its own close: an end signal, a thread
-// the toolkit cannot start. Each keeps the unsaved edits first (the last
-// words), wherever the main thread is.
+// How the editor ends other than by its own close: an end signal, a display
+// that is gone, a thread the toolkit cannot start. Each keeps the unsaved
+// edits first (the last words), wherever the main thread is.
 //
 // The main thread may be where it cannot take an end signal up: a display
 // that does not answer (a stopped server, another client's grab) holds it in
@@ -187,17 +187,18 @@ void SayAtTheEnd(LogLevel level, const std::string& text, int64_t until)
 // deep inside a dialog's loop and the handling of the event that opened it:
 // the last words (when wanted, and once this thread holds the program's
 // data; another thread waits for it until until at most), named by cause,
-// and the lines a stream owes, both by until, then the exit with the code.
-// Going back would run the rest of that handling, and leaving through exit()
-// would tear down the toolkit and its display connection, which may be gone
-// (a logout) and hang, and the leak check of a sanitizer build: whoever sent
-// an end signal waits only so long before SIGKILL.
+// a closing line (when given), and the lines a stream owes, all by until,
+// then the exit with the code. Going back would run the rest of that
+// handling, and leaving through exit() would tear down the toolkit and its
+// display connection, which may be gone (a logout) and hang, and the leak
+// check of a sanitizer build: whoever sent an end signal waits only so long
+// before SIGKILL.
 //
 // Nothing here waits on standard error: it may be a full pipe nobody reads
 // (a launcher, a service manager), and a pipe whose reader is gone would end
 // the process by SIGPIPE instead of with the code.
 [[noreturn]] void EndAfterLastWords(const std::string& cause, int64_t until, int code,
-                                    bool lastWords)
+                                    bool lastWords, const std::string& closing = "")
 {
     IgnoreBrokenPipes();
     if (ending.exchange(true)) WaitForTheEnd();
@@ -209,6 +210,7 @@ void SayAtTheEnd(LogLevel level, const std::string& text, int64_t until)
         held = ProgramData().try_lock_until(SteadyAt(until));
     }
     if (lastWords && held) SayLastWords(cause, until);
+    if (!closing.empty()) SayAtTheEnd(LogLevel::Error, closing, until);
     GiveOwedLines(until);
     _exit(code);
 }
@@ -399,6 +401,15 @@ void EndForAThreadThatCannotStart(std::string_view why)
     }
     EndAfterLastWords("a thread that could not start", MonotonicMillis() + kLastWordsWithinMillis,
                       1, true);
+}
+
+// The toolkit would end the program at once through exit(), with the edits
+// and without a word of its own: a dropped remote session, a crashed server.
+void EndForALostDisplay()
+{
+    const std::string display = DisplayWords();
+    EndAfterLastWords(display + " was lost", MonotonicMillis() + kLastWordsWithinMillis, 1, true,
+                      "the connection to " + display + " was lost; the program ends");
 }
 
 void EndIfSignalled()

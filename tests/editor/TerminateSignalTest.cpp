@@ -1209,3 +1209,40 @@ TEST_F(TerminateSignal, AnEndSignalKeepsTheEditsWhileTheDisplayDoesNotAnswer)
             << errors;
     }
 }
+
+// The X server going away (a dropped remote session, a crashed server)
+// ended the editor at once through the toolkit, with code 1 and nothing but
+// the toolkit's line: the edits were lost. They are kept now as at an end
+// signal, also while a dialog stands, and the editor still ends with code 1
+// and a line that says why.
+TEST_F(TerminateSignal, LosingTheDisplayKeepsTheEditsAndEndsWithCodeOne)
+{
+    const std::pair<const char*, std::string> cases[] = {{"no dialog", ""},
+                                                         {"the file dialog open", "\npress 1"}};
+    for (const auto& [what, more] : cases) {
+        SCOPED_TRACE(what);
+        std::filesystem::remove(dir / "a.ini.save");
+        XServer server;
+        ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+        EditorChild editor(dir.path(), "open " + dir / "a.ini" + "\nname Neu" + more, 0, -1,
+                           OnDisplay(server));
+        ASSERT_TRUE(editor.WaitReady(kStartLimit)) << editor.Output();
+        server.End();
+        // Signal 0 sends nothing: the wait alone.
+        ASSERT_TRUE(editor.SignalAndWait(0, kEndLimit)) << "the editor outlives its display\n"
+                                                        << editor.Errors();
+        errors = editor.Errors();
+        EXPECT_EQ(editor.ExitCode(), 1) << errors;
+        EXPECT_EQ(Bytes(dir / "a.ini.save"), SavedWithName("Neu"));
+        EXPECT_EQ(Bytes(dir / "a.ini"), kPlugin);
+        const std::string display = "the display \"" + server.display() + "\"";
+        EXPECT_NE(errors.find("warning: " + display + " was lost: the unsaved changes of " +
+                              dir / "a.ini" + " are in " + dir / "a.ini.save\n"),
+                  std::string::npos)
+            << errors;
+        EXPECT_NE(
+            errors.find("error: the connection to " + display + " was lost; the program ends\n"),
+            std::string::npos)
+            << errors;
+    }
+}

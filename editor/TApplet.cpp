@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <new>
 #include <optional>
 #include <random>
 
@@ -152,6 +153,74 @@ platform::NewFileResult WriteRescue(const RescuePlace& place, const platform::Ma
     return result;
 }
 
+// The file whose edits a page holds, for a line: the one it was read from
+// or last saved to.
+std::string PageFile(const TPluginTab& page)
+{
+    const std::string& file = page.fileName.empty() ? page.openedFrom : page.fileName;
+    return file.empty() ? "a page never saved" : file;
+}
+
+// What became of a page's edits at a rescue, and the line that says so.
+struct RescueOutcome {
+    bool written;
+    std::string text;
+};
+
+// Writes the edits of the page to a new file, named for cause.
+RescueOutcome RescuePage(const TPluginTab& page, const std::string& cause)
+{
+    // A page that did not take its file's name still came from it: the
+    // user looks for the edits beside that file. When they cannot go
+    // there (the folder is gone or read-only), they go to the program
+    // folder under the file's name; a page never saved goes there at
+    // once. The program folder is the working folder: the editor makes
+    // it so at start, wherever the user started it.
+    const std::string file = page.fileName.empty() ? page.openedFrom : page.fileName;
+    // When that folder is gone its path is not known, and the bare name
+    // fails there as any would.
+    const std::string programFolder = platform::CurrentDir();
+    const std::string name = file.empty() ? "unbenannt" : NameOf(file);
+    std::vector<RescuePlace> places;
+    // The folder with its slash; none for a bare name (npos + 1 is 0).
+    if (!file.empty()) places.push_back({file.substr(0, file.rfind('/') + 1), name, "beside it"});
+    // Then the program folder, then the home folder, where the user may
+    // write also when neither the file's folder nor the program's takes
+    // a file; each folder is tried once.
+    std::vector<RescuePlace> further = {
+        {programFolder.empty() ? "" : programFolder + "/", name, "in the program folder"}};
+    if (const std::string home = platform::HomeDir(); !home.empty())
+        further.push_back({home + "/", name, "in the home folder"});
+    for (const RescuePlace& place : further)
+        if (std::none_of(places.begin(), places.end(), [&](const RescuePlace& earlier) {
+                return SameFolder(earlier.folder, place.folder);
+            }))
+            places.push_back(place);
+    const TPluginTab::Rescue copy = page.RescueCopy();
+    std::string path;
+    std::vector<std::string> whys;
+    for (const RescuePlace& place : places) {
+        std::string why;
+        if (WriteRescue(place, copy.bytes, &path, &why) == platform::NewFileResult::Written) break;
+        whys.push_back(why);
+    }
+    const std::string changes = cause + ": the unsaved changes of " + PageFile(page);
+    if (whys.size() == places.size()) {
+        std::string lost = changes + " are lost: " + whys[0];
+        for (size_t i = 1; i < whys.size(); ++i) lost += "; " + places[i].where + ": " + whys[i];
+        return {false, lost};
+    }
+    std::string mended;
+    for (const std::string& value : copy.mended)
+        mended += (mended.empty() ? "; so that it reads back whole, " : ", ") + value;
+    std::string notThere;
+    for (size_t i = 0; i < whys.size(); ++i)
+        notThere += "; not " + places[i].where + ": " + whys[i];
+    return {true, changes + " are in " + path +
+                      (copy.utf8 ? " (as UTF-8: they hold characters ISO 8859-1 lacks)" : "") +
+                      mended + notThere};
+}
+
 }  // namespace
 
 // Work on the main thread between two turns of the event loop, the
@@ -235,10 +304,15 @@ int TApplet::_saveError(const std::string& path, const std::string& why)
 
 int TApplet::openFileQueue()
 {
-    // One stretch: a file opened quickly lets the toolkit wait for the next.
-    Stretch stretch(*this);
-    const std::vector<std::string> queued = fileQueue;
-    for (const std::string& path : queued) LoadFile(path);
+    try {
+        // One stretch: a file opened quickly lets the toolkit wait for the next.
+        Stretch stretch(*this);
+        const std::vector<std::string> queued = fileQueue;
+        for (const std::string& path : queued) LoadFile(path);
+    } catch (const std::bad_alloc&) {
+        KeepEditsOutOfMemory();
+        throw;
+    }
     fileQueue.clear();
     return 0;
 }
@@ -277,8 +351,23 @@ int TApplet::prepareTabber()
 
 int TApplet::Main()
 {
-    while (!mustClose) platform::gui::WaitEvent();
+    try {
+        while (!mustClose) platform::gui::WaitEvent();
+    } catch (const std::bad_alloc&) {
+        KeepEditsOutOfMemory();
+        throw;
+    }
     return 0;
+}
+
+void TApplet::KeepEditsOutOfMemory()
+{
+    // What ran out of memory has let go of all it took on the way out, and
+    // what it changed stands whole: an open fills a page of its own, still
+    // being filled (opening_) and so left out, and a save changes its page
+    // only once its file is written. The rest of each page is as the user
+    // left it.
+    rescueUnsavedPages("out of memory");
 }
 
 int TApplet::Close()
@@ -513,69 +602,18 @@ int TApplet::rescueUnsavedPages(const std::string& cause, int64_t until)
 {
     // All files first, the lines after: the edits are safe before anything
     // is said about them.
-    struct Outcome {
-        bool written;
-        std::string text;
-    };
-    std::vector<Outcome> outcomes;
+    std::vector<RescueOutcome> outcomes;
     for (const TTabPtr& tab : tabs) {
         auto page = std::dynamic_pointer_cast<TPluginTab>(tab);
         // A page being filled holds no edits yet, only a part of its file.
-        if (!page || page.get() == opening_ || !page->IsModified()) continue;
-        // A page that did not take its file's name still came from it: the
-        // user looks for the edits beside that file. When they cannot go
-        // there (the folder is gone or read-only), they go to the program
-        // folder under the file's name; a page never saved goes there at
-        // once. The program folder is the working folder: the editor makes
-        // it so at start, wherever the user started it.
-        const std::string file = page->fileName.empty() ? page->openedFrom : page->fileName;
-        const std::string own = file.empty() ? "a page never saved" : file;
-        // When that folder is gone its path is not known, and the bare name
-        // fails there as any would.
-        const std::string programFolder = platform::CurrentDir();
-        const std::string name = file.empty() ? "unbenannt" : NameOf(file);
-        std::vector<RescuePlace> places;
-        // The folder with its slash; none for a bare name (npos + 1 is 0).
-        if (!file.empty())
-            places.push_back({file.substr(0, file.rfind('/') + 1), name, "beside it"});
-        // Then the program folder, then the home folder, where the user may
-        // write also when neither the file's folder nor the program's takes
-        // a file; each folder is tried once.
-        std::vector<RescuePlace> further = {
-            {programFolder.empty() ? "" : programFolder + "/", name, "in the program folder"}};
-        if (const std::string home = platform::HomeDir(); !home.empty())
-            further.push_back({home + "/", name, "in the home folder"});
-        for (const RescuePlace& place : further)
-            if (std::none_of(places.begin(), places.end(), [&](const RescuePlace& earlier) {
-                    return SameFolder(earlier.folder, place.folder);
-                }))
-                places.push_back(place);
-        const TPluginTab::Rescue copy = page->RescueCopy();
-        std::string path;
-        std::vector<std::string> whys;
-        for (const RescuePlace& place : places) {
-            std::string why;
-            if (WriteRescue(place, copy.bytes, &path, &why) == platform::NewFileResult::Written)
-                break;
-            whys.push_back(why);
-        }
-        const std::string changes = cause + ": the unsaved changes of " + own;
-        if (whys.size() < places.size()) {
-            std::string mended;
-            for (const std::string& value : copy.mended)
-                mended += (mended.empty() ? "; so that it reads back whole, " : ", ") + value;
-            std::string notThere;
-            for (size_t i = 0; i < whys.size(); ++i)
-                notThere += "; not " + places[i].where + ": " + whys[i];
-            outcomes.push_back(
-                {true, changes + " are in " + path +
-                           (copy.utf8 ? " (as UTF-8: they hold characters ISO 8859-1 lacks)" : "") +
-                           mended + notThere});
-        } else {
-            std::string lost = changes + " are lost: " + whys[0];
-            for (size_t i = 1; i < whys.size(); ++i)
-                lost += "; " + places[i].where + ": " + whys[i];
-            outcomes.push_back({false, lost});
+        if (!page || page.get() == opening_) continue;
+        try {
+            if (page->IsModified()) outcomes.push_back(RescuePage(*page, cause));
+        } catch (const std::bad_alloc&) {
+            // Memory that ran out elsewhere may not suffice for a page of
+            // huge values either: the other pages are kept all the same.
+            outcomes.push_back({false, cause + ": the unsaved changes of " + PageFile(*page) +
+                                           " are lost: no memory was left to write them"});
         }
     }
     // Standard error may be a full pipe nobody reads: a line waits only a
@@ -588,7 +626,7 @@ int TApplet::rescueUnsavedPages(const std::string& cause, int64_t until)
     int64_t linesUntil = linesStart + kLinesTime;
     if (until >= 0) linesUntil = std::min(linesUntil, until - platform::kLineWaitMillis);
     int written = 0;
-    for (const Outcome& outcome : outcomes) {
+    for (const RescueOutcome& outcome : outcomes) {
         if (outcome.written) ++written;
         if (platform::MonotonicMillis() > linesUntil) continue;
         platform::LogLineWithoutWaiting line(outcome.written ? platform::LogLevel::Warning

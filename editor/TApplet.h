@@ -54,12 +54,17 @@ public:
     int _loadError(const std::string& path, const std::string& why = "");
     // The box for a failed save; why, when known, goes on a line of its own.
     int _saveError(const std::string& path, const std::string& why = "");
+    // Opens the files queued; running out of memory meanwhile keeps the
+    // edits as Main does.
     int openFileQueue();
     // 0 when the definition is missing or has no group.
     int loadResources();
     int prepareToolbar();
     int prepareTabber();
-    // Waits for events until mustClose is set.
+    // Waits for events until mustClose is set. Running out of memory on
+    // the way (std::bad_alloc from an open, a save, anything an event sets
+    // off) keeps the unsaved edits as an end signal does, and the exception
+    // goes on to end the program as running out of memory ends it.
     int Main();
     int Close();
     // Opens a plugin file as a new page; an empty path asks for one. A file
@@ -120,6 +125,9 @@ public:
 
 private:
     int RunCommand(int command);
+    // The rescue of every page with edits when memory ran out, on the way
+    // to the end that running out of memory brings.
+    void KeepEditsOutOfMemory();
     // Asks before a page with edits is closed, saving it when the user
     // wants; 1 when the user cancelled or the save did not happen, and the
     // page must stay.

@@ -23,6 +23,7 @@
 #include <optional>
 #include <sstream>
 
+#include "platform/Process.h"
 #include "tests/editor/EditorFixture.h"
 #include "tests/platform/ChildProcess.h"
 #include "tests/platform/FullStreams.h"
@@ -71,9 +72,15 @@ std::string SavedWithName(const std::string& name)
 // and says "H" as it begins; "focus" gives the keyboard to the field of the
 // current page's first scope's name in the active window, where the cursor
 // blinks, as after typing (the window is drawn anew every half second).
+// "fill BYTES" sets the price of the current page's last scope to BYTES
+// letters "x" (a scope not shown: no widget takes the value); right
+// after "R", "memory MIB" lets the process take MIB mebibytes more address
+// space than it has (ulimit -v), "drop PATH" drops a file on the window (an
+// open) and "click N" clicks toolbar button N, both handled in the loop.
 // Once everything is done, any dialog stands and the focus is where it was
 // asked, it writes "R" to the descriptor in kReadyVariable and waits for
-// events for ever.
+// events for ever, ended as the program's main ends it (out of memory: its
+// line and code 255).
 
 void Say(int fd, char what)
 {
@@ -115,10 +122,25 @@ class EditorRole : public ::testing::Test {
         bool dialog = false, focus = false;
         std::string opening;
         int hold = 0;
+        rlim_t memory = 0;
+        std::vector<std::pair<std::string, std::string>> late;
         for (const auto& [step, argument] : steps) {
             if (step == "opening") opening = argument;
             if (step == "hold") hold = std::stoi(argument);
             if (step == "focus") focus = true;
+            if (step == "memory") memory = std::stoul(argument) << 20;
+            if (step == "drop" || step == "click") late.emplace_back(step, argument);
+            if (step == "fill") {
+                auto page = std::dynamic_pointer_cast<orvendel::TPluginTab>(app->currentTab());
+                ASSERT_TRUE(page);
+                std::shared_ptr<orvendel::TPluginTabGroup> last;
+                for (const auto& scope : page->getTabGroups())
+                    if (scope) last = scope;
+                ASSERT_TRUE(last);
+                for (const auto& row : last->currentPluginType()->textfields)
+                    if (row->param->saveName == "price")
+                        row->SetValue(std::string(std::stoul(argument), 'x'));
+            }
             if (step == "load") {
                 ScriptedDialogs::Installed boxes;
                 app->LoadFile(argument);
@@ -191,6 +213,30 @@ class EditorRole : public ::testing::Test {
             }
             watch.stop();
             Say(ready, 'R');
+            if (memory > 0) {
+                std::ifstream status("/proc/self/status");
+                rlim_t size = 0;
+                for (std::string line; std::getline(status, line);)
+                    if (line.rfind("VmSize:", 0) == 0) size = std::stoul(line.substr(7)) << 10;
+                struct rlimit limit {};
+                ASSERT_EQ(getrlimit(RLIMIT_AS, &limit), 0);
+                limit.rlim_cur = std::min(size + memory, limit.rlim_max);
+                ASSERT_EQ(setrlimit(RLIMIT_AS, &limit), 0);
+            }
+            for (const auto& [step, argument] : late) {
+                if (step == "click") {
+                    QTest::mouseClick(app->toolbar->buttonWidget(std::stoi(argument)),
+                                      Qt::LeftButton);
+                    continue;
+                }
+                QMimeData mime;
+                mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(argument))});
+                QWidget* window = app->Window->widget();
+                QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, {});
+                QApplication::sendEvent(window, &enter);
+                QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, {});
+                QApplication::sendEvent(window, &drop);
+            }
             if (hold > 0) {
                 Say(ready, 'H');
                 const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(hold);
@@ -213,7 +259,7 @@ class EditorRole : public ::testing::Test {
             Say(ready, 'D');
         });
         watch.start(10);
-        app->Main();
+        if (platform::RunToTheEnd("Orvendel", [&] { return app->Main(); }) != 0) _exit(255);
         ADD_FAILURE() << "the editor's loop ended";
     }
 };
@@ -1245,4 +1291,66 @@ TEST_F(TerminateSignal, LosingTheDisplayKeepsTheEditsAndEndsWithCodeOne)
             std::string::npos)
             << errors;
     }
+}
+
+// Running out of memory ended the editor at once with its line and code 255,
+// and the unsaved edits of every page went with it. They are kept now, as at
+// an end signal, before that same end: when an open runs out (the file read
+// as the address space ends, ulimit -v) and when a save does (of a price of
+// 24 MiB, whose own page then cannot be kept either and is named lost). Big
+// blocks come from the system each time, so that their memory is not found
+// free in the heap. In the release build only: the address sanitizer ends
+// the process itself when memory runs out.
+TEST(Memory, RunningOutInAnOpenOrASaveKeepsTheEditsOfThePages)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer ends the process itself when memory runs out";
+#else
+    const std::string scope =
+        ">\r\n- plugintyp\r\nstreet\r\n- name\r\nWeg\r\n- price\r\n3\r\n<\r\n";
+    TempDir dir;
+    WriteBytes(dir / "plugin_parameter.def", OnDisk(kDefinition));
+    WriteBytes(dir / "a.ini", kPlugin);
+    WriteBytes(dir / "b.ini", "- title\r\nT\r\n" + scope + scope);
+    std::string big = "- title\r\nT\r\n";
+    while (big.size() < (size_t{24} << 20)) big += scope;
+    WriteBytes(dir / "big.ini", big);
+    struct Case {
+        const char* what;
+        std::string steps;
+        std::string lost;
+    };
+    const Case cases[] = {
+        {"an open", "drop " + dir / "big.ini", ""},
+        {"a save", "load " + dir / "b.ini" + "\nfill 25165824\nclick 2", dir / "b.ini"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(dir / "a.ini.save");
+        EditorChild editor(dir.path(), "open " + dir / "a.ini" + "\nname Neu\nmemory 8\n" + c.steps,
+                           0, -1, {{"GLIBC_TUNABLES", "glibc.malloc.mmap_threshold=131072"}});
+        ASSERT_TRUE(editor.WaitReady(kStartLimit)) << editor.Output();
+        ASSERT_TRUE(editor.SignalAndWait(0, std::chrono::seconds(60))) << editor.Errors();
+        const std::string errors = editor.Errors();
+        EXPECT_EQ(editor.ExitCode(), 255) << errors;
+        EXPECT_EQ(Bytes(dir / "a.ini.save"), SavedWithName("Neu"));
+        EXPECT_NE(errors.find("warning: out of memory: the unsaved changes of " + dir / "a.ini" +
+                              " are in " + dir / "a.ini.save\n"),
+                  std::string::npos)
+            << errors;
+        if (!c.lost.empty()) {
+            EXPECT_NE(errors.find("error: out of memory: the unsaved changes of " + c.lost +
+                                  " are lost: no memory was left to write them\n"),
+                      std::string::npos)
+                << errors;
+        }
+        const std::string last = "Orvendel: out of memory (std::bad_alloc)\n";
+        EXPECT_EQ(errors.size() >= last.size() ? errors.substr(errors.size() - last.size()) : "",
+                  last)
+            << errors;
+        EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"a.ini", "a.ini.save", "b.ini",
+                                                               "big.ini", "plugin_parameter.def"}));
+        EXPECT_EQ(Bytes(dir / "b.ini"), "- title\r\nT\r\n" + scope + scope);
+    }
+#endif
 }

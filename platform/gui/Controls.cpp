@@ -62,6 +62,18 @@ private:
 std::shared_ptr<Panel> Panel::Create(Gadget* parent, int x, int y, int width, int height,
                                      PanelStyle style, const std::string& text)
 {
+    return Make(parent, x, y, width, height, style, text, true);
+}
+
+std::shared_ptr<Panel> Panel::CreateHidden(Gadget* parent, int x, int y, int width, int height,
+                                           PanelStyle style, const std::string& text)
+{
+    return Make(parent, x, y, width, height, style, text, false);
+}
+
+std::shared_ptr<Panel> Panel::Make(Gadget* parent, int x, int y, int width, int height,
+                                   PanelStyle style, const std::string& text, bool shown)
+{
     std::shared_ptr<Panel> panel(new Panel);
     QWidget* outer = nullptr;
     QWidget* client = nullptr;
@@ -83,7 +95,7 @@ std::shared_ptr<Panel> Panel::Create(Gadget* parent, int x, int y, int width, in
             break;
     }
     panel->Attach(parent, outer, client, x, y, width, height);
-    outer->show();
+    panel->Show(shown);
     return panel;
 }
 

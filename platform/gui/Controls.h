@@ -20,8 +20,16 @@ class Panel : public Gadget {
 public:
     static std::shared_ptr<Panel> Create(Gadget* parent, int x, int y, int width, int height,
                                          PanelStyle style, const std::string& text = "");
+    // Made hidden: what is built into it is shown with it, in one go, when it
+    // is shown. Each gadget made into a window already seen costs the toolkit
+    // a question to the display (where the pointer is, while it is over the
+    // window): a form of many fields is built so.
+    static std::shared_ptr<Panel> CreateHidden(Gadget* parent, int x, int y, int width, int height,
+                                               PanelStyle style, const std::string& text = "");
 
 private:
+    static std::shared_ptr<Panel> Make(Gadget* parent, int x, int y, int width, int height,
+                                       PanelStyle style, const std::string& text, bool shown);
     void PlaceClient() override;
 };
 

@@ -138,6 +138,34 @@ TEST(GadgetClientArea, FramesBarsAndTitlesTakeTheirRoomOutsideTheClientArea)
     EXPECT_EQ(strip->ClientHeight(), clientHeight);
 }
 
+// A panel made hidden in a window already seen has the client area of one
+// made shown, so what is built into it is placed as there; it shows all of
+// it when it is shown, and only then.
+TEST(GadgetClientArea, APanelMadeHiddenIsLaidOutAsShownAndShowsItsChildrenWithIt)
+{
+    auto root = Panel::Create(nullptr, 0, 0, 400, 300, PanelStyle::Plain);
+    ASSERT_TRUE(root->widget()->isVisible());
+    for (PanelStyle style : {PanelStyle::Plain, PanelStyle::Sunken, PanelStyle::Titled}) {
+        SCOPED_TRACE(static_cast<int>(style));
+        auto shown = Panel::Create(root.get(), 0, 0, 100, 80, style, "Titel");
+        auto hidden = Panel::CreateHidden(root.get(), 0, 0, 100, 80, style, "Titel");
+        EXPECT_FALSE(hidden->IsShown());
+        EXPECT_FALSE(hidden->widget()->isVisible());
+        EXPECT_EQ(hidden->ClientWidth(), shown->ClientWidth());
+        EXPECT_EQ(hidden->ClientHeight(), shown->ClientHeight());
+        auto inShown = LineEdit::Create(shown.get(), 0, 20, 50, 20, "x");
+        auto label = Label::Create(hidden.get(), 0, 0, 10, 10, "a");
+        auto edit = LineEdit::Create(hidden.get(), 0, 20, 50, 20, "x");
+        EXPECT_TRUE(edit->IsShown());
+        EXPECT_FALSE(edit->widget()->isVisible());
+        hidden->Show(true);
+        EXPECT_TRUE(label->widget()->isVisible());
+        EXPECT_TRUE(edit->widget()->isVisible());
+        EXPECT_EQ(edit->widget()->mapTo(hidden->widget(), QPoint(0, 0)),
+                  inShown->widget()->mapTo(shown->widget(), QPoint(0, 0)));
+    }
+}
+
 TEST(GadgetTabStrip, ItemsCarryTextTooltipIconAndObject)
 {
     auto strip = TabStrip::Create(nullptr, 0, 0, 300, 200, nullptr);

@@ -272,6 +272,8 @@ std::shared_ptr<TApplet> TApplet::Start()
     app->prepareTabber();
     app->tabs = {THelpTab::Create(app.get())};
     app->rebuildTabber();
+    // Pages are made hidden; the current one is shown.
+    app->updateTabber();
     app->Window->Show(true);
     app->prepareHook();
     // A logout or a service stop sends its signal and, a while later,

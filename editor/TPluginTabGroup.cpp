@@ -120,8 +120,8 @@ void TPluginTabGroup::Build()
 {
     using namespace platform::gui;
     Gadget* strip = tab->tabber.get();
-    panel =
-        Panel::Create(strip, 0, 0, strip->ClientWidth(), strip->ClientHeight(), PanelStyle::Plain);
+    panel = Panel::CreateHidden(strip, 0, 0, strip->ClientWidth(), strip->ClientHeight(),
+                                PanelStyle::Plain);
     panel->SetAnchors(ANCHOR_ALL);
     const int width = panel->ClientWidth();
     lblCB = Label::Create(panel.get(), 2, 2, 100, 20, "Plugintyp:");
@@ -307,13 +307,17 @@ int TPluginTabGroup::disableRemove()
 int TPluginTabGroup::SHOW()
 {
     if (!panel) Build();
-    panel->Show(true);
+    shown_ = true;
+    // The current type's rows are built before the panel is seen: they are
+    // shown with it, in one go.
     updateTypes();
+    panel->Show(true);
     return 0;
 }
 
 int TPluginTabGroup::HIDE()
 {
+    shown_ = false;
     if (panel) panel->Show(false);
     return 0;
 }

@@ -84,6 +84,9 @@ public:
     // Shows the scope, building its widgets the first time.
     int SHOW();
     int HIDE();
+    // Whether the scope is shown or being shown: the types it shows are
+    // built then, not before.
+    bool IsShown() const { return shown_; }
 
     // Tells one scope of the page from every other it had, also from one
     // made where a removed one was.
@@ -101,6 +104,7 @@ private:
     void Build();
 
     bool removable_ = true;
+    bool shown_ = false;
     // While the scope is data: the values the file gave, each as the row's
     // index in its type (seven bits a byte, the last byte below 128), the
     // value, and a line feed, which no value holds: the file's lines end at

@@ -31,8 +31,10 @@ void TPluginType::Build()
     using namespace platform::gui;
     const int step = TPluginTab::fieldHeight + TPluginTab::fieldSpace;
     Gadget* area = tab->panel.get();
-    viewPanel = Panel::Create(area, 2, top_, area->ClientWidth() - 4,
-                              area->ClientHeight() - top_ - 4, PanelStyle::Sunken, "Parameter");
+    // Hidden while the rows go in: SHOW shows them with it, in one go.
+    viewPanel =
+        Panel::CreateHidden(area, 2, top_, area->ClientWidth() - 4, area->ClientHeight() - top_ - 4,
+                            PanelStyle::Sunken, "Parameter");
     viewPanel->SetAnchors(ANCHOR_ALL);
     const int viewWidth = viewPanel->ClientWidth();
     slider = ScrollBar::Create(viewPanel.get(), viewWidth - sliderWidth, 0, sliderWidth,
@@ -90,7 +92,7 @@ int TPluginType::OnResize()
 int TPluginType::SHOW()
 {
     if (!IsBuilt()) {
-        if (!tab->panel || !tab->panel->IsShown()) return 0;
+        if (!tab->panel || !tab->IsShown()) return 0;
         Build();
     }
     viewPanel->Show(true);

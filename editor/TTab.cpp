@@ -9,8 +9,8 @@ int TTab::allocPanel(TApplet* application)
 {
     using namespace platform::gui;
     app = application;
-    panel = Panel::Create(app->tabber.get(), 0, 0, app->tabber->ClientWidth(),
-                          app->tabber->ClientHeight(), PanelStyle::Plain);
+    panel = Panel::CreateHidden(app->tabber.get(), 0, 0, app->tabber->ClientWidth(),
+                                app->tabber->ClientHeight(), PanelStyle::Plain);
     panel->SetAnchors(ANCHOR_ALL);
     return 0;
 }

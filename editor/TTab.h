@@ -22,7 +22,9 @@ public:
     TApplet* app = nullptr;
 
     // Keeps the application and makes the page's panel fill the main tab
-    // strip's client area, anchored to all its edges.
+    // strip's client area, anchored to all its edges, hidden: what the page
+    // builds into it is shown with it, in one go, when the page is first
+    // shown (SHOW).
     int allocPanel(TApplet* application);
     // Frees the panel and everything on it.
     virtual int Close();

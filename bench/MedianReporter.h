@@ -4,14 +4,17 @@
 
 #include <vector>
 
-// Prints only the medians of repeated benchmarks: one line per figure.
+// Prints only the medians of repeated benchmarks: one line per figure, and
+// the first line of a benchmark that stopped with an error, which has none.
 class MedianReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         std::vector<Run> shown;
         for (const Run& run : runs)
-            if (run.repetitions <= 1 || run.aggregate_name == "median") shown.push_back(run);
+            if (run.repetitions <= 1 || run.aggregate_name == "median" ||
+                (run.error_occurred && run.repetition_index == 0))
+                shown.push_back(run);
         if (!shown.empty()) ConsoleReporter::ReportRuns(shown);
     }
 };

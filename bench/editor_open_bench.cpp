@@ -12,12 +12,13 @@
 // The editor runs in this process, started in the program folder as its
 // program starts, on the toolkit's offscreen platform unless
 // QT_QPA_PLATFORM names another (xcb under xvfb-run, for a real X server).
+// bench_editor_pointer opens the same files in a real window, the pointer
+// over it and outside it.
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -25,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/EditorOpening.h"
 #include "bench/MedianReporter.h"
 #include "editor/TApplet.h"
 #include "editor/TPluginTab.h"
@@ -118,58 +120,15 @@ void BM_OpenScopes(benchmark::State& state)
     std::filesystem::remove(path);
 }
 
-// The plugins shipped in the program folder.
-std::vector<std::string> ShippedPlugins()
-{
-    std::vector<std::string> files;
-    const std::string root = std::string(QV_BIN_DIR) + "/data/plugins";
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
-        if (entry.path().extension() == ".ini") files.push_back(entry.path());
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
-// Opens the files as the command line does, and lets the editor do what it
-// has to until it is idle; the pages go again afterwards, untimed.
-void OpenFiles(benchmark::State& state, const std::vector<std::string>& files)
-{
-    for (auto _ : state) {
-        const int64_t processor = platform::ProcessorMillis();
-        const auto start = std::chrono::steady_clock::now();
-        orvendel::fileQueue = files;
-        editorApp->openFileQueue();
-        while (platform::gui::PumpEvents() > 0) {
-        }
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        state.SetIterationTime(took.count());
-        state.counters["cpu_ms"] = static_cast<double>(platform::ProcessorMillis() - processor);
-        state.counters["pages"] = static_cast<double>(editorApp->tabs.size() - 1);
-        state.PauseTiming();
-        editorApp->closeAllFiles();
-        while (platform::gui::PumpEvents() > 0) {
-        }
-        state.ResumeTiming();
-    }
-}
-
 void BM_OpenShipped(benchmark::State& state)
 {
-    OpenFiles(state, ShippedPlugins());
+    editor_opening::OpenFiles(state, *editorApp, editor_opening::ShippedPlugins());
 }
 
 void BM_OpenStreetsCopies(benchmark::State& state)
 {
-    const std::string streets = std::string(QV_BIN_DIR) + "/data/plugins/streets/streets.ini";
-    const auto folder = std::filesystem::temp_directory_path() /
-                        ("qv_open_bench_copies_" + platform::IntToText(getpid()));
-    std::filesystem::create_directories(folder);
-    std::vector<std::string> files;
-    for (int i = 0; i < state.range(0); ++i) {
-        files.push_back(folder / ("streets" + platform::IntToText(i) + ".ini"));
-        std::filesystem::copy_file(streets, files.back());
-    }
-    OpenFiles(state, files);
-    std::filesystem::remove_all(folder);
+    const editor_opening::StreetsCopies copies(static_cast<int>(state.range(0)));
+    editor_opening::OpenFiles(state, *editorApp, copies.files());
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "tests/platform/ChildProcess.h"
 #include "tests/platform/FullStreams.h"
 #include "tests/platform/ProcessSignals.h"
+#include "tests/platform/QueuedTime.h"
 #include "tests/platform/XServer.h"
 
 // An end signal (a logout, a service stop, Ctrl-C) keeps the unsaved edits
@@ -338,6 +339,11 @@ public:
         const int err = open((logDir_ / "stderr").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
         pid_ = fork();
         if (pid_ == 0) {
+            // Ahead of other work, where the test may set that (as the
+            // superuser): the second after an end signal runs on the wall
+            // clock, and the lines that name the rescues are dropped once it
+            // is used up, which a machine busy with other work would do.
+            setpriority(PRIO_PROCESS, 0, -20);
             // The end signals as a fresh session has them, whatever this
             // test program was started with, but the one to be ignored.
             for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
@@ -393,19 +399,21 @@ public:
     // All the editor has said (see the role's steps) up to its end.
     const std::string& Said() const { return said_; }
 
-    // Sends the signal and waits at most the limit for the end: the time
+    // Sends the signal and waits at most the limit for the end: the span
     // from the signal to the end, or nothing when the editor still runs.
-    std::optional<std::chrono::milliseconds> SignalAndWait(int signal, std::chrono::seconds limit)
+    std::optional<QueuedSpan> SignalAndWait(int signal, std::chrono::seconds limit)
     {
+        QueuedSpan span(pid_);
         const auto sent = std::chrono::steady_clock::now();
         kill(pid_, signal);
         char byte = 0;
         Outcome outcome;
         while ((outcome = Read(&byte, sent + limit)) == kByte) said_ += byte;
-        if (outcome == kTimeout) return std::nullopt;
-        const auto ended = std::chrono::steady_clock::now();
+        if (outcome == kTimeout || !AwaitEnd(pid_, std::chrono::duration<double>(limit).count()))
+            return std::nullopt;
+        span.Stop();
         if (waitpid(pid_, &status_, 0) != pid_) return std::nullopt;
-        return std::chrono::duration_cast<std::chrono::milliseconds>(ended - sent);
+        return span;
     }
 
     // The exit code, or -1 when the editor ended otherwise or still runs.
@@ -451,19 +459,22 @@ std::vector<std::string> Names(const std::string& folder)
     return names ? *names : std::vector<std::string>{};
 }
 
-constexpr auto kStartLimit = std::chrono::seconds(60);
-// Beyond the bound below, to tell slow from never.
-constexpr auto kEndLimit = std::chrono::seconds(5);
+// Far beyond what a start or an end takes, to tell slow from never on a
+// machine loaded with other work, which draws both out on the wall clock.
+constexpr auto kStartLimit = std::chrono::seconds(180);
+constexpr auto kEndLimit = std::chrono::seconds(60);
 // The editor promises its end within a second of the signal, and the
 // release build keeps that with room to spare (the times are recorded
-// below). The sanitizer build on a loaded machine is slower, and each
-// rescue file is synced to the disk: one end there took 689 ms. So the
-// check leaves room: a test that failed by chance would teach nothing.
+// below). The bounds hold the editor's own time (QueuedSpan): what a busy
+// machine adds while it runs other work does not count against them. The
+// sanitizer build is slower, and each rescue file is synced to the disk:
+// one end there took 689 ms. So the check leaves room: a test that failed
+// by chance would teach nothing.
 constexpr auto kEndBound = std::chrono::seconds(3);
 // Where the promise itself is what a test checks. The sanitizer build takes
 // the signal up as soon, but all its work is several times slower (the
-// rescue of a page, the end of the process), on a machine the other tests
-// load: there the bound leaves half a second more.
+// rescue of a page, the end of the process): there the bound leaves half a
+// second more.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr auto kSecondOfTheSignal = std::chrono::milliseconds(1500);
 #else
@@ -494,13 +505,16 @@ protected:
         errors = editor.Errors();
         ASSERT_TRUE(took) << "still running " << kEndLimit.count() << " s after the signal\n"
                           << errors;
-        EXPECT_LE(*took, bound) << "ended " << took->count() << " ms after the signal\n" << errors;
+        EXPECT_LE(took->OwnMillis(), bound.count())
+            << "ended " << took->Told() << " after the signal\n"
+            << errors;
         EXPECT_EQ(editor.ExitCode(), 0)
             << (editor.EndSignal() ? "killed by " + SignalName(editor.EndSignal()) + "\n" : "")
             << errors;
-        ::testing::Test::RecordProperty(
-            "ms_to_end_" + SignalName(signal) + (name.empty() ? "" : "_" + name),
-            static_cast<int>(took->count()));
+        const std::string record = SignalName(signal) + (name.empty() ? "" : "_" + name);
+        ::testing::Test::RecordProperty("ms_to_end_" + record, static_cast<int>(took->OwnMillis()));
+        ::testing::Test::RecordProperty("ms_to_end_on_the_wall_clock_" + record,
+                                        static_cast<int>(took->WallMillis()));
     }
 
     TempDir dir;

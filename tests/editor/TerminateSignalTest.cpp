@@ -10,11 +10,13 @@
 #include <sys/syscall.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <QApplication>
 #include <QProgressDialog>
 #include <QTimer>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -68,9 +70,10 @@ std::string SavedWithName(const std::string& name)
 // clicks toolbar button N (the box or the file dialog it opens stays open),
 // "opening PATH" opens a file once all else is done, right after "R" is
 // written, and says "O" as it begins, "P" once its progress box shows and
-// "D" once it is done; "hold MS" keeps the main thread from the toolkit for
-// MS milliseconds right after "R", as long work between its turns would,
-// and says "H" as it begins; "focus" gives the keyboard to the field of the
+// "D" once it is done; "hold MS" says "H" right after "R" and keeps the
+// main thread from the toolkit, as long work between its turns would, until
+// an end signal has come and for MS milliseconds of its processor time after
+// that; "focus" gives the keyboard to the field of the
 // current page's first scope's name in the active window, where the cursor
 // blinks, as after typing (the window is drawn anew every half second).
 // "fill BYTES" sets the price of the current page's last scope to BYTES
@@ -86,6 +89,34 @@ std::string SavedWithName(const std::string& name)
 void Say(int fd, char what)
 {
     [[maybe_unused]] ssize_t n = write(fd, &what, 1);
+}
+
+// The processor time the calling thread has used, in milliseconds.
+int64_t ThreadProcessorMillis()
+{
+    timespec used{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &used);
+    return int64_t{used.tv_sec} * 1000 + used.tv_nsec / 1000000;
+}
+
+// Whether SIGTERM has come: noted on the way to the editor's own handler,
+// which then does what it always does.
+std::atomic<bool> termSignalled{false};
+struct sigaction editorsTermAction {};
+
+void NoteTermSignal(int signal)
+{
+    termSignalled = true;
+    if (editorsTermAction.sa_handler != SIG_DFL && editorsTermAction.sa_handler != SIG_IGN)
+        editorsTermAction.sa_handler(signal);
+}
+
+void NoteTermSignalOnItsWay()
+{
+    sigaction(SIGTERM, nullptr, &editorsTermAction);
+    struct sigaction noting = editorsTermAction;
+    noting.sa_handler = NoteTermSignal;
+    sigaction(SIGTERM, &noting, nullptr);
 }
 
 class EditorRole : public ::testing::Test {
@@ -239,9 +270,14 @@ class EditorRole : public ::testing::Test {
                 QApplication::sendEvent(window, &drop);
             }
             if (hold > 0) {
+                NoteTermSignalOnItsWay();
                 Say(ready, 'H');
-                const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(hold);
-                while (std::chrono::steady_clock::now() < end) {
+                while (!termSignalled) {
+                }
+                // Work takes processor time: on a busy machine it lasts
+                // longer on the wall clock, as the hold does.
+                const int64_t end = ThreadProcessorMillis() + hold;
+                while (ThreadProcessorMillis() < end) {
                 }
             }
             if (opening.empty()) return;
@@ -857,7 +893,8 @@ TEST_F(TerminateSignal, BigPagesEndWithinTheSecondAndTheLineComes)
 // the signal: where long work held the main thread, the last wait for a
 // standard error nobody reads came on top of it, and the end came past the
 // second. It is counted from the signal now: once the work lets go, the end
-// follows at once, with no wait added.
+// follows at once, with no wait added. The work takes the editor's
+// processor for 900 ms after the signal has come.
 TEST_F(TerminateSignal, TheSecondIsCountedFromTheSignalNotFromWhenItIsTakenUp)
 {
     constexpr auto kHold = std::chrono::milliseconds(900);

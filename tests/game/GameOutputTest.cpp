@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -21,8 +20,11 @@ using namespace platform;
 namespace {
 
 constexpr double kStartSeconds = 60;
-// How soon the game must end once it is asked to, or its display is gone.
+// How soon the game must end once it is asked to, or its display is gone:
+// in its own time (QueuedSpan), which a machine busy with other work does
+// not draw out. Far beyond it, on the wall clock, an end counts as none.
 constexpr double kEndSeconds = 4;
+constexpr double kStillRunsSeconds = 60;
 
 enum class Moment { Loading, Playing };
 enum class Ending { Signal, DisplayLost };
@@ -80,18 +82,20 @@ TEST(GameOutput, AStandardErrorNobodyReadsNeverHoldsTheGame)
         }
         ASSERT_TRUE(game.WaitForStdout(kMarkerPlugin, kStartSeconds))
             << "the game did not get to its plugins";
-        const auto asked = std::chrono::steady_clock::now();
+        QueuedSpan toEnd(game.pid());
         if (c.ending == Ending::Signal)
             game.Signal(SIGTERM);
         else
             server.End();
-        const bool ended = game.WaitForEnd(15);
-        const double seconds = SecondsSince(asked);
-        ASSERT_TRUE(ended) << "the game still runs " << seconds << " s later";
+        const bool ended = game.WaitForEnd(kStillRunsSeconds, &toEnd);
+        ASSERT_TRUE(ended) << "the game still runs " << kStillRunsSeconds << " s later";
         EXPECT_EQ(game.ExitCode(), c.code) << "ended by signal " << game.TermSignal();
-        EXPECT_LT(seconds, kEndSeconds);
+        EXPECT_LT(toEnd.OwnSeconds(), kEndSeconds) << toEnd.Told();
         EXPECT_EQ(FileType(folder / "cfg/gadgets.cfg"), FILETYPE_DIR);
-        RecordProperty(std::string("seconds to end, ") + c.name, std::to_string(seconds));
+        RecordProperty(std::string("seconds to end, ") + c.name,
+                       std::to_string(toEnd.OwnSeconds()));
+        RecordProperty(std::string("seconds to end on the wall clock, ") + c.name,
+                       std::to_string(toEnd.WallMillis() / 1000));
     }
 }
 

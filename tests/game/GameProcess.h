@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/Files.h"
+#include "tests/platform/QueuedTime.h"
 #include "tests/platform/XServer.h"
 
 // A program folder of its own under /tmp: a copy of the built program with
@@ -58,7 +59,7 @@ private:
 // standard error or output (a pipe the test holds) takes the file's place. Another
 // program may be started so too, in a folder of the test's, which then holds
 // its output. Killed at the end of the test if it still runs. Waiting polls
-// the process; nothing waits for time to pass.
+// the process or waits for its end; nothing waits for time to pass.
 class GameProcess {
 public:
     using Environment = std::vector<std::pair<std::string, std::optional<std::string>>>;
@@ -106,10 +107,17 @@ public:
         return ended_;
     }
 
-    // True once the game has ended, looking for at most about the given seconds.
-    bool WaitForEnd(double seconds)
+    // True once the game has ended, waiting for at most about the given
+    // seconds. A span given is stopped at the end, before the game is reaped
+    // (its schedstat goes with it).
+    bool WaitForEnd(double seconds, QueuedSpan* span = nullptr)
     {
-        for (int i = 0; !Ended() && i <= seconds * 20; ++i) usleep(50000);
+        if (!ended_ && pid_ > 0 && AwaitEnd(pid_, seconds)) {
+            if (span) span->Stop();
+            ended_ = waitpid(pid_, &status_, 0) == pid_;
+        } else if (span && ended_) {
+            span->Stop();
+        }
         return ended_;
     }
 

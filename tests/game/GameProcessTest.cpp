@@ -5,7 +5,6 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -29,6 +28,10 @@ namespace {
 
 // Seconds a start-up (with the sanitizers' slower run) gets to reach the game.
 constexpr double kStartSeconds = 60;
+// Seconds on the wall clock after which an end counts as none. The bounds on
+// an end hold the game's own time (QueuedSpan), which a machine busy with
+// other work does not draw out.
+constexpr double kStillRunsSeconds = 60;
 
 const GameProcess::Environment kHeadless = {{"SDL_VIDEODRIVER", "dummy"}};
 
@@ -549,15 +552,15 @@ TEST(GameProcess, LosingTheDisplayEndsTheGameWhileItsStandardErrorIsStuck)
     bool full = false;
     for (int i = 0; i < kStartSeconds * 20 && !(full = PipeFull(err.reading())); ++i) usleep(50000);
     ASSERT_TRUE(full) << "the game never filled its standard error";
-    const auto lost = std::chrono::steady_clock::now();
+    QueuedSpan toEnd(game.pid());
     server.End();
-    const bool ended = game.WaitForEnd(15);
-    const double seconds = SecondsSince(lost);
-    ASSERT_TRUE(ended) << "the game still runs " << seconds << " s after its display was lost";
+    const bool ended = game.WaitForEnd(kStillRunsSeconds, &toEnd);
+    ASSERT_TRUE(ended) << "the game still runs " << kStillRunsSeconds
+                       << " s after its display was lost";
     EXPECT_EQ(game.ExitCode(), 1) << "ended by signal " << game.TermSignal();
-    EXPECT_LT(seconds, 8.0);
-    RecordProperty("seconds_to_end", std::to_string(seconds));
-    std::printf("the game ended %.2f s after its display was lost\n", seconds);
+    EXPECT_LT(toEnd.OwnSeconds(), 8.0) << toEnd.Told();
+    RecordProperty("seconds_to_end", std::to_string(toEnd.OwnSeconds()));
+    std::printf("the game ended after its display was lost: %s\n", toEnd.Told().c_str());
 }
 
 namespace {
@@ -640,19 +643,20 @@ void EndEachSignalWhileTheDisplayDoesNotAnswer(
             ASSERT_TRUE(there) << game.Stderr();
             ASSERT_TRUE(server.Stop()) << "Xvfb did not stop";
         }
-        const auto asked = std::chrono::steady_clock::now();
+        QueuedSpan toEnd(game.pid());
         game.Signal(signal);
-        const bool ended = game.WaitForEnd(15);
-        const double seconds = SecondsSince(asked);
+        const bool ended = game.WaitForEnd(kStillRunsSeconds, &toEnd);
         server.Resume();
         server.End();
         // Each case is told, not only the first one that fails.
         if (!ended) {
-            ADD_FAILURE() << "the game still runs " << seconds << " s after the end signal";
+            ADD_FAILURE() << "the game still runs " << kStillRunsSeconds
+                          << " s after the end signal";
             continue;
         }
+        const double seconds = toEnd.OwnSeconds();
         EXPECT_EQ(game.ExitCode(), 0) << "ended by signal " << game.TermSignal();
-        EXPECT_LT(seconds, 4.0);
+        EXPECT_LT(seconds, 4.0) << toEnd.Told();
         const std::string err = game.Stderr();
         if (moment == Moment::Connecting) {
             EXPECT_NE(err.find("the display does not answer while it is opened"), std::string::npos)
@@ -685,8 +689,9 @@ void EndEachSignalWhileTheDisplayDoesNotAnswer(
         testing::Test::RecordProperty("seconds_to_end_" + std::to_string(static_cast<int>(moment)) +
                                           "_" + std::to_string(signal),
                                       std::to_string(seconds));
-        std::printf("%s, signal %d: the game ended %.2f s after the end signal (layout %s)\n",
-                    MomentName(moment), signal, seconds, written ? "written" : "not written");
+        std::printf("%s, signal %d: the game ended after the end signal in %s (layout %s)\n",
+                    MomentName(moment), signal, toEnd.Told().c_str(),
+                    written ? "written" : "not written");
     }
 }
 

@@ -32,6 +32,7 @@
 #include "platform/SystemInternal.h"
 #include "tests/platform/ChildProcess.h"
 #include "tests/platform/FullStreams.h"
+#include "tests/platform/QueuedTime.h"
 
 using namespace platform;
 
@@ -66,15 +67,13 @@ ChildOutcome WriteOneLine(const LineCase& c)
             close(reading);
         }
         SetLogLevel(LogLevel::Warning);
-        const auto start = std::chrono::steady_clock::now();
+        QueuedSpan span(getpid());
         LogLineWithoutWaiting line(c.level);
         line << c.text.c_str();
         line.Write();
         line.Write();  // a second time writes nothing
-        const double ms =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                .count();
-        if (ms > 1000) return 3;
+        span.Stop();
+        if (span.OwnMillis() > 1000) return 3;
         if (c.stderrIs == Stderr::Unread) return 0;
         // What the pipe gained: all of it when it had room, none when full.
         int now = 0;
@@ -115,13 +114,20 @@ TEST(LogLineWithoutWaiting, WritesWholeLinesOrDropsThemAndNeverWaits)
 
 namespace {
 
-// Milliseconds the call took.
-double MillisOf(const std::function<void()>& call)
+// What the call took this (child) process, in milliseconds: on the wall
+// clock, and of its own time, without what a machine busy with other work
+// kept it waiting (QueuedSpan). A wait the call must make is bounded below
+// on the first, a wait it must not make above on the second.
+struct Took {
+    double wall = -1;
+    double own = -1;
+};
+Took TimeOf(const std::function<void()>& call)
 {
-    const auto start = std::chrono::steady_clock::now();
+    QueuedSpan span(getpid());
     call();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-        .count();
+    span.Stop();
+    return {span.WallMillis(), span.OwnMillis()};
 }
 
 // One way a line reaches a stream, and what the stream then holds.
@@ -195,21 +201,24 @@ TEST(OneWriter, AStreamNobodyReadsHoldsNoLineForLong)
                 const int reading = Reading(w, behind);
                 if (reading < 0) return 2;
                 FillStream(w.fd);
-                const double first = MillisOf([&] { w.write("the first"); });
-                const double thousand = MillisOf([&] {
+                const Took first = TimeOf([&] { w.write("the first"); });
+                const Took thousand = TimeOf([&] {
                     for (int i = 0; i < 1000; ++i) w.write("one of many");
                 });
-                report = std::to_string(first) + " " + std::to_string(thousand);
+                report = std::to_string(first.wall) + " " + std::to_string(first.own) + " " +
+                         std::to_string(thousand.own);
                 // Nothing of them went in.
                 const std::string held = DrainStream(reading);
                 return held.find_first_not_of('x') == std::string::npos ? 0 : 3;
             });
             ASSERT_TRUE(outcome.exited) << name << ": ended by a signal (it waited, or SIGPIPE)";
             EXPECT_EQ(outcome.code, 0) << name << ": " << outcome.report;
-            double first = -1, thousand = -1;
-            ASSERT_EQ(std::sscanf(outcome.report.c_str(), "%lf %lf", &first, &thousand), 2) << name;
+            double first = -1, firstOwn = -1, thousand = -1;
+            ASSERT_EQ(
+                std::sscanf(outcome.report.c_str(), "%lf %lf %lf", &first, &firstOwn, &thousand), 3)
+                << name;
             EXPECT_GE(first, kLineWaitMillis * 0.9) << name << ": the first line did not wait";
-            EXPECT_LT(first, 1000) << name;
+            EXPECT_LT(firstOwn, 1000) << name;
             // A thousand waits would take 100 s.
             EXPECT_LT(thousand, 1000) << name;
             RecordProperty(name + ": ms for the first line", std::to_string(first));
@@ -282,15 +291,15 @@ TEST(OneWriter, AStreamNobodyReadsCostsOneWaitEachTimeWhateverTheLineLength)
         if (file < 0) return 2;
         unlink(path);
         dup2(file, STDERR_FILENO);
-        const double toFile = MillisOf([&] { write(300); });
+        const double toFile = TimeOf([&] { write(300); }).own;
         const int reading = PipeAs(STDERR_FILENO);
         if (reading < 0) return 2;
         std::string read;
-        const double toPipe = MillisOf([&] {
-            write(150);
-            read += DrainStream(reading);
-            write(150);
-        });
+        const double toPipe = TimeOf([&] {
+                                  write(150);
+                                  read += DrainStream(reading);
+                                  write(150);
+                              }).own;
         read += DrainStream(reading);
         LogWarning("the end");
         read += DrainStream(reading);
@@ -394,7 +403,7 @@ TEST(OneWriter, APipeThatCannotBeOpenedAnewIsWrittenAllTheSame)
             if (setuid(65534) != 0) return 4;
             if (open("/proc/self/fd/2", O_WRONLY | O_NONBLOCK) >= 0) return 5;
             if (full) FillStream(STDERR_FILENO);
-            const double ms = MillisOf([] { LogWarning("as another user"); });
+            const double ms = TimeOf([] { LogWarning("as another user"); }).own;
             report = DrainStream(reading);
             report.erase(0, report.find_first_not_of('x'));
             return ms < 1000 ? 0 : 3;
@@ -482,8 +491,9 @@ std::string ReadUpTo(int reading, size_t size)
 // Writes a line of each writer to a terminal or named pipe that this (child)
 // process cannot open anew once unopenable() has run. A held stream first
 // gets a line while it takes none, which waits the bound and is dropped; the
-// stream then takes lines again. The report: the milliseconds of that line,
-// a space and what the stream gained.
+// stream then takes lines again. The report: the milliseconds of that line
+// on the wall clock and of the child's own time, each followed by a space,
+// and what the stream gained.
 ChildOutcome WriteWhereNoOpenReaches(Shared what, bool held,
                                      const std::function<bool()>& unopenable)
 {
@@ -494,10 +504,10 @@ ChildOutcome WriteWhereNoOpenReaches(Shared what, bool held,
         if (!unopenable()) return 4;
         const int opened = open("/proc/self/fd/2", O_WRONLY | O_NONBLOCK | O_NOCTTY);
         if (opened >= 0) return 5;
-        double ms = 0;
+        Took took{0, 0};
         size_t size = 0;
         if (held) {
-            ms = MillisOf([] { LogWarning("held"); });
+            took = TimeOf([] { LogWarning("held"); });
             if (!Hold(what, reading, false)) return 2;
             size += sizeof "warning: 1 line to standard error was dropped: nobody read it\n" - 1;
         }
@@ -505,7 +515,8 @@ ChildOutcome WriteWhereNoOpenReaches(Shared what, bool held,
             w.write(w.name);
             size += w.line(w.name).size();
         }
-        report = std::to_string(ms) + " " + ReadUpTo(reading, size);
+        report = std::to_string(took.wall) + " " + std::to_string(took.own) + " " +
+                 ReadUpTo(reading, size);
         return 0;
     });
 }
@@ -522,15 +533,17 @@ void ExpectWrittenWhereNoOpenReaches(const std::function<bool()>& unopenable)
             ASSERT_TRUE(outcome.exited) << name << ": ended by a signal (it waited, or SIGPIPE)";
             ASSERT_EQ(outcome.code, 0) << name << (outcome.code == 5 ? ": it could be opened" : "");
             const size_t space = outcome.report.find(' ');
-            ASSERT_NE(space, std::string::npos) << name;
+            const size_t second = outcome.report.find(' ', space + 1);
+            ASSERT_NE(second, std::string::npos) << name;
             std::string expected =
                 held ? "warning: 1 line to standard error was dropped: nobody read it\n" : "";
             for (const Writer& w : kWriters) expected += w.line(w.name);
-            EXPECT_EQ(outcome.report.substr(space + 1), expected) << name;
+            EXPECT_EQ(outcome.report.substr(second + 1), expected) << name;
             if (!held) continue;
             const double ms = std::stod(outcome.report.substr(0, space));
+            const double own = std::stod(outcome.report.substr(space + 1, second - space - 1));
             EXPECT_GE(ms, kLineWaitMillis * 0.9) << name << ": the held line did not wait";
-            EXPECT_LT(ms, 1000) << name;
+            EXPECT_LT(own, 1000) << name;
         }
     }
 }
@@ -611,8 +624,8 @@ TEST(OneWriter, ATerminalThatCannotBeOpenedAnewHoldsNoLineForLong)
             if (open("/proc/self/fd/2", O_WRONLY | O_NONBLOCK | O_NOCTTY) >= 0) return 5;
             double longest = 0;
             for (int i = 0; i < c.lines; ++i)
-                longest = std::max(longest, MillisOf([&c] { LogWarning(c.text); }));
-            const double end = MillisOf([] { GiveOwedLines(); });
+                longest = std::max(longest, TimeOf([&c] { LogWarning(c.text); }).own);
+            const double end = TimeOf([] { GiveOwedLines(); }).own;
             const std::string went = ReadUntilItEnds(reading, "");
             LogWarning("next");
             report = std::to_string(longest) + " " + std::to_string(end) + "|" + went + "|" +
@@ -755,9 +768,10 @@ TEST(OneWriter, SdlsOwnLinesKeepTheirFormAndNeverWaitLong)
             if (reading < 0) return 2;
             if (full) FillStream(STDERR_FILENO);
             if (!detail::StartSdl(SDL_INIT_EVENTS)) return 4;
-            const double ms = MillisOf([] {
-                SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "from %s", "SDL itself\x1b[2J\nand on\n");
-            });
+            const double ms = TimeOf([] {
+                                  SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "from %s",
+                                              "SDL itself\x1b[2J\nand on\n");
+                              }).own;
             report = DrainStream(reading);
             report.erase(0, report.find_first_not_of('x'));
             detail::StopSdl(SDL_INIT_EVENTS);
@@ -1057,15 +1071,17 @@ enum class Reader { Late, Never, Gone };
 
 // What a child that wrote lines and then ended through exit() left.
 struct EndRun {
-    std::string read;     // what its standard error gave, once it said it ended
-    double seconds = -1;  // from when it said so to its end
+    std::string read;        // what its standard error gave, once it said it ended
+    double seconds = -1;     // from when it was let end to its end
+    double ownSeconds = -1;  // the same of its own time (QueuedSpan)
     int code = -1;
 };
 
 // Runs lines in a child whose standard error is a pipe, then ends it with
-// exit(1), as a return from main would. The pipe is read only once the
-// child says it ends (a reader that comes late), or never (held open
-// unread), or its reader is gone from the start.
+// exit(1), as a return from main would, once the test has begun to time its
+// end. The pipe is read only once the child says it ends (a reader that
+// comes late), or never (held open unread), or its reader is gone from the
+// start.
 // The leak sanitizer's, where a sanitizer build has it.
 extern "C" __attribute__((weak)) void __lsan_do_leak_check();
 
@@ -1074,10 +1090,12 @@ EndRun RunToItsEnd(const std::function<void()>& lines, Reader reader)
     EndRun run;
     int err[2];
     int said[2];
-    if (pipe2(err, O_CLOEXEC) != 0 || pipe2(said, O_CLOEXEC) != 0) return run;
+    int go[2];
+    if (pipe2(err, O_CLOEXEC) != 0 || pipe2(said, O_CLOEXEC) != 0 || pipe2(go, O_CLOEXEC) != 0)
+        return run;
     const pid_t child = fork();
     if (child == 0) {
-        alarm(20);
+        alarm(60);
         // A sanitizer build scans the heap for leaks after the last exit
         // handler, for a time that grows with the test program's heap and is
         // no part of the end measured here: the scan is done now, which
@@ -1087,17 +1105,21 @@ EndRun RunToItsEnd(const std::function<void()>& lines, Reader reader)
         if (reader == Reader::Gone) close(err[0]);
         lines();
         [[maybe_unused]] ssize_t n = write(said[1], "e", 1);
+        close(go[1]);
+        char word = 0;
+        n = read(go[0], &word, 1);
         exit(1);
     }
+    if (child < 0) return run;
     close(err[1]);
     close(said[1]);
+    close(go[0]);
     if (reader == Reader::Gone) close(err[0]);
     char word = 0;
     pollfd saying{said[0], POLLIN, 0};
-    if (child < 0 || poll(&saying, 1, 20000) != 1 || read(said[0], &word, 1) != 1) {
-        if (child > 0) kill(child, SIGKILL);
-    }
-    const auto start = std::chrono::steady_clock::now();
+    if (poll(&saying, 1, 60000) != 1 || read(said[0], &word, 1) != 1) kill(child, SIGKILL);
+    QueuedSpan span(child);
+    close(go[1]);
     if (reader == Reader::Late) {
         char bytes[4096];
         pollfd ready{err[0], POLLIN, 0};
@@ -1108,12 +1130,14 @@ EndRun RunToItsEnd(const std::function<void()>& lines, Reader reader)
         }
     }
     int status = 0;
-    for (int i = 0; i < 1000 && waitpid(child, &status, WNOHANG) == 0; ++i) usleep(5000);
-    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (waitpid(child, &status, WNOHANG) == 0) {
+    if (AwaitEnd(child, 60)) {
+        span.Stop();
+        run.seconds = span.WallMillis() / 1000;
+        run.ownSeconds = span.OwnSeconds();
+    } else {
         kill(child, SIGKILL);
-        waitpid(child, &status, 0);
     }
+    waitpid(child, &status, 0);
     if (WIFEXITED(status)) run.code = WEXITSTATUS(status);
     if (reader != Reader::Gone) close(err[0]);
     close(said[0]);
@@ -1171,8 +1195,10 @@ TEST(OneWriter, AtTheEndAStreamNobodyReadsHoldsTheProgramHalfASecondAtMost)
         const EndRun run = RunToItsEnd(c.lines, c.reader);
         EXPECT_EQ(run.code, 1) << c.name;
         EXPECT_GE(run.seconds, c.least) << c.name;
-        EXPECT_LE(run.seconds, c.most) << c.name;
-        RecordProperty(std::string("seconds to the end, ") + c.name, std::to_string(run.seconds));
+        EXPECT_LE(run.ownSeconds, c.most)
+            << c.name << ": " << run.seconds << " s on the wall clock";
+        RecordProperty(std::string("seconds to the end, ") + c.name,
+                       std::to_string(run.ownSeconds));
     }
 }
 
@@ -1199,14 +1225,20 @@ TEST(OneWriter, TheLastWaitOfBothStreamsIsHalfASecondInAll)
             FillStream(STDERR_FILENO);
             PrintLine("dropped");
             LogError("dropped");
-            if (c.endIn >= 0) EndAtTheLatest(MonotonicMillis() + c.endIn);
-            report = std::to_string(MillisOf([] { GiveOwedLines(); }));
+            // The promise is made within the time taken: a wait it cuts
+            // short is never measured shorter than it was.
+            const Took took = TimeOf([&c] {
+                if (c.endIn >= 0) EndAtTheLatest(MonotonicMillis() + c.endIn);
+                GiveOwedLines();
+            });
+            report = std::to_string(took.wall) + " " + std::to_string(took.own);
             return 0;
         });
         ASSERT_EQ(outcome.code, 0) << c.name;
-        const double ms = std::stod(outcome.report);
+        double ms = -1, own = -1;
+        ASSERT_EQ(std::sscanf(outcome.report.c_str(), "%lf %lf", &ms, &own), 2) << outcome.report;
         EXPECT_GE(ms, c.least) << c.name;
-        EXPECT_LE(ms, c.most) << c.name;
-        RecordProperty(std::string("ms of the last wait, ") + c.name, outcome.report);
+        EXPECT_LE(own, c.most) << c.name << ": " << ms << " ms on the wall clock";
+        RecordProperty(std::string("ms of the last wait, ") + c.name, std::to_string(own));
     }
 }

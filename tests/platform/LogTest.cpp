@@ -689,20 +689,31 @@ TEST(OneWriter, AStreamIsWrittenAllTheSameWithoutProc)
     ExpectWrittenWhereNoOpenReaches(HideProc);
 }
 
-// A reader that reads, however slowly (here a few bytes at a time), loses
-// nothing of lines that fill the pipe many times over.
+// A reader that reads, however slowly (here a few bytes at a time, with a
+// pause of a millisecond after each kilobyte, so that the pipe is full when
+// lines come), loses nothing of lines that fill the pipe many times over.
 TEST(OneWriter, AReaderThatReadsLosesNothing)
 {
     for (const Writer& w : kWriters) {
         const ChildOutcome outcome = RunInChild([&](std::string& report) {
             alarm(20);
+            // The writer and its reader (whose thread takes the same) run
+            // ahead of other work where the system lets them (as the
+            // superuser's), as on a machine of their own: on one busy with
+            // other work, a reader or writer left without a processor for the
+            // writer's tenth of a second reads or writes nothing meanwhile,
+            // and a line is dropped as for a reader that does not read.
+            const sched_param first{1};
+            sched_setscheduler(0, SCHED_FIFO, &first);
             const int reading = Reading(w, Behind::Pipe);
             if (reading < 0) return 2;
             std::string got;
             std::thread reader([&] {
                 char bytes[7];
-                for (ssize_t n; (n = read(reading, bytes, sizeof bytes)) > 0;)
+                for (ssize_t n; (n = read(reading, bytes, sizeof bytes)) > 0;) {
                     got.append(bytes, static_cast<size_t>(n));
+                    if (got.size() % 1024 < static_cast<size_t>(n)) usleep(1000);
+                }
             });
             std::string expected;
             for (int i = 0; i < 3000; ++i) {

@@ -19,6 +19,7 @@
 #include "editor/TPluginTab.h"
 #include "editor/TPluginTabGroup.h"
 #include "editor/TPluginType.h"
+#include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
 #include "platform/gui/Gui.h"
@@ -198,6 +199,11 @@ protected:
     orvendel::TAppletPtr app;
 
 private:
+    // The editor's clock stands still unless a test moves it or installs
+    // another: an open lets the toolkit run, and shows its progress box,
+    // after so much time, which a slow run (a busy machine, the sanitizers)
+    // would pass for any file.
+    platform::ManualClock clock_;
     std::string startDir_;
 };
 

@@ -29,7 +29,6 @@
 #include <iterator>
 #include <map>
 #include <optional>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -424,35 +423,41 @@ TEST(Files, AtomicWriteReplacesWhatALinkNamesAndKeepsItsMode)
 }
 
 // A file only its owner may read is not open to others while it is
-// replaced: the temporary that takes its place is looked at the moment it is
-// made, while the long content is still being written into it.
+// replaced: the temporary that takes its place holds a part of the new
+// content, and only its owner may read it, until it has the file's own
+// permissions. A file size limit ends the writer in the middle of the
+// content (its signal, as by default), so that what it leaves is looked at
+// as it was while the content was being written; a whole write then keeps
+// the file private.
 TEST(Files, APrivateFilesNewContentIsNeverOpenToOthers)
 {
     const std::string dir = MakeTempDir();
     const std::string path = dir + "/private.ini";
     Touch(path, "old");
     ASSERT_EQ(chmod(path.c_str(), 0600), 0);
-    const mode_t mask = umask(022);
-    const int watch = inotify_init1(IN_CLOEXEC);
-    ASSERT_GE(watch, 0);
-    ASSERT_GE(inotify_add_watch(watch, dir.c_str(), IN_CREATE), 0);
-    const int folder = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    ASSERT_GE(folder, 0);
-
-    std::thread writer([&] { EXPECT_TRUE(WriteFileAtomic(path, std::string(8 << 20, 'n'))); });
-    alignas(inotify_event) char events[4096];
-    const ssize_t got = read(watch, events, sizeof events);
-    ASSERT_GT(got, static_cast<ssize_t>(sizeof(inotify_event)));
-    const auto* made = reinterpret_cast<const inotify_event*>(events);
-    struct stat temporary;
-    const int looked = fstatat(folder, made->name, &temporary, AT_SYMLINK_NOFOLLOW);
-    writer.join();
-    umask(mask);
-    close(folder);
-    close(watch);
-
-    ASSERT_EQ(looked, 0) << made->name;
+    constexpr rlim_t kPart = 64 << 10;
+    const ChildOutcome killed = RunInChild([&](std::string&) {
+        umask(022);
+        const struct rlimit noCore = {0, 0};
+        const struct rlimit part = {kPart, kPart};
+        signal(SIGXFSZ, SIG_DFL);
+        if (setrlimit(RLIMIT_CORE, &noCore) != 0 || setrlimit(RLIMIT_FSIZE, &part) != 0) return 2;
+        WriteFileAtomic(path, std::string(8 << 20, 'n'));
+        return 1;
+    });
+    ASSERT_EQ(killed.signal, SIGXFSZ) << "ended with " << killed.code;
+    std::vector<std::string> left = ReadDir(dir).value_or(std::vector<std::string>{});
+    std::erase(left, "private.ini");
+    ASSERT_EQ(left.size(), 1u);
+    struct stat temporary {};
+    ASSERT_EQ(lstat((dir + "/" + left[0]).c_str(), &temporary), 0) << left[0];
+    EXPECT_EQ(temporary.st_size, static_cast<off_t>(kPart));
     EXPECT_EQ(temporary.st_mode & 077, 0u) << std::oct << (temporary.st_mode & 07777);
+    EXPECT_EQ(ReadWholeFile(path), "old");
+
+    const mode_t mask = umask(022);
+    EXPECT_TRUE(WriteFileAtomic(path, std::string(8 << 20, 'n')));
+    umask(mask);
     EXPECT_EQ(ModeOf(path), 0600u);
     EXPECT_EQ(FileSize(path), 8 << 20);
     std::system(("rm -rf " + dir).c_str());

@@ -25,6 +25,7 @@
 #include <optional>
 #include <sstream>
 
+#include "platform/Clock.h"
 #include "platform/Process.h"
 #include "tests/editor/EditorFixture.h"
 #include "tests/platform/ChildProcess.h"
@@ -70,19 +71,20 @@ std::string SavedWithName(const std::string& name)
 // clicks toolbar button N (the box or the file dialog it opens stays open),
 // "opening PATH" opens a file once all else is done, right after "R" is
 // written, and says "O" as it begins, "P" once its progress box shows and
-// "D" once it is done; "hold MS" says "H" right after "R" and keeps the
-// main thread from the toolkit, as long work between its turns would, until
-// an end signal has come and for MS milliseconds of its processor time after
-// that; "focus" gives the keyboard to the field of the
-// current page's first scope's name in the active window, where the cursor
-// blinks, as after typing (the window is drawn anew every half second).
-// "fill BYTES" sets the price of the current page's last scope to BYTES
-// letters "x" (a scope not shown: no widget takes the value); right
-// after "R", "memory MIB" lets the process take MIB mebibytes more address
-// space than it has (ulimit -v), "drop PATH" drops a file on the window (an
-// open) and "click N" clicks toolbar button N, both handled in the loop.
-// Once everything is done, any dialog stands and the focus is where it was
-// asked, it writes "R" to the descriptor in kReadyVariable and waits for
+// "D" once it is done; "still" holds the editor's clock still, so that no
+// stretch of work lets the toolkit run before it ends; "hold MS" says "H"
+// right after "R" and keeps the main thread from the toolkit, as long work
+// between its turns would, until an end signal has come and for MS
+// milliseconds of its processor time after that; "focus" gives the keyboard
+// to the field of the current page's first scope's name in the active
+// window, where the cursor blinks, as after typing (the window is drawn anew
+// every half second). "fill BYTES" sets the price of the current page's last
+// scope to BYTES letters "x" (a scope not shown: no widget takes the value);
+// right after "R", "memory MIB" lets the process take MIB mebibytes more
+// address space than it has (ulimit -v), "drop PATH" drops a file on the
+// window (an open) and "click N" clicks toolbar button N, both handled in the
+// loop. Once everything is done, any dialog stands and the focus is where it
+// was asked, it writes "R" to the descriptor in kReadyVariable and waits for
 // events for ever, ended as the program's main ends it (out of memory: its
 // line and code 255).
 
@@ -135,7 +137,9 @@ class EditorRole : public ::testing::Test {
             steps.emplace_back(line.substr(0, blank), argument);
         }
         orvendel::fileQueue.clear();
+        std::optional<platform::ManualClock> still;
         for (const auto& [step, argument] : steps) {
+            if (step == "still") still.emplace();
             if (step == "open") orvendel::TApplet::regFileToOpen(argument);
             if (step == "home") setenv("HOME", argument.c_str(), 1);
             if (step == "user") {
@@ -801,6 +805,21 @@ TEST_F(TerminateSignal, EndsAlsoWhileADialogIsOpen)
     }
 }
 
+namespace {
+
+// A plugin file of 63 MiB, more than a million lines: its open is seconds of
+// work in the release build too.
+std::string NearTheBound()
+{
+    std::string big = "- title\r\nViele\r\n";
+    for (int k = 0; big.size() < (size_t{63} << 20); ++k)
+        big += ">\r\n- plugintyp\r\nstreet\r\n- name\r\nWeg " + std::to_string(k) +
+               "\r\n- price\r\n3\r\n<\r\n";
+    return big;
+}
+
+}  // namespace
+
 // Opening a file of many scopes held the signal until the file was open:
 // 15 s for 20 000 scopes, past a logout's grace, so the SIGKILL after it
 // lost the other pages' edits. Then the open let the toolkit run between
@@ -811,11 +830,7 @@ TEST_F(TerminateSignal, EndsAlsoWhileADialogIsOpen)
 // page being filled is not written, and the other page's edits are kept.
 TEST_F(TerminateSignal, EndsWithinASecondOfTheSignalWhileAFileNearTheBoundOpens)
 {
-    // More than a million lines: seconds of work in the release build too.
-    std::string big = "- title\r\nViele\r\n";
-    for (int k = 0; big.size() < (size_t{63} << 20); ++k)
-        big += ">\r\n- plugintyp\r\nstreet\r\n- name\r\nWeg " + std::to_string(k) +
-               "\r\n- price\r\n3\r\n<\r\n";
+    const std::string big = NearTheBound();
     WriteBytes(dir / "big.ini", big);
     const std::string steps = "open " + dir / "a.ini" + "\nname Straße\nopening " + dir / "big.ini";
     for (const char moment : {'O', 'P'}) {
@@ -843,6 +858,26 @@ TEST_F(TerminateSignal, EndsWithinASecondOfTheSignalWhileAFileNearTheBoundOpens)
         }
     }
     EXPECT_EQ(Bytes(dir / "big.ini"), big);
+}
+
+// An open let the toolkit run only every so often, and the signal waited for
+// that turn: up to 100 ms at the open's start, and the whole open where no
+// turn came. Each piece of the open looks for it now. Here the editor's clock
+// stands still, so that no turn comes at all: the open stops all the same,
+// the page being filled is not written, and the other page's edits are kept.
+TEST_F(TerminateSignal, EachPieceOfAnOpenTakesTheSignalUpWithoutATurnOfTheToolkit)
+{
+    WriteBytes(dir / "big.ini", NearTheBound());
+    EditorChild editor(
+        dir.path(), "still\nopen " + dir / "a.ini" + "\nname Straße\nopening " + dir / "big.ini");
+    ASSERT_TRUE(editor.WaitReady(kStartLimit)) << editor.Output();
+    ASSERT_TRUE(editor.WaitFor('O', kStartLimit)) << editor.Output();
+    End(editor, SIGTERM, "no_turn", kSecondOfTheSignal);
+    EXPECT_EQ(editor.Said().find('D'), std::string::npos)
+        << "the file was open before the end: " << editor.Said();
+    EXPECT_EQ(Bytes(dir / "a.ini.save"), SavedWithName("Straße"));
+    EXPECT_EQ(Names(dir.path()),
+              (std::vector<std::string>{"a.ini", "a.ini.save", "big.ini", "plugin_parameter.def"}));
 }
 
 // Big pages held the end past its second, and the line naming the rescue

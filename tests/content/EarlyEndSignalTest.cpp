@@ -32,8 +32,11 @@ constexpr double kStartSeconds = 30;
 // a test that shows the fault sends the signal all the same once these are
 // over.
 constexpr double kHandledSeconds = 10;
-// Seconds an end signal's end may take at most, with room for a loaded machine.
+// Seconds an end signal's end may take at most, in the program's own time
+// (QueuedSpan), which a machine busy with other work does not draw out; far
+// beyond them, on the wall clock, an end counts as none.
 constexpr double kEndSeconds = 5;
+constexpr double kStillRunsSeconds = 60;
 
 // The bytes the process has read so far (its "rchar"), or -1 when the system
 // does not show them.
@@ -98,15 +101,15 @@ TEST(EarlyEndSignal, EndsTheEditorWhoseToolkitWaitsForTheDisplay)
         ASSERT_TRUE(editor.started());
         // Before, it handled no signal here: it is sent all the same.
         WaitUntilItHandles(editor, signal);
-        const auto sent = std::chrono::steady_clock::now();
+        QueuedSpan toEnd(editor.pid());
         editor.Signal(signal);
-        const bool ended = editor.WaitForEnd(kEndSeconds);
-        const double seconds = SecondsSince(sent);
+        const bool ended = editor.WaitForEnd(kStillRunsSeconds, &toEnd);
         server.Resume();
-        ASSERT_TRUE(ended) << "the editor still runs " << seconds << " s after the signal";
+        ASSERT_TRUE(ended) << "the editor still runs " << kStillRunsSeconds
+                           << " s after the signal";
         EXPECT_EQ(editor.ExitCode(), 0) << HowItEnded(editor) << "\n" << editor.Stderr();
-        // Within the second promised, with room for a loaded machine.
-        EXPECT_LT(seconds, 2.0);
+        // Within the second promised, with room for the sanitizers.
+        EXPECT_LT(toEnd.OwnSeconds(), 2.0) << toEnd.Told();
     }
 }
 
@@ -141,12 +144,13 @@ TEST(EarlyEndSignal, EndsTheEditorWhileItsStartErrorBoxStands)
         ASSERT_TRUE(editor.started());
         // The line comes just before the box.
         ASSERT_TRUE(editor.WaitForStderr(c.line, kStartSeconds)) << editor.Stderr();
-        const auto sent = std::chrono::steady_clock::now();
+        QueuedSpan toEnd(editor.pid());
         editor.Signal(SIGTERM);
-        const bool ended = editor.WaitForEnd(kEndSeconds);
-        ASSERT_TRUE(ended) << "the editor still runs " << SecondsSince(sent)
+        const bool ended = editor.WaitForEnd(kStillRunsSeconds, &toEnd);
+        ASSERT_TRUE(ended) << "the editor still runs " << kStillRunsSeconds
                            << " s after the signal: " << editor.Stderr();
         EXPECT_EQ(editor.ExitCode(), 0) << HowItEnded(editor) << "\n" << editor.Stderr();
+        EXPECT_LT(toEnd.OwnSeconds(), kEndSeconds) << toEnd.Told();
     }
 }
 

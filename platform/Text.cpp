@@ -292,7 +292,12 @@ std::optional<FileText> DecodeFileLinesStepwise(
     } else {
         text.utf8 = true;
     }
-    text.lines.reserve(static_cast<size_t>(std::count(body.begin(), body.end(), lineEnd)) + 1);
+    // A zero byte ends a line too. Grown a line at a time, the lists took
+    // half as much again while they moved to a larger place.
+    const auto zeros = static_cast<size_t>(std::count(body.begin(), body.end(), '\0'));
+    text.lines.reserve(static_cast<size_t>(std::count(body.begin(), body.end(), lineEnd)) + zeros +
+                       1);
+    text.endedByZero.reserve(zeros);
     const bool whole = eachPiece([&](std::string_view piece) {
         EachLine(piece, crEndsLines, [&](std::string&& line, bool zero, std::string&& written) {
             if (zero) text.endedByZero.push_back(text.lines.size());

@@ -57,6 +57,23 @@ TPluginLines& TPluginLines::operator=(std::vector<std::string> lines)
     return *this;
 }
 
+bool TPluginLines::Take(std::vector<std::string> lines, std::vector<size_t> endedByZero,
+                        const std::function<bool(size_t, size_t)>& keepGoing)
+{
+    text_ = std::move(lines);
+    endedByZero_ = std::move(endedByZero);
+    withCarriageReturns_.clear();
+    ClearIndex();
+    for (size_t i = 0; i < text_.size(); ++i) {
+        if (keepGoing && i % 4096 == 0 && !keepGoing(i, text_.size())) {
+            clear();
+            return false;
+        }
+        IndexLine(i);
+    }
+    return true;
+}
+
 void TPluginLines::push_back(std::string text)
 {
     // The last line no longer goes on in the one added.
@@ -92,12 +109,17 @@ void TPluginLines::clear()
     Reindex();
 }
 
-void TPluginLines::Reindex()
+void TPluginLines::ClearIndex()
 {
     opens_.clear();
     brokenAt_ = none;
     open_ = false;
     keyLines_.clear();
+}
+
+void TPluginLines::Reindex()
+{
+    ClearIndex();
     for (size_t i = 0; i < text_.size(); ++i) IndexLine(i);
 }
 

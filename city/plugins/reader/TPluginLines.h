@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <unordered_map>
@@ -35,9 +36,15 @@ public:
     void insert(size_t at, std::initializer_list<std::string> lines);
     void clear();
 
-    // Marks the lines (by index, in order) that a zero byte ends in the
-    // file: it holds more of each after the zero byte, read as the next line.
-    void SetEndedByZero(std::vector<size_t> lines) { endedByZero_ = std::move(lines); }
+    // Takes the lines of a file as they are, without a copy, with the marks
+    // of those a zero byte ends (by index, in order: the file holds more of
+    // each after the zero byte, read as the next line), asking keepGoing
+    // (with the lines indexed so far and all of them) between pieces of the
+    // indexing: false, and no lines, once it says no. Lines added one at a
+    // time took twice the room of their list while both lists were there.
+    bool Take(std::vector<std::string> lines, std::vector<size_t> endedByZero,
+              const std::function<bool(size_t done, size_t total)>& keepGoing);
+
     // Whether a zero byte ends the line.
     bool EndedByZero(size_t i) const;
     // Marks the lines (by index, in order) that hold a carriage return that
@@ -84,6 +91,7 @@ public:
 private:
     // Adds the line at the index to the index; the lines before it are in.
     void IndexLine(size_t i);
+    void ClearIndex();
     void Reindex();
 
     std::vector<std::string> text_;

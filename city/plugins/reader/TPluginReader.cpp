@@ -59,15 +59,14 @@ std::shared_ptr<TPluginReader> TPluginReader::FromBytesStepwise(
                              platform::IntToText(static_cast<int64_t>(text.firstMalformedLine)) +
                              " holds bytes that are not UTF-8; they are read as ISO 8859-1");
     auto reader = Create();
-    const size_t lines = text.lines.size();
-    reader->line.reserve(lines);
-    for (size_t i = 0; i < lines; ++i) {
-        if (keepGoing && i % 4096 == 0 &&
-            !keepGoing(kDecoded + (kSteps - kDecoded) * i / lines, kSteps))
-            return nullptr;
-        reader->line.push_back(std::move(text.lines[i]));
-    }
-    reader->line.SetEndedByZero(std::move(text.endedByZero));
+    if (!reader->line.Take(
+            std::move(text.lines), std::move(text.endedByZero),
+            !keepGoing ? std::function<bool(size_t, size_t)>()
+                       : [&keepGoing](size_t done, size_t total) {
+                             return keepGoing(kDecoded + (kSteps - kDecoded) * done / total,
+                                              kSteps);
+                         }))
+        return nullptr;
     reader->line.SetWithCarriageReturns(std::move(text.withCarriageReturns));
     return reader;
 }

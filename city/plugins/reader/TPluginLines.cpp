@@ -1,25 +1,39 @@
 #include "city/plugins/reader/TPluginLines.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "platform/Text.h"
 
 namespace {
 
-// The text's code points lowered as keys compare, with a blank appended.
-std::u32string LowerCodesBlank(const std::string& utf8)
+// The index holds no more of a word than its start: a key line of
+// megabytes took twelve times its size in the index, and no key's first
+// word comes near this.
+constexpr size_t kIndexedChars = TPluginLines::indexedChars;
+
+// The text's first code points, at most that many, lowered as keys
+// compare, with a blank appended. A lookup needs no more of a line than
+// where a match could end: the whole of a line of megabytes took four
+// times its size.
+std::u32string LowerCodesBlank(std::string_view utf8, size_t most = std::u32string::npos)
 {
-    std::u32string codes = platform::DecodeUtf8(utf8);
+    // Each code point begins with a byte that is no continuation byte.
+    size_t end = 0;
+    for (size_t count = 0; end < utf8.size(); ++end) {
+        if ((static_cast<unsigned char>(utf8[end]) & 0xC0) != 0x80 && count++ == most) break;
+    }
+    std::u32string codes = platform::DecodeUtf8(utf8.substr(0, end));
     for (char32_t& c : codes) c = platform::Latin1Lower(c);
     codes += U' ';
     return codes;
 }
 
-// The word that starts at the position: up to the next blank (there is one
-// at the end).
+// The start of the word that starts at the position: up to the next blank
+// (there is one at the end), at most kIndexedChars of it.
 std::u32string WordAt(const std::u32string& lowerBlank, size_t at)
 {
-    return lowerBlank.substr(at, lowerBlank.find(U' ', at) - at);
+    return lowerBlank.substr(at, std::min(lowerBlank.find(U' ', at) - at, kIndexedChars));
 }
 
 bool IsKeyLine(const std::string& text)
@@ -36,9 +50,12 @@ bool LoweredKeyMatches(const std::u32string& lowerLineBlank, const std::u32strin
     return at != std::u32string::npos && at <= 2;
 }
 
+// A match ends at most two characters past the key and its blank: the
+// line's blank put after that many characters cannot be part of one.
 bool KeyMatches(const std::string& text, const std::u32string& lowerKeyBlank)
 {
-    return IsKeyLine(text) && LoweredKeyMatches(LowerCodesBlank(text), lowerKeyBlank);
+    return IsKeyLine(text) &&
+           LoweredKeyMatches(LowerCodesBlank(text, lowerKeyBlank.size() + 2), lowerKeyBlank);
 }
 
 bool IndexBefore(const std::pair<size_t, std::string>& marked, size_t i)
@@ -145,7 +162,7 @@ void TPluginLines::IndexLine(size_t i)
     // A key matches where its first word stands at character 1, 2 or 3,
     // followed by a blank or the end of the line; the line goes under each
     // of those (up to three) words once.
-    const std::u32string lowerBlank = LowerCodesBlank(text);
+    const std::u32string lowerBlank = LowerCodesBlank(text, kIndexedChars + 2);
     std::u32string words[3];
     for (size_t at = 0; at < 3 && at < lowerBlank.size(); ++at) {
         words[at] = WordAt(lowerBlank, at);
@@ -223,7 +240,9 @@ std::u32string TPluginLines::LowerKey(const std::string& key)
 bool TPluginLines::MatchesAnyKey(const std::string& text, const std::vector<std::u32string>& keys)
 {
     if (!IsKeyLine(text)) return false;
-    const std::u32string lowerBlank = LowerCodesBlank(text);
+    size_t longest = 0;
+    for (const std::u32string& key : keys) longest = std::max(longest, key.size());
+    const std::u32string lowerBlank = LowerCodesBlank(text, longest + 2);
     return std::any_of(keys.begin(), keys.end(), [&](const std::u32string& key) {
         return LoweredKeyMatches(lowerBlank, key);
     });

@@ -69,6 +69,10 @@ public:
     // The number of ">" lines, or -1 when the markers are broken.
     int CountScopes() const;
 
+    // The index holds no more than this many characters of a word; lines
+    // whose words start alike share a list, and a lookup compares the lines.
+    static constexpr size_t indexedChars = 16;
+
     // A key lowered once as the lookups compare it, for matching many lines.
     static std::u32string LowerKey(const std::string& key);
     // Whether the text is a key line that matches any of the lowered keys, as

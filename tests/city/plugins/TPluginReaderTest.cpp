@@ -131,6 +131,35 @@ TEST(TPluginReader, LookupEdgeCases)
     EXPECT_EQ(padded->GetField("k", 0, "d"), "v");
 }
 
+// The index holds the start of a word, and a lookup looks at the start of
+// a line: the whole of a key line of megabytes took sixteen times its size.
+// Keys whose first words start alike are still told apart, and a key line
+// of megabytes is found by its key as before.
+TEST(TPluginReader, LongWordsAndLongKeyLinesAreFoundAsBefore)
+{
+    const std::string word = "abcdefghijklmnopqrstuvwxyz";
+    const std::string huge(1 << 20, 'x');
+    auto reader = ReaderOf({"- " + word + "1", "one", "- " + word + "2", "two", "-" + word + huge,
+                            "three", "- title " + huge, "four", "- TITLE", "five"});
+    struct Case {
+        std::string key;
+        const char* value;
+    };
+    const Case cases[] = {
+        {word + "1", "one"}, {word + "2", "two"},       {word, "d"},
+        {word + "3", "d"},   {word + huge, "three"},    {word + huge + "x", "d"},
+        {"title", "four"},   {"title " + huge, "four"}, {"title " + huge + "x", "d"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key.substr(0, 40));
+        EXPECT_EQ(reader->GetField(c.key, 0, "d"), c.value);
+        // The check of single lines against keys, as configuration files
+        // are read, finds what the lookups find.
+        EXPECT_EQ(TPluginLines::MatchesAnyKey("- title " + huge, {TPluginLines::LowerKey(c.key)}),
+                  c.key == "title" || c.key == "title " + huge);
+    }
+}
+
 TEST(TPluginReader, LookupRulesTable)
 {
     // Each case: the lines, the key, the scope and what GetField gives with

@@ -26,9 +26,10 @@ using detail::MayBeUnstorable;
 namespace {
 
 // A line of nothing but blanks and tabs: a save that drops it loses nothing.
-bool IsBlank(const std::string& line)
+bool IsBlank(std::string_view line)
 {
-    return platform::Trim(line).empty();
+    return std::all_of(line.begin(), line.end(),
+                       [](char c) { return static_cast<unsigned char>(c) <= 32; });
 }
 
 // True for a file with text but neither a key line nor a scope marker: no
@@ -71,6 +72,22 @@ using Loss = TPluginTab::Loss;
 constexpr size_t kListedLosses = 10;
 constexpr size_t kShownCharacters = 60;
 
+// The start of a text as far as a message shows it, and one character
+// more, which tells that it was cut. Kept whole, the names of a file of
+// lines of megabytes took ten times their size.
+void CutForShowing(std::string& text)
+{
+    size_t characters = 0;
+    for (size_t at = 0; at < text.size(); ++at) {
+        if ((static_cast<unsigned char>(text[at]) & 0xC0) != 0x80 &&
+            characters++ == kShownCharacters + 1) {
+            text.resize(at);
+            text.shrink_to_fit();
+            return;
+        }
+    }
+}
+
 // The first kListedLosses of what was found, and how many there were.
 struct Listed {
     std::vector<Loss> first;
@@ -78,7 +95,10 @@ struct Listed {
     template <class Make>
     void Add(Make&& make)
     {
-        if (count++ < kListedLosses) first.push_back(make());
+        if (count++ >= kListedLosses) return;
+        first.push_back(make());
+        CutForShowing(first.back().text);
+        CutForShowing(first.back().scopeName);
     }
 };
 

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "city/plugins/reader/TPluginReader.h"
+#include "city/plugins/reader/TPluginReadingCost.h"
 #include "editor/TApplet.h"
 #include "editor/TPluginTabGroup.h"
 #include "editor/TPluginTabText.h"
@@ -370,48 +371,90 @@ OpeningWarning Warning(const std::string& path, TPluginTab::Content content, siz
     return {box + "\r\n" + kOpenedUnnamedBox, path + ": " + lossesLog + kOpenedUnnamedLog};
 }
 
-// What opening a file's bytes takes in memory at most, in bytes: the
-// bytes, each line with its place in the reader's index, each scope the
-// page holds (its data, its tab, its place in the lists). The lines go
-// before the tabs come, so the most is taken while both the lines and the
-// scopes are there. The figures are those seen for files near the bound,
-// of large scopes and of the smallest, with a third more to spare.
+// What opening a file's bytes takes in memory at most, in bytes, at the
+// three moments that take the most. While its lines are read: the bytes,
+// the lines and their index. While its scopes are read: the lines and the
+// scopes' data. While the tabs come and the first scope is shown: the
+// scopes, their tabs and the widgets that show values (the lines have gone,
+// but what they held in small blocks may not have gone back yet). The
+// longest values stand for those the widgets show, each character of a line
+// edit or a tab taking its text laid out.
 class OpeningCost {
 public:
-    explicit OpeningCost(std::string_view bytes)
-        : bytes_(bytes),
-          end_(bytes.find('\n') == std::string_view::npos ? '\r' : '\n'),
-          scopes_(Marker(0) ? 1 : 0)
+    OpeningCost(std::string_view bytes, const TPluginTab& page)
+        : reading_(bytes, ShownValues(page)), scopeData_(ScopeDataWithoutValues(page))
     {
     }
-    // Counts the lines that end in the bytes from from up to to.
-    void Count(size_t from, size_t to)
-    {
-        for (size_t at = from; (at = bytes_.find(end_, at)) < to; ++at) {
-            ++lines_;
-            scopes_ += Marker(at + 1) ? 1 : 0;
-        }
-    }
+    // Counts the lines that end in the bytes up to there.
+    void Count(size_t to) { reading_.CountUpTo(to); }
     int64_t Bytes() const
     {
-        constexpr int64_t kPerByte = 2, kPerLine = 90, kPerScope = 200;
-        return kPerByte * static_cast<int64_t>(bytes_.size()) + kPerLine * lines_ +
-               kPerScope * scopes_;
+        using platform::gui::TabStrip;
+        using Cost = TPluginReadingCost;
+        constexpr int64_t kBlock = Cost::Block(0);
+        // The scopes read: each with a type its object and its data, which
+        // has room for up to twice what it holds (its new ids and the
+        // values the file gives it); each its place in the list of those
+        // read.
+        const int64_t typed = reading_.TypedScopes();
+        const int64_t scopes =
+            (Cost::Block(sizeof(TPluginTabGroup) + 2 * sizeof(void*)) + 2 * scopeData_ + kBlock) *
+                typed +
+            2 * reading_.ValueBytes() +
+            static_cast<int64_t>(sizeof(TPluginTabGroupPtr)) * reading_.Scopes();
+        // Their tabs: each its place in the lists of the page and of the
+        // strip, which are there twice while they grow, and its name, a
+        // value, copied once on the way.
+        const int64_t tabs =
+            (2 * static_cast<int64_t>(sizeof(TabStrip::Item) + sizeof(TPluginTabGroupPtr)) +
+             2 * kBlock) *
+                typed +
+            2 * reading_.ValueBytes();
+        // What a save would drop or refuse: ten values at most, whole, each
+        // character up to two bytes in UTF-8; and a value looked at as code
+        // points, four bytes each.
+        const int64_t found = (2 + 4) * reading_.LongestValues();
+        // The shown scope's widgets, and each character a line edit or a tab
+        // shows: its text in the toolkit's form and as laid out.
+        constexpr int64_t kShownScope = int64_t{4} << 20, kPerShownCharacter = 128;
+        const int64_t shown = kShownScope + kPerShownCharacter * reading_.LongestValues();
+        const int64_t whileScopes = reading_.ListBytes() + reading_.TextAndIndexBytes() + scopes +
+                                    reading_.Lines() / 8 + found;
+        const int64_t whileTabs = reading_.TextAndIndexBytes() + scopes + tabs + found + shown;
+        // The window goes on drawing while a file opens, and a box shows
+        // how far it has come.
+        constexpr int64_t kWindow = int64_t{16} << 20;
+        return kWindow + std::max({reading_.ReadingBytes(), whileScopes, whileTabs});
     }
 
 private:
-    // Whether the line that starts there is a scope marker: ">" and its end.
-    bool Marker(size_t start) const
+    // The values widgets show when the file is open: the head's, the shown
+    // scope's, the names on the tabs; and the ten a save refuses.
+    static size_t ShownValues(const TPluginTab& page)
     {
-        return start < bytes_.size() && bytes_[start] == '>' &&
-               (start + 1 == bytes_.size() || bytes_[start + 1] == '\r' ||
-                bytes_[start + 1] == '\n');
+        size_t rows = 0;
+        for (const TPluginGroupPtr& group : page.app->plugin->groups)
+            rows = std::max(rows, group->parameters.size());
+        return std::max(
+            page.headerInformations.size() + rows + platform::gui::TabStrip::barTabs + 2,
+            kListedLosses);
+    }
+    // The most a scope's data holds without a value from the file: the new
+    // ids its rows draw.
+    static int64_t ScopeDataWithoutValues(const TPluginTab& page)
+    {
+        int64_t most = 0;
+        for (size_t group = 0; group < page.app->plugin->groups.size(); ++group) {
+            int64_t data = 0;
+            for (const std::string* given : page.RowsOfType(static_cast<int>(group)).defaults)
+                data += given ? 0 : 3 + static_cast<int64_t>(TTextField::idLength);
+            most = std::max(most, data);
+        }
+        return most;
     }
 
-    std::string_view bytes_;
-    char end_;
-    int64_t lines_ = 1;
-    int64_t scopes_;
+    TPluginReadingCost reading_;
+    int64_t scopeData_;
 };
 
 }  // namespace
@@ -450,7 +493,7 @@ int TPluginTab::useFile(const std::string& path, const OpenProgress& keepGoing)
     // byte by byte give scopes without types and keys: the page shows none
     // of it rather than make scopes up.
     size_t control = std::string_view::npos;
-    OpeningCost cost(*bytes);
+    OpeningCost cost(*bytes, *this);
     constexpr size_t kBytesAtOnce = 1 << 20;
     // As the reader takes them: without any line feed, each carriage return
     // ends a line.
@@ -460,7 +503,7 @@ int TPluginTab::useFile(const std::string& path, const OpenProgress& keepGoing)
         const size_t to = std::min(bytes->size(), at + kBytesAtOnce);
         if (control == std::string_view::npos)
             control = FirstControlByte(*bytes, at, to, crEndsLines);
-        cost.Count(at, to);
+        cost.Count(to);
     }
     const platform::WideText wide =
         control == std::string_view::npos ? platform::WideText::None : platform::WideTextOf(*bytes);

@@ -38,6 +38,8 @@ public:
     // A new id: groups of 8, 4, 4, 4 and 12 characters joined by "-", drawn
     // last group first, the 8 last of all.
     static std::string NewId();
+    // The length of every new id.
+    static constexpr size_t idLength = 8 + 4 + 4 + 4 + 12 + 4;
     static std::shared_ptr<TTextField> Create(int x, int y, int labelWidth, int width, int height,
                                               platform::gui::Gadget* parent,
                                               const TPluginParameterPtr& parameter);

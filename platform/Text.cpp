@@ -191,8 +191,8 @@ namespace {
 // Calls each(line, endedByZero, written) for the lines of bytes without a
 // byte order mark, in order (see SplitFileLines); crEndsLines for a file
 // without any line feed. written is empty unless the line holds a carriage
-// return that ends no line: then it is the line as the bytes hold it, with
-// those carriage returns.
+// return inside it (see FileText::withCarriageReturns): then it is the line
+// as the bytes hold it, with those carriage returns.
 template <class Each>
 void EachLine(std::string_view bytes, bool crEndsLines, Each&& each)
 {
@@ -207,13 +207,20 @@ void EachLine(std::string_view bytes, bool crEndsLines, Each&& each)
             zero = c == '\0';
             if (c == '\n' || zero || (c == '\r' && crEndsLines)) break;
             if (c == '\r') {
-                // Before the line feed (or at the very end) it is the line's
-                // end; any other is dropped as well, but the line as the file
-                // holds it is kept, so that it can be named.
-                if (pos == bytes.size() || bytes[pos] == '\n') continue;
+                // Carriage returns right before the line's end (a line feed,
+                // a zero byte or the very end) belong to it: a file whose CR
+                // LF ends were made CR LF again ends its lines in CR CR LF.
+                // Any other is dropped as well, but the line as the file
+                // holds it is kept, so that it can be named. The run is
+                // taken at once: a file of carriage returns is looked at
+                // once, not once for each.
+                const size_t run = std::min(bytes.find_first_not_of('\r', pos), bytes.size());
+                const size_t count = run - pos + 1;
+                pos = run;
+                if (run == bytes.size() || bytes[run] == '\n' || bytes[run] == '\0') continue;
                 if (!withCarriageReturn) written = line;
                 withCarriageReturn = true;
-                written += c;
+                written.append(count, '\r');
                 continue;
             }
             line += c;

@@ -82,10 +82,11 @@ struct FileText {
     // holds more of that line after the zero byte, which is read as a line
     // of its own.
     std::vector<size_t> endedByZero;
-    // The lines that hold a carriage return that ends no line (one not
-    // followed by the line feed or the end of the file), which is dropped
-    // from the line: their indexes, in order, each with the line as the file
-    // holds it, those carriage returns kept (decoded as the line is).
+    // The lines that hold a carriage return inside them, which is dropped
+    // from the line: their indexes, in order, each with the line as the
+    // file holds it, those carriage returns kept (decoded as the line is).
+    // Carriage returns right before the line feed, a zero byte or the end
+    // of the file (a CR CR LF too) are part of the line's end, not inside.
     std::vector<std::pair<size_t, std::string>> withCarriageReturns;
 };
 FileText DecodeFileLines(std::string_view bytes);

@@ -259,7 +259,7 @@ void NoteZeroByte(const TPluginLines& lines, size_t line, SlipWords& words)
                   " is read");
 }
 
-// A carriage return that ends no line is dropped from it: the value is what
+// A carriage return inside a line is dropped from it: the value is what
 // stands around it.
 void NoteCarriageReturn(const TPluginLines& lines, size_t line, SlipWords& words)
 {

@@ -250,7 +250,7 @@ void MeasuredOpening::OpenEveryShape()
         {"empty lines CR LF", repeat("", "\r\n")},
         {"empty lines zero bytes", repeat("", "\0"s)},
         {"empty lines LF and zero bytes", repeat(TextLine('\n'), "\n\0"s)},
-        {"carriage returns that end no line", repeat(TextLine('\n'), "\r\0"s)},
+        {"carriage returns inside lines", repeat(TextLine('\n'), "\rx\0"s)},
         {"markers", repeat("", ">\n<\n")},
         {"markers zero bytes", repeat(TextLine('\0'), ">\0<\0"s)},
         {"smallest scopes car", repeat("", ">\n-plugintyp\ncar\n<\n")},

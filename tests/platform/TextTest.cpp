@@ -363,10 +363,12 @@ TEST(Text, EscapeControlsShowsEachByteAloneAsInARunOfPlainText)
     }
 }
 
-// A carriage return before a line feed (or at the end) is the line's end; any
-// other is dropped from the line as ever, and the line is marked with what
-// the file holds, decoded as the line is.
-TEST(Text, LinesWithACarriageReturnThatEndsNoLineKeepItInWhatTheFileHolds)
+// Carriage returns right before a line's end (a line feed, a zero byte or
+// the end) are part of it, however many: a file converted to CR LF twice
+// ends its lines in CR CR LF, and every line of it was marked. Any other is
+// dropped from the line as ever, and the line is marked with what the file
+// holds, decoded as the line is.
+TEST(Text, LinesWithACarriageReturnInsideThemKeepItInWhatTheFileHolds)
 {
     using namespace std::string_literals;
     using Marked = std::vector<std::pair<size_t, std::string>>;
@@ -378,9 +380,15 @@ TEST(Text, LinesWithACarriageReturnThatEndsNoLineKeepItInWhatTheFileHolds)
         {"a\r\nb\r\n", {"a", "b"}, {}},
         {"a\r", {"a"}, {}},
         {"1\r2\r\nx\n", {"12", "x"}, {{0, "1\r2"}}},
-        {"k\nv\r\r\n", {"k", "v"}, {{1, "v\r"}}},
+        {"1\r2\r\n", {"12"}, {{0, "1\r2"}}},
+        {"a\r\r\n", {"a"}, {}},
+        {"k\nv\r\r\n", {"k", "v"}, {}},
+        {"k\r\r\nv\r\r\r\n\r\r\n", {"k", "v", ""}, {}},
+        {"k\na\r\r", {"k", "a"}, {}},
+        {"k\na\r\0"s, {"k", "a"}, {}},
+        {"a\r\r\0b\n"s, {"a", "b"}, {}},
+        {"1\r\r2\r\r\n", {"12"}, {{0, "1\r\r2"}}},
         {"\r\nab\rc\rd\n\re\n", {"", "abcd", "e"}, {{1, "ab\rc\rd"}, {2, "\re"}}},
-        {"a\r\0b\n"s, {"a", "b"}, {{0, "a\r"}}},
         {"Stra\xDF\re\n", {"Straße"}, {{0, "Straß\re"}}},
         {"\xEF\xBB\xBF\xC3\xA4\r\xC3\xB6\n", {"äö"}, {{0, "ä\rö"}}},
         // Without any line feed each carriage return ends a line.

@@ -47,8 +47,8 @@ public:
 
     // Whether a zero byte ends the line.
     bool EndedByZero(size_t i) const;
-    // Marks the lines (by index, in order) that hold a carriage return that
-    // ends no line in the file, dropped from the line: each with the line as
+    // Marks the lines (by index, in order) that hold a carriage return
+    // inside them in the file, dropped from the line: each with the line as
     // the file holds it.
     void SetWithCarriageReturns(std::vector<std::pair<size_t, std::string>> lines)
     {

@@ -37,7 +37,7 @@ public:
     // (platform::EndRequested): the game's loading of a big plugin must not
     // hold an end request up. A line ends at a line feed, a zero byte or the
     // end of the file; carriage returns are dropped (the lines that held one
-    // that ends no line are marked, see TPluginLines).
+    // inside them are marked, see TPluginLines).
     static std::shared_ptr<TPluginReader> read(const std::string& path,
                                                bool stopWhenAskedToEnd = false,
                                                std::string* why = nullptr);

@@ -61,10 +61,15 @@ void TPluginReadingCost::CountUpTo(size_t end)
             lineStart_ = at_ + 1;
         } else if (c == '\r') {
             ++carriageReturns_;
-            // One that ends no line is dropped, but the reader keeps the
-            // line as the file holds it as well.
-            const size_t next = at_ + 1;
-            if (next < bytes_.size() && bytes_[next] != '\n') lone_ = true;
+            // One inside a line is dropped, but the reader keeps the line as
+            // the file holds it as well; those right before the line's end
+            // (a line feed, a zero byte, the end) belong to it. A run of
+            // them is decided at its first, so each byte is looked at once.
+            if (at_ == 0 || bytes_[at_ - 1] != '\r') {
+                const size_t run = bytes_.find_first_not_of('\r', at_);
+                if (run != std::string_view::npos && bytes_[run] != '\n' && bytes_[run] != '\0')
+                    lone_ = true;
+            }
         } else if (static_cast<unsigned char>(c) >= 0x80) {
             ++highBytes_;
         }

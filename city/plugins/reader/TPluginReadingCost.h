@@ -31,8 +31,8 @@ public:
     static constexpr int64_t Block(int64_t bytes) { return bytes < 24 ? 32 : (bytes + 23) & ~15; }
 
     int64_t Lines() const { return lines_; }
-    // The lines with a carriage return that ends no line, which the reader
-    // keeps as the file holds them as well.
+    // The lines with a carriage return inside them, which the reader keeps
+    // as the file holds them as well.
     int64_t LinesWithCarriageReturns() const { return withCarriageReturns_; }
     // The scopes the reader finds: the ">" lines before a broken marker.
     int64_t Scopes() const { return scopes_; }
@@ -48,7 +48,7 @@ public:
     int64_t LongestValues() const;
 
     // The list of the lines, the marks of those a zero byte ends and the
-    // lines as the file holds them where a carriage return ends no line:
+    // lines as the file holds them where a carriage return stands inside:
     // each one block, given back to the system when it goes.
     int64_t ListBytes() const;
     // What the lines take besides the list, their index and the reader's
@@ -69,7 +69,8 @@ private:
     size_t at_;
     size_t lineStart_;
     // In the line so far: the carriage returns the reader drops, the bytes
-    // that may take two in UTF-8, and whether a carriage return ends no line.
+    // that may take two in UTF-8, and whether a carriage return stands
+    // inside it.
     size_t carriageReturns_ = 0;
     size_t highBytes_ = 0;
     bool lone_ = false;

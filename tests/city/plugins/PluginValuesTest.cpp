@@ -305,6 +305,10 @@ TEST_F(PluginValues, EachKeyNamesWhatItCannotMeanAndSaysWhatIsTaken)
         {P, "price", "\x1b", "\"price\" \"\\x1b\" holds no number and is read as 0", 0},
         {P, "price", "1\r2",
          "\"price\" \"1\\x0d2\" holds a carriage return, which is dropped: \"12\" is read", 12},
+        {P, "price", "1\r2\r\r",
+         "\"price\" \"1\\x0d2\" holds a carriage return, which is dropped: \"12\" is read", 12},
+        // Carriage returns before the line feed end the line.
+        {P, "price", "12\r\r", "", 12},
         {P, "techlevel", "99abc",
          "\"techlevel\" \"99abc\" has characters after its number; only \"99\" is read, and "
          "that, which must be from 1 to 5, is read as 5",
@@ -488,20 +492,23 @@ TEST_F(PluginValues, AZeroByteInAValueIsNamedWithWhatIsRead)
     EXPECT_EQ(p->title, "Werte");
 }
 
-// A carriage return that ends no line is dropped from the value: named as
-// the file holds it, with what is read, for numbers, lists, texts and the
-// head alike. A carriage return before the line feed ends the line.
+// A carriage return inside a line is dropped from the value: named as the
+// file holds it, with what is read, for numbers, lists, texts and the head
+// alike. Carriage returns before the line feed end the line, however many:
+// a file converted to CR LF twice, its lines ended by CR CR LF, had each of
+// its values named.
 TEST_F(PluginValues, ACarriageReturnInAValueIsNamedWithWhatIsRead)
 {
-    using namespace std::string_literals;
     ResetAll();
-    WriteBytes(dir / "f/v.ini",
-               "- title\r\nWer\rte\r\n>\r\n"
-               "- plugintyp\r\npicture\r\n- structuretyp\r\nresidentalbuilding\r\n"
-               "- id1\r\nv\r\n- name\r\nHaus\rHof\r\n- picture1\r\nhouse.png\r\n"
-               "- Size-x1\r\n1\r\n- Size-y1\r\n1\r\n- price\r\n4\r2\r\r\n"
-               "- smoke handler id\r\n1;\r2\r\n- smoke handler x\r\n4;5\r\n"
-               "- smoke handler y\r\n0;0\r\n- smoke handler geschw\r\n9;9\r\n<\r\n"s);
+    std::string bytes;
+    for (const char c : std::string("- title\nWer\rte\n>\n"
+                                    "- plugintyp\npicture\n- structuretyp\nresidentalbuilding\n"
+                                    "- id1\nv\n- name\nHaus\rHof\n- picture1\nhouse.png\n"
+                                    "- Size-x1\n1\n- Size-y1\n1\n- price\n4\r2\r\n"
+                                    "- smoke handler id\n1;\r2\n- smoke handler x\n4;5\n"
+                                    "- smoke handler y\n0;0\n- smoke handler geschw\n9;9\n<\n"))
+        bytes += c == '\n' ? "\r\r\n" : std::string(1, c);
+    WriteBytes(dir / "f/v.ini", bytes);
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     TPlugin::_LoadINI("f/v.ini");
@@ -512,7 +519,7 @@ TEST_F(PluginValues, ACarriageReturnInAValueIsNamedWithWhatIsRead)
                   " the head: \"title\" \"Wer\\x0dte\" holds a carriage return, which is "
                   "dropped: \"Werte\" is read; scope 1 (\"v\"): \"name\" \"Haus\\x0dHof\" "
                   "holds a carriage return, which is dropped: \"HausHof\" is read; \"price\" "
-                  "\"4\\x0d2\\x0d\" holds a carriage return, which is dropped: \"42\" is "
+                  "\"4\\x0d2\" holds a carriage return, which is dropped: \"42\" is "
                   "read; \"smoke handler id\" \"1;\\x0d2\" holds a carriage return, which is "
                   "dropped: \"1;2\" is read\n");
     auto p = Registered<TPicturePlugin>("v");

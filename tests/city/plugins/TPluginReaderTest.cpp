@@ -1,5 +1,6 @@
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <random>
@@ -440,12 +441,15 @@ TEST(TPluginReader, WrittenFileReadsBackWithCrLf)
     EXPECT_EQ(platform::ReadWholeFile(dir / "empty.ini"), std::string());
 }
 
+// The lines the game reads, and those it names for a carriage return
+// inside them (marked, by index).
 TEST(TPluginReader, ReadSplitsLines)
 {
     TempDir dir;
     struct Case {
         std::string bytes;
         Lines lines;
+        std::vector<size_t> marked = {};
     };
     const Case cases[] = {
         {"", {}},
@@ -453,8 +457,17 @@ TEST(TPluginReader, ReadSplitsLines)
         {"a\nb", {"a", "b"}},
         {"a\r\nb\r\n", {"a", "b"}},
         // A carriage return inside a line of a line-feed file is dropped ...
-        {"x\ry\n", {"xy"}},
-        {"a\r\nx\ry\r\n", {"a", "xy"}},
+        {"x\ry\n", {"xy"}, {0}},
+        {"a\r\nx\ry\r\n", {"a", "xy"}, {1}},
+        {"1\r2\r\n", {"12"}, {0}},
+        // ... and those right before a line's end end it: CR CR LF is what
+        // a CR LF file converted once more ends its lines in.
+        {"- price\r\r\n12\r\r\n", {"- price", "12"}},
+        {"a\r\r\n", {"a"}},
+        {"k\na\r\r", {"k", "a"}},
+        {Bytes("k\na\r\0", 5), {"k", "a"}},
+        {Bytes("a\r\r\0b\r\n", 7), {"a", "b"}},
+        {"1\r\r2\r\r\n", {"12"}, {0}},
         // ... and ends the line in a file without line feeds (CR line ends).
         {"x\ry\r", {"x", "y"}},
         {"- k\rv", {"- k", "v"}},
@@ -479,6 +492,10 @@ TEST(TPluginReader, ReadSplitsLines)
         std::vector<std::string> latin1;
         for (const std::string& text : reader->line) latin1.push_back(platform::Utf8ToLatin1(text));
         EXPECT_EQ(latin1, c.lines) << testing::PrintToString(c.bytes);
+        for (size_t i = 0; i < reader->line.size(); ++i)
+            EXPECT_EQ(reader->line.HoldsCarriageReturn(i),
+                      std::find(c.marked.begin(), c.marked.end(), i) != c.marked.end())
+                << testing::PrintToString(c.bytes) << " line " << i;
     }
     EXPECT_EQ(ReadBytes(dir, Bytes("- k\0v", 5))->GetField("k", 0, "d"), "v");
 }
@@ -513,26 +530,27 @@ TEST(TPluginReader, LinesEndedByZeroAreShownAsWrittenAfterEdits)
     EXPECT_EQ(open->line.Written(2), "v");
 }
 
-// A carriage return that ends no line is dropped from the value, which is
-// shown as the file holds it; the marks keep to their lines as fields are
-// written before them.
+// A carriage return inside a line is dropped from the value, which is
+// shown as the file holds it (those that end a line are no part of it);
+// the marks keep to their lines as fields are written before them.
 TEST(TPluginReader, LinesWithACarriageReturnAreShownAsWrittenAfterEdits)
 {
     using namespace std::string_literals;
     auto reader = TPluginReader::FromBytes(
-        "- t\r\nT\r\n>\r\n- k\r\n1\r2\r\n- m\r\nn\r\0x\r\n<\r\n"s, "f.ini");
+        "- t\r\nT\r\n>\r\n- k\r\n1\r2\r\n- m\r\nn\ro\r\0x\r\r\n<\r\n"s, "f.ini");
     ASSERT_TRUE(reader);
     const TPluginLines& lines = reader->line;
     EXPECT_EQ(reader->GetField("k", 1, ""), "12");
     EXPECT_TRUE(lines.HoldsCarriageReturn(4));
     EXPECT_FALSE(lines.HoldsCarriageReturn(1));
+    EXPECT_FALSE(lines.HoldsCarriageReturn(7));
     EXPECT_EQ(lines.Written(4), "1\r2");
-    EXPECT_EQ(lines.Written(6), "n\r\0x"s);
+    EXPECT_EQ(lines.Written(6), "n\ro\0x"s);
     reader->WriteField("h", 0, "1");
     EXPECT_FALSE(lines.HoldsCarriageReturn(4));
     EXPECT_TRUE(lines.HoldsCarriageReturn(6));
     EXPECT_EQ(lines.Written(6), "1\r2");
-    EXPECT_EQ(lines.Written(8), "n\r\0x"s);
+    EXPECT_EQ(lines.Written(8), "n\ro\0x"s);
 }
 
 TEST(TPluginReader, Latin1BytesRoundTrip)

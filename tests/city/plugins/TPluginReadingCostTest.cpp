@@ -113,9 +113,9 @@ TEST(TPluginReadingCost, AgreesWithTheReaderOnRandomFiles)
     }
 }
 
-// A line with a carriage return that ends no line is dropped from it, and
-// the reader keeps the line as the file holds it as well; one before the
-// line feed ends the line.
+// A carriage return inside a line is dropped from it, and the reader keeps
+// the line as the file holds it as well; one before the line feed ends the
+// line.
 TEST(TPluginReadingCost, CountsTheLinesKeptAsTheFileHoldsThem)
 {
     std::string plain, lone;
@@ -130,6 +130,38 @@ TEST(TPluginReadingCost, CountsTheLinesKeptAsTheFileHoldsThem)
                   (once.ListBytes() + once.TextAndIndexBytes()),
               1000 * static_cast<int64_t>(sizeof(std::pair<size_t, std::string>) +
                                           TPluginReadingCost::Block(20)));
+}
+
+// Carriage returns right before a line's end are part of it: a file of
+// CR CR LF ends has no line kept as the file holds it, as the reader has
+// none; one inside a line has, whatever ends it.
+TEST(TPluginReadingCost, CountsOnlyCarriageReturnsInsideALine)
+{
+    const struct {
+        std::string bytes;
+        int64_t marked;
+    } cases[] = {
+        {"a\r\r\n", 0},
+        {"- price\r\r\n12\r\r\n", 0},
+        {"k\na\r\r", 0},
+        {"k\na\r\0"s, 0},
+        {"a\r\r\0b\n"s, 0},
+        {"1\r2\r\n", 1},
+        {"1\r\r2\r\r\n", 1},
+        {"k\n1\r2\0"s, 1},
+        {"\r1\n2\r\r\n\r3\r\r\r", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.bytes));
+        const auto reader = TPluginReader::FromBytes(c.bytes, "file.ini");
+        ASSERT_TRUE(reader);
+        int64_t marked = 0;
+        for (size_t i = 0; i < reader->line.size(); ++i)
+            marked += reader->line.HoldsCarriageReturn(i) ? 1 : 0;
+        ASSERT_EQ(marked, c.marked) << "the table is wrong";
+        for (size_t piece : {size_t{1}, size_t{2}, size_t{1} << 20})
+            EXPECT_EQ(CostOf(c.bytes, piece).LinesWithCarriageReturns(), c.marked) << piece;
+    }
 }
 
 // The widgets of a page show values: the longest of them are added up, as

@@ -48,16 +48,23 @@ bool HoldsNoPluginData(const TPluginReader& reader)
 
 // The offset of the first byte from `from` on, before `to`, that no plugin
 // text holds (a control character other than tab, carriage return and line
-// feed, or a carriage return that ends no line: one not followed by the line
-// feed or the end of the bytes, in a file that has line feeds), or npos.
-// Any other binary file holds lines beginning with "-" or made of ">" alone
-// by chance, and would pass for a plugin. A carriage return inside a value
-// is dropped as the file is read, so a save would write the value anew.
+// feed, or, in a file that has line feeds, a carriage return inside a line:
+// those that stand right before the line feed, a zero byte or the end of
+// the bytes end the line, as CR CR LF does), or npos; the bytes before
+// `from` hold none. Any other binary file holds lines beginning with "-" or
+// made of ">" alone by chance, and would pass for a plugin. A carriage
+// return inside a value is dropped as the file is read, so a save would
+// write the value anew.
 size_t FirstControlByte(std::string_view bytes, size_t from, size_t to, bool crEndsLines)
 {
     for (size_t i = from; i < to; ++i) {
         const auto byte = static_cast<unsigned char>(bytes[i]);
-        if (byte == '\r' && !crEndsLines && i + 1 < bytes.size() && bytes[i + 1] != '\n') return i;
+        // A run of carriage returns is decided at its first, which before
+        // `from` was one of a line's end: each byte is looked at once.
+        if (byte == '\r' && !crEndsLines && (i == 0 || bytes[i - 1] != '\r')) {
+            const size_t run = bytes.find_first_not_of('\r', i);
+            if (run != std::string_view::npos && bytes[run] != '\n' && bytes[run] != '\0') return i;
+        }
         if ((byte < 0x20 && byte != '\t' && byte != '\r' && byte != '\n') || byte == 0x7F) return i;
     }
     return std::string_view::npos;

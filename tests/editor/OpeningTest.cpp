@@ -27,16 +27,17 @@ const std::string kOpenedUnnamedBox =
     "fragt nach einem Speicherort, damit die Datei nicht versehentlich überschrieben wird.";
 
 // The first byte no plugin text holds (a control other than tab, CR and LF,
-// or a CR that ends no line: one neither before an LF nor at the end, in a
-// file with LFs), as the box and the terminal name it: its offset and its
-// value.
+// or, in a file with LFs, a CR inside a line: one that CRs alone or nothing
+// lead to an LF, a zero byte or the end ends the line), as the box and the
+// terminal name it: its offset and its value.
 std::pair<std::string, std::string> FirstControlByte(const std::string& bytes)
 {
     const bool lineFeeds = bytes.find('\n') != std::string::npos;
     for (size_t i = 0; i < bytes.size(); ++i) {
         const auto byte = static_cast<unsigned char>(bytes[i]);
-        const bool loneCr =
-            byte == '\r' && lineFeeds && i + 1 < bytes.size() && bytes[i + 1] != '\n';
+        const size_t after = bytes.find_first_not_of('\r', i);
+        const bool loneCr = byte == '\r' && lineFeeds && after != std::string::npos &&
+                            bytes[after] != '\n' && bytes[after] != '\0';
         if ((byte < 0x20 && byte != '\t' && byte != '\r' && byte != '\n') || byte == 0x7F ||
             loneCr) {
             char hex[8];
@@ -190,11 +191,18 @@ TEST_F(Opening, AFileWithControlBytesIsNamedByOneAndNoSaveReplacesIt)
     // would write the value without it.
     cases.push_back(
         {"return.ini", OnDisk("- title\nT\n>\n- plugintyp\nstreet\n- price\n1\r2\n<\n"), false});
-    cases.push_back({"returns.ini", OnDisk("- title\nT\r\n>\n- plugintyp\nstreet\n<\n"), false});
+    cases.push_back(
+        {"returns.ini", OnDisk("- title\nT\n>\n- plugintyp\nstreet\n- price\n1\r2\r\n<\n"), false});
+    // Before a zero byte, the zero byte is named.
+    cases.push_back({"zero.ini", OnDisk(kStreet) + "\r\r" + '\0', false});
     // Carriage returns that end lines: before a line feed, at the end, and
-    // in a file without any line feed.
+    // in a file without any line feed; as many as a file converted to CR LF
+    // twice has.
     cases.push_back({"crlf.ini", OnDisk("- title\nT\n>\n- plugintyp\nstreet\n<") + "\r", true});
+    cases.push_back({"crcr.ini", OnDisk("- title\nT\n>\n- plugintyp\nstreet\n<") + "\r\r", true});
     cases.push_back({"cr.ini", "- title\rT\r>\r- plugintyp\rstreet\r<\r", true});
+    cases.push_back(
+        {"crcrlf.ini", OnDisk("- title\r\nT\r\n>\r\n- plugintyp\r\nstreet\r\n<\r\n"), true});
     cases.push_back(
         {"tabs.ini", OnDisk("- title\nT\tmit\tTabs\n>\n- plugintyp\nstreet\n<\n"), true});
     for (const Case& c : cases) {

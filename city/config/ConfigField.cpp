@@ -151,7 +151,9 @@ bool ConfigFile::EndedByZero(size_t line) const
 
 std::string ConfigFile::Written(size_t line) const
 {
-    return reader->line.Written(line);
+    // The slips of these files name no carriage return: a line is quoted as
+    // it is read, a key line "-tile\rwidth" as "-tilewidth".
+    return reader->line.WrittenWithoutCarriageReturns(line);
 }
 
 size_t ConfigFile::FileLine(size_t line) const

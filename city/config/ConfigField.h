@@ -81,7 +81,9 @@ struct ConfigFile {
 
     // Whether a zero byte ends the line (of the reader, by index).
     bool EndedByZero(size_t line) const;
-    // The line with the zero bytes that end it and what follows them.
+    // The line with the zero bytes that end it and what follows them; a
+    // carriage return inside a line is dropped from it there too, as the
+    // reading drops it.
     std::string Written(size_t line) const;
     // The number of the file's line (from 1) that holds it.
     size_t FileLine(size_t line) const;

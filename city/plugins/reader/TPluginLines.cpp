@@ -185,7 +185,18 @@ bool TPluginLines::HoldsCarriageReturn(size_t i) const
 
 std::string TPluginLines::Written(size_t i) const
 {
-    const auto asWritten = [this](size_t line) -> const std::string& {
+    return Joined(i, true);
+}
+
+std::string TPluginLines::WrittenWithoutCarriageReturns(size_t i) const
+{
+    return Joined(i, false);
+}
+
+std::string TPluginLines::Joined(size_t i, bool withCarriageReturns) const
+{
+    const auto asWritten = [&](size_t line) -> const std::string& {
+        if (!withCarriageReturns) return text_[line];
         const auto at = std::lower_bound(withCarriageReturns_.begin(), withCarriageReturns_.end(),
                                          line, IndexBefore);
         return at != withCarriageReturns_.end() && at->first == line ? at->second : text_[line];

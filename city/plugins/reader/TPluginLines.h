@@ -59,6 +59,9 @@ public:
     // The line as the file holds it: with its carriage returns, the zero
     // bytes that end it and the lines that follow them.
     std::string Written(size_t i) const;
+    // The same without the carriage returns inside its lines, as they are
+    // read: for files whose warnings name no carriage return.
+    std::string WrittenWithoutCarriageReturns(size_t i) const;
     // The number of the file's line (from 1) that holds the line.
     size_t FileLine(size_t i) const;
 
@@ -93,6 +96,9 @@ public:
     }
 
 private:
+    // The line with the zero bytes that end it and the lines after them,
+    // each with its carriage returns where asked.
+    std::string Joined(size_t i, bool withCarriageReturns) const;
     // Adds the line at the index to the index; the lines before it are in.
     void IndexLine(size_t i);
     void ClearIndex();

@@ -693,6 +693,22 @@ TEST_F(ConfigFiles, TypingSlipsAreNamedWithTheirFileAndLine)
          {"line 2: the value of \"maintool xpos\", \"nan\\x00\" holds a zero byte, which ends "
           "the line there: only \"nan\" is read, and that must be a finite number; 0 is taken"},
          [](const ConfigValues& c) { return c.mainToolConfig->_x == 0; }},
+        // A carriage return inside a line is dropped as the line is read,
+        // and the line is quoted so, whatever the slip.
+        {"quarvale.cfg",
+         "-tile\rwidth\n40\n- tile\rwidht\n1\n",
+         {"line 1: \"-tilewidth\" has no blank after its \"-\"; it is read as a key all the same",
+          "line 3: \"- tilewidht\" is no key of this file and is ignored"},
+         [](const ConfigValues& c) { return c.tileWidth == 40; }},
+        {"options.cfg",
+         "- Playername\n\r>\n- Sound\n0\n",
+         {"line 2: \">\" stands as a value and ends what is read of the file; the key lines "
+          "after it are ignored (1)"}},
+        {"options.cfg",
+         "- Resolution horizontal\n8\r00\0gar\rbage\n"s,
+         {"line 2: the value of \"Resolution horizontal\", \"800\\x00garbage\" holds a zero "
+          "byte, which ends the line there: only \"800\" is read"},
+         [](const ConfigValues& c) { return c.resolutionHorizontal == 800; }},
         // A value quoted with the control bytes it holds escaped: they would
         // act on the terminal.
         {"options.cfg",

@@ -282,7 +282,9 @@ bool OnlyBlanks(std::string_view text)
 }
 
 // The number of a value is read from its start, up to length characters; the
-// rest is ignored. Blanks around it and an empty value are no slips.
+// rest is ignored. Blanks around it and an empty value are no slips. Before
+// it the reading skips a vertical tab or a form feed as well, which is named
+// as a character after it is.
 void NoteForm(const std::string& text, size_t length, SlipWords& words)
 {
     if (OnlyBlanks(text)) return;
@@ -290,9 +292,13 @@ void NoteForm(const std::string& text, size_t length, SlipWords& words)
         words.Add("holds no number and is read as 0");
         return;
     }
-    if (OnlyBlanks(std::string_view(text).substr(length))) return;
-    words.Add("has characters after its number; only " +
-              Quoted(platform::Trim(std::string_view(text).substr(0, length))) + " is read");
+    const std::string_view value(text);
+    const bool before = !OnlyBlanks(value.substr(0, value.find_first_not_of(" \t\n\r\v\f")));
+    const bool after = !OnlyBlanks(value.substr(length));
+    if (!before && !after) return;
+    const char* where = !before ? "after" : after ? "before and after" : "before";
+    words.Add(platform::Join({"has characters ", where, " its number; only ",
+                              Quoted(platform::Trim(value.substr(0, length))), " is read"}));
 }
 
 int Apply(ScopeValues::IntRule rule, int value)

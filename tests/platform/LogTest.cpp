@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -689,6 +690,38 @@ TEST(OneWriter, AStreamIsWrittenAllTheSameWithoutProc)
     ExpectWrittenWhereNoOpenReaches(HideProc);
 }
 
+namespace {
+
+// Puts this (child) process, and the threads it starts, ahead of other work
+// where the system lets it (as the superuser's), for at most `most`
+// microseconds of processor time without a wait: one that spins by a fault
+// is stopped by the kernel (SIGXCPU) instead of holding a processor over
+// every other test until its alarm. False where it stays as it was.
+bool RunAheadOfOtherWork(rlim_t most)
+{
+    const rlimit limit{most, most + most / 2};
+    if (setrlimit(RLIMIT_RTTIME, &limit) != 0) return false;
+    const sched_param first{1};
+    return sched_setscheduler(0, SCHED_FIFO, &first) == 0;
+}
+
+}  // namespace
+
+// A child ahead of other work that never waits is stopped by the kernel
+// once its time is up, long before its alarm.
+TEST(OneWriter, AChildAheadOfOtherWorkThatNeverWaitsIsStopped)
+{
+    const ChildOutcome outcome = RunInChild([](std::string&) {
+        alarm(10);
+        if (!RunAheadOfOtherWork(100'000)) return 2;
+        volatile unsigned spins = 0;
+        while (true) spins = spins + 1;
+    });
+    if (outcome.exited && outcome.code == 2)
+        GTEST_SKIP() << "this process may not run ahead of other work";
+    EXPECT_EQ(outcome.signal, SIGXCPU);
+}
+
 // A reader that reads, however slowly (here a few bytes at a time, with a
 // pause of a millisecond after each kilobyte, so that the pipe is full when
 // lines come), loses nothing of lines that fill the pipe many times over.
@@ -698,13 +731,13 @@ TEST(OneWriter, AReaderThatReadsLosesNothing)
         const ChildOutcome outcome = RunInChild([&](std::string& report) {
             alarm(20);
             // The writer and its reader (whose thread takes the same) run
-            // ahead of other work where the system lets them (as the
-            // superuser's), as on a machine of their own: on one busy with
-            // other work, a reader or writer left without a processor for the
-            // writer's tenth of a second reads or writes nothing meanwhile,
-            // and a line is dropped as for a reader that does not read.
-            const sched_param first{1};
-            sched_setscheduler(0, SCHED_FIFO, &first);
+            // ahead of other work where the system lets them, as on a
+            // machine of their own: on one busy with other work, a reader or
+            // writer left without a processor for the writer's tenth of a
+            // second reads or writes nothing meanwhile, and a line is
+            // dropped as for a reader that does not read. Neither runs two
+            // seconds without a wait: one that does is stopped.
+            RunAheadOfOtherWork(2'000'000);
             const int reading = Reading(w, Behind::Pipe);
             if (reading < 0) return 2;
             std::string got;

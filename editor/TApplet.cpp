@@ -683,10 +683,14 @@ int TApplet::removeTab(const TTabPtr& page)
 {
     const int index = tabber->FindItem(page.get());
     if (index < 0) return 0;
-    page->Close();
+    const TTabPtr kept = page;
     tabber->RemoveItem(index);
     const TTab* gone = page.get();
     std::erase_if(tabs, [gone](const TTabPtr& tab) { return tab.get() == gone; });
+    // Freed once no page list holds it: freeing a page the pointer is over
+    // lets the toolkit run, and an end signal meanwhile keeps the pages
+    // that stay, not one half gone.
+    kept->Close();
     SelectItem(std::max(index - 1, 0));
     rebuildTabber();
     updateTabber();

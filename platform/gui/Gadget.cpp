@@ -7,10 +7,23 @@
 #include <QSignalBlocker>
 #include <QTextDocument>
 #include <algorithm>
+#include <optional>
 
 #include "platform/gui/GuiInternal.h"
 
 namespace platform::gui {
+namespace {
+
+// Whether showing or hiding the widget changes what a window on the screen
+// shows: a window of its own, or a widget in a window that is seen.
+bool ChangesWhatIsSeen(const QWidget& outer, bool shown)
+{
+    if (!shown) return outer.isVisible();
+    const QWidget* parent = outer.parentWidget();
+    return outer.isHidden() && (outer.isWindow() || (parent && parent->isVisible()));
+}
+
+}  // namespace
 
 QString DisplayText(const std::string& utf8)
 {
@@ -151,7 +164,16 @@ void Gadget::LayoutChildren()
 void Gadget::Show(bool shown)
 {
     shown_ = shown;
-    if (QWidget* outer = widget()) outer->setVisible(shown);
+    QWidget* outer = widget();
+    if (!outer) return;
+    // A widget that comes or goes under the pointer has the toolkit ask the
+    // display where the pointer is, for the enter and leave it may owe, and
+    // a window waits for the display as it is made, shown or hidden: a
+    // display that does not answer holds the main thread there, and an end
+    // signal keeps the edits without it meanwhile.
+    std::optional<ToolkitRuns> toolkit;
+    if (ChangesWhatIsSeen(*outer, shown)) toolkit.emplace();
+    outer->setVisible(shown);
 }
 
 void Gadget::Enable(bool enabled)
@@ -228,8 +250,14 @@ void Gadget::Free()
 {
     Detach();
     if (!native_) return;
-    // The children's widgets go with this one; their gadgets stay, freed.
-    delete native_->outer.data();
+    {
+        // Gone from a window on the screen, under the pointer, it has the
+        // toolkit ask the display as Show does.
+        std::optional<ToolkitRuns> toolkit;
+        if (native_->outer && native_->outer->isVisible()) toolkit.emplace();
+        // The children's widgets go with this one; their gadgets stay, freed.
+        delete native_->outer.data();
+    }
     native_.reset();
 }
 

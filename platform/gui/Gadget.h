@@ -53,6 +53,10 @@ public:
     int Anchors() const { return anchors_; }
 
     // Shown as far as this gadget goes (a shown gadget in a hidden parent stays unseen).
+    // Where that changes what a window on the screen shows, the toolkit runs
+    // meanwhile (see HoldProgramData): it may wait there for a display that
+    // does not answer. So the program shows and hides only where its data
+    // stands whole.
     void Show(bool shown);
     bool IsShown() const { return shown_; }
     void Enable(bool enabled);
@@ -66,7 +70,9 @@ public:
     std::string Tooltip() const { return tooltip_; }
 
     // Frees the native gadget and its children; every later call does nothing.
-    // Also done when the last reference goes.
+    // Also done when the last reference goes. Freeing what a window on the
+    // screen shows lets the toolkit run as Show does: the program frees only
+    // what its data no longer reaches.
     void Free();
     bool IsFreed() const;
 

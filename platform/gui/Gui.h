@@ -76,16 +76,16 @@ void CatchEndSignals();
 // thread it needs.
 void EndOnTerminate(std::function<void(const std::string& signal, int64_t until)> lastWords);
 
-// The program's own data (the editor's pages, the texts of its fields) is
-// the main thread's, which holds it while the program's code runs and lets
-// go of it only while the toolkit runs: an event loop, a dialog, the
-// progress box. The thread that ends the program for the main thread reads
-// that data only while it holds it, so it finds the data as the program left
-// it between two of its steps, never half changed, and the main thread
-// stays inside the toolkit until the process ends. Code of the program's
-// that the toolkit calls inside its loop, and that changes the program's
-// data, holds it while one of these stands; on the main thread only, and
-// nested as deep as need be.
+// The program's own data (the editor's pages, the texts of its fields) is the
+// main thread's, which holds it while the program's code runs and lets go of
+// it only while the toolkit runs: an event loop, a dialog, the progress box,
+// a gadget shown, hidden or freed in a window on the screen. The thread that
+// ends the program for the main thread reads that data only while it holds
+// it, so it finds the data as the program left it between two of its steps,
+// never half changed, and the main thread stays inside the toolkit until the
+// process ends. Code of the program's that the toolkit calls inside its loop,
+// and that changes the program's data, holds it while one of these stands; on
+// the main thread only, and nested as deep as need be.
 class HoldProgramData {
 public:
     HoldProgramData();

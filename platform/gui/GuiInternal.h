@@ -45,9 +45,10 @@ void DropEventsOf(const Object* source);
 
 // While one stands, the main thread lets go of the program's data (see
 // HoldProgramData): around every call that runs the toolkit's loop or waits
-// for a window of its own to be made, shown or gone, where a display that
-// does not answer holds it. On the main thread only; nested as deep as need
-// be.
+// for a window of its own to be made, shown or gone, or for the display to
+// say where the pointer is (a widget that comes or goes in a window on the
+// screen), where a display that does not answer holds it. On the main
+// thread only; nested as deep as need be.
 class ToolkitRuns {
 public:
     ToolkitRuns();

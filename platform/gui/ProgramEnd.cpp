@@ -12,12 +12,14 @@
 // Two threads must not meet in the program's data: the last words read the
 // pages while the main thread might be changing them. So the main thread
 // holds that data (a lock) while the program's code runs, and lets go of it
-// only while the toolkit runs (ToolkitRuns); whoever writes the last words
-// holds it meanwhile. The watch thus finds the pages as the program left them
-// between two of its steps, and the main thread, once it comes back from the
-// toolkit, waits for the lock until the process ends. What the toolkit itself
-// changes on the main thread (a field's text as the user types) reaches the
-// program's data only through code that holds it (HoldProgramData).
+// only while the toolkit runs (ToolkitRuns: its loops and dialogs, and a
+// gadget shown, hidden or freed on the screen, which asks the display where
+// the pointer is); whoever writes the last words holds it meanwhile. The
+// watch thus finds the pages as the program left them between two of its
+// steps, and the main thread, once it comes back from the toolkit, waits for
+// the lock until the process ends. What the toolkit itself changes on the
+// main thread (a field's text as the user types) reaches the program's data
+// only through code that holds it (HoldProgramData).
 #include <fcntl.h>
 #include <signal.h>
 #include <time.h>

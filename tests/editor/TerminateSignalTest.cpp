@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QCursor>
 #include <QProgressDialog>
 #include <QTimer>
 #include <atomic>
@@ -22,6 +23,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 
@@ -83,10 +85,19 @@ std::string SavedWithName(const std::string& name)
 // right after "R", "memory MIB" lets the process take MIB mebibytes more
 // address space than it has (ulimit -v), "drop PATH" drops a file on the
 // window (an open) and "click N" clicks toolbar button N, both handled in the
-// loop. Once everything is done, any dialog stands and the focus is where it
-// was asked, it writes "R" to the descriptor in kReadyVariable and waits for
-// events for ever, ended as the program's main ends it (out of memory: its
-// line and code 255).
+// loop. "pointer" moves the pointer over the middle of the window, as the
+// user's mouse, until the toolkit has seen it come in. "then STEP" does one
+// more step right after "R", while the display does not answer, and says
+// "D" once it is done: "new" adds a page, "open PATH" opens a file, "scope N"
+// chooses item N of the current page's strip, "type NAME" chooses the type
+// in the current scope, "close" closes the current page as "Tab schließen"
+// does; "stall PID" stops the X server of that process (it answers nothing
+// from then on) and says "S" right before the step, "stall PID opening"
+// inside the open instead, at the first show in the window once the page
+// being opened holds the file's scopes. Once everything is done, any dialog
+// stands and the focus and the pointer are where they were asked, it writes
+// "R" to the descriptor in kReadyVariable and waits for events for ever,
+// ended as the program's main ends it (out of memory: its line and code 255).
 
 void Say(int fd, char what)
 {
@@ -119,6 +130,65 @@ void NoteTermSignalOnItsWay()
     struct sigaction noting = editorsTermAction;
     noting.sa_handler = NoteTermSignal;
     sigaction(SIGTERM, &noting, nullptr);
+}
+
+// Calls back at each show of a widget as the toolkit sends it, before that
+// show has asked the display anything.
+class ShowWatch : public QObject {
+public:
+    explicit ShowWatch(std::function<void(QWidget&)> shown) : shown_(std::move(shown))
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType())
+            shown_(*static_cast<QWidget*>(watched));
+        return false;
+    }
+
+private:
+    std::function<void(QWidget&)> shown_;
+};
+
+// The "then" step, with the display stalled as "stall" asks (see the steps).
+void DoWhileTheDisplayStalls(orvendel::TApplet& app, const std::string& then, pid_t server,
+                             bool inTheOpen, int ready)
+{
+    const size_t blank = then.find(' ');
+    const std::string step = then.substr(0, blank);
+    const std::string argument = blank == std::string::npos ? "" : then.substr(blank + 1);
+    auto page = std::dynamic_pointer_cast<orvendel::TPluginTab>(app.currentTab());
+    ASSERT_TRUE(page);
+    bool stalled = false;
+    auto stall = [&] {
+        stalled = true;
+        ASSERT_TRUE(XServer::Stop(server)) << "Xvfb did not stop";
+        Say(ready, 'S');
+    };
+    std::optional<ShowWatch> shows;
+    if (inTheOpen) {
+        shows.emplace([&](QWidget& widget) {
+            auto opened = std::dynamic_pointer_cast<orvendel::TPluginTab>(app.tabs.back());
+            // A new page's strip holds its own scope and "Hinzufügen".
+            if (!stalled && opened && opened->tabber->Count() > 2 &&
+                widget.window() == app.Window->widget())
+                stall();
+        });
+    } else {
+        stall();
+    }
+    if (step == "new") app.crateFile();
+    if (step == "open") app.LoadFile(argument);
+    if (step == "scope") {
+        page->SelectItem(std::stoi(argument));
+        page->updateTabber();
+    }
+    if (step == "type") page->CurrentTabGroup()->selectPluginTypeByText(argument);
+    if (step == "close") app.CloseFile(page);
+    Say(ready, 'D');
 }
 
 class EditorRole : public ::testing::Test {
@@ -155,8 +225,9 @@ class EditorRole : public ::testing::Test {
         orvendel::helpURL = platform::gui::FileUrl(platform::CurrentDir() + "/help/index.htm");
         auto app = orvendel::TApplet::Start();
         ASSERT_TRUE(app);
-        bool dialog = false, focus = false;
-        std::string opening;
+        bool dialog = false, focus = false, pointer = false, stallInTheOpen = false;
+        std::string opening, then;
+        pid_t server = -1;
         int hold = 0;
         rlim_t memory = 0;
         std::vector<std::pair<std::string, std::string>> late;
@@ -164,6 +235,12 @@ class EditorRole : public ::testing::Test {
             if (step == "opening") opening = argument;
             if (step == "hold") hold = std::stoi(argument);
             if (step == "focus") focus = true;
+            if (step == "pointer") pointer = true;
+            if (step == "then") then = argument;
+            if (step == "stall") {
+                server = static_cast<pid_t>(std::stol(argument));
+                stallInTheOpen = argument.find(" opening") != std::string::npos;
+            }
             if (step == "memory") memory = std::stoul(argument) << 20;
             if (step == "drop" || step == "click") late.emplace_back(step, argument);
             if (step == "fill") {
@@ -247,6 +324,13 @@ class EditorRole : public ::testing::Test {
                     return;
                 }
             }
+            if (pointer) {
+                QWidget* window = app->Window->widget();
+                if (!window->underMouse()) {
+                    QCursor::setPos(window->mapToGlobal(window->rect().center()));
+                    return;
+                }
+            }
             watch.stop();
             Say(ready, 'R');
             if (memory > 0) {
@@ -273,6 +357,7 @@ class EditorRole : public ::testing::Test {
                 QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, {});
                 QApplication::sendEvent(window, &drop);
             }
+            if (!then.empty()) DoWhileTheDisplayStalls(*app, then, server, stallInTheOpen, ready);
             if (hold > 0) {
                 NoteTermSignalOnItsWay();
                 Say(ready, 'H');
@@ -1334,6 +1419,74 @@ TEST_F(TerminateSignal, AnEndSignalKeepsTheEditsWhileTheDisplayDoesNotAnswer)
                               dir / "a.ini.save\n"),
                   std::string::npos)
             << errors;
+        EXPECT_NE(errors.find("error: the display \"" + server.display() +
+                              "\" does not answer, so the end request is carried out without "
+                              "it: the program ends now\n"),
+                  std::string::npos)
+            << errors;
+    }
+}
+
+// A widget that comes or goes in the window while the pointer is over it
+// has the toolkit ask the display where the pointer is, and wait for the
+// answer: a page, a scope or a type shown for the first time, a page shown
+// or closed. The editor asked with its data held, so a display that stopped
+// answering right then held it for ever, deaf to the end signal, and the
+// edits went with the SIGKILL after it. The toolkit runs meanwhile now, and
+// the edits are kept within the second, of each page as it stands between
+// two steps: a page changed by the step whole (its new type's rows), a page
+// being opened or closed not at all.
+TEST_F(TerminateSignal, AnEndSignalKeepsTheEditsWhenTheDisplayStopsAsTheWindowChanges)
+{
+    WriteBytes(dir / "plugin_parameter.def",
+               OnDisk(kDefinition + ">road\nBreite\nwidth\nwidth\n2\n<\n"));
+    const std::string first =
+        ">\r\n- plugintyp\r\nstreet\r\n- name\r\nEins\r\n- price\r\n3\r\n<\r\n";
+    const std::string second =
+        ">\r\n- plugintyp\r\nstreet\r\n- name\r\nZwei\r\n- price\r\n3\r\n<\r\n";
+    WriteBytes(dir / "b.ini", "- title\r\nB\r\n" + first + second);
+    const std::string load = "load " + dir / "b.ini" + "\n";
+    struct Case {
+        const char* name;
+        // Steps after the edit of a.ini, before the pointer comes.
+        std::string before;
+        std::string then;
+        bool inTheOpen;
+        // The rescue of b.ini; "<none>" for none.
+        std::string rescueOfB;
+    };
+    const Case cases[] = {
+        {"a_new_page", "", "new", false, "<none>"},
+        {"in_an_open", "", "open " + dir / "b.ini", true, "<none>"},
+        {"a_scope_first_shown", load, "scope 1", false, "<none>"},
+        {"a_type_first_chosen", load, "type road", false,
+         "- title\r\nB\r\n>\r\n- plugintyp\r\nroad\r\n- width\r\n2\r\n<\r\n" + second},
+        {"a_page_closed", "new\n", "close", false, "<none>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const std::string& file : Names(dir.path()))
+            if (file.find(".save") != std::string::npos) std::filesystem::remove(dir / file);
+        XServer server;
+        ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+        EditorChild editor(dir.path(),
+                           "open " + dir / "a.ini" + "\nname Neu\n" + c.before + "pointer\nstall " +
+                               std::to_string(server.pid()) + (c.inTheOpen ? " opening" : "") +
+                               "\nthen " + c.then,
+                           0, -1, OnDisplay(server));
+        ASSERT_TRUE(editor.WaitReady(kStartLimit)) << editor.Output();
+        ASSERT_TRUE(editor.WaitFor('S', kStartLimit)) << editor.Output();
+        if (SystemCallVisible(editor.pid())) {
+            ASSERT_TRUE(HeldOnALock(editor.pid(), 20)) << "the display never held the editor";
+        }
+        End(editor, SIGTERM, c.name, kSecondOfTheSignal);
+        EXPECT_EQ(editor.Said().find('D'), std::string::npos)
+            << "the step was done before the end: " << editor.Said();
+        EXPECT_EQ(Bytes(dir / "a.ini.save"), SavedWithName("Neu"));
+        EXPECT_EQ(Bytes(dir / "b.ini.save"), c.rescueOfB);
+        std::vector<std::string> names = {"a.ini", "a.ini.save", "b.ini", "plugin_parameter.def"};
+        if (c.rescueOfB != "<none>") names.insert(names.begin() + 3, "b.ini.save");
+        EXPECT_EQ(Names(dir.path()), names);
         EXPECT_NE(errors.find("error: the display \"" + server.display() +
                               "\" does not answer, so the end request is carried out without "
                               "it: the program ends now\n"),

@@ -41,14 +41,21 @@ public:
         pid_ = -1;
     }
 
+    // The server's process id, -1 when none started.
+    pid_t pid() const { return pid_; }
+
     // Stops the server as a suspended remote session or a hung compositor
     // does: its clients' requests get no answer until it is resumed. True
     // once the system shows it stopped (looked for during about 5 s).
-    bool Stop()
+    bool Stop() { return Stop(pid_); }
+    // The same for the server of that process id, from a process that did
+    // not start it (a program under test that stops it at a moment of its
+    // own); the server's owner resumes or ends it.
+    static bool Stop(pid_t pid)
     {
-        if (pid_ <= 0 || kill(pid_, SIGSTOP) != 0) return false;
+        if (pid <= 0 || kill(pid, SIGSTOP) != 0) return false;
         for (int i = 0; i < 100; ++i) {
-            std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
+            std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
             std::string line;
             std::getline(stat, line);
             // The state follows the command name, which is in parentheses.

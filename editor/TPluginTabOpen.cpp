@@ -61,10 +61,9 @@ size_t FirstControlByte(std::string_view bytes, size_t from, size_t to, bool crE
         const auto byte = static_cast<unsigned char>(bytes[i]);
         // A run of carriage returns is decided at its first, which before
         // `from` was one of a line's end: each byte is looked at once.
-        if (byte == '\r' && !crEndsLines && (i == 0 || bytes[i - 1] != '\r')) {
-            const size_t run = bytes.find_first_not_of('\r', i);
-            if (run != std::string_view::npos && bytes[run] != '\n' && bytes[run] != '\0') return i;
-        }
+        if (byte == '\r' && !crEndsLines && (i == 0 || bytes[i - 1] != '\r') &&
+            platform::CarriageReturnInsideLine(bytes, i))
+            return i;
         if ((byte < 0x20 && byte != '\t' && byte != '\r' && byte != '\n') || byte == 0x7F) return i;
     }
     return std::string_view::npos;

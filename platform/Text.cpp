@@ -217,7 +217,8 @@ void EachLine(std::string_view bytes, bool crEndsLines, Each&& each)
                 const size_t run = std::min(bytes.find_first_not_of('\r', pos), bytes.size());
                 const size_t count = run - pos + 1;
                 pos = run;
-                if (run == bytes.size() || bytes[run] == '\n' || bytes[run] == '\0') continue;
+                // Asked at the run's last: no byte of it is looked at again.
+                if (!CarriageReturnInsideLine(bytes, run - 1)) continue;
                 if (!withCarriageReturn) written = line;
                 withCarriageReturn = true;
                 written.append(count, '\r');
@@ -243,6 +244,12 @@ void EachFileLine(std::string_view bytes, Each&& each)
 }
 
 }  // namespace
+
+bool CarriageReturnInsideLine(std::string_view bytes, size_t at)
+{
+    const size_t run = bytes.find_first_not_of('\r', at);
+    return run != std::string_view::npos && bytes[run] != '\n' && bytes[run] != '\0';
+}
 
 std::vector<std::string> SplitFileLines(std::string_view bytes)
 {

@@ -60,6 +60,12 @@ std::string Join(std::initializer_list<std::string_view> parts);
 // follows a final line feed. Carriage returns are dropped, except in a file
 // without any line feed, where each one ends a line (CR line ends).
 std::vector<std::string> SplitFileLines(std::string_view bytes);
+// In a file with line feeds, whether the run of carriage returns that the
+// one at `at` belongs to stands inside its line. A run right before a line
+// feed, a zero byte or the end of the bytes is part of the line's end (CR
+// LF, and CR CR LF from a file made CR LF twice); any other is dropped from
+// the line, but the line as the file holds it is told apart.
+bool CarriageReturnInsideLine(std::string_view bytes, size_t at);
 
 // A text file's lines as UTF-8 text. The file is ISO 8859-1, unless another
 // editor saved it as UTF-8: it starts with a UTF-8 byte order mark, or it is

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "city/plugins/reader/TPluginLines.h"
+#include "platform/Text.h"
 
 namespace {
 
@@ -65,11 +66,9 @@ void TPluginReadingCost::CountUpTo(size_t end)
             // the file holds it as well; those right before the line's end
             // (a line feed, a zero byte, the end) belong to it. A run of
             // them is decided at its first, so each byte is looked at once.
-            if (at_ == 0 || bytes_[at_ - 1] != '\r') {
-                const size_t run = bytes_.find_first_not_of('\r', at_);
-                if (run != std::string_view::npos && bytes_[run] != '\n' && bytes_[run] != '\0')
-                    lone_ = true;
-            }
+            if ((at_ == 0 || bytes_[at_ - 1] != '\r') &&
+                platform::CarriageReturnInsideLine(bytes_, at_))
+                lone_ = true;
         } else if (static_cast<unsigned char>(c) >= 0x80) {
             ++highBytes_;
         }

@@ -185,6 +185,21 @@ void SayAtTheEnd(LogLevel level, const std::string& text, int64_t until)
     line.Write();
 }
 
+// The last words (when wanted; the program's data held by now), a closing
+// line (when given) and the lines a stream owes, all by until; then the
+// exit with the code. Nothing here waits on standard error: it may be a
+// full pipe nobody reads (a launcher, a service manager), and a pipe whose
+// reader is gone would end the process by SIGPIPE instead of with the code.
+[[noreturn]] void SayAndExit(const std::string& cause, int64_t until, int code, bool lastWords,
+                             const std::string& closing)
+{
+    IgnoreBrokenPipes();
+    if (lastWords) SayLastWords(cause, until);
+    if (!closing.empty()) SayAtTheEnd(LogLevel::Error, closing, until);
+    GiveOwedLines(until);
+    _exit(code);
+}
+
 // The end of the editor from wherever a thread is, perhaps the main thread
 // deep inside a dialog's loop and the handling of the event that opened it:
 // the last words (when wanted, and once this thread holds the program's
@@ -195,14 +210,9 @@ void SayAtTheEnd(LogLevel level, const std::string& text, int64_t until)
 // display connection, which may be gone (a logout) and hang, and the leak
 // check of a sanitizer build: whoever sent an end signal waits only so long
 // before SIGKILL.
-//
-// Nothing here waits on standard error: it may be a full pipe nobody reads
-// (a launcher, a service manager), and a pipe whose reader is gone would end
-// the process by SIGPIPE instead of with the code.
 [[noreturn]] void EndAfterLastWords(const std::string& cause, int64_t until, int code,
                                     bool lastWords, const std::string& closing = "")
 {
-    IgnoreBrokenPipes();
     if (ending.exchange(true)) WaitForTheEnd();
     bool held = false;
     if (OnMainThread()) {
@@ -211,10 +221,7 @@ void SayAtTheEnd(LogLevel level, const std::string& text, int64_t until)
     } else if (lastWords) {
         held = ProgramData().try_lock_until(SteadyAt(until));
     }
-    if (lastWords && held) SayLastWords(cause, until);
-    if (!closing.empty()) SayAtTheEnd(LogLevel::Error, closing, until);
-    GiveOwedLines(until);
-    _exit(code);
+    SayAndExit(cause, until, code, lastWords && held, closing);
 }
 
 // Runs on the main thread from the pipe's notifier, or from EndIfSignalled.
@@ -277,16 +284,11 @@ void WatchTheEnd()
         // The main thread is inside the toolkit, which has not run the
         // signal's notifier since: it waits on the display. It stays there
         // until the process ends, since it needs the data to come out.
-        IgnoreBrokenPipes();
-        const int64_t until = arrived + kLastWordsWithinMillis;
-        SayLastWords(SignalName(static_cast<unsigned char>(byte)), until);
-        SayAtTheEnd(LogLevel::Error,
-                    DisplayWords() +
-                        " does not answer, so the end request is carried out without it: the "
-                        "program ends now",
-                    until);
-        GiveOwedLines(until);
-        _exit(0);
+        SayAndExit(SignalName(static_cast<unsigned char>(byte)), arrived + kLastWordsWithinMillis,
+                   0, true,
+                   DisplayWords() +
+                       " does not answer, so the end request is carried out without it: the "
+                       "program ends now");
     }
 }
 

@@ -1365,6 +1365,14 @@ private:
     bool held_ = false;
 };
 
+// The line of an end carried out without the display, which did not answer.
+std::string DoesNotAnswer(const XServer& server)
+{
+    return "error: the display \"" + server.display() +
+           "\" does not answer, so the end request is carried out without it: the program "
+           "ends now\n";
+}
+
 // Whether the main thread of the process comes to wait on a lock (as for a
 // reply of the display's) and stays there for a fifth of a second, looked at
 // during about the seconds.
@@ -1419,11 +1427,7 @@ TEST_F(TerminateSignal, AnEndSignalKeepsTheEditsWhileTheDisplayDoesNotAnswer)
                               dir / "a.ini.save\n"),
                   std::string::npos)
             << errors;
-        EXPECT_NE(errors.find("error: the display \"" + server.display() +
-                              "\" does not answer, so the end request is carried out without "
-                              "it: the program ends now\n"),
-                  std::string::npos)
-            << errors;
+        EXPECT_NE(errors.find(DoesNotAnswer(server)), std::string::npos) << errors;
     }
 }
 
@@ -1487,11 +1491,7 @@ TEST_F(TerminateSignal, AnEndSignalKeepsTheEditsWhenTheDisplayStopsAsTheWindowCh
         std::vector<std::string> names = {"a.ini", "a.ini.save", "b.ini", "plugin_parameter.def"};
         if (c.rescueOfB != "<none>") names.insert(names.begin() + 3, "b.ini.save");
         EXPECT_EQ(Names(dir.path()), names);
-        EXPECT_NE(errors.find("error: the display \"" + server.display() +
-                              "\" does not answer, so the end request is carried out without "
-                              "it: the program ends now\n"),
-                  std::string::npos)
-            << errors;
+        EXPECT_NE(errors.find(DoesNotAnswer(server)), std::string::npos) << errors;
     }
 }
 

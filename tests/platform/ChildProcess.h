@@ -1,6 +1,8 @@
 #pragma once
 
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -62,4 +64,15 @@ inline bool SystemCallVisible(pid_t pid)
     const bool readable = read(fd, &first, 1) == 1;
     close(fd);
     return readable;
+}
+
+// Hides the folder (/dev, /proc) from this (child) process behind an empty
+// one, in a mount namespace of its own (in a user namespace of its own where
+// it is not root), as in a chroot or a container without it. False where
+// the system allows neither.
+inline bool HideBehindAnEmptyFolder(const char* folder)
+{
+    if (unshare(geteuid() == 0 ? CLONE_NEWNS : CLONE_NEWUSER | CLONE_NEWNS) != 0) return false;
+    return mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+           mount("none", folder, "tmpfs", 0, nullptr) == 0;
 }

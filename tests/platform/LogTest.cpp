@@ -4,7 +4,6 @@
 #include <poll.h>
 #include <sched.h>
 #include <sys/ioctl.h>
-#include <sys/mount.h>
 #include <sys/ptrace.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -668,14 +667,10 @@ TEST(OneWriter, ATerminalThatCannotBeOpenedAnewHoldsNoLineForLong)
 
 namespace {
 
-// Hides /proc from this (child) process behind an empty folder, in a mount
-// namespace of its own (in a user namespace of its own where it is not
-// root). False where the system allows neither.
+// Hides /proc from this (child) process, as a container or chroot may lack it.
 bool HideProc()
 {
-    if (unshare(geteuid() == 0 ? CLONE_NEWNS : CLONE_NEWUSER | CLONE_NEWNS) != 0) return false;
-    return mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
-           mount("none", "/proc", "tmpfs", 0, nullptr) == 0;
+    return HideBehindAnEmptyFolder("/proc");
 }
 
 }  // namespace

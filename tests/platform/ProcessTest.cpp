@@ -1,7 +1,5 @@
 #include <fcntl.h>
-#include <sched.h>
 #include <signal.h>
-#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -67,20 +65,6 @@ TEST(Process, ClosedStandardDescriptorsAreOpenedOnTheNullDevice)
     }
 }
 
-namespace {
-
-// Hides /dev from this (child) process behind an empty folder, in a mount
-// namespace of its own (in a user namespace of its own where it is not
-// root), as in a chroot without /dev. False where the system allows neither.
-bool HideDevices()
-{
-    if (unshare(geteuid() == 0 ? CLONE_NEWNS : CLONE_NEWUSER | CLONE_NEWNS) != 0) return false;
-    return mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
-           mount("none", "/dev", "tmpfs", 0, nullptr) == 0;
-}
-
-}  // namespace
-
 // Where /dev/null cannot be opened, PrepareProcess took no notice: the
 // closed descriptor stayed closed, for the next file the program opened to
 // take. A descriptor that reads and writes nothing (EBADF), as the closed
@@ -106,7 +90,7 @@ TEST(Process, AClosedStandardDescriptorIsHeldWhereThereIsNoNullDevice)
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.closed));
         const ChildOutcome outcome = RunInChild([&c](std::string& report) {
-            if (!HideDevices()) return 3;
+            if (!HideBehindAnEmptyFolder("/dev")) return 3;
             // Standard error is a pipe read here, once the program is prepared.
             int errors[2];
             if (pipe(errors) != 0 || dup2(errors[1], STDERR_FILENO) != STDERR_FILENO) return 2;

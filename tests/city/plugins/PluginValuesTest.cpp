@@ -135,17 +135,28 @@ protected:
         ASSERT_TRUE(platform::ChangeDir(dir.path()));
     }
 
+    // What loading f/v.ini as it stands wrote to each stream.
+    struct Said {
+        std::string out;
+        std::string errors;
+    };
+    static Said LoadAsWritten()
+    {
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        TPlugin::_LoadINI("f/v.ini");
+        Said said;
+        said.errors = testing::internal::GetCapturedStderr();
+        said.out = testing::internal::GetCapturedStdout();
+        return said;
+    }
+
     // Loads f/v.ini with the scopes afresh; what standard error got.
     std::string Load(const std::vector<IniKeys>& scopes)
     {
         ResetAll();
         WriteIni(dir / "f/v.ini", kHead, scopes);
-        testing::internal::CaptureStdout();
-        testing::internal::CaptureStderr();
-        TPlugin::_LoadINI("f/v.ini");
-        const std::string warned = testing::internal::GetCapturedStderr();
-        testing::internal::GetCapturedStdout();
-        return warned;
+        return LoadAsWritten().errors;
     }
 
     // The value the game took for the key of the plugin of the id.
@@ -483,12 +494,9 @@ TEST_F(PluginValues, AZeroByteInAValueIsNamedWithWhatIsRead)
                "- Size-x1\n1\n- Size-y1\n1\n- price\n-7\0after\n"
                "- smoke handler id\n1;2\0;3\n- smoke handler x\n4;5\n"
                "- smoke handler y\n0;0\n- smoke handler geschw\n9;9\n<\n"s);
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    TPlugin::_LoadINI("f/v.ini");
-    const std::string warned = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-    EXPECT_EQ(warned,
+    const Said said = LoadAsWritten();
+    EXPECT_EQ(said.out, "");
+    EXPECT_EQ(said.errors,
               kWarning +
                   " the head: \"title\" \"Werte\\x00x\" holds a zero byte, which ends the line "
                   "there: only \"Werte\" is read; scope 1 (\"v\"): \"name\" \"Haus\\x00Hof\" holds "
@@ -522,12 +530,9 @@ TEST_F(PluginValues, ACarriageReturnInAValueIsNamedWithWhatIsRead)
                                     "- smoke handler y\n0;0\n- smoke handler geschw\n9;9\n<\n"))
         bytes += c == '\n' ? "\r\r\n" : std::string(1, c);
     WriteBytes(dir / "f/v.ini", bytes);
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    TPlugin::_LoadINI("f/v.ini");
-    const std::string warned = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-    EXPECT_EQ(warned,
+    const Said said = LoadAsWritten();
+    EXPECT_EQ(said.out, "");
+    EXPECT_EQ(said.errors,
               kWarning +
                   " the head: \"title\" \"Wer\\x0dte\" holds a carriage return, which is "
                   "dropped: \"Werte\" is read; scope 1 (\"v\"): \"name\" \"Haus\\x0dHof\" "

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "city/config/TConfig.h"
 #include "city/map/TLayer.h"
@@ -217,8 +218,18 @@ int TApplication::render(int updateInputs, int drawPointer, int waitForTimer, in
         _renderFingerLights();
         _drawMouse(event->MouseX(), event->MouseY());
     }
+    // A picture shows the frame itself, also while a fade or the flash of an
+    // earlier picture runs: it is taken before the filters are drawn over
+    // it. The gamma the player set belongs to the picture, so in that one
+    // frame it goes under the filters instead of over them.
+    const bool picture = pictureWanted_;
+    if (picture) {
+        pictureWanted_ = false;
+        if (drawGamma) _renderGamma();
+        picture_ = getPixmap();
+    }
     if (drawFilters) _renderFilter();
-    if (drawGamma) _renderGamma();
+    if (drawGamma && !picture) _renderGamma();
     Flip(Sync);
     if (frameTimes) frameTimes->FrameFlipped(frameZoom);
     if (waitForTimer && timer) timer->Wait();
@@ -237,6 +248,17 @@ int TApplication::writeToStdOut(const std::string& text)
 PixmapPtr TApplication::getPixmap()
 {
     return GrabPixmap(0, 0, xmax, ymax);
+}
+
+int TApplication::wantFramePicture()
+{
+    pictureWanted_ = true;
+    return 0;
+}
+
+PixmapPtr TApplication::takeFramePicture()
+{
+    return std::exchange(picture_, nullptr);
 }
 
 int TApplication::addFilter(std::shared_ptr<TRenderFilter> filter)

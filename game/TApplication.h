@@ -91,6 +91,13 @@ public:
     }
     int writeToStdOut(const std::string& text);
     platform::PixmapPtr getPixmap();
+    // Asks the next frame for a picture of itself without the full-screen
+    // filters (the fade from black, a screenshot's flash), to be taken with
+    // takeFramePicture once it is drawn.
+    int wantFramePicture();
+    // The picture the last frame took on request, handed out once; none
+    // when no frame has been drawn since the request.
+    platform::PixmapPtr takeFramePicture();
     int addFilter(std::shared_ptr<TRenderFilter> filter);
 
     int _updateInputs();
@@ -117,6 +124,8 @@ public:
 
 private:
     bool guiReady_ = false;
+    bool pictureWanted_ = false;
+    platform::PixmapPtr picture_;
 };
 
 // Holds the program's main function.

@@ -338,10 +338,17 @@ int TGame::_updateAfterRendering()
     // silently. With it, a picture not saved is named on standard error.
     const std::string stem = "screens/pic_" + CurrentDate() + "_" + IntToText(Millisecs());
     std::string why;
-    if (PixmapPtr pixmap = app->getPixmap();
+    if (PixmapPtr pixmap = app->takeFramePicture();
         pixmap && !SaveScreenshot(*pixmap, stem, &why) && FileType("screens") == FILETYPE_DIR)
         LogWarning("Screenshot not saved: " + why);
     _callFlashLight();
+    return 0;
+}
+
+int TGame::takeScreenShot()
+{
+    _doScreenshot = 1;
+    app->wantFramePicture();
     return 0;
 }
 

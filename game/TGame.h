@@ -92,11 +92,8 @@ public:
     static std::string GetRealMoney(float amount);
     // "Mo. 1.1. Jahr 1".
     static std::string GetRealDate(int weekday, int day, int month, int year);
-    int takeScreenShot()
-    {
-        _doScreenshot = 1;
-        return 0;
-    }
+    // The picture is the next frame, saved after it is drawn.
+    int takeScreenShot();
     int changeInfoModeState()
     {
         infoMode = 1 - infoMode;

@@ -23,12 +23,14 @@
 #include "game/gui/TGUI.h"
 #include "game/gui/TGUIGadget.h"
 #include "platform/Clock.h"
+#include "platform/Conv.h"
 #include "platform/Files.h"
 #include "platform/Graphics.h"
 #include "platform/Input.h"
 #include "platform/Timer.h"
 #include "tests/city/CityMapSupport.h"
 #include "tests/city/TempDir.h"
+#include "touchkit/TCFormation.h"
 #include "touchkit/TEventReceiver.h"
 
 using namespace platform;
@@ -125,9 +127,9 @@ TEST_F(GameTest, ScreenshotHoldsTheFrameJustDrawnAndFlashes)
     SetColor(10, 220, 40);
     DrawRect(40, 50, 100, 60);
     SetBlend(BlendMode::Alpha);
-    Flip(0);
-    PixmapPtr frame = GrabPixmap(0, 0, 320, 240);
     game_->takeScreenShot();
+    app_->render(0, 0, 0, 0, 1, 0);
+    PixmapPtr frame = GrabPixmap(0, 0, 320, 240);
     game_->_updateAfterRendering();
     EXPECT_EQ(game_->_doScreenshot, 0);
 
@@ -152,6 +154,71 @@ TEST_F(GameTest, ScreenshotHoldsTheFrameJustDrawnAndFlashes)
     auto flash = std::dynamic_pointer_cast<TBlendInFilter>(app_->currentFilterList.front());
     ASSERT_TRUE(flash);
     EXPECT_EQ(flash->Length, 500);
+}
+
+namespace {
+
+// Where two pictures of one size first differ, and in how many pixels; empty
+// when they are the same.
+std::string Differences(const Pixmap& got, const Pixmap& want)
+{
+    int count = 0;
+    std::string first;
+    for (int y = 0; y < want.Height(); ++y)
+        for (int x = 0; x < want.Width(); ++x)
+            if (got.ReadPixel(x, y) != want.ReadPixel(x, y) && count++ == 0)
+                first = FormatC("at %d,%d %08X instead of %08X", x, y, got.ReadPixel(x, y),
+                                want.ReadPixel(x, y));
+    return count == 0 ? "" : IntToText(count) + " pixels differ, first " + first;
+}
+
+}  // namespace
+
+// A picture shows the city as the frame draws it, whenever it is taken: as
+// the fade from black runs at the start, within the flash that the picture
+// before left, and after both, each time with the gamma the player set.
+TEST_F(GameTest, EveryScreenshotShowsTheFrameWithoutAFadeOrAFlash)
+{
+    TempDir dir;
+    ASSERT_TRUE(ChangeDir(dir.path()));
+    ASSERT_EQ(mkdir("screens", 0755), 0);
+    ManualClock clock(20000);
+    const auto draw = [] {
+        SetAlpha(1);
+        SetBlend(BlendMode::Solid);
+        SetColor(112, 147, 93);
+        DrawRect(0, 0, 320, 240);
+        SetColor(180, 60, 40);
+        DrawRect(40, 50, 100, 60);
+        SetBlend(BlendMode::Alpha);
+    };
+    const auto present = [&] { app_->render(0, 0, 0, 1, 1, 0); };
+    for (const int gamma : {0, 60}) {
+        SCOPED_TRACE("gamma " + IntToText(gamma));
+        clock.Advance(10000);  // pictures of another millisecond, under names of their own
+        Config().gamma = gamma;
+        app_->currentFilterList.clear();
+        draw();
+        present();
+        const PixmapPtr city = GrabPixmap(0, 0, 320, 240);
+        ASSERT_TRUE(city);
+        app_->addFilter(TBlendInFilter::Create(Millisecs(), 1000, TCRGBA::Create(0, 0, 0, 1.0f)));
+        for (const int64_t later : {0, 100, 2000}) {
+            SCOPED_TRACE(IntToText(later) + " ms later");
+            clock.Advance(later);
+            const std::string path =
+                "screens/pic_" + CurrentDate() + "_" + IntToText(Millisecs()) + ".png";
+            draw();
+            game_->takeScreenShot();
+            present();
+            game_->_updateAfterRendering();
+            const PixmapPtr saved = Pixmap::Load(path);
+            ASSERT_TRUE(saved) << path;
+            ASSERT_EQ(saved->Width(), 320);
+            ASSERT_EQ(saved->Height(), 240);
+            EXPECT_EQ(Differences(*saved, *city), "");
+        }
+    }
 }
 
 TEST_F(GameTest, NoScreensFolderNoFileAndNoCrash)
@@ -181,6 +248,7 @@ TEST_F(GameTest, AScreenshotNeverReplacesAFileAndTakesTheNextFreeName)
         app_->currentFilterList.clear();
         testing::internal::CaptureStderr();
         game_->takeScreenShot();
+        app_->render(0, 0, 0, 0, 1, 0);
         game_->_updateAfterRendering();
         EXPECT_EQ(app_->currentFilterList.size(), 1u);  // the flash is shown anyway
         return testing::internal::GetCapturedStderr();

@@ -24,6 +24,18 @@ struct PoolFixture : CityFixture {
     {
         for (int i = 0; i < n; ++i) MoveIn(home);
     }
+
+    // Days of the town: its buildings, then the pool.
+    void Days(int count)
+    {
+        for (const int end = today + count; today < end;) {
+            ++today;
+            for (const auto& b : std::vector(layer->arrBuilding)) b->Update(today);
+            pool->Update();
+        }
+    }
+
+    int today = 0;
 };
 
 }  // namespace
@@ -106,11 +118,11 @@ TEST_F(PoolFixture, WaitingResidentsMoveIntoTheHomesThatAsked)
 
 // How a town climbs a level. Residents never move up on their own, and the
 // pool takes new ones in only while fewer than 100 have a home: homes of
-// the next level built beside a town of 136 stay empty for a year and a
-// half. Once lower homes are demolished, their residents wait and move into
-// the free homes, one a day into each, and live at that home's level. In a
-// town of fewer than 100 the newcomers fill them. The level-1 homes here
-// are full, so that they take nobody.
+// the next level built beside a town of 136 where nobody waits stay empty
+// for a year and a half. Once lower homes are demolished, their residents
+// wait and move into the free homes, one a day into each, and live at that
+// home's level. In a town of fewer than 100 the newcomers fill them. The
+// level-1 homes here are full, so that they take nobody.
 TEST_F(PoolFixture, HigherHomesFillFromNewcomersOrFromDemolishedLowerHomesOnly)
 {
     for (const int housed : {68, 30}) {  // in each of two level-1 homes
@@ -162,6 +174,54 @@ TEST_F(PoolFixture, HigherHomesFillFromNewcomersOrFromDemolishedLowerHomesOnly)
         for (const auto& home : higher)
             for (const auto& h : home->habitants) EXPECT_LT(h->id, 2 * housed);
     }
+}
+
+// A town that grows slowly gathers newcomers in the pool while fewer than
+// 100 have a home and no home has room for them. Past 100 nobody new comes
+// and the one who waited longest leaves, one a day; homes of the next level
+// built two months later still fill, from those who came while the town was
+// smaller, until nobody waits. One built after that stays empty.
+TEST_F(PoolFixture, HigherHomesBuiltPastTheHundredFillFromThoseStillWaiting)
+{
+    const auto lower = Finished(Home(45), 2, 2);
+    const auto kept = Finished(Home(45), 2, 6);
+    pool->Update();  // demand for level 1 appears
+    Activate(lower, 45);
+    Activate(kept, 45);
+    Days(150);
+    EXPECT_EQ(pool->countAvailableHabitants(), 150);
+    const auto grown = Finished(Home(20), 6, 2);
+    Days(20);
+    ASSERT_EQ(grown->habitants.size(), 20u);
+    ASSERT_EQ(pool->countActiveHabitants(), 110);
+    const int came = pool->counter;
+    const int waiting = pool->countAvailableHabitants();
+    Days(60);
+    EXPECT_EQ(pool->counter, came);
+    ASSERT_EQ(pool->countAvailableHabitants(), waiting - 60);
+
+    std::vector<std::shared_ptr<TBuilding>> higher;
+    for (int i = 0; i < 4; ++i) higher.push_back(Finished(Home(8, 2), 10 + 2 * i, 2));
+    Days(8);
+    size_t housedInHigher = 0;
+    for (const auto& home : higher) {
+        housedInHigher += home->habitants.size();
+        for (const auto& h : home->habitants) {
+            EXPECT_EQ(h->GetLevel(), 2);
+            EXPECT_GE(h->id, 90);  // a newcomer, from none of the lower homes
+            EXPECT_LT(h->id, came);
+        }
+    }
+    EXPECT_EQ(housedInHigher, 32u);  // full
+    EXPECT_EQ(pool->countActiveHabitants(), 142);
+    EXPECT_EQ(lower->habitants.size() + kept->habitants.size(), 90u);
+
+    Days(pool->countAvailableHabitants());
+    ASSERT_EQ(pool->countAvailableHabitants(), 0);
+    const auto late = Finished(Home(8, 2), 18, 2);
+    Days(60);
+    EXPECT_TRUE(late->habitants.empty());
+    EXPECT_EQ(pool->countActiveHabitants(), 142);
 }
 
 TEST_F(PoolFixture, ADemolishedHomeTakesNobody)

@@ -2,6 +2,8 @@
 // program of the program folder is still starting ends it as one that comes
 // later does, with exit code 0, where it once ended it by default (143 from
 // a shell): the programs handle the signals from the first thing in main.
+// Before main, while the system loads the program and its libraries, the
+// signal still ends it by default, as it does any program.
 
 #include <signal.h>
 #include <unistd.h>

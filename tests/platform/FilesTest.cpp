@@ -38,6 +38,7 @@
 #include "platform/Random.h"
 #include "tests/platform/ChildProcess.h"
 #include "tests/platform/ExtendedAttributes.h"
+#include "tests/platform/FileFixtures.h"
 #include "tests/platform/FileSizeLimit.h"
 
 using namespace platform;
@@ -53,16 +54,6 @@ void PrintTo(const FileVersion& v, std::ostream* out)
 }  // namespace platform
 
 namespace {
-std::string MakeTempDir()
-{
-    char tmpl[] = "/tmp/qvtestXXXXXX";
-    char* d = mkdtemp(tmpl);
-    return d ? d : "";
-}
-void Touch(const std::string& path, const std::string& content = "x")
-{
-    std::ofstream(path) << content;
-}
 // A socket bound to the path, so that one stands there; -1 when none can be.
 int BoundSocket(const std::string& path)
 {
@@ -695,15 +686,6 @@ std::vector<Refusal> NoLinks(int error)
 #endif
     return refused;
 }
-
-// The names of a folder's hidden entries: temporaries left over.
-std::vector<std::string> HiddenNames(const std::string& dir)
-{
-    std::vector<std::string> hidden;
-    for (const std::string& name : ReadDir(dir).value_or(std::vector<std::string>{}))
-        if (name[0] == '.') hidden.push_back(name);
-    return hidden;
-}
 }  // namespace
 
 // On FAT and exFAT no hard link can be made, on some network and FUSE mounts
@@ -908,12 +890,6 @@ struct ReadOnlyFolder {
         });
     }
 };
-
-ino_t InodeOf(const std::string& path)
-{
-    struct stat st {};
-    return stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
-}
 
 }  // namespace
 
@@ -1153,13 +1129,6 @@ TEST(Files, AtomicWriteRemovesTemporariesOfEndedProcessesOnly)
 }
 
 namespace {
-
-// Makes this process (a test's child) the user and the group of that
-// number, with no other groups: false where it cannot.
-bool BecomeUser(uid_t id)
-{
-    return setgroups(0, nullptr) == 0 && setresgid(id, id, id) == 0 && setresuid(id, id, id) == 0;
-}
 
 // What is kept of a file across a write: who owns it, its mode, and which
 // file it is.

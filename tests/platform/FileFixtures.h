@@ -1,0 +1,49 @@
+#pragma once
+
+#include <grp.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/Files.h"
+
+// Folders and files that the file layer's tests make and look at.
+
+// A new folder under /tmp, "" where none can be made.
+inline std::string MakeTempDir()
+{
+    char tmpl[] = "/tmp/qvtestXXXXXX";
+    char* d = mkdtemp(tmpl);
+    return d ? d : "";
+}
+
+inline void Touch(const std::string& path, const std::string& content = "x")
+{
+    std::ofstream(path) << content;
+}
+
+// The names of a folder's hidden entries: temporaries left over.
+inline std::vector<std::string> HiddenNames(const std::string& dir)
+{
+    std::vector<std::string> hidden;
+    for (const std::string& name : platform::ReadDir(dir).value_or(std::vector<std::string>{}))
+        if (name[0] == '.') hidden.push_back(name);
+    return hidden;
+}
+
+inline ino_t InodeOf(const std::string& path)
+{
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+// Makes this process (a test's child) the user and the group of that
+// number, with no other groups: false where it cannot.
+inline bool BecomeUser(uid_t id)
+{
+    return setgroups(0, nullptr) == 0 && setresgid(id, id, id) == 0 && setresuid(id, id, id) == 0;
+}

@@ -5,7 +5,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <functional>
@@ -17,19 +16,12 @@ namespace platform {
 
 using detail::ErrnoText;
 using detail::Fail;
+using detail::FolderOfPath;
 using detail::RemoveStaleTemporaries;
 using detail::TemporaryPrefix;
 using detail::WriteAll;
 
 namespace {
-
-// The folder a path lies in: "." for a bare name, "/" for one in the root.
-std::string FolderOfPath(const std::string& path)
-{
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string(".")
-                                      : path.substr(0, std::max<size_t>(slash, 1));
-}
 
 // Makes the folder's new entries reach the disk. A folder that cannot be
 // synced still holds the file, whole: nothing is undone for that.

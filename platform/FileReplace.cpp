@@ -10,6 +10,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -25,6 +26,7 @@ using detail::Compare;
 using detail::CopyAttributes;
 using detail::ErrnoText;
 using detail::Fail;
+using detail::FolderOfPath;
 using detail::NotReadable;
 using detail::RemoveStaleTemporaries;
 using detail::TemporaryPrefix;
@@ -87,6 +89,13 @@ bool detail::Fail(Reason* why, Reason reason)
 std::string detail::ErrnoText(int error)
 {
     return std::strerror(error);
+}
+
+std::string detail::FolderOfPath(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".")
+                                      : path.substr(0, std::max<size_t>(slash, 1));
 }
 
 // The start of the temporaries a file is written to first, beside it:
@@ -162,8 +171,8 @@ bool WriteFile(const std::string& path, std::string_view bytes, Reason* why,
     // device leads (into /dev).
     if (Reason refused = WhyNotReplaced(path, target); !refused.empty())
         return Fail(why, std::move(refused));
-    size_t slash = target.rfind('/');
-    std::string folder = slash == std::string::npos ? std::string(".") : target.substr(0, slash);
+    const size_t slash = target.rfind('/');
+    const std::string folder = FolderOfPath(target);
     struct stat place;
     if (stat(folder.c_str(), &place) != 0) {
         const int error = errno;
@@ -192,7 +201,8 @@ bool WriteFile(const std::string& path, std::string_view bytes, Reason* why,
     std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
     std::string prefix = TemporaryPrefix(base);
     RemoveStaleTemporaries(folder, prefix);
-    std::string tmp = folder + "/" + prefix + std::to_string(getpid());
+    std::string tmp = target.substr(0, slash == std::string::npos ? 0 : slash + 1) + prefix +
+                      std::to_string(getpid());
     // A file left at the temporary name by an earlier process of this number is ours to replace.
     unlink(tmp.c_str());
     // Until it has the file's own permissions, only its owner may read the

@@ -47,6 +47,9 @@ std::string ErrnoText(int error);
 // ".name.tmp<pid>" where no process <pid> runs any more.
 void RemoveStaleTemporaries(const std::string& folder, const std::string& prefix);
 
+// The folder a path lies in: "." for a bare name, "/" for one in the root.
+std::string FolderOfPath(const std::string& path);
+
 // The start of the temporaries a file is written to first: ".name.tmp".
 std::string TemporaryPrefix(const std::string& name);
 

@@ -14,6 +14,7 @@ namespace platform {
 
 using detail::Compare;
 using detail::Fail;
+using detail::LinkedMeanwhile;
 using detail::ReadOpenFile;
 using detail::Unseen;
 using detail::VersionOfStat;
@@ -76,10 +77,12 @@ bool detail::WriteInPlace(const std::string& target, std::string_view bytes, con
                                                "ein fehlgeschlagenes Schreiben wiederherstellen "
                                                "müsste, nicht gelesen werden kann: "};
     // Without O_TRUNC: nothing of the old content goes before the new is
-    // there to take its place.
-    const int fd = open(target.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    // there to take its place. The target's links were followed: a link
+    // there now was put in the file's place.
+    const int fd = open(target.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
         const int error = errno;
+        if (error == ELOOP) return LinkedMeanwhile(target, why, versions, seen);
         // Named as unreadable only where the user could have written it.
         if (error == EACCES && faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) == 0)
             return Fail(why, unread + ErrnoReason(error));

@@ -22,12 +22,15 @@
 
 namespace platform {
 
+using detail::AtMoment;
 using detail::Compare;
 using detail::CopyAttributes;
 using detail::ErrnoText;
 using detail::Fail;
 using detail::FolderOfPath;
+using detail::LinkedMeanwhile;
 using detail::NotReadable;
+using detail::ReadOpenFile;
 using detail::RemoveStaleTemporaries;
 using detail::TemporaryPrefix;
 using detail::Unseen;
@@ -127,6 +130,16 @@ FileChange detail::Compare(const std::optional<FileVersion>& found, const FileSe
     return found->identity == seen.version->identity ? FileChange::Changed : FileChange::Replaced;
 }
 
+bool detail::LinkedMeanwhile(const std::string& target, Reason* why, WrittenVersions* versions,
+                             const FileSeen* seen)
+{
+    if (seen)
+        return Unseen(seen->version ? FileChange::Replaced : FileChange::Made, VersionOf(target),
+                      target, why, versions);
+    return Fail(why, {target + " was replaced by a link meanwhile",
+                      target + " wurde inzwischen durch eine Verknüpfung ersetzt"});
+}
+
 // A write refused because the file found is not the one the caller saw:
 // what it found, and how it differs, in versions.
 bool detail::Unseen(FileChange change, const std::optional<FileVersion>& found,
@@ -160,6 +173,81 @@ Reason WhyNotReplaced(const std::string& path, const std::string& target)
             path + " ist eine Verknüpfung auf " + target + ", und " + target + " " + what.german};
 }
 
+// The file a write replaces, opened without following a link (the path's
+// links were followed before): the new file takes its owner, mode and
+// extended attributes, and its bytes are those compared with the ones the
+// caller saw, from this one file, whatever is put at its path meanwhile. A
+// file this user may write but not read is only named (O_PATH).
+class ReplacedFile {
+public:
+    // O_NONBLOCK: a named pipe put there meanwhile is not waited for.
+    explicit ReplacedFile(const std::string& target)
+        : fd(open(target.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK))
+    {
+        if (fd < 0 && errno != ENOENT && errno != ELOOP)
+            fd = open(target.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        error = fd < 0 ? errno : 0;
+        if (fd >= 0 && fstat(fd, &st) != 0) error = errno;
+        // Named only, a link is opened itself.
+        else if (fd >= 0 && S_ISLNK(st.st_mode))
+            error = ELOOP;
+        if (error != 0 && fd >= 0) {
+            close(fd);
+            fd = -1;
+        }
+    }
+    ~ReplacedFile()
+    {
+        if (fd >= 0) close(fd);
+    }
+    ReplacedFile(const ReplacedFile&) = delete;
+    ReplacedFile& operator=(const ReplacedFile&) = delete;
+    // Whether the path still names this file (another may have been put in
+    // its place), or, where none was there, still names none.
+    bool StillAt(const std::string& target) const
+    {
+        struct stat there;
+        if (lstat(target.c_str(), &there) != 0) return fd < 0;
+        return fd >= 0 && there.st_dev == st.st_dev && there.st_ino == st.st_ino;
+    }
+    // The digest of its bytes, read where they are as many as size; nothing
+    // where they cannot be read.
+    std::optional<uint64_t> Digest(int64_t size) const
+    {
+        struct stat now;
+        if (fd < 0 || fstat(fd, &now) != 0) return std::nullopt;
+        bool tooLarge = false;
+        int readError = 0;
+        const auto bytes = ReadOpenFile(fd, now, size, tooLarge, readError);
+        return bytes ? std::optional<uint64_t>(ContentDigest(*bytes)) : std::nullopt;
+    }
+
+    int fd;
+    // 0, ENOENT where nothing stands there, ELOOP where a link does, or why
+    // it cannot be opened.
+    int error = 0;
+    struct stat st {};
+};
+
+// Whether what stands at the target now is the file the caller saw, and the
+// one the new file took its owner, mode and attributes from: None, or how
+// it differs, with what stands there in found.
+FileChange ChangeBeforeReplacing(const std::string& target, const ReplacedFile& old,
+                                 const FileSeen& seen, std::optional<FileVersion>& found)
+{
+    const bool same = old.StillAt(target);
+    struct stat now;
+    if (same && old.fd >= 0 && fstat(old.fd, &now) == 0) {
+        found = VersionOfStat(now);
+        return Compare(found, seen, [&] { return old.Digest(found->size); });
+    }
+    found = VersionOf(target);
+    const FileChange change = Compare(found, seen, [] { return std::nullopt; });
+    // A link put there to the file seen leads to it, but is not the file the
+    // new one took after.
+    return change == FileChange::None && !same && found ? FileChange::Replaced : change;
+}
+
 // WriteFileAtomic, and with inPlace WriteFileAtomicOrInPlace: the one way
 // every file replaced goes.
 bool WriteFile(const std::string& path, std::string_view bytes, Reason* why,
@@ -185,14 +273,19 @@ bool WriteFile(const std::string& path, std::string_view bytes, Reason* why,
     }
     if (!S_ISDIR(place.st_mode))
         return Fail(why, {folder + " is not a folder", folder + " ist kein Ordner"});
-    struct stat old;
-    const bool replacing = stat(target.c_str(), &old) == 0;
-    if (versions && replacing) versions->found = VersionOfStat(old);
-    const bool regular = replacing && S_ISREG(old.st_mode);
+    const ReplacedFile old(target);
+    if (old.error == ELOOP) return LinkedMeanwhile(target, why, versions, seen);
+    if (old.error != 0 && old.error != ENOENT)
+        return Fail(
+            why, Reason{target + " cannot be opened: ", target + " kann nicht geöffnet werden: "} +
+                     ErrnoReason(old.error));
+    const bool replacing = old.fd >= 0;
+    if (versions && replacing) versions->found = VersionOfStat(old.st);
+    const bool regular = replacing && S_ISREG(old.st.st_mode);
     // A file's other names (hard links) would keep the old content after a
     // rename: written in place, every name has the new one.
-    if (inPlace && regular && old.st_nlink > 1) {
-        const std::string names = IntToText(static_cast<int64_t>(old.st_nlink));
+    if (inPlace && regular && old.st.st_nlink > 1) {
+        const std::string names = IntToText(static_cast<int64_t>(old.st.st_nlink));
         return WriteInPlace(target, bytes,
                             {target + " has " + names + " names (hard links)",
                              target + " hat " + names + " Namen (harte Verknüpfungen)"},
@@ -226,8 +319,8 @@ bool WriteFile(const std::string& path, std::string_view bytes, Reason* why,
     // without that way gives the file to this user, as a rename must.
     struct stat made;
     if (regular && fstat(fd, &made) == 0 &&
-        (made.st_uid != old.st_uid || made.st_gid != old.st_gid) &&
-        fchown(fd, old.st_uid, old.st_gid) != 0 && inPlace) {
+        (made.st_uid != old.st.st_uid || made.st_gid != old.st.st_gid) &&
+        fchown(fd, old.st.st_uid, old.st.st_gid) != 0 && inPlace) {
         const Reason error = ErrnoReason(errno);
         const Reason kept =
             Reason{"the owner and group of " + target + " cannot be kept: ",
@@ -238,12 +331,14 @@ bool WriteFile(const std::string& path, std::string_view bytes, Reason* why,
         return WriteInPlace(target, bytes, kept, why, versions, seen);
     }
     int error = WriteAll(fd, bytes);
+    if (!error) AtMoment(WriteMoment::TemporaryWritten);
     // The file keeps its extended attributes: its ACL, its security label,
-    // the user's own. Given after the bytes, whose write would drop a
-    // program's capabilities; where one cannot be given, the file is
-    // written in place, which keeps them all.
+    // the user's own; not those of its old content (a program's
+    // capabilities, its measures). Given after the bytes, whose write would
+    // drop some; where one cannot be given, the file is written in place,
+    // which keeps them all.
     if (!error && regular) {
-        if (const Reason lost = CopyAttributes(target, fd); !lost.empty() && inPlace) {
+        if (const Reason lost = CopyAttributes(old.fd, target, fd); !lost.empty() && inPlace) {
             close(fd);
             unlink(tmp.c_str());
             return WriteInPlace(target, bytes, lost, why, versions, seen);
@@ -254,7 +349,7 @@ bool WriteFile(const std::string& path, std::string_view bytes, Reason* why,
     // and set-group-ID bits, and after the ACL, which would set the group's
     // bits from its mask and may drop the set-group-ID bit. The mode sets
     // the mask in turn, to what it was.
-    if (!error && regular && fchmod(fd, old.st_mode & 07777) != 0) error = errno;
+    if (!error && regular && fchmod(fd, old.st.st_mode & 07777) != 0) error = errno;
     if (!error && fsync(fd) != 0) error = errno;
     const bool known = !error && fstat(fd, &made) == 0;
     if (close(fd) != 0 && !error) error = errno;
@@ -264,16 +359,12 @@ bool WriteFile(const std::string& path, std::string_view bytes, Reason* why,
                                 "Das Schreiben von " + target + " ist fehlgeschlagen: "} +
                              ErrnoReason(error));
     }
+    AtMoment(WriteMoment::Naming);
     // Nothing replaces a file other than the one the caller saw: looked at
     // once the new content is whole, as close to the rename as can be.
     if (seen) {
-        struct stat there;
-        const std::optional<FileVersion> found =
-            stat(target.c_str(), &there) == 0 ? std::optional(VersionOfStat(there)) : std::nullopt;
-        const FileChange change = Compare(found, *seen, [&]() -> std::optional<uint64_t> {
-            const auto now = ReadWholeFileOfAtMost(target, found->size);
-            return now ? std::optional<uint64_t>(ContentDigest(*now)) : std::nullopt;
-        });
+        std::optional<FileVersion> found;
+        const FileChange change = ChangeBeforeReplacing(target, old, *seen, found);
         if (change != FileChange::None) {
             unlink(tmp.c_str());
             return Unseen(change, found, target, why, versions);

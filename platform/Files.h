@@ -146,7 +146,9 @@ struct WrittenVersions {
 // the result is false and why (when given) holds the reason. A symbolic link
 // is followed and the file it names replaced, with that file's permissions
 // and its extended attributes (its ACL, its security label, the user's own;
-// those this user may see and give), and with its owner and group where
+// those this user may see and give; not those of its old content, a
+// program's capabilities and the measures of its bytes), all taken from
+// the file as it was opened, and with its owner and group where
 // this user may give them (the superuser may; otherwise the new file is
 // this user's). Only a regular file is replaced: a device, a named
 // pipe, a socket or a folder at the path or where its link leads is left as it is, and why names it
@@ -181,7 +183,8 @@ bool WriteFileAtomicOrInPlace(const std::string& path, std::string_view bytes,
 // replaced (or, seen none, only where none stands): when the path names
 // another (ChangeSince), nothing is written and versions->unseen says how.
 // That is looked at once the new bytes are whole, just before they take the
-// file's place.
+// file's place, and the path must then still name the very file whose
+// owner, mode and attributes the new one took.
 bool WriteFileAtomicOrInPlace(const std::string& path, std::string_view bytes, Reason* why,
                               WrittenVersions* versions = nullptr, const FileSeen* seen = nullptr);
 // A file's name cut to at most maxBytes bytes (a whole name when it fits):
@@ -227,6 +230,19 @@ using MakeBytes = std::function<void(const std::function<void(std::string_view)>
 NewFileResult WriteNewFile(const std::string& path, const MakeBytes& bytes,
                            std::string* why = nullptr,
                            NewFileAccess access = NewFileAccess::OwnerOnly);
+
+// The moments of a write that a test may act at, on the writing thread.
+enum class WriteMoment {
+    // The new bytes are whole in a temporary, which has not yet been given
+    // the file's owner, mode and attributes (the rename way).
+    TemporaryWritten,
+    // A whole temporary is about to be looked at once more and to take the
+    // file's name (the rename way, a new file).
+    Naming,
+};
+// Calls the hook at each such moment of every write (nothing: none). Set
+// while no write runs.
+void SetWriteMomentHookForTests(std::function<void(WriteMoment)> hook);
 
 // A byte stream opened for reading.
 class InStream {

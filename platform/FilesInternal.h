@@ -61,14 +61,24 @@ FileChange Compare(const std::optional<FileVersion>& found, const FileSeen& seen
 bool Unseen(FileChange change, const std::optional<FileVersion>& found, const std::string& target,
             Reason* why, WrittenVersions* versions);
 
-// Gives the file open at to the extended attributes of the file at from
-// (its ACL, its security label, the user's own), and takes from it an ACL
-// that the file at from lacks: empty when done, else why not.
-Reason CopyAttributes(const std::string& from, int to);
+// Gives the file open at to the extended attributes of the file open at
+// from (its ACL, its security label, the user's own; from may be a
+// descriptor that only names the file, O_PATH), named name in a reason, and
+// takes from it an ACL that the file at from lacks: empty when done, else
+// why not.
+Reason CopyAttributes(int from, const std::string& name, int to);
+
+// A write that found a link at target, whose links were followed before:
+// another file took its place meanwhile.
+bool LinkedMeanwhile(const std::string& target, Reason* why, WrittenVersions* versions,
+                     const FileSeen* seen);
 
 // Writes the bytes over the regular file at target, in place (why no
 // temporary can take its place in because).
 bool WriteInPlace(const std::string& target, std::string_view bytes, const Reason& because,
                   Reason* why, WrittenVersions* versions, const FileSeen* seen);
+
+// Calls the tests' hook, where one is set, at a moment of a write.
+void AtMoment(WriteMoment moment);
 
 }  // namespace platform::detail

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <utility>
 
+#include "city/plugins/reader/TPluginReader.h"
 #include "editor/TApplet.h"
 #include "editor/TPluginTabGroup.h"
 #include "editor/TPluginTabText.h"
@@ -277,7 +278,8 @@ int TPluginTab::saveIn(const std::string& path, const platform::FileSeen* agreed
     const platform::FileSeen expected = agreed ? *agreed : SeenAt(target);
     platform::WrittenVersions versions;
     if (!platform::MayReplace(target, &saveFailure) ||
-        !platform::WriteFileAtomicOrInPlace(target, bytes, &saveFailure, &versions, &expected)) {
+        !platform::WriteFileAtomicOrInPlace(target, bytes, &saveFailure, &versions, &expected,
+                                            TPluginReader::maxFileBytes)) {
         if (versions.unseen != platform::FileChange::None) {
             unseen = versions.unseen;
             foundInstead = versions.found;

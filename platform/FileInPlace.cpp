@@ -16,6 +16,7 @@ using detail::Compare;
 using detail::Fail;
 using detail::LinkedMeanwhile;
 using detail::ReadOpenFile;
+using detail::TooLarge;
 using detail::Unseen;
 using detail::VersionOfStat;
 using detail::WriteAll;
@@ -59,7 +60,8 @@ void LeftAsFound(int fd, const struct stat& found, WrittenVersions* versions)
 // temporary can take its place (why not in because). See
 // WriteFileAtomicOrInPlace.
 bool detail::WriteInPlace(const std::string& target, std::string_view bytes, const Reason& because,
-                          Reason* why, WrittenVersions* versions, const FileSeen* seen)
+                          Reason* why, WrittenVersions* versions, const FileSeen* seen,
+                          int64_t mostBytes)
 {
     const Reason cannot =
         because + Reason{", and " + target + " cannot be written in place: ",
@@ -95,20 +97,32 @@ bool detail::WriteInPlace(const std::string& target, std::string_view bytes, con
                                          "Sie ist keine gewöhnliche Datei mehr"});
     }
     if (versions) versions->found = VersionOfStat(st);
+    // Read once, where the bytes decide whether it is the file seen or
+    // before a byte of it changes; never more than mostBytes of it.
     bool tooLarge = false;
     int readError = 0;
-    const std::optional<std::string> old = ReadOpenFile(fd, st, INT64_MAX, tooLarge, readError);
-    if (!old) {
-        close(fd);
-        return Fail(why, unread + ErrnoReason(readError ? readError : EIO));
-    }
+    std::optional<std::string> old;
+    const auto readOld = [&] {
+        if (!old && !tooLarge && !readError)
+            old = ReadOpenFile(fd, st, mostBytes, tooLarge, readError);
+    };
     if (seen) {
-        const FileChange change =
-            Compare(VersionOfStat(st), *seen, [&]() { return ContentDigest(*old); });
+        const FileChange change = Compare(VersionOfStat(st), *seen, [&] {
+            readOld();
+            return old ? std::optional<uint64_t>(ContentDigest(*old)) : std::nullopt;
+        });
         if (change != FileChange::None) {
             close(fd);
             return Unseen(change, VersionOfStat(st), target, why, versions);
         }
+    }
+    readOld();
+    if (!old) {
+        close(fd);
+        if (tooLarge)
+            return Fail(why, unread + TooLarge(static_cast<int64_t>(st.st_size), mostBytes,
+                                               static_cast<int64_t>(st.st_size) <= mostBytes));
+        return Fail(why, unread + ErrnoReason(readError ? readError : EIO));
     }
     // A file that grows gets its room first: a full disk (or the file size
     // limit) then refuses the save while the old content is whole. The room

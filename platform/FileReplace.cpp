@@ -210,15 +210,15 @@ public:
         if (lstat(target.c_str(), &there) != 0) return fd < 0;
         return fd >= 0 && there.st_dev == st.st_dev && there.st_ino == st.st_ino;
     }
-    // The digest of its bytes, read where they are as many as size; nothing
-    // where they cannot be read.
-    std::optional<uint64_t> Digest(int64_t size) const
+    // The digest of its bytes, read where they are no more than mostBytes
+    // and as many as size; nothing where they cannot be read.
+    std::optional<uint64_t> Digest(int64_t size, int64_t mostBytes) const
     {
         struct stat now;
         if (fd < 0 || fstat(fd, &now) != 0) return std::nullopt;
         bool tooLarge = false;
         int readError = 0;
-        const auto bytes = ReadOpenFile(fd, now, size, tooLarge, readError);
+        const auto bytes = ReadOpenFile(fd, now, std::min(size, mostBytes), tooLarge, readError);
         return bytes ? std::optional<uint64_t>(ContentDigest(*bytes)) : std::nullopt;
     }
 
@@ -233,13 +233,14 @@ public:
 // one the new file took its owner, mode and attributes from: None, or how
 // it differs, with what stands there in found.
 FileChange ChangeBeforeReplacing(const std::string& target, const ReplacedFile& old,
-                                 const FileSeen& seen, std::optional<FileVersion>& found)
+                                 const FileSeen& seen, int64_t mostBytes,
+                                 std::optional<FileVersion>& found)
 {
     const bool same = old.StillAt(target);
     struct stat now;
     if (same && old.fd >= 0 && fstat(old.fd, &now) == 0) {
         found = VersionOfStat(now);
-        return Compare(found, seen, [&] { return old.Digest(found->size); });
+        return Compare(found, seen, [&] { return old.Digest(found->size, mostBytes); });
     }
     found = VersionOf(target);
     const FileChange change = Compare(found, seen, [] { return std::nullopt; });
@@ -251,7 +252,7 @@ FileChange ChangeBeforeReplacing(const std::string& target, const ReplacedFile& 
 // WriteFileAtomic, and with inPlace WriteFileAtomicOrInPlace: the one way
 // every file replaced goes.
 bool WriteFile(const std::string& path, std::string_view bytes, Reason* why,
-               WrittenVersions* versions, bool inPlace, const FileSeen* seen)
+               WrittenVersions* versions, bool inPlace, const FileSeen* seen, int64_t mostBytes)
 {
     // A link stays a link: the file it points to is the one replaced.
     const std::string target = FollowLinks(path);
@@ -289,7 +290,7 @@ bool WriteFile(const std::string& path, std::string_view bytes, Reason* why,
         return WriteInPlace(target, bytes,
                             {target + " has " + names + " names (hard links)",
                              target + " hat " + names + " Namen (harte Verknüpfungen)"},
-                            why, versions, seen);
+                            why, versions, seen, mostBytes);
     }
     std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
     std::string prefix = TemporaryPrefix(base);
@@ -310,7 +311,7 @@ bool WriteFile(const std::string& path, std::string_view bytes, Reason* why,
         // a file there that the user may write. A read-only file system
         // (EROFS) takes no write in place either.
         if (inPlace && regular && (error == EACCES || error == EPERM))
-            return WriteInPlace(target, bytes, noTemporary, why, versions, seen);
+            return WriteInPlace(target, bytes, noTemporary, why, versions, seen, mostBytes);
         return Fail(why, noTemporary);
     }
     // The file keeps its owner and group. Only the superuser may give a file
@@ -328,7 +329,7 @@ bool WriteFile(const std::string& path, std::string_view bytes, Reason* why,
             error;
         close(fd);
         unlink(tmp.c_str());
-        return WriteInPlace(target, bytes, kept, why, versions, seen);
+        return WriteInPlace(target, bytes, kept, why, versions, seen, mostBytes);
     }
     int error = WriteAll(fd, bytes);
     if (!error) AtMoment(WriteMoment::TemporaryWritten);
@@ -341,7 +342,7 @@ bool WriteFile(const std::string& path, std::string_view bytes, Reason* why,
         if (const Reason lost = CopyAttributes(old.fd, target, fd); !lost.empty() && inPlace) {
             close(fd);
             unlink(tmp.c_str());
-            return WriteInPlace(target, bytes, lost, why, versions, seen);
+            return WriteInPlace(target, bytes, lost, why, versions, seen, mostBytes);
         }
     }
     // The file keeps the permissions it had (a read-only file stays
@@ -364,7 +365,7 @@ bool WriteFile(const std::string& path, std::string_view bytes, Reason* why,
     // once the new content is whole, as close to the rename as can be.
     if (seen) {
         std::optional<FileVersion> found;
-        const FileChange change = ChangeBeforeReplacing(target, old, *seen, found);
+        const FileChange change = ChangeBeforeReplacing(target, old, *seen, mostBytes, found);
         if (change != FileChange::None) {
             unlink(tmp.c_str());
             return Unseen(change, found, target, why, versions);
@@ -381,7 +382,7 @@ bool WriteFile(const std::string& path, std::string_view bytes, Reason* why,
         // or a rename across file systems (EXDEV) can still be written in
         // place.
         if (inPlace && regular && (error == EBUSY || error == EPERM || error == EXDEV))
-            return WriteInPlace(target, bytes, refused, why, versions, seen);
+            return WriteInPlace(target, bytes, refused, why, versions, seen, mostBytes);
         return Fail(why, refused);
     }
     // The rename moves the time of the file's last change on, so its version
@@ -417,7 +418,7 @@ bool WriteFileAtomic(const std::string& path, std::string_view bytes, std::strin
                      WrittenVersions* versions)
 {
     Reason reason;
-    if (WriteFile(path, bytes, &reason, versions, false, nullptr)) return true;
+    if (WriteFile(path, bytes, &reason, versions, false, nullptr, INT64_MAX)) return true;
     return Fail(why, reason.english);
 }
 
@@ -425,14 +426,14 @@ bool WriteFileAtomicOrInPlace(const std::string& path, std::string_view bytes, s
                               WrittenVersions* versions)
 {
     Reason reason;
-    if (WriteFile(path, bytes, &reason, versions, true, nullptr)) return true;
+    if (WriteFile(path, bytes, &reason, versions, true, nullptr, INT64_MAX)) return true;
     return Fail(why, reason.english);
 }
 
 bool WriteFileAtomicOrInPlace(const std::string& path, std::string_view bytes, Reason* why,
-                              WrittenVersions* versions, const FileSeen* seen)
+                              WrittenVersions* versions, const FileSeen* seen, int64_t mostBytes)
 {
-    return WriteFile(path, bytes, why, versions, true, seen);
+    return WriteFile(path, bytes, why, versions, true, seen, mostBytes);
 }
 
 std::string CutFileName(std::string_view name, size_t maxBytes)

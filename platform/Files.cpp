@@ -24,6 +24,7 @@ namespace platform {
 
 using detail::NotReadable;
 using detail::ReadOpenFile;
+using detail::TooLarge;
 using detail::VersionOfStat;
 
 int FileType(const std::string& path)
@@ -269,6 +270,12 @@ int OpenRegularFile(const std::string& path, struct stat* st)
 std::optional<std::string> detail::ReadOpenFile(int fd, const struct stat& st, int64_t maxBytes,
                                                 bool& tooLarge, int& error)
 {
+    // Refused before its buffer is made: a sparse file may claim far more
+    // than there is memory for.
+    if (static_cast<int64_t>(st.st_size) > maxBytes) {
+        tooLarge = true;
+        return std::nullopt;
+    }
     std::string out(static_cast<size_t>(std::max<off_t>(st.st_size, 0)), '\0');
     size_t got = 0;
     char spare[4096];
@@ -291,6 +298,19 @@ std::optional<std::string> detail::ReadOpenFile(int fd, const struct stat& st, i
     }
     out.resize(got);
     return out;
+}
+
+Reason detail::TooLarge(int64_t size, int64_t most, bool grew)
+{
+    const std::string mostText = IntToText(most);
+    if (grew)
+        return {"it grew past the " + mostText + " bytes that are read at most while it was read",
+                "Sie ist beim Lesen über die höchstens " + mostText + " Bytes gewachsen, die " +
+                    "gelesen werden"};
+    const std::string sizeText = IntToText(size);
+    return {"it holds " + sizeText + " bytes, more than the " + mostText + " that are read at most",
+            "Sie ist " + sizeText + " Bytes groß, mehr als die höchstens " + mostText +
+                ", die gelesen werden"};
 }
 
 std::optional<std::string> ReadWholeFile(const std::string& path)
@@ -324,16 +344,9 @@ std::optional<std::string> ReadWholeFileOfAtMost(const std::string& path, int64_
     if (!tooLarge) out = ReadOpenFile(fd, st, maxBytes, tooLarge, error);
     close(fd);
     if (out || !why) return out;
-    const std::string most = IntToText(maxBytes);
-    const std::string size = IntToText(static_cast<int64_t>(st.st_size));
-    if (tooLarge && static_cast<int64_t>(st.st_size) > maxBytes) {
-        *why = {"it holds " + size + " bytes, more than the " + most + " that are read at most",
-                "Sie ist " + size + " Bytes groß, mehr als die höchstens " + most +
-                    ", die gelesen werden"};
-    } else if (tooLarge) {
-        *why = {"it grew past the " + most + " bytes that are read at most while it was read",
-                "Sie ist beim Lesen über die höchstens " + most + " Bytes gewachsen, die " +
-                    "gelesen werden"};
+    if (tooLarge) {
+        *why = TooLarge(static_cast<int64_t>(st.st_size), maxBytes,
+                        static_cast<int64_t>(st.st_size) <= maxBytes);
     } else {
         const Reason text = ErrnoReason(error);
         *why = {"it cannot be read: " + text.english,

@@ -184,9 +184,14 @@ bool WriteFileAtomicOrInPlace(const std::string& path, std::string_view bytes,
 // another (ChangeSince), nothing is written and versions->unseen says how.
 // That is looked at once the new bytes are whole, just before they take the
 // file's place, and the path must then still name the very file whose
-// owner, mode and attributes the new one took.
+// owner, mode and attributes the new one took. No more than mostBytes of
+// the file found are read (the most its caller would read of it): one
+// larger is another than the file seen unless its version is that one, and
+// is not written in place, whose failure would have to put its old content
+// back (why says so).
 bool WriteFileAtomicOrInPlace(const std::string& path, std::string_view bytes, Reason* why,
-                              WrittenVersions* versions = nullptr, const FileSeen* seen = nullptr);
+                              WrittenVersions* versions = nullptr, const FileSeen* seen = nullptr,
+                              int64_t mostBytes = INT64_MAX);
 // A file's name cut to at most maxBytes bytes (a whole name when it fits):
 // the stem is cut, at the end of a whole character, and the extension (from
 // the last "." on) kept, so "<247 x l>.ini" cut to 250 bytes is

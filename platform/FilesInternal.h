@@ -28,9 +28,15 @@ FileVersion VersionOfStat(const struct stat& st);
 Reason NotReadable(const std::string& path);
 
 // Reads an opened file to its end, or until it passes maxBytes (tooLarge is
-// then set); error holds what stopped a read.
+// then set, also for a file larger than that before a byte is read); error
+// holds what stopped a read.
 std::optional<std::string> ReadOpenFile(int fd, const struct stat& st, int64_t maxBytes,
                                         bool& tooLarge, int& error);
+
+// Why a file was not read: it holds size bytes, more than most, or (grew) it
+// grew past most while it was read; "it holds ..." in English, "Sie ist
+// ..." in German.
+Reason TooLarge(int64_t size, int64_t most, bool grew);
 
 // Writes all the bytes, again after an interrupted or short write: at the
 // file's offset, or from its start when fromStart. 0, or the error that
@@ -74,9 +80,10 @@ bool LinkedMeanwhile(const std::string& target, Reason* why, WrittenVersions* ve
                      const FileSeen* seen);
 
 // Writes the bytes over the regular file at target, in place (why no
-// temporary can take its place in because).
+// temporary can take its place in because). A file of more than mostBytes
+// bytes is not read.
 bool WriteInPlace(const std::string& target, std::string_view bytes, const Reason& because,
-                  Reason* why, WrittenVersions* versions, const FileSeen* seen);
+                  Reason* why, WrittenVersions* versions, const FileSeen* seen, int64_t mostBytes);
 
 // Calls the tests' hook, where one is set, at a moment of a write.
 void AtMoment(WriteMoment moment);

@@ -17,6 +17,7 @@
 
 #include "tests/editor/EditorFixture.h"
 #include "tests/platform/ExtendedAttributes.h"
+#include "tests/platform/FileFixtures.h"
 #include "tests/platform/FileSizeLimit.h"
 
 // One file, one page: a save never replaces a change it has not seen, made
@@ -537,6 +538,40 @@ TEST_F(SaveGuard, ASaveKeepsTheFilesAclAndExtendedAttributes)
     EXPECT_EQ(after.st_uid, before.st_uid);
     EXPECT_EQ(after.st_gid, before.st_gid);
     EXPECT_TRUE(dialogs->prompts().empty());
+}
+
+// Another program made the file of a page of two names 40 GB large (a
+// sparse file): "Speichern" read it whole and the editor ended, out of
+// memory. It asks about the change without reading the file, and a yes is
+// refused with the reason, since a failed write in place could not put such
+// content back; the page keeps its edits.
+TEST_F(SaveGuard, AFileGrownPastTheLargestPluginIsNotReadBySaving)
+{
+    const std::string file = Plugin("s.ini");
+    std::filesystem::create_hard_link(file, dir / "other.ini");
+    ASSERT_TRUE(Start(SmallDefinition(), {file}));
+    SetPrice(1, "111");
+    constexpr off_t kGrown = off_t{40} << 30;
+    if (truncate(file.c_str(), kGrown) != 0) GTEST_SKIP() << "no sparse file of 40 GB here";
+    const int64_t before = BytesReadSoFar();
+    dialogs->AnswerConfirm(false);
+    Press(kSave);
+    ASSERT_EQ(dialogs->Confirms().size(), 1u);
+    EXPECT_EQ(dialogs->Confirms()[0].rfind("Die Datei " + file + " wurde geändert, seit", 0), 0u)
+        << dialogs->Confirms()[0];
+    dialogs->AnswerConfirm(true);
+    Press(kSave);
+    EXPECT_LT(BytesReadSoFar() - before, TPluginReader::maxFileBytes);
+    EXPECT_EQ(dialogs->Errors(),
+              std::vector<std::string>{
+                  "Die Datei " + file + " konnte nicht abgespeichert werden!\r\n" + file +
+                  " hat 2 Namen (harte Verknüpfungen), und " + file +
+                  " wird nicht direkt beschrieben, da ihr Inhalt, den ein fehlgeschlagenes "
+                  "Schreiben wiederherstellen müsste, nicht gelesen werden kann: Sie ist "
+                  "42949672960 Bytes groß, mehr als die höchstens 67108864, die gelesen werden."});
+    EXPECT_EQ(platform::FileSize(file), kGrown);
+    EXPECT_TRUE(Page(1)->IsModified());
+    EXPECT_EQ(PriceOnPage(1), "111");
 }
 
 // Under a file size limit ("ulimit -f 4") a save of a page that grew ended

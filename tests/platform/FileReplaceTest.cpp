@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -6,6 +7,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -234,5 +236,86 @@ TEST(Files, AFileThatCannotBeReadIsReplacedOnlyWhereNothingIsLost)
         EXPECT_EQ(st.st_mode & 07777, 0200u);
         EXPECT_EQ(HiddenNames(top), std::vector<std::string>{});
         std::system(("rm -rf " + top).c_str());
+    }
+}
+
+// Another program made a page's file of two names gigabytes large (sparse):
+// the write in place read it whole before it compared, and ended the
+// program out of memory at 40 GB; a file whose times alone had moved was
+// read whole for its digest. No more than the bound is read now: a file
+// past it is a change the caller did not see, and one the caller agreed
+// to replace at that size is not written in place, whose failure could not
+// put its content back.
+TEST(Files, AWriteReadsNoMoreOfAFileThanItsBound)
+{
+    constexpr int64_t kMost = int64_t{1} << 20;
+    constexpr off_t kLarge = off_t{3} << 30, kHuge = off_t{40} << 30;
+    // The file made that large, and the file seen: before it grew, at that
+    // size before its times moved, or as the caller agreed to replace it.
+    using Grow = std::function<FileSeen(const std::string&, off_t)>;
+    const Grow grown = [](const std::string& path, off_t size) {
+        const FileSeen seen = {VersionOf(path), ContentDigest("old")};
+        EXPECT_EQ(truncate(path.c_str(), size), 0);
+        return seen;
+    };
+    const Grow touched = [](const std::string& path, off_t size) {
+        EXPECT_EQ(truncate(path.c_str(), size), 0);
+        const FileSeen seen = {VersionOf(path), ContentDigest("old")};
+        EXPECT_EQ(utimensat(AT_FDCWD, path.c_str(), nullptr, 0), 0);
+        return seen;
+    };
+    const Grow agreed = [](const std::string& path, off_t size) {
+        EXPECT_EQ(truncate(path.c_str(), size), 0);
+        return FileSeen{VersionOf(path), std::nullopt};
+    };
+    const std::string tooLarge =
+        "%s has 2 names (hard links), and %s is not written in place, since its content, which a "
+        "failed write would have to put back, cannot be read: it holds 3221225472 bytes, more "
+        "than the 1048576 that are read at most";
+    const struct {
+        std::string what;
+        bool twoNames;
+        Grow grow;
+        off_t size;
+        std::string outcome;  // "%s" stands for the path
+        FileChange unseen;
+    } cases[] = {
+        {"grown to 3 GB, of two names", true, grown, kLarge, "changed", FileChange::Changed},
+        {"grown to 40 GB, of two names", true, grown, kHuge, "changed", FileChange::Changed},
+        {"its times moved at 3 GB", false, touched, kLarge, "changed", FileChange::Changed},
+        {"its times moved at 3 GB, of two names", true, touched, kLarge, "changed",
+         FileChange::Changed},
+        {"agreed to at 3 GB, of two names", true, agreed, kLarge, tooLarge, FileChange::None},
+        {"agreed to at 3 GB", false, agreed, kLarge, "written", FileChange::None},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string dir = MakeTempDir();
+        const std::string path = dir + "/p.ini";
+        Touch(path, "old");
+        if (c.twoNames) {
+            ASSERT_EQ(link(path.c_str(), (dir + "/q.ini").c_str()), 0);
+        }
+        const FileSeen seen = c.grow(path, c.size);
+        if (FileSize(path) != c.size) {
+            std::system(("rm -rf " + dir).c_str());
+            GTEST_SKIP() << "no sparse file of " << c.size << " bytes can be made in " << dir;
+        }
+        const int64_t before = BytesReadSoFar();
+        WrittenVersions versions;
+        Reason why;
+        const bool written = WriteFileAtomicOrInPlace(path, "new", &why, &versions, &seen, kMost);
+        EXPECT_LT(BytesReadSoFar() - before, kMost);
+        std::string expected = c.outcome;
+        for (size_t at; (at = expected.find("%s")) != std::string::npos;)
+            expected.replace(at, 2, path);
+        EXPECT_EQ(written                               ? "written"
+                  : versions.unseen != FileChange::None ? "changed"
+                                                        : why.english,
+                  expected);
+        EXPECT_EQ(versions.unseen, c.unseen);
+        EXPECT_EQ(FileSize(path), written ? 3 : c.size);
+        EXPECT_EQ(HiddenNames(dir), std::vector<std::string>{});
+        std::system(("rm -rf " + dir).c_str());
     }
 }

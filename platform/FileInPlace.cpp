@@ -12,6 +12,7 @@
 
 namespace platform {
 
+using detail::AtMoment;
 using detail::Compare;
 using detail::Fail;
 using detail::LinkedMeanwhile;
@@ -20,8 +21,12 @@ using detail::TooLarge;
 using detail::Unseen;
 using detail::VersionOfStat;
 using detail::WriteAll;
+using detail::WriteStep;
 
 namespace {
+
+// The most bytes written between two looks at whether the process ends.
+constexpr size_t kPiece = size_t{1} << 20;
 
 // Puts the old content back into the file open at fd after a failed write in
 // place that may have changed its first changed bytes: empty when it is
@@ -29,7 +34,7 @@ namespace {
 // ones still, and may lie past the file size limit that stopped the write.
 Reason PutBack(int fd, const std::string& old, size_t changed)
 {
-    int error = WriteAll(fd, std::string_view(old).substr(0, changed), true);
+    int error = WriteAll(fd, std::string_view(old).substr(0, changed), 0);
     if (!error && ftruncate(fd, static_cast<off_t>(old.size())) != 0) error = errno;
     if (!error && fsync(fd) != 0) error = errno;
     if (!error) return {};
@@ -141,14 +146,43 @@ bool detail::WriteInPlace(const std::string& target, std::string_view bytes, con
                              ErrnoReason(error));
     }
     size_t done = 0;
-    int error = WriteAll(fd, bytes, true, &done);
-    if (!error && ftruncate(fd, size) != 0) error = errno;
-    if (!error && fsync(fd) != 0) error = errno;
-    if (error) {
-        // A write that stopped changed the bytes it wrote; a failed end or
-        // sync comes after all of them, and the file's new end.
-        const Reason back = PutBack(fd, *old, done < bytes.size() ? done : std::string::npos);
+    int error = 0;
+    Reason back;
+    // A write that stopped changed the bytes it wrote; a failed end or sync
+    // comes after all of them, and the file's new end.
+    const auto putBack = [&] {
+        back = PutBack(fd, *old, done < bytes.size() ? done : std::string::npos);
         if (back.empty()) LeftAsFound(fd, st, versions);
+    };
+    {
+        // Piece by piece, so that the end of the process waits for one piece
+        // at most; never cut in between.
+        WriteStep step;
+        for (size_t at = 0; at < bytes.size() && !error; at += kPiece) {
+            if (step.Stopped()) {
+                putBack();
+                close(fd);
+                step.WaitForTheEnd();
+            }
+            size_t wrote = 0;
+            error = WriteAll(fd, bytes.substr(at, kPiece), static_cast<off_t>(at), &wrote);
+            done += wrote;
+            if (!error) AtMoment(WriteMoment::PieceWritten);
+        }
+        if (!error && ftruncate(fd, size) != 0) error = errno;
+        if (error) putBack();
+    }
+    if (!error && fsync(fd) != 0) {
+        error = errno;
+        WriteStep step;
+        // Whole but not on the disk: so it stays where the process ends.
+        if (step.Stopped()) {
+            close(fd);
+            step.WaitForTheEnd();
+        }
+        putBack();
+    }
+    if (error) {
         close(fd);
         const std::string written = IntToText(static_cast<int64_t>(done));
         const std::string all = IntToText(static_cast<int64_t>(bytes.size()));

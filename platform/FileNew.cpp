@@ -14,12 +14,16 @@
 
 namespace platform {
 
+using detail::AddTemporary;
+using detail::AtMoment;
+using detail::DropTemporary;
 using detail::ErrnoText;
 using detail::Fail;
 using detail::FolderOfPath;
 using detail::RemoveStaleTemporaries;
 using detail::TemporaryPrefix;
 using detail::WriteAll;
+using detail::WriteStep;
 
 namespace {
 
@@ -108,33 +112,44 @@ mode_t ModeFor(NewFileAccess access)
 // Makes the file under its own name and writes the bytes there, for a file
 // system that can give no whole temporary that name: a kill on the way
 // leaves a part of them, but nothing is replaced or followed (O_EXCL).
+// Until it is whole, the file is a temporary that the end of the process
+// removes.
 NewFileResult WriteUnderItsName(const std::string& path, const MakeBytes& bytes, std::string* why,
                                 NewFileAccess access)
 {
-    const int fd =
-        open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, ModeFor(access));
+    int fd = -1;
+    int error = 0;
+    {
+        WriteStep step;
+        if (step.Stopped()) step.WaitForTheEnd();
+        fd =
+            open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, ModeFor(access));
+        error = fd < 0 ? errno : 0;
+        if (fd >= 0) AddTemporary(path);
+    }
     if (fd < 0) {
-        if (errno == EEXIST) return NewFileResult::Taken;
-        Fail(why, path + " cannot be made: " + ErrnoText(errno));
+        if (error == EEXIST) return NewFileResult::Taken;
+        Fail(why, path + " cannot be made: " + ErrnoText(error));
         return NewFileResult::Failed;
     }
-    if (!WriteWholeAndClose(fd, path, path, bytes, why)) return NewFileResult::Failed;
+    const bool whole = WriteWholeAndClose(fd, path, path, bytes, why);
+    {
+        WriteStep step;
+        if (step.Stopped()) {
+            unlink(path.c_str());
+            DropTemporary(path);
+            step.WaitForTheEnd();
+        }
+        DropTemporary(path);
+    }
+    if (!whole) return NewFileResult::Failed;
     SyncFolderOf(path);
     return NewFileResult::Written;
 }
 
-}  // namespace
-
-NewFileResult WriteNewFile(const std::string& path, std::string_view bytes, std::string* why,
-                           NewFileAccess access)
-{
-    return WriteNewFile(
-        path, [bytes](const std::function<void(std::string_view)>& piece) { piece(bytes); }, why,
-        access);
-}
-
-NewFileResult WriteNewFile(const std::string& path, const MakeBytes& bytes, std::string* why,
-                           NewFileAccess access)
+// WriteNewFile's way, before the end of the process may stop it.
+NewFileResult WriteNew(const std::string& path, const MakeBytes& bytes, std::string* why,
+                       NewFileAccess access)
 {
     // A name in use is not written at all. That look only spares the work:
     // the naming below decides, in one step, also against a file made
@@ -156,19 +171,44 @@ NewFileResult WriteNewFile(const std::string& path, const MakeBytes& bytes, std:
     const std::string temporary =
         path.substr(0, slash == std::string::npos ? 0 : slash + 1) + prefix + IntToText(getpid());
     const int flags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY;
-    int fd = open(temporary.c_str(), flags, ModeFor(access));
-    if (fd < 0 && errno == EEXIST) {
-        // Left by a killed process of the same number: ours to replace.
-        unlink(temporary.c_str());
+    int fd = -1;
+    int error = 0;
+    {
+        WriteStep step;
+        if (step.Stopped()) step.WaitForTheEnd();
         fd = open(temporary.c_str(), flags, ModeFor(access));
+        if (fd < 0 && errno == EEXIST) {
+            // Left by a killed process of the same number: ours to replace.
+            unlink(temporary.c_str());
+            fd = open(temporary.c_str(), flags, ModeFor(access));
+        }
+        error = fd < 0 ? errno : 0;
+        if (fd >= 0) AddTemporary(temporary);
     }
     if (fd < 0) {
-        Fail(why, path + " cannot be made: " + ErrnoText(errno));
+        Fail(why, path + " cannot be made: " + ErrnoText(error));
         return NewFileResult::Failed;
     }
-    if (!WriteWholeAndClose(fd, temporary, path, bytes, why)) return NewFileResult::Failed;
-    int error = 0;
-    switch (NameTemporary(temporary, path, error)) {
+    if (!WriteWholeAndClose(fd, temporary, path, bytes, why)) {
+        DropTemporary(temporary);
+        return NewFileResult::Failed;
+    }
+    AtMoment(WriteMoment::Naming);
+    Naming naming = Naming::Failed;
+    {
+        WriteStep step;
+        if (step.Stopped()) {
+            unlink(temporary.c_str());
+            DropTemporary(temporary);
+            step.WaitForTheEnd();
+        }
+        naming = NameTemporary(temporary, path, error);
+        // Left where no way to name it works: the bytes go under the
+        // file's own name instead.
+        if (naming == Naming::Unsupported) unlink(temporary.c_str());
+        DropTemporary(temporary);
+    }
+    switch (naming) {
         case Naming::Done:
             SyncFolderOf(path);
             return NewFileResult::Written;
@@ -181,8 +221,27 @@ NewFileResult WriteNewFile(const std::string& path, const MakeBytes& bytes, std:
             break;
     }
     // Better a rescue that a kill could cut than none.
-    unlink(temporary.c_str());
     return WriteUnderItsName(path, bytes, why, access);
+}
+
+}  // namespace
+
+NewFileResult WriteNewFile(const std::string& path, std::string_view bytes, std::string* why,
+                           NewFileAccess access)
+{
+    return WriteNewFile(
+        path, [bytes](const std::function<void(std::string_view)>& piece) { piece(bytes); }, why,
+        access);
+}
+
+NewFileResult WriteNewFile(const std::string& path, const MakeBytes& bytes, std::string* why,
+                           NewFileAccess access)
+{
+    detail::StopIfStopped();
+    const NewFileResult result = WriteNew(path, bytes, why, access);
+    // Its caller must not go on once the end of the process has begun.
+    detail::StopIfStopped();
+    return result;
 }
 
 }  // namespace platform

@@ -22,9 +22,11 @@
 
 namespace platform {
 
+using detail::AddTemporary;
 using detail::AtMoment;
 using detail::Compare;
 using detail::CopyAttributes;
+using detail::DropTemporary;
 using detail::ErrnoText;
 using detail::Fail;
 using detail::FolderOfPath;
@@ -37,6 +39,7 @@ using detail::Unseen;
 using detail::VersionOfStat;
 using detail::WriteAll;
 using detail::WriteInPlace;
+using detail::WriteStep;
 
 void detail::RemoveStaleTemporaries(const std::string& folder, const std::string& prefix)
 {
@@ -54,15 +57,15 @@ void detail::RemoveStaleTemporaries(const std::string& folder, const std::string
     }
 }
 
-int detail::WriteAll(int fd, std::string_view bytes, bool fromStart, size_t* done)
+int detail::WriteAll(int fd, std::string_view bytes, off_t at, size_t* done)
 {
     size_t written = 0;
     int error = 0;
     while (written < bytes.size()) {
         const char* from = bytes.data() + written;
         const size_t left = bytes.size() - written;
-        const ssize_t n =
-            fromStart ? pwrite(fd, from, left, static_cast<off_t>(written)) : write(fd, from, left);
+        const ssize_t n = at >= 0 ? pwrite(fd, from, left, at + static_cast<off_t>(written))
+                                  : write(fd, from, left);
         if (n > 0) {
             written += static_cast<size_t>(n);
         } else if (n == 0) {
@@ -249,10 +252,10 @@ FileChange ChangeBeforeReplacing(const std::string& target, const ReplacedFile& 
     return change == FileChange::None && !same && found ? FileChange::Replaced : change;
 }
 
-// WriteFileAtomic, and with inPlace WriteFileAtomicOrInPlace: the one way
-// every file replaced goes.
-bool WriteFile(const std::string& path, std::string_view bytes, Reason* why,
-               WrittenVersions* versions, bool inPlace, const FileSeen* seen, int64_t mostBytes)
+// WriteFile's way, before the end of the process may stop it.
+bool WriteReplacing(const std::string& path, std::string_view bytes, Reason* why,
+                    WrittenVersions* versions, bool inPlace, const FileSeen* seen,
+                    int64_t mostBytes)
 {
     // A link stays a link: the file it points to is the one replaced.
     const std::string target = FollowLinks(path);
@@ -297,13 +300,27 @@ bool WriteFile(const std::string& path, std::string_view bytes, Reason* why,
     RemoveStaleTemporaries(folder, prefix);
     std::string tmp = target.substr(0, slash == std::string::npos ? 0 : slash + 1) + prefix +
                       std::to_string(getpid());
-    // A file left at the temporary name by an earlier process of this number is ours to replace.
-    unlink(tmp.c_str());
-    // Until it has the file's own permissions, only its owner may read the
-    // temporary: a private file's content is never open to others on the way.
-    int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, regular ? 0600 : 0666);
+    int fd = -1;
+    int error = 0;
+    {
+        WriteStep step;
+        if (step.Stopped()) step.WaitForTheEnd();
+        // A file left at the temporary name by an earlier process of this
+        // number is ours to replace.
+        unlink(tmp.c_str());
+        // Until it has the file's own permissions, only its owner may read
+        // the temporary: a private file's content is never open to others on
+        // the way.
+        fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, regular ? 0600 : 0666);
+        error = fd < 0 ? errno : 0;
+        if (fd >= 0) AddTemporary(tmp);
+    }
+    // Given up before it takes the file's place.
+    const auto discard = [&] {
+        unlink(tmp.c_str());
+        DropTemporary(tmp);
+    };
     if (fd < 0) {
-        const int error = errno;
         const Reason noTemporary = Reason{"no file can be made in " + folder + ": ",
                                           "In " + folder + " kann keine Datei angelegt werden: "} +
                                    ErrnoReason(error);
@@ -322,16 +339,15 @@ bool WriteFile(const std::string& path, std::string_view bytes, Reason* why,
     if (regular && fstat(fd, &made) == 0 &&
         (made.st_uid != old.st.st_uid || made.st_gid != old.st.st_gid) &&
         fchown(fd, old.st.st_uid, old.st.st_gid) != 0 && inPlace) {
-        const Reason error = ErrnoReason(errno);
         const Reason kept =
             Reason{"the owner and group of " + target + " cannot be kept: ",
                    "Besitzer und Gruppe von " + target + " können nicht erhalten werden: "} +
-            error;
+            ErrnoReason(errno);
         close(fd);
-        unlink(tmp.c_str());
+        discard();
         return WriteInPlace(target, bytes, kept, why, versions, seen, mostBytes);
     }
-    int error = WriteAll(fd, bytes);
+    error = WriteAll(fd, bytes);
     if (!error) AtMoment(WriteMoment::TemporaryWritten);
     // The file keeps its extended attributes: its ACL, its security label,
     // the user's own; not those of its old content (a program's
@@ -341,7 +357,7 @@ bool WriteFile(const std::string& path, std::string_view bytes, Reason* why,
     if (!error && regular) {
         if (const Reason lost = CopyAttributes(old.fd, target, fd); !lost.empty() && inPlace) {
             close(fd);
-            unlink(tmp.c_str());
+            discard();
             return WriteInPlace(target, bytes, lost, why, versions, seen, mostBytes);
         }
     }
@@ -355,25 +371,30 @@ bool WriteFile(const std::string& path, std::string_view bytes, Reason* why,
     const bool known = !error && fstat(fd, &made) == 0;
     if (close(fd) != 0 && !error) error = errno;
     if (error) {
-        unlink(tmp.c_str());
+        discard();
         return Fail(why, Reason{"writing " + target + " failed: ",
                                 "Das Schreiben von " + target + " ist fehlgeschlagen: "} +
                              ErrnoReason(error));
     }
     AtMoment(WriteMoment::Naming);
-    // Nothing replaces a file other than the one the caller saw: looked at
-    // once the new content is whole, as close to the rename as can be.
-    if (seen) {
-        std::optional<FileVersion> found;
-        const FileChange change = ChangeBeforeReplacing(target, old, *seen, mostBytes, found);
-        if (change != FileChange::None) {
-            unlink(tmp.c_str());
-            return Unseen(change, found, target, why, versions);
+    std::optional<FileVersion> found;
+    FileChange change = FileChange::None;
+    {
+        WriteStep step;
+        if (step.Stopped()) {
+            discard();
+            step.WaitForTheEnd();
         }
+        // Nothing replaces a file other than the one the caller saw: looked
+        // at once the new content is whole, as close to the rename as can be.
+        if (seen) change = ChangeBeforeReplacing(target, old, *seen, mostBytes, found);
+        if (change == FileChange::None && std::rename(tmp.c_str(), target.c_str()) != 0)
+            error = errno;
+        if (change != FileChange::None || error) unlink(tmp.c_str());
+        DropTemporary(tmp);
     }
-    if (std::rename(tmp.c_str(), target.c_str()) != 0) {
-        error = errno;
-        unlink(tmp.c_str());
+    if (change != FileChange::None) return Unseen(change, found, target, why, versions);
+    if (error) {
         const Reason refused =
             Reason{target + " cannot be replaced: ", target + " kann nicht ersetzt werden: "} +
             ErrnoReason(error);
@@ -396,6 +417,18 @@ bool WriteFile(const std::string& path, std::string_view bytes, Reason* why,
                              ? VersionOfStat(named)
                              : VersionOfStat(made);
     return true;
+}
+
+// WriteFileAtomic, and with inPlace WriteFileAtomicOrInPlace: the one way
+// every file replaced goes.
+bool WriteFile(const std::string& path, std::string_view bytes, Reason* why,
+               WrittenVersions* versions, bool inPlace, const FileSeen* seen, int64_t mostBytes)
+{
+    detail::StopIfStopped();
+    const bool written = WriteReplacing(path, bytes, why, versions, inPlace, seen, mostBytes);
+    // Its caller must not go on once the end of the process has begun.
+    detail::StopIfStopped();
+    return written;
 }
 
 }  // namespace

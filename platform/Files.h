@@ -236,6 +236,20 @@ NewFileResult WriteNewFile(const std::string& path, const MakeBytes& bytes,
                            std::string* why = nullptr,
                            NewFileAccess access = NewFileAccess::OwnerOnly);
 
+// For whoever ends the process while another thread may be writing (the
+// editor's watch of the end): from now on, every write of another thread
+// through this file layer stops at its next point where nothing is cut and
+// never returns (the process is about to end): a file being replaced is left
+// whole, old or new; a write in place finishes its last piece or has its
+// old content put back; a new file's temporary is removed. A write that
+// begins on another thread afterwards touches nothing. The calling thread's
+// own writes go on as ever. Returns at once.
+void StopOtherWrites();
+// Waits until every write of another thread has stopped so (temporaries
+// removed), or until the time (MonotonicMillis, platform/Clock.h) passes:
+// true when they all had.
+bool OtherWritesStopped(int64_t until);
+
 // The moments of a write that a test may act at, on the writing thread.
 enum class WriteMoment {
     // The new bytes are whole in a temporary, which has not yet been given
@@ -244,6 +258,11 @@ enum class WriteMoment {
     // A whole temporary is about to be looked at once more and to take the
     // file's name (the rename way, a new file).
     Naming,
+    // A piece of a write in place is written: the file holds the new bytes
+    // up to its end.
+    PieceWritten,
+    // A write that StopOtherWrites stopped waits for the end of the process.
+    Stopped,
 };
 // Calls the hook at each such moment of every write (nothing: none). Set
 // while no write runs.

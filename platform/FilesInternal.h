@@ -39,9 +39,9 @@ std::optional<std::string> ReadOpenFile(int fd, const struct stat& st, int64_t m
 Reason TooLarge(int64_t size, int64_t most, bool grew);
 
 // Writes all the bytes, again after an interrupted or short write: at the
-// file's offset, or from its start when fromStart. 0, or the error that
-// stopped it; done (when given) counts the bytes written.
-int WriteAll(int fd, std::string_view bytes, bool fromStart = false, size_t* done = nullptr);
+// file's offset, or from the offset at when it is not negative. 0, or the
+// error that stopped it; done (when given) counts the bytes written.
+int WriteAll(int fd, std::string_view bytes, off_t at = -1, size_t* done = nullptr);
 
 // Sets why (when given) and returns false.
 bool Fail(std::string* why, std::string reason);
@@ -87,5 +87,36 @@ bool WriteInPlace(const std::string& target, std::string_view bytes, const Reaso
 
 // Calls the tests' hook, where one is set, at a moment of a write.
 void AtMoment(WriteMoment moment);
+
+// Waits for the end of the process where another thread stopped the writes
+// (StopOtherWrites): at a write's start or end, where it has nothing to
+// undo.
+void StopIfStopped();
+
+// A step of a write that the end of the process must not cut (making a
+// temporary, the look and the rename, the pieces of a write in place): it
+// holds the one gate that the thread which stops the writes takes and
+// keeps once the others are out. Where that thread stopped them, Stopped()
+// is true: the step undoes what it must and waits for the end.
+class WriteStep {
+public:
+    WriteStep();
+    ~WriteStep();
+    WriteStep(const WriteStep&) = delete;
+    WriteStep& operator=(const WriteStep&) = delete;
+
+    bool Stopped() const;
+    // Lets go of the gate and never returns.
+    [[noreturn]] void WaitForTheEnd();
+
+private:
+    bool held_ = false;
+};
+
+// A temporary written to outside a step, which the thread that stops the
+// writes removes: added in the step that makes it, dropped in the one that
+// names or removes it.
+void AddTemporary(const std::string& path);
+void DropTemporary(const std::string& path);
 
 }  // namespace platform::detail

@@ -3,6 +3,7 @@
 #include <grp.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -59,4 +60,13 @@ inline int64_t BytesReadSoFar()
     while (io >> key >> value)
         if (key == "rchar:") return value;
     return -1;
+}
+
+// The number of a process that has ended.
+inline pid_t EndedProcess()
+{
+    pid_t pid = fork();
+    if (pid == 0) _exit(0);
+    waitpid(pid, nullptr, 0);
+    return pid;
 }

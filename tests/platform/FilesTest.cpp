@@ -369,15 +369,6 @@ mode_t ModeOf(const std::string& path)
     struct stat st {};
     return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
 }
-
-// The number of a process that has ended.
-pid_t EndedProcess()
-{
-    pid_t pid = fork();
-    if (pid == 0) _exit(0);
-    waitpid(pid, nullptr, 0);
-    return pid;
-}
 }  // namespace
 
 TEST(Files, AtomicWriteReplacesWhatALinkNamesAndKeepsItsMode)

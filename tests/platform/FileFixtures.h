@@ -2,12 +2,16 @@
 
 #include <grp.h>
 #include <stdlib.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -70,3 +74,34 @@ inline pid_t EndedProcess()
     waitpid(pid, nullptr, 0);
     return pid;
 }
+
+inline mode_t ModeOf(const std::string& path)
+{
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+// A socket bound to the path, so that one stands there; -1 when none can be.
+inline int BoundSocket(const std::string& path)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path) return -1;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+    const int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+    if (sock >= 0 && bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        close(sock);
+        return -1;
+    }
+    return sock;
+}
+
+namespace platform {
+// A version as a failure shows it.
+inline void PrintTo(const FileVersion& v, std::ostream* out)
+{
+    *out << "{" << v.identity.device << ":" << v.identity.inode << ", " << v.size << " bytes, m "
+         << v.modifiedSeconds << "." << v.modifiedNanoseconds << ", c " << v.changedSeconds << "."
+         << v.changedNanoseconds << "}";
+}
+}  // namespace platform

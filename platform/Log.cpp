@@ -713,7 +713,7 @@ Owed GiveOwed(Stream which, const Line* line, bool error, int64_t deadline)
 // The one writer: the line goes to the stream, after what the stream still
 // owes its reader (the end of a line cut short, the number dropped, the last
 // error line dropped). error: the line says why something failed.
-void Put(Stream which, Line& line, bool error)
+void Put(Stream which, Line& line, bool error, int64_t deadline)
 {
     // A stream that owes its reader has dropped a line since it last took
     // one whole: it waits for none until it takes one again, so a stream
@@ -722,8 +722,13 @@ void Put(Stream which, Line& line, bool error)
         GiveOwed(which, &line, error, MonotonicMillis());
         return;
     }
-    const Sent sent = WriteBy(Descriptor(which), line, MonotonicMillis() + kLineWaitMillis);
+    const Sent sent = WriteBy(Descriptor(which), line, deadline);
     if (!sent.whole) Drop(which, line, error, sent.bytes > 0);
+}
+
+void Put(Stream which, Line& line, bool error)
+{
+    Put(which, line, error, MonotonicMillis() + kLineWaitMillis);
 }
 
 }  // namespace
@@ -839,12 +844,17 @@ LogLineWithoutWaiting& LogLineWithoutWaiting::operator<<(const char* text)
 
 void LogLineWithoutWaiting::Write()
 {
+    WriteBy(MonotonicMillis() + kLineWaitMillis);
+}
+
+void LogLineWithoutWaiting::WriteBy(int64_t until)
+{
     if (!wanted_) return;
     wanted_ = false;
     Line line;
     line.Add({text_, size_});
     line.AddOwn("\n");
-    Put(Stream::Error, line, error_);
+    Put(Stream::Error, line, error_, std::min(until, MonotonicMillis() + kLineWaitMillis));
 }
 
 namespace detail {

@@ -114,6 +114,10 @@ public:
     LogLineWithoutWaiting& operator<<(const char* text);
     // Tries to write the line; once.
     void Write();
+    // The same, its wait for room ending by until (a time of MonotonicMillis)
+    // at the latest: past it, the line goes only where the stream takes it at
+    // once. An end's last lines name what it kept however late they come.
+    void WriteBy(int64_t until);
 
 private:
     char text_[PIPE_BUF];

@@ -1305,66 +1305,6 @@ std::vector<std::pair<std::string, std::string>> OnDisplay(const XServer& server
     return {{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", server.display()}};
 }
 
-// Reads exactly size bytes within about ten seconds; false without them.
-bool ReadAll(int fd, unsigned char* bytes, size_t size)
-{
-    for (size_t done = 0; done < size;) {
-        pollfd wait{fd, POLLIN, 0};
-        if (poll(&wait, 1, 10000) <= 0) return false;
-        const ssize_t n = read(fd, bytes + done, size - done);
-        if (n <= 0) return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
-// Another client of the X server that holds a grab of the whole server while
-// it stands, as a screen locker or a window being dragged does: the server
-// then answers no other client. It speaks the X protocol itself, on the
-// server's local socket, without authorization, which the test's server
-// does not ask. held() once the server has taken the grab up; the grab ends
-// with the connection.
-class ServerGrab {
-public:
-    explicit ServerGrab(const std::string& display)
-    {
-        const std::string path = "/tmp/.X11-unix/X" + display.substr(1);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        if (path.size() >= sizeof address.sun_path) return;
-        path.copy(address.sun_path, path.size());
-        fd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (fd_ < 0 || connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
-            return;
-        // Little-endian, protocol 11.0, no authorization.
-        const unsigned char setup[12] = {'l', 0, 11, 0};
-        unsigned char head[8] = {};
-        if (write(fd_, setup, sizeof setup) != sizeof setup || !ReadAll(fd_, head, sizeof head) ||
-            head[0] != 1)
-            return;
-        std::vector<unsigned char> rest(size_t{4} * (head[6] | head[7] << 8));
-        if (!ReadAll(fd_, rest.data(), rest.size())) return;
-        // GrabServer, then GetInputFocus, whose reply comes once the grab is
-        // in force.
-        const unsigned char requests[8] = {36, 0, 1, 0, 43, 0, 1, 0};
-        unsigned char reply[32] = {};
-        held_ = write(fd_, requests, sizeof requests) == sizeof requests &&
-                ReadAll(fd_, reply, sizeof reply) && reply[0] == 1;
-    }
-    ~ServerGrab()
-    {
-        if (fd_ >= 0) close(fd_);
-    }
-    ServerGrab(const ServerGrab&) = delete;
-    ServerGrab& operator=(const ServerGrab&) = delete;
-
-    bool held() const { return held_; }
-
-private:
-    int fd_ = -1;
-    bool held_ = false;
-};
-
 // The line of an end carried out without the display, which did not answer.
 std::string DoesNotAnswer(const XServer& server)
 {

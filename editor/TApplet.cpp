@@ -155,7 +155,7 @@ platform::NewFileResult WriteRescue(const RescuePlace& place, const platform::Ma
 
 // The file whose edits a page holds, for a line: the one it was read from
 // or last saved to.
-std::string PageFile(const TPluginTab& page)
+std::string PageFile(const PageEdits& page)
 {
     const std::string& file = page.fileName.empty() ? page.openedFrom : page.fileName;
     return file.empty() ? "a page never saved" : file;
@@ -168,8 +168,9 @@ struct RescueOutcome {
 };
 
 // Writes the edits of the page to a new file, named for cause.
-RescueOutcome RescuePage(const TPluginTab& page, const std::string& cause)
+RescueOutcome RescuePage(const std::shared_ptr<const PageEdits>& edits, const std::string& cause)
 {
+    const PageEdits& page = *edits;
     // A page that did not take its file's name still came from it: the
     // user looks for the edits beside that file. When they cannot go
     // there (the folder is gone or read-only), they go to the program
@@ -196,7 +197,7 @@ RescueOutcome RescuePage(const TPluginTab& page, const std::string& cause)
                 return SameFolder(earlier.folder, place.folder);
             }))
             places.push_back(place);
-    const TPluginTab::Rescue copy = page.RescueCopy();
+    const PageEdits::Rescue copy = PageEdits::MakeRescue(edits);
     std::string path;
     std::vector<std::string> whys;
     for (const RescuePlace& place : places) {
@@ -219,6 +220,43 @@ RescueOutcome RescuePage(const TPluginTab& page, const std::string& cause)
     return {true, changes + " are in " + path +
                       (copy.utf8 ? " (as UTF-8: they hold characters ISO 8859-1 lacks)" : "") +
                       mended + notThere};
+}
+
+// Writes the edits of each page to a new file, named for cause, and names
+// each file on standard error; the number of files written.
+int RescuePages(const std::vector<std::shared_ptr<const PageEdits>>& pages,
+                const std::string& cause, int64_t until)
+{
+    // All files first, the lines after: the edits are safe before anything
+    // is said about them.
+    std::vector<RescueOutcome> outcomes;
+    for (const std::shared_ptr<const PageEdits>& page : pages) {
+        try {
+            outcomes.push_back(RescuePage(page, cause));
+        } catch (const std::bad_alloc&) {
+            // Memory that ran out elsewhere may not suffice for a page of
+            // huge values either: the other pages are kept all the same.
+            outcomes.push_back({false, cause + ": the unsaved changes of " + PageFile(*page) +
+                                           " are lost: no memory was left to write them"});
+        }
+    }
+    // Standard error may be a full pipe nobody reads: a line waits only a
+    // moment for room, never past until, and is dropped without it; once one
+    // is dropped, the rest go only where the stream takes them at once. So
+    // the end comes in time however many pages there are, and every file
+    // written is named wherever standard error takes the line.
+    int written = 0;
+    for (const RescueOutcome& outcome : outcomes) {
+        if (outcome.written) ++written;
+        platform::LogLineWithoutWaiting line(outcome.written ? platform::LogLevel::Warning
+                                                             : platform::LogLevel::Error);
+        line << outcome.text.c_str();
+        if (until >= 0)
+            line.WriteBy(until);
+        else
+            line.Write();
+    }
+    return written;
 }
 
 }  // namespace
@@ -284,7 +322,7 @@ std::shared_ptr<TApplet> TApplet::Start()
     // thread (the rescue reads the pages' own data only).
     std::weak_ptr<TApplet> weak = app;
     EndOnTerminate([weak](const std::string& signal, int64_t until) {
-        if (auto self = weak.lock()) self->rescueUnsavedPages(signal, until);
+        if (auto self = weak.lock()) self->TakeLastWords()(signal, until);
     });
     app->openFileQueue();
     return app;
@@ -369,7 +407,7 @@ void TApplet::KeepEditsOutOfMemory()
     // being filled (opening_) and so left out, and a save changes its page
     // only once its file is written. The rest of each page is as the user
     // left it.
-    rescueUnsavedPages("out of memory");
+    TakeLastWords()("out of memory", -1);
 }
 
 int TApplet::Close()
@@ -600,43 +638,19 @@ int TApplet::closeAllFiles()
     return 0;
 }
 
-int TApplet::rescueUnsavedPages(const std::string& cause, int64_t until)
+std::function<void(const std::string& cause, int64_t until)> TApplet::TakeLastWords() const
 {
-    // All files first, the lines after: the edits are safe before anything
-    // is said about them.
-    std::vector<RescueOutcome> outcomes;
+    std::vector<std::shared_ptr<const PageEdits>> pages;
     for (const TTabPtr& tab : tabs) {
         auto page = std::dynamic_pointer_cast<TPluginTab>(tab);
         // A page being filled holds no edits yet, only a part of its file.
         if (!page || page.get() == opening_) continue;
-        try {
-            if (page->IsModified()) outcomes.push_back(RescuePage(*page, cause));
-        } catch (const std::bad_alloc&) {
-            // Memory that ran out elsewhere may not suffice for a page of
-            // huge values either: the other pages are kept all the same.
-            outcomes.push_back({false, cause + ": the unsaved changes of " + PageFile(*page) +
-                                           " are lost: no memory was left to write them"});
-        }
+        std::shared_ptr<const PageEdits> edits = page->Edits();
+        if (edits->modified) pages.push_back(std::move(edits));
     }
-    // Standard error may be a full pipe nobody reads: a line waits only a
-    // moment for room and is dropped without it, and once the lines have
-    // taken this long, or a line's wait would pass until, the rest are
-    // dropped at once, so that the end comes in time however many pages
-    // there are.
-    constexpr int64_t kLinesTime = 300;
-    const int64_t linesStart = platform::MonotonicMillis();
-    int64_t linesUntil = linesStart + kLinesTime;
-    if (until >= 0) linesUntil = std::min(linesUntil, until - platform::kLineWaitMillis);
-    int written = 0;
-    for (const RescueOutcome& outcome : outcomes) {
-        if (outcome.written) ++written;
-        if (platform::MonotonicMillis() > linesUntil) continue;
-        platform::LogLineWithoutWaiting line(outcome.written ? platform::LogLevel::Warning
-                                                             : platform::LogLevel::Error);
-        line << outcome.text.c_str();
-        line.Write();
-    }
-    return written;
+    return [pages = std::move(pages)](const std::string& cause, int64_t until) {
+        RescuePages(pages, cause, until);
+    };
 }
 
 std::shared_ptr<TPluginTab> TApplet::PageHolding(const std::string& path, bool ownOnly,

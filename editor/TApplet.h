@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -93,22 +94,21 @@ public:
     // Asks about every page that would lose edits before any is closed: 1
     // when the user cancelled, and then every page stays.
     int closeAllFiles();
-    // Writes every page with unsaved changes to a new file, "<file>.save"
-    // beside the file it was read from or last saved to, or "unbenannt.save"
-    // in the program folder for a page never saved, numbered ".1", ".2"...
-    // when the name is taken, the file's name cut short where the whole
-    // would be too long (its stem, so that its extension stays): no file is
-    // replaced and nothing is asked. When the file cannot be made beside
-    // its own, it goes to the program folder under the own file's name, and
-    // when not there either, to the user's home folder. Each file written
-    // (with each place that could not take it), and each page that
-    // could not be, is named on standard error after the cause given, by a
-    // line that never waits: what standard error cannot take is dropped, and
-    // so is a line whose wait could pass until (a time of MonotonicMillis;
-    // -1 none). The number of files written. Touches no widget, only the
-    // pages' own data: at an end signal it may run on another thread, while
-    // the main thread waits inside the toolkit (see EndOnTerminate).
-    int rescueUnsavedPages(const std::string& cause, int64_t until = -1);
+    // The last words for an end (see platform::gui::EndOnTerminate), made
+    // from the pages as they stand: they write every page with unsaved
+    // changes to a new file, "<file>.save" beside the file it was read from
+    // or last saved to, or "unbenannt.save" in the program folder for a page
+    // never saved, numbered ".1", ".2"... when the name is taken, the file's
+    // name cut short where the whole would be too long (its stem, so that
+    // its extension stays): no file is replaced and nothing is asked. When
+    // the file cannot be made beside its own, it goes to the program folder
+    // under the own file's name, and when not there either, to the user's
+    // home folder. Each file written (with each place that could not take
+    // it), and each page that could not be, is named on standard error
+    // after the cause given, by a line that never waits past until. They
+    // hold copies of the pages' lines, taken where they stand. A page being
+    // filled from its file is left out.
+    std::function<void(const std::string& cause, int64_t until)> TakeLastWords() const;
     TTabPtr currentTab() const;
     int rebuildTabber();
     int removeTab(const TTabPtr& page);

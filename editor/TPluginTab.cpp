@@ -76,19 +76,8 @@ int TPluginTab::generate()
 {
     using namespace platform::gui;
     // The definition does not change: what the rows of each type write
-    // while a scope is data is known once.
-    for (const TPluginGroupPtr& group : app->plugin->groups) {
-        TypeRows& rows = typeRows_.emplace_back();
-        for (const TPluginParameterPtr& parameter : group->parameters) {
-            if (rows.nameRow < 0 && parameter->loadName == TPluginType::nameFileString)
-                rows.nameRow = static_cast<int>(rows.keyLines.size());
-            rows.keyLines.push_back("- " + parameter->saveName);
-            const int kind = TTextField::KindFor(*parameter);
-            rows.defaults.push_back(kind == TTextField::action_NewId   ? nullptr
-                                    : kind == TTextField::action_Empty ? &parameter->defaultValue
-                                                                       : &noValue_);
-        }
-    }
+    // is known once.
+    layout_ = PageLayout::Of(app->plugin);
     const int step = fieldHeight + fieldSpace;
     const int width = panel->ClientWidth();
     const int height = panel->ClientHeight();

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "editor/PageEdits.h"
 #include "editor/TTab.h"
 #include "editor/TTextField.h"
 #include "platform/Files.h"
@@ -80,31 +81,15 @@ public:
 
     // The lines saveIn writes, UTF-8.
     std::vector<std::string> FileLines() const;
-    // Each of them, in order. A key line stands until the walk ends.
+    // Each of them, in order.
     void EachFileLine(const std::function<void(std::string_view)>& line) const;
     // True when saving would write other lines than were read or last saved;
-    // false for a new page nobody has touched. Looks at the scopes that hold
-    // rows only: one that is still data holds what was read or written.
+    // false for a new page nobody has touched.
     bool IsModified() const;
-    // A copy of the edits that must not be lost, for a file that reads back
-    // whole: the lines saveIn writes, also where it refuses a value; for a
-    // scope that is still data, only the rows the file gave: the others read
-    // back as the defaults they hold, and a page of a million small scopes
-    // would write hundreds of megabytes of defaults, far past the second an
-    // end signal leaves. The lines are ISO 8859-1 with CR LF, or, when a
-    // value holds a character ISO 8859-1 lacks, UTF-8 after a byte order
-    // mark (utf8), which the reader takes as UTF-8. A line break in a value
-    // would split it into lines of the file, and a value that is exactly ">"
-    // or "<" would be read as a scope marker: each line break (and zero) is
-    // written as a blank, such a value with a blank after it, and mended
-    // names each value so changed. The bytes are made as they are written,
-    // while the page stands as it is.
-    struct Rescue {
-        platform::MakeBytes bytes;
-        bool utf8 = false;
-        std::vector<std::string> mended;
-    };
-    Rescue RescueCopy() const;
+    // The page's lines as they stand, whether they are changed, and its
+    // file (see PageEdits): the same copy while nothing of that changes.
+    // Made on the main thread; any thread may read it.
+    std::shared_ptr<const PageEdits> Edits() const;
 
     // Something of a file read that the page cannot hold, so that a save
     // would drop it.
@@ -181,15 +166,13 @@ public:
     platform::FileChange unseen = platform::FileChange::None;
     std::optional<platform::FileVersion> foundInstead;
 
-    // What the rows of a type write while a scope of it is data: their key
-    // lines, the default value of each row (none for an id row, whose value
-    // the data holds), and which row names the scope (-1 none).
-    struct TypeRows {
-        std::vector<std::string> keyLines;
-        std::vector<const std::string*> defaults;
-        int nameRow = -1;
-    };
-    const TypeRows& RowsOfType(int group) const { return typeRows_[static_cast<size_t>(group)]; }
+    // What the rows of a type write: their key lines, the default value of
+    // each row (none for an id row, whose value a scope's data holds), and
+    // which row names the scope (-1 none).
+    const PageLayout::Type& RowsOfType(int group) const
+    {
+        return layout_->types[static_cast<size_t>(group)];
+    }
     // A number for a new scope of the page, never given before.
     uint64_t NewScopeSerial() { return ++scopeSerials_; }
 
@@ -206,20 +189,24 @@ private:
     // selects the last of them and updates the strip once.
     void AddScopes(const std::vector<std::shared_ptr<TPluginTabGroup>>& scopes, bool selectLast);
 
-    // The header's lines and the page's scopes, in order, as the page last
-    // read or wrote them (each scope that holds rows keeps its own lines).
+    // The lines the page holds now are those it read or last wrote.
     void MarkSaved();
-    std::vector<std::string> HeaderLines() const;
+    // The page's lines as they stand.
+    PageLines Lines() const;
+    // Whether edits_ still holds what the page holds.
+    bool EditsStand() const;
+    // A copy of the page's lines as they stand (see Edits).
+    std::shared_ptr<PageEdits> MakeEdits() const;
 
     // The scopes, in the order of their items.
     std::vector<std::shared_ptr<TPluginTabGroup>> groups_;
-    std::vector<std::string> savedHeader_;
-    std::vector<uint64_t> savedScopes_;
     uint64_t scopeSerials_ = 0;
-    std::vector<TypeRows> typeRows_;
-    // The default values the rows of typeRows_ point to, where it is none
-    // of the definition's.
-    std::string noValue_;
+    std::shared_ptr<const PageLayout> layout_;
+    // The lines as the page last read or wrote them, and how many times it
+    // did; the copy of its lines made last.
+    std::shared_ptr<const PageLines> saved_;
+    uint64_t saves_ = 0;
+    mutable std::shared_ptr<const PageEdits> edits_;
     // The ContentDigest of the file as the page read or last wrote it.
     uint64_t onDiskDigest_ = 0;
 };

@@ -18,32 +18,6 @@ int GroupIndex(const TPlugin& definition, const std::string& name)
     return -1;
 }
 
-void AddValue(std::string& data, size_t row, std::string_view value)
-{
-    for (; row >= 0x80; row >>= 7) data += static_cast<char>(0x80 | (row & 0x7F));
-    data += static_cast<char>(row);
-    data += value;
-    data += '\n';
-}
-
-// Calls each(row, value) for the values of a scope's data, in the order
-// they were added.
-template <class Each>
-void EachValue(std::string_view data, Each&& each)
-{
-    for (size_t at = 0; at < data.size();) {
-        size_t row = 0;
-        for (int shift = 0;; shift += 7) {
-            const auto byte = static_cast<unsigned char>(data[at++]);
-            row |= static_cast<size_t>(byte & 0x7F) << shift;
-            if (byte < 0x80) break;
-        }
-        const size_t end = data.find('\n', at);
-        each(row, data.substr(at, end - at));
-        at = end + 1;
-    }
-}
-
 }  // namespace
 
 std::shared_ptr<TPluginTabGroup> TPluginTabGroup::Create(TPluginTab* page)
@@ -75,6 +49,11 @@ std::shared_ptr<TPluginTabGroup> TPluginTabGroup::Read(TPluginTab* page,
     group->tab = page;
     group->serial = page->NewScopeSerial();
     group->currentItem = index;
+    auto edits = std::make_shared<ScopeEdits>();
+    edits->serial = group->serial;
+    edits->type = static_cast<size_t>(index);
+    edits->isData = true;
+    std::string& data = edits->data;
     const auto& parameters = page->app->plugin->groups[static_cast<size_t>(index)]->parameters;
     for (size_t row = 0; row < parameters.size(); ++row) {
         const TPluginParameter& parameter = *parameters[row];
@@ -82,12 +61,13 @@ std::shared_ptr<TPluginTabGroup> TPluginTabGroup::Read(TPluginTab* page,
         // As a row reads its value: the marker is no value but the default.
         if (value && *value == TTextField::defaultMarker) value = nullptr;
         if (value) {
-            AddValue(group->data_, row, *value);
+            ScopeEdits::AddValue(data, row, *value);
         } else if (page->RowsOfType(index).defaults[row] == nullptr) {
             // A new id is drawn once, as the row would draw it, and kept.
-            AddValue(group->data_, row, TTextField::DefaultFor(parameter));
+            ScopeEdits::AddValue(data, row, TTextField::DefaultFor(parameter));
         }
     }
+    group->edits_ = std::move(edits);
     return group;
 }
 
@@ -106,14 +86,34 @@ void TPluginTabGroup::MakeRows() const
     types.resize(tab->app->plugin->groups.size());
     MakeType(currentItem);
     const std::vector<TTextFieldPtr>& rows = types[static_cast<size_t>(currentItem)]->textfields;
-    EachValue(data_, [&](size_t row, std::string_view value) {
+    edits_->EachValue([&](size_t row, std::string_view value) {
         if (row < rows.size()) rows[row]->SetValue(std::string(value));
     });
-    std::string().swap(data_);
-    // The rows hold what the file gave: the lines as read or last written.
-    std::vector<std::string> lines;
-    WriteToStream(lines);
-    const_cast<TPluginTabGroup*>(this)->savedLines = std::move(lines);
+    // The rows hold what the file gave: they write the same lines as the
+    // data did, which copies of the page made before may go on sharing.
+    edits_.reset();
+}
+
+const std::shared_ptr<const ScopeEdits>& TPluginTabGroup::Edits() const
+{
+    if (!HoldsRows()) return edits_;
+    const auto type = static_cast<size_t>(currentItem);
+    static const std::vector<TTextFieldPtr> none;
+    const std::vector<TTextFieldPtr>& rows = types[type] ? types[type]->textfields : none;
+    const auto same = [&] {
+        if (!edits_ || edits_->type != type || edits_->rows.size() != rows.size()) return false;
+        for (size_t row = 0; row < rows.size(); ++row)
+            if (edits_->rows[row] != rows[row]->SharedValue()) return false;
+        return true;
+    };
+    if (same()) return edits_;
+    auto edits = std::make_shared<ScopeEdits>();
+    edits->serial = serial;
+    edits->type = type;
+    edits->rows.reserve(rows.size());
+    for (const TTextFieldPtr& row : rows) edits->rows.push_back(row->SharedValue());
+    edits_ = std::move(edits);
+    return edits_;
 }
 
 void TPluginTabGroup::Build()
@@ -150,7 +150,7 @@ std::string TPluginTabGroup::GetName() const
     if (nameRow < 0) return TPluginType::noNameType;
     std::string name;
     bool given = false;
-    EachValue(data_, [&](size_t row, std::string_view value) {
+    edits_->EachValue([&](size_t row, std::string_view value) {
         if (row != static_cast<size_t>(nameRow)) return;
         name = value;
         given = true;
@@ -199,61 +199,6 @@ int TPluginTabGroup::updateTypes()
         current->SHOW();
         current->OnResize();
     }
-    return 0;
-}
-
-void TPluginTabGroup::EachLine(const std::function<void(std::string_view)>& line,
-                               bool givenOnly) const
-{
-    line(">");
-    line("- plugintyp");
-    line(tab->app->plugin->groups[static_cast<size_t>(currentItem)]->groupName);
-    // The rows stand in the order of the type's parameters.
-    const TPluginTab::TypeRows& rows = tab->RowsOfType(currentItem);
-    if (HoldsRows()) {
-        if (auto type = currentPluginType())
-            for (size_t row = 0; row < type->textfields.size(); ++row) {
-                line(rows.keyLines[row]);
-                line(type->textfields[row]->getValue());
-            }
-    } else {
-        size_t next = 0;
-        auto defaultsUpTo = [&](size_t row) {
-            if (givenOnly) return;
-            for (; next < row; ++next) {
-                line(rows.keyLines[next]);
-                line(*rows.defaults[next]);
-            }
-        };
-        EachValue(data_, [&](size_t row, std::string_view value) {
-            defaultsUpTo(row);
-            line(rows.keyLines[row]);
-            line(value);
-            next = row + 1;
-        });
-        defaultsUpTo(rows.keyLines.size());
-    }
-    line("<");
-}
-
-bool TPluginTabGroup::AppendGivenLines(std::string& bytes, bool utf8) const
-{
-    if (HoldsRows()) return false;
-    const TPluginTab::TypeRows& rows = tab->RowsOfType(currentItem);
-    bytes += ">\r\n- plugintyp\r\n";
-    TPluginTab::AppendFileLine(
-        bytes, tab->app->plugin->groups[static_cast<size_t>(currentItem)]->groupName, utf8);
-    EachValue(data_, [&](size_t row, std::string_view value) {
-        TPluginTab::AppendFileLine(bytes, rows.keyLines[row], utf8);
-        TPluginTab::AppendFileLine(bytes, value, utf8);
-    });
-    bytes += "<\r\n";
-    return true;
-}
-
-int TPluginTabGroup::WriteToStream(std::vector<std::string>& stream) const
-{
-    EachLine([&stream](std::string_view line) { stream.emplace_back(line); });
     return 0;
 }
 

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "editor/PageEdits.h"
 #include "platform/Events.h"
 #include "platform/gui/Controls.h"
 
@@ -66,15 +67,10 @@ public:
     int remove();
     int selectPluginTypeByText(const std::string& name);
     int updateTypes();
-    // Each line the page writes for the scope, in order (UTF-8). With
-    // givenOnly, a scope that is data leaves out each row the file gave no
-    // value, which takes its default when read again.
-    void EachLine(const std::function<void(std::string_view)>& line, bool givenOnly = false) const;
-    int WriteToStream(std::vector<std::string>& stream) const;
-    // For a scope that is data: appends the lines EachLine gives with
-    // givenOnly, each as a plugin file holds it (TPluginTab::AppendFileLine);
-    // false, appending nothing, for a scope that holds rows.
-    bool AppendGivenLines(std::string& bytes, bool utf8) const;
+    // The scope as it stands (see PageEdits.h): while it is data, the data
+    // itself; once it holds rows, a copy of their values, made anew only
+    // where one of them or the type changed.
+    const std::shared_ptr<const ScopeEdits>& Edits() const;
     int SelectItem(int index);
     int OnEvent(const platform::Event& event);
     int OnResize();
@@ -91,9 +87,6 @@ public:
     // Tells one scope of the page from every other it had, also from one
     // made where a removed one was.
     uint64_t serial = 0;
-    // For a scope that holds rows: its lines as the page last read or
-    // wrote them, to tell whether the scope is changed.
-    std::vector<std::string> savedLines;
 
 private:
     // Makes the type of the combo item at the index when it is not made yet.
@@ -105,11 +98,9 @@ private:
 
     bool removable_ = true;
     bool shown_ = false;
-    // While the scope is data: the values the file gave, each as the row's
-    // index in its type (seven bits a byte, the last byte below 128), the
-    // value, and a line feed, which no value holds: the file's lines end at
-    // one. Rows not named take their defaults.
-    mutable std::string data_;
+    // While the scope is data: what the file gave it (see ScopeEdits); once
+    // it holds rows, the copy of their values made last.
+    mutable std::shared_ptr<const ScopeEdits> edits_;
 };
 
 using TPluginTabGroupPtr = std::shared_ptr<TPluginTabGroup>;

@@ -1,6 +1,6 @@
-// The lines a page writes, what it last read or wrote, and the two ways they
-// leave it: a save, checked against what the page saw of its file, and a
-// rescue, which must read back as it was written.
+// The lines a page writes, what it last read or wrote, and a save, checked
+// against what the page saw of its file. Its rescue is made from a copy of
+// its lines (PageEdits.cpp).
 #include "editor/TPluginTab.h"
 
 #include <algorithm>
@@ -21,7 +21,6 @@
 namespace orvendel {
 
 using detail::HoldsBreak;
-using detail::HoldsWide;
 using detail::MayBeUnstorable;
 using detail::ScopeText;
 
@@ -62,17 +61,53 @@ platform::FileChange TPluginTab::ChangeOnDisk() const
     return platform::ChangeSince(openedFrom, {onDisk, onDiskDigest_});
 }
 
-std::vector<std::string> TPluginTab::HeaderLines() const
+PageLines TPluginTab::Lines() const
 {
-    std::vector<std::string> lines;
-    for (const TTextFieldPtr& row : headerInformations) row->WriteToStream(lines);
+    PageLines lines;
+    lines.layout = layout_;
+    lines.head.reserve(headerInformations.size());
+    for (const TTextFieldPtr& row : headerInformations) lines.head.push_back(row->SharedValue());
+    lines.scopes.reserve(groups_.size());
+    for (const TPluginTabGroupPtr& scope : groups_) lines.scopes.push_back(scope->Edits());
     return lines;
+}
+
+bool TPluginTab::EditsStand() const
+{
+    if (!edits_ || edits_->savedAt != saves_ || edits_->fileName != fileName ||
+        edits_->openedFrom != openedFrom || edits_->plainData != (unstorableCount == 0))
+        return false;
+    const PageLines& lines = edits_->lines;
+    if (lines.head.size() != headerInformations.size() || lines.scopes.size() != groups_.size())
+        return false;
+    for (size_t k = 0; k < lines.head.size(); ++k)
+        if (headerInformations[k]->SharedValue() != lines.head[k]) return false;
+    for (size_t k = 0; k < lines.scopes.size(); ++k)
+        if (groups_[k]->Edits() != lines.scopes[k]) return false;
+    return true;
+}
+
+std::shared_ptr<PageEdits> TPluginTab::MakeEdits() const
+{
+    auto edits = std::make_shared<PageEdits>();
+    edits->lines = Lines();
+    edits->fileName = fileName;
+    edits->openedFrom = openedFrom;
+    edits->plainData = unstorableCount == 0;
+    edits->savedAt = saves_;
+    edits->modified = !saved_ || !edits->lines.SameLines(*saved_);
+    return edits;
+}
+
+std::shared_ptr<const PageEdits> TPluginTab::Edits() const
+{
+    if (!EditsStand()) edits_ = MakeEdits();
+    return edits_;
 }
 
 void TPluginTab::EachFileLine(const std::function<void(std::string_view)>& line) const
 {
-    for (const std::string& text : HeaderLines()) line(text);
-    for (const TPluginTabGroupPtr& scope : groups_) scope->EachLine(line);
+    Lines().EachLine(line);
 }
 
 std::vector<std::string> TPluginTab::FileLines() const
@@ -84,87 +119,19 @@ std::vector<std::string> TPluginTab::FileLines() const
 
 void TPluginTab::MarkSaved()
 {
-    savedHeader_ = HeaderLines();
-    savedScopes_.clear();
-    savedScopes_.reserve(groups_.size());
-    for (const TPluginTabGroupPtr& scope : groups_) {
-        savedScopes_.push_back(scope->serial);
-        if (!scope->HoldsRows()) continue;
-        scope->savedLines.clear();
-        scope->WriteToStream(scope->savedLines);
-    }
+    ++saves_;
+    saved_.reset();
+    std::shared_ptr<PageEdits> edits = MakeEdits();
+    edits->modified = false;
+    // The lines saved and the copy made of them are one while nothing changes.
+    saved_ = std::shared_ptr<const PageLines>(edits, &edits->lines);
+    edits_ = std::move(edits);
 }
 
 bool TPluginTab::IsModified() const
 {
-    if (HeaderLines() != savedHeader_ || groups_.size() != savedScopes_.size()) return true;
-    std::vector<std::string> lines;
-    for (size_t k = 0; k < groups_.size(); ++k) {
-        const TPluginTabGroup& scope = *groups_[k];
-        if (scope.serial != savedScopes_[k]) return true;
-        if (!scope.HoldsRows()) continue;
-        lines.clear();
-        scope.WriteToStream(lines);
-        if (lines != scope.savedLines) return true;
-    }
-    return false;
+    return Edits()->modified;
 }
-
-namespace {
-
-// The lines of a page as its rescue writes them, one after another: a value
-// that would not read back as it is (see TPluginTab::Rescue) mended, and
-// each value so mended named in mended, when given.
-class Mender {
-public:
-    explicit Mender(std::vector<std::string>* mended) : mended_(mended) {}
-
-    // The line as the rescue writes it; it stands until the next.
-    std::string_view operator()(std::string_view text)
-    {
-        // The lines are those saveIn writes: a key line "- " + key before
-        // each value, and the scopes' markers, which stand where a key line
-        // would. The key lines stand while the lines are walked.
-        if (!isValue_) {
-            if (text == ">") ++scope_;
-            isValue_ = text != ">" && text != "<";
-            if (isValue_) key_ = text;
-            return text;
-        }
-        isValue_ = false;
-        const bool breaks = HoldsBreak(text);
-        if (!breaks && text != ">" && text != "<") return text;
-        value_.clear();
-        for (size_t k = 0; k < text.size(); ++k) {
-            // CR LF is one line break.
-            if (text[k] == '\r' && k + 1 < text.size() && text[k + 1] == '\n') continue;
-            value_ += text[k] == '\r' || text[k] == '\n' || text[k] == '\0' ? ' ' : text[k];
-        }
-        const bool marker = value_ == ">" || value_ == "<";
-        if (mended_) {
-            const std::string of = platform::Join(
-                {"\"", key_.substr(2), "\" in ",
-                 scope_ == 0 ? std::string("the head") : "scope " + platform::IntToText(scope_)});
-            if (breaks) mended_->push_back("the line breaks in the value of " + of + " are blanks");
-            if (marker)
-                mended_->push_back("the value \"" + value_ + "\" of " + of + " is \"" + value_ +
-                                   " \"");
-        }
-        if (marker) value_ += ' ';
-        return value_;
-    }
-    // A scope whose lines are not walked.
-    void Pass() { ++scope_; }
-
-private:
-    std::vector<std::string>* mended_;
-    int scope_ = 0;
-    std::string_view key_;
-    bool isValue_ = false;
-    std::string value_;
-};
-
-}  // namespace
 
 void TPluginTab::AppendFileLine(std::string& bytes, std::string_view line, bool utf8)
 {
@@ -174,54 +141,6 @@ void TPluginTab::AppendFileLine(std::string& bytes, std::string_view line, bool 
     else
         bytes += platform::Utf8ToLatin1(line);
     bytes += "\r\n";
-}
-
-TPluginTab::Rescue TPluginTab::RescueCopy() const
-{
-    // A page near the bound holds millions of lines, and its rescue has
-    // part of a second: the lines of the scopes that are still data are
-    // written straight from their data, without a look at each. Those need
-    // neither mending nor UTF-8 unless a value read does (it was named at
-    // opening: unstorable).
-    const bool plainData = unstorableCount == 0;
-    // Whether a line holds a character ISO 8859-1 lacks decides how all are
-    // written: they are looked at once before.
-    Rescue rescue;
-    {
-        Mender mend(&rescue.mended);
-        auto look = [&](std::string_view text) {
-            rescue.utf8 = HoldsWide(mend(text)) || rescue.utf8;
-        };
-        for (const std::string& text : HeaderLines()) look(text);
-        for (const TPluginTabGroupPtr& scope : groups_) {
-            if (plainData && !scope->HoldsRows())
-                mend.Pass();
-            else
-                scope->EachLine(look, true);
-        }
-    }
-    // The bytes themselves are made as they are written, a piece at a time:
-    // a copy of all of a page near the bound would take as long again (each
-    // first touch of a page of memory costs more than the copying).
-    rescue.bytes = [this, plainData,
-                    utf8 = rescue.utf8](const std::function<void(std::string_view)>& piece) {
-        constexpr size_t kPiece = size_t{1} << 20;
-        std::string bytes = utf8 ? "\xEF\xBB\xBF" : "";
-        Mender mend(nullptr);
-        auto add = [&](std::string_view text) { AppendFileLine(bytes, mend(text), utf8); };
-        for (const std::string& text : HeaderLines()) add(text);
-        for (const TPluginTabGroupPtr& scope : groups_) {
-            if (plainData && scope->AppendGivenLines(bytes, utf8))
-                mend.Pass();
-            else
-                scope->EachLine(add, true);
-            if (bytes.size() < kPiece) continue;
-            piece(bytes);
-            bytes.clear();
-        }
-        piece(bytes);
-    };
-    return rescue;
 }
 
 std::string TPluginTab::Unsaveable() const

@@ -401,13 +401,16 @@ public:
         // The scopes read: each with a type its object and its data, which
         // has room for up to twice what it holds (its new ids and the
         // values the file gives it); each its place in the list of those
-        // read.
+        // read, and in the copies of the page's lines: those saved, the
+        // one made last, and one being made.
         const int64_t typed = reading_.TypedScopes();
-        const int64_t scopes =
-            (Cost::Block(sizeof(TPluginTabGroup) + 2 * sizeof(void*)) + 2 * scopeData_ + kBlock) *
-                typed +
-            2 * reading_.ValueBytes() +
-            static_cast<int64_t>(sizeof(TPluginTabGroupPtr)) * reading_.Scopes();
+        constexpr int64_t kInCopies = 3 * static_cast<int64_t>(sizeof(std::shared_ptr<void>));
+        const int64_t scopes = (Cost::Block(sizeof(TPluginTabGroup) + 2 * sizeof(void*)) +
+                                Cost::Block(sizeof(ScopeEdits) + 2 * sizeof(void*)) +
+                                2 * scopeData_ + kBlock + kInCopies) *
+                                   typed +
+                               2 * reading_.ValueBytes() +
+                               static_cast<int64_t>(sizeof(TPluginTabGroupPtr)) * reading_.Scopes();
         // Their tabs: each its place in the lists of the page and of the
         // strip, which are there twice while they grow, and its name, a
         // value, copied once on the way.

@@ -1,6 +1,7 @@
 #include "editor/TTextField.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "city/plugins/reader/TPluginReader.h"
 #include "platform/Random.h"
@@ -112,8 +113,8 @@ int TTextField::Build(int x, int y, int labelWidth, int width, int height,
         cmdAction->SetTooltip(kind->buttonTip);
         cmdAction->SetAnchors(ANCHOR_RIGHT | ANCHOR_TOP);
     }
-    txtField->SetText(value_);
-    value_.clear();
+    txtField->SetText(*value_);
+    value_.reset();
     return 0;
 }
 
@@ -143,17 +144,22 @@ std::string TTextField::DefaultFor(const TPluginParameter& parameter)
 
 int TTextField::SetValue(const std::string& text)
 {
-    const std::string value = text == defaultMarker ? DefaultFor(*param) : text;
+    std::string value = text == defaultMarker ? DefaultFor(*param) : text;
     if (txtField)
         txtField->SetText(value);
     else
-        value_ = value;
+        value_ = std::make_shared<const std::string>(std::move(value));
     return 0;
 }
 
 std::string TTextField::getValue() const
 {
-    return txtField ? txtField->Text() : value_;
+    return txtField ? txtField->Text() : *value_;
+}
+
+const std::shared_ptr<const std::string>& TTextField::SharedValue() const
+{
+    return txtField ? txtField->SharedText() : value_;
 }
 
 int TTextField::fromReader(const TPluginReader& reader, int scope)

@@ -60,6 +60,8 @@ public:
     std::string GetTooltip() const;
     int SetValue(const std::string& text);
     std::string getValue() const;
+    // The value as a text that is never changed, only replaced by the next.
+    const std::shared_ptr<const std::string>& SharedValue() const;
     // The scope's value of the key read, or the row's default when the scope
     // lacks the key (an empty value stays empty).
     int fromReader(const TPluginReader& reader, int scope);
@@ -82,7 +84,7 @@ private:
     void Init(const TPluginParameterPtr& parameter);
 
     // The value while the row has no text field.
-    std::string value_;
+    std::shared_ptr<const std::string> value_;
 };
 
 using TTextFieldPtr = std::shared_ptr<TTextField>;

@@ -78,8 +78,11 @@ int WriteMade(int fd, const MakeBytes& bytes)
     };
     bytes([&](std::string_view piece) {
         if (error) return;
-        if (buffer.empty() && piece.size() >= kPiece) {
-            error = WriteAll(fd, piece);
+        // A big piece goes as it is, not through a copy: touching as much
+        // new memory costs more than the write.
+        if (piece.size() >= kPiece) {
+            flush();
+            if (!error) error = WriteAll(fd, piece);
             return;
         }
         buffer += piece;

@@ -128,7 +128,7 @@ std::shared_ptr<LineEdit> LineEdit::Create(Gadget* parent, int x, int y, int wid
     // longer value read from a file, and the next save would lose its tail.
     widget->setMaxLength(std::numeric_limits<int>::max());
     widget->setText(ToQ(text));
-    edit->text_ = FromQ(widget->text());
+    edit->text_ = std::make_shared<const std::string>(FromQ(widget->text()));
     // textEdited comes from the user only, setText gives none.
     QObject::connect(widget, &QLineEdit::textEdited,
                      [raw = edit.get()] { raw->Post(EVENT_GUI_ACTION); });
@@ -137,7 +137,7 @@ std::shared_ptr<LineEdit> LineEdit::Create(Gadget* parent, int x, int y, int wid
     QObject::connect(widget, &QLineEdit::textChanged, widget,
                      [raw = edit.get()](const QString& now) {
                          HoldProgramData hold;
-                         raw->text_ = FromQ(now);
+                         raw->text_ = std::make_shared<const std::string>(FromQ(now));
                      });
     edit->Attach(parent, widget, widget, x, y, width, height);
     widget->show();
@@ -148,13 +148,22 @@ void LineEdit::SetText(const std::string& text)
 {
     // The toolkit's signals are blocked meanwhile.
     Gadget::SetText(text);
-    if (auto* edit = qobject_cast<QLineEdit*>(widget())) text_ = FromQ(edit->text());
+    if (auto* edit = qobject_cast<QLineEdit*>(widget()))
+        text_ = std::make_shared<const std::string>(FromQ(edit->text()));
 }
 
 void LineEdit::WidgetGone()
 {
     HoldProgramData hold;
-    text_.clear();
+    text_ = NoText();
+}
+
+const std::shared_ptr<const std::string>& LineEdit::NoText()
+{
+    // Never destroyed: words made for an end may share it as the process ends.
+    static const auto* none =
+        new std::shared_ptr<const std::string>(std::make_shared<const std::string>());
+    return *none;
 }
 
 std::shared_ptr<Button> Button::Create(Gadget* parent, int x, int y, int width, int height,

@@ -42,19 +42,23 @@ public:
 // A single-line text field. Every edit of the user gives EVENT_GUI_ACTION.
 // Its text is kept as the program's data too, as each change of it comes
 // (see HoldProgramData): Text() never asks the toolkit, so that a thread
-// that ends the program may read it.
+// that ends the program may read it. Each text it holds is never changed,
+// only replaced: a copy of the program's data may share it.
 class LineEdit : public Gadget {
 public:
     static std::shared_ptr<LineEdit> Create(Gadget* parent, int x, int y, int width, int height,
                                             const std::string& text = "");
     void SetText(const std::string& text) override;
-    std::string Text() const override { return text_; }
+    std::string Text() const override { return *text_; }
+    const std::shared_ptr<const std::string>& SharedText() const { return text_; }
 
 protected:
     void WidgetGone() override;
 
 private:
-    std::string text_;
+    std::shared_ptr<const std::string> text_ = NoText();
+
+    static const std::shared_ptr<const std::string>& NoText();
 };
 
 // A push button; a click gives EVENT_GUI_ACTION.

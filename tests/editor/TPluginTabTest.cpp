@@ -90,6 +90,29 @@ TEST_F(PluginPage, ANewPageIsUnchangedUntilAnEditAndClosesWithoutAQuestionTillTh
     EXPECT_NE(dialogs->Questions()[0].find("wurde noch nicht abgespeichert"), std::string::npos);
 }
 
+// What an end keeps of a page is a copy of its lines that the page's later
+// edits leave as it was, since another thread may write it while the page
+// goes on; the copy taken after an edit holds it, and is the page's lines.
+TEST_F(PluginPage, ACopyOfThePageStaysAsItWasWhileThePageGoesOn)
+{
+    const auto lines = [](const orvendel::PageEdits& edits) {
+        std::vector<std::string> all;
+        edits.lines.EachLine([&all](std::string_view line) { all.emplace_back(line); });
+        return all;
+    };
+    const auto before = page->Edits();
+    const std::vector<std::string> was = lines(*before);
+    EXPECT_FALSE(before->modified);
+    Type(Row(*Scope(0), "name"), "x");
+    Type(HeaderRow(*page, "title"), "T");
+    const auto after = page->Edits();
+    EXPECT_TRUE(after->modified);
+    EXPECT_EQ(lines(*before), was);
+    EXPECT_EQ(lines(*after), page->FileLines());
+    EXPECT_NE(lines(*after), was);
+    EXPECT_FALSE(before->modified);
+}
+
 TEST_F(PluginPage, AddingAndRemovingScopesSelectsTheNeighbour)
 {
     ClickTab(*page->tabber, 1);

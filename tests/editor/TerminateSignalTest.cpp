@@ -1476,10 +1476,11 @@ TEST_F(TerminateSignal, LosingTheDisplayKeepsTheEditsAndEndsWithCodeOne)
 // and the unsaved edits of every page went with it. They are kept now, as at
 // an end signal, before that same end: when an open runs out (the file read
 // as the address space ends, ulimit -v) and when a save does (of a price of
-// 24 MiB, whose own page then cannot be kept either and is named lost). Big
-// blocks come from the system each time, so that their memory is not found
-// free in the heap. In the release build only: the address sanitizer ends
-// the process itself when memory runs out.
+// 60 MiB, whose page is kept too: its rescue writes the value as the page
+// holds it, without a copy). The save's room leaves the toolkit's painting
+// threads theirs. Big blocks come from the system each time, so that their
+// memory is not found free in the heap. In the release build only: the
+// address sanitizer ends the process itself when memory runs out.
 TEST(Memory, RunningOutInAnOpenOrASaveKeepsTheEditsOfThePages)
 {
 #if defined(__SANITIZE_ADDRESS__)
@@ -1497,17 +1498,23 @@ TEST(Memory, RunningOutInAnOpenOrASaveKeepsTheEditsOfThePages)
     struct Case {
         const char* what;
         std::string steps;
-        std::string lost;
+        // The rescue of b.ini; "" for none.
+        std::string rescueOfB;
     };
+    constexpr size_t kValue = size_t{60} << 20;
     const Case cases[] = {
-        {"an open", "drop " + dir / "big.ini", ""},
-        {"a save", "load " + dir / "b.ini" + "\nfill 25165824\nclick 2", dir / "b.ini"},
+        {"an open", "memory 8\ndrop " + dir / "big.ini", ""},
+        {"a save",
+         "memory 80\nload " + dir / "b.ini" + "\nfill " + std::to_string(kValue) + "\nclick 2",
+         "- title\r\nT\r\n" + scope + ">\r\n- plugintyp\r\nstreet\r\n- name\r\nWeg\r\n- price\r\n" +
+             std::string(kValue, 'x') + "\r\n<\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::filesystem::remove(dir / "a.ini.save");
-        EditorChild editor(dir.path(), "open " + dir / "a.ini" + "\nname Neu\nmemory 8\n" + c.steps,
-                           0, -1, {{"GLIBC_TUNABLES", "glibc.malloc.mmap_threshold=131072"}});
+        for (const std::string& file : Names(dir.path()))
+            if (file.find(".save") != std::string::npos) std::filesystem::remove(dir / file);
+        EditorChild editor(dir.path(), "open " + dir / "a.ini" + "\nname Neu\n" + c.steps, 0, -1,
+                           {{"GLIBC_TUNABLES", "glibc.malloc.mmap_threshold=131072"}});
         ASSERT_TRUE(editor.WaitReady(kStartLimit)) << editor.Output();
         ASSERT_TRUE(editor.SignalAndWait(0, std::chrono::seconds(60))) << editor.Errors();
         const std::string errors = editor.Errors();
@@ -1517,18 +1524,21 @@ TEST(Memory, RunningOutInAnOpenOrASaveKeepsTheEditsOfThePages)
                               " are in " + dir / "a.ini.save\n"),
                   std::string::npos)
             << errors;
-        if (!c.lost.empty()) {
-            EXPECT_NE(errors.find("error: out of memory: the unsaved changes of " + c.lost +
-                                  " are lost: no memory was left to write them\n"),
+        if (!c.rescueOfB.empty()) {
+            EXPECT_NE(errors.find("warning: out of memory: the unsaved changes of " +
+                                  dir / "b.ini" + " are in " + dir / "b.ini.save\n"),
                       std::string::npos)
                 << errors;
+            EXPECT_TRUE(Bytes(dir / "b.ini.save") == c.rescueOfB);
         }
         const std::string last = "Orvendel: out of memory (std::bad_alloc)\n";
         EXPECT_EQ(errors.size() >= last.size() ? errors.substr(errors.size() - last.size()) : "",
                   last)
             << errors;
-        EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"a.ini", "a.ini.save", "b.ini",
-                                                               "big.ini", "plugin_parameter.def"}));
+        std::vector<std::string> names = {"a.ini", "a.ini.save", "b.ini", "big.ini",
+                                          "plugin_parameter.def"};
+        if (!c.rescueOfB.empty()) names.insert(names.begin() + 3, "b.ini.save");
+        EXPECT_EQ(Names(dir.path()), names);
         EXPECT_EQ(Bytes(dir / "b.ini"), "- title\r\nT\r\n" + scope + scope);
     }
 #endif

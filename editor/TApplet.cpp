@@ -318,11 +318,13 @@ std::shared_ptr<TApplet> TApplet::Start()
     // SIGKILL; nobody may be there to answer a question. So a signal keeps
     // the edits in new files and ends the editor at once, also from inside a
     // box or the file dialog that opening the files may show, and from
-    // another thread while a display that does not answer holds the main
-    // thread (the rescue reads the pages' own data only).
+    // another thread wherever the main thread is held (a display that does
+    // not answer, long work): the rescue writes copies of the pages' lines,
+    // handed over as they change.
     std::weak_ptr<TApplet> weak = app;
-    EndOnTerminate([weak](const std::string& signal, int64_t until) {
-        if (auto self = weak.lock()) self->TakeLastWords()(signal, until);
+    EndOnTerminate([weak]() -> LastWords {
+        if (auto self = weak.lock()) return self->TakeLastWords();
+        return [](const std::string&, int64_t) {};
     });
     app->openFileQueue();
     return app;
@@ -407,7 +409,7 @@ void TApplet::KeepEditsOutOfMemory()
     // being filled (opening_) and so left out, and a save changes its page
     // only once its file is written. The rest of each page is as the user
     // left it.
-    TakeLastWords()("out of memory", -1);
+    platform::gui::SayLastWordsNow("out of memory");
 }
 
 int TApplet::Close()
@@ -638,7 +640,7 @@ int TApplet::closeAllFiles()
     return 0;
 }
 
-std::function<void(const std::string& cause, int64_t until)> TApplet::TakeLastWords() const
+platform::gui::LastWords TApplet::TakeLastWords() const
 {
     std::vector<std::shared_ptr<const PageEdits>> pages;
     for (const TTabPtr& tab : tabs) {

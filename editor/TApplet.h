@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,6 +8,7 @@
 #include "editor/TTab.h"
 #include "platform/Events.h"
 #include "platform/Files.h"
+#include "platform/gui/Gui.h"
 #include "platform/gui/TabStrip.h"
 #include "platform/gui/Window.h"
 
@@ -106,9 +106,10 @@ public:
     // home folder. Each file written (with each place that could not take
     // it), and each page that could not be, is named on standard error
     // after the cause given, by a line that never waits past until. They
-    // hold copies of the pages' lines, taken where they stand. A page being
-    // filled from its file is left out.
-    std::function<void(const std::string& cause, int64_t until)> TakeLastWords() const;
+    // hold copies of the pages' lines: any thread may say them, while the
+    // main thread goes on or waits anywhere. A page being filled from its
+    // file is left out.
+    platform::gui::LastWords TakeLastWords() const;
     TTabPtr currentTab() const;
     int rebuildTabber();
     int removeTab(const TTabPtr& page);

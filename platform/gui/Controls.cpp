@@ -136,7 +136,7 @@ std::shared_ptr<LineEdit> LineEdit::Create(Gadget* parent, int x, int y, int wid
     // as it comes: the event above is handled only later.
     QObject::connect(widget, &QLineEdit::textChanged, widget,
                      [raw = edit.get()](const QString& now) {
-                         HoldProgramData hold;
+                         ChangingProgramData change;
                          raw->text_ = std::make_shared<const std::string>(FromQ(now));
                      });
     edit->Attach(parent, widget, widget, x, y, width, height);
@@ -154,7 +154,7 @@ void LineEdit::SetText(const std::string& text)
 
 void LineEdit::WidgetGone()
 {
-    HoldProgramData hold;
+    ChangingProgramData change;
     text_ = NoText();
 }
 

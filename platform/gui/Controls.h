@@ -41,9 +41,9 @@ public:
 
 // A single-line text field. Every edit of the user gives EVENT_GUI_ACTION.
 // Its text is kept as the program's data too, as each change of it comes
-// (see HoldProgramData): Text() never asks the toolkit, so that a thread
-// that ends the program may read it. Each text it holds is never changed,
-// only replaced: a copy of the program's data may share it.
+// (see ChangingProgramData): Text() never asks the toolkit. Each text it
+// holds is never changed, only replaced: what was made of it for an end
+// (see EndOnTerminate) shares it.
 class LineEdit : public Gadget {
 public:
     static std::shared_ptr<LineEdit> Create(Gadget* parent, int x, int y, int width, int height,

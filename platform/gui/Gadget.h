@@ -54,7 +54,7 @@ public:
 
     // Shown as far as this gadget goes (a shown gadget in a hidden parent stays unseen).
     // Where that changes what a window on the screen shows, the toolkit runs
-    // meanwhile (see HoldProgramData): it may wait there for a display that
+    // meanwhile (see EndOnTerminate): it may wait there for a display that
     // does not answer. So the program shows and hides only where its data
     // stands whole.
     void Show(bool shown);

@@ -100,24 +100,27 @@ Application::Application(int& argc, char** argv) : native_(std::make_unique<Nati
     startingToolkit = true;
     native_->app = std::make_unique<QApplication>(argc, argv);
     startingToolkit = false;
-    StartHoldingProgramData(QGuiApplication::platformName() == QStringLiteral("xcb") ? display
-                                                                                     : "");
+    NoteMainThread(QGuiApplication::platformName() == QStringLiteral("xcb") ? display : "");
     ListenToSignalPipe();
     LoadToolkitTranslation(ToolkitTranslationDir());
 }
 
 Application::~Application()
 {
+    StayWhileTheEndIsCarriedOut();
     Queue().clear();
 }
 
 void WaitEvent()
 {
     if (dispatching) throw RuntimeError("WaitEvent called while an event is handled");
-    while (!DispatchOne()) {
+    if (Queue().empty()) {
+        // One stretch in the toolkit however many of its own events come:
+        // only the program's code changes what an end keeps.
         ToolkitRuns toolkit;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        while (Queue().empty()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
+    DispatchOne();
 }
 
 int PumpEvents()

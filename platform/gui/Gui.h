@@ -48,50 +48,64 @@ void EndIfSignalled();
 // after PrepareProcess: a signal that came before would end it as by
 // default, with no exit code of its own.
 void CatchEndSignals();
-// From now on SIGTERM, SIGHUP and SIGINT end the process, whatever it waits
-// for: on the main thread, as soon as any event loop runs (a dialog's own
-// too, or LetToolkitRun), SIGPIPE is ignored from then on, lastWords runs
-// with the signal's name ("SIGTERM") and the process exits with code 0,
-// within a second of the signal's arrival as long as the main thread lets
-// the toolkit run that often. Nothing else runs after the signal: no event
-// is handled, no dialog answered, no destructor or exit handler called.
-// lastWords must neither ask nor wait for anything, standard error
-// included: its lines go through LogLineWithoutWaiting, each begun only
-// where its wait (kLineWaitMillis) ends by until, a time of MonotonicMillis
-// that leaves the rest of the second to the end's own last wait for the
-// streams. A signal ignored when this is first called stays ignored (nohup,
-// a background job).
-//
-// The toolkit may hold the main thread where the signal cannot reach it: a
-// display that does not answer (a stopped server, another client's grab)
-// keeps it waiting inside a repaint for as long as that lasts. A quarter of
-// a second after the signal, a thread of its own runs lastWords instead,
-// while the main thread is inside the toolkit and the program's data is let
-// go of (see HoldProgramData), and ends the process with code 0 and a line
-// that names the display. So lastWords may run on another thread: it reads
-// only the program's own data, never the toolkit's.
-//
-// The same words end the program, with code 1, when the connection to the
-// display is lost (the X server ended), and when the toolkit cannot start a
-// thread it needs.
-void EndOnTerminate(std::function<void(const std::string& signal, int64_t until)> lastWords);
+// What a program says as it ends other than by its own close: it keeps what
+// would be lost (the editor's unsaved edits), names the cause given ("SIGTERM")
+// on its lines, and has them written by until, a time of MonotonicMillis (-1
+// none) that leaves the rest of the second to the end's own last wait for the
+// streams. Words hold everything they need: any thread may say them, at any
+// time, whatever the main thread is doing meanwhile, and they must neither ask
+// nor wait for anything, standard error included (their lines go through
+// LogLineWithoutWaiting, each written by until).
+using LastWords = std::function<void(const std::string& cause, int64_t until)>;
 
-// The program's own data (the editor's pages, the texts of its fields) is the
-// main thread's, which holds it while the program's code runs and lets go of
-// it only while the toolkit runs: an event loop, a dialog, the progress box,
-// a gadget shown, hidden or freed in a window on the screen. The thread that
-// ends the program for the main thread reads that data only while it holds
-// it, so it finds the data as the program left it between two of its steps,
-// never half changed, and the main thread stays inside the toolkit until the
-// process ends. Code of the program's that the toolkit calls inside its loop,
-// and that changes the program's data, holds it while one of these stands; on
-// the main thread only, and nested as deep as need be.
-class HoldProgramData {
+// From now on SIGTERM, SIGHUP and SIGINT end the process within a second of
+// the signal's arrival, with exit code 0, whatever it waits for. take makes
+// the last words from the program's data as it stands when called: it is
+// called on the main thread now and wherever that data stands whole and may
+// have changed since (as the main thread goes into the toolkit after the
+// program's own code ran, and when a change made from inside the toolkit
+// ends: see ChangingProgramData), and the words it makes are handed over to
+// whichever thread ends the program. SIGPIPE is ignored from then on.
+//
+// The main thread takes the signal up as soon as any event loop runs (a
+// dialog's own too, or LetToolkitRun) or EndIfSignalled is called, and says
+// the words made then. Nothing else runs after the signal: no event is
+// handled, no dialog answered, no destructor or exit handler called. Where
+// the main thread is held instead (a display that does not answer, a stopped
+// server or another client's grab, keeps it waiting in a repaint or in any
+// call into the toolkit; long work keeps it busy), a thread of its own says
+// the words handed over last a quarter of a second after the signal and ends
+// the process, with a line that says why: the display does not answer, or
+// the program is busy. A write of the main thread's that this end meets is
+// finished or undone (platform/Files.h), and the main thread goes no further.
+// A signal ignored when this is first called stays ignored (nohup, a
+// background job).
+//
+// The words handed over last end the program, with code 1, when the
+// connection to the display is lost (the X server ended), and when the
+// toolkit cannot start a thread it needs.
+void EndOnTerminate(std::function<LastWords()> take);
+
+// Says the last words now, on the calling main thread, named by cause (the
+// memory that ran out, on the way to the end that brings): made from the
+// program's data as it stands, or, where no memory is left for that, those
+// handed over last. Where another thread already carries an end out, waits
+// for it instead. The program ends on its own way after this.
+void SayLastWordsNow(const std::string& cause);
+
+// Code of the program's that the toolkit calls inside its loop, and that
+// changes the program's data (a field's text as the user types it), stands
+// inside one of these: when the outermost ends, the last words are made anew
+// from the data, which stands whole again (see EndOnTerminate). While the end
+// is carried out on another thread, the main thread stays here instead. On
+// the main thread only (elsewhere it does nothing); nested as deep as need
+// be.
+class ChangingProgramData {
 public:
-    HoldProgramData();
-    ~HoldProgramData();
-    HoldProgramData(const HoldProgramData&) = delete;
-    HoldProgramData& operator=(const HoldProgramData&) = delete;
+    ChangingProgramData();
+    ~ChangingProgramData();
+    ChangingProgramData(const ChangingProgramData&) = delete;
+    ChangingProgramData& operator=(const ChangingProgramData&) = delete;
 
 private:
     bool took_ = false;

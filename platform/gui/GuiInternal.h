@@ -43,12 +43,14 @@ QString TipText(const std::string& utf8);
 void QueueEvent(const Event& event);
 void DropEventsOf(const Object* source);
 
-// While one stands, the main thread lets go of the program's data (see
-// HoldProgramData): around every call that runs the toolkit's loop or waits
-// for a window of its own to be made, shown or gone, or for the display to
-// say where the pointer is (a widget that comes or goes in a window on the
-// screen), where a display that does not answer holds it. On the main
-// thread only; nested as deep as need be.
+// Stands around every call that runs the toolkit's loop or waits for a
+// window of its own to be made, shown or gone, or for the display to say
+// where the pointer is (a widget that comes or goes in a window on the
+// screen): the program's data stands whole as the main thread goes in, and
+// the last words are made anew there where the program's own code ran since
+// (see EndOnTerminate). While the end is carried out on another thread, the
+// main thread stays here, going in or coming out. On the main thread only
+// (elsewhere it does nothing); nested as deep as need be.
 class ToolkitRuns {
 public:
     ToolkitRuns();
@@ -57,13 +59,17 @@ public:
     ToolkitRuns& operator=(const ToolkitRuns&) = delete;
 
 private:
-    bool let_ = false;
+    bool counted_ = false;
 };
 
-// The end (ProgramEnd.cpp). Makes the calling thread the main thread, which
-// holds the program's data from now on, and notes the name of the display
-// the toolkit works on ("" for none, or one not known), for the lines.
-void StartHoldingProgramData(const std::string& display);
+// The end (ProgramEnd.cpp). Makes the calling thread the main thread, and
+// notes the name of the display the toolkit works on ("" for none, or one
+// not known), for the lines and for asking it whether it answers.
+void NoteMainThread(const std::string& display);
+// Where another thread carries the end out, the main thread stays here until
+// the process ends: it would do more (a program's end through exit()) than
+// the end leaves time for.
+void StayWhileTheEndIsCarriedOut();
 // The toolkit takes the end signals up from now on, and a thread of its own
 // ends the program should the toolkit not; main thread, once its
 // application object stands.

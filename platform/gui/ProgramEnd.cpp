@@ -3,23 +3,28 @@
 // edits first (the last words), wherever the main thread is.
 //
 // The main thread may be where it cannot take an end signal up: a display
-// that does not answer (a stopped server, another client's grab) holds it in
-// the toolkit, waiting in a repaint for as long as that lasts, and a service
-// manager sends SIGKILL a while after its SIGTERM. So a thread of its own
-// watches the end: when the main thread has not taken the signal up within a
-// quarter of a second, it writes the last words itself and ends the process.
+// that does not answer (a stopped server, another client's grab) holds it
+// in the toolkit, in a repaint or in a call of the program's that asks the
+// display (where the pointer is, as a strip of tabs grows its scroll
+// buttons); long work holds it too (a save of megabytes, a value of
+// megabytes drawn). A service manager sends SIGKILL a while after its
+// SIGTERM. So a thread of its own watches the end: when the main thread has
+// not taken the signal up within a quarter of a second, it says the last
+// words itself and ends the process.
 //
-// Two threads must not meet in the program's data: the last words read the
-// pages while the main thread might be changing them. So the main thread
-// holds that data (a lock) while the program's code runs, and lets go of it
-// only while the toolkit runs (ToolkitRuns: its loops and dialogs, and a
-// gadget shown, hidden or freed on the screen, which asks the display where
-// the pointer is); whoever writes the last words holds it meanwhile. The
-// watch thus finds the pages as the program left them between two of its
-// steps, and the main thread, once it comes back from the toolkit, waits for
-// the lock until the process ends. What the toolkit itself changes on the
-// main thread (a field's text as the user types) reaches the program's data
-// only through code that holds it (HoldProgramData).
+// The watch needs nothing the main thread may hold. The last words are made
+// on the main thread, from the program's data, each time that data stands
+// whole and may have changed, and handed over: as the main thread goes into
+// the toolkit after the program's own code ran (its loop, a dialog, a gadget
+// shown, hidden or freed on the screen), and after each change that code
+// makes from inside the toolkit (ChangingProgramData). They share what does
+// not change with the program (a value's text), so making them costs
+// little. A step the main thread is in the middle of when the end comes is
+// not in them: they keep the data as it stood before it.
+//
+// Once another thread carries the end out, the main thread goes no further
+// than its next turn into or out of the toolkit, and no write of its own is
+// cut (StopOtherWrites): the process ends before it would do more.
 #include <fcntl.h>
 #include <signal.h>
 #include <time.h>
@@ -30,9 +35,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <cstring>
+#include <exception>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string_view>
 #include <system_error>
@@ -40,8 +46,10 @@
 
 #include "platform/Clock.h"
 #include "platform/Conv.h"
+#include "platform/Files.h"
 #include "platform/Log.h"
 #include "platform/Text.h"
+#include "platform/gui/DisplayProbe.h"
 #include "platform/gui/Gui.h"
 #include "platform/gui/GuiInternal.h"
 
@@ -53,52 +61,101 @@ namespace {
 // process's own end.
 constexpr int64_t kEndWithinMillis = 1000;
 constexpr int64_t kLastWordsWithinMillis = kEndWithinMillis - kEndWithinMillis / 5;
+// A write of the main thread that the end meets is finished or undone, never
+// cut: it may take a little of the rest of the second.
+constexpr int64_t kWritesStopWithinMillis = kEndWithinMillis - kEndWithinMillis / 10;
 // How long the main thread has to take an end signal up before the watch
 // ends the program without it. Wherever the toolkit runs, the main thread
-// takes the signal up within milliseconds, and in long work of its own at
-// the next piece; so much leaves the rest of the second to a page near the
-// bound, whose words take the longest.
+// takes the signal up within milliseconds, and in an open at its next piece.
 constexpr int64_t kTakeUpMillis = 250;
-// How long the main thread has to take a signal that came meanwhile up once
-// it goes into the toolkit: its first look there finds it.
-constexpr int64_t kEnterMillis = 50;
-// How often the watch looks whether the main thread has let go of the data.
-constexpr int64_t kLookMillis = 20;
-
-// ---- The program's data
-
-// Never destroyed: the watch may hold it while the process ends.
-std::timed_mutex& ProgramData()
-{
-    static auto* data = new std::timed_mutex;
-    return *data;
-}
 
 // Set once, before any thread that looks at them starts.
 std::thread::id mainThread;
 std::string displayName;
-// Main thread only.
-bool mainHolds = false;
-// When the main thread last went into the toolkit (MonotonicMillis): read
-// only with the program's data held, and written before it is let go of.
-int64_t inToolkitSince = -1;
 
 bool OnMainThread()
 {
     return std::this_thread::get_id() == mainThread;
 }
 
-std::chrono::steady_clock::time_point SteadyAt(int64_t monotonicMillis)
+// ---- The last words, handed over
+
+std::function<LastWords()>& TakeWords()
 {
-    return std::chrono::steady_clock::now() +
-           std::chrono::milliseconds(monotonicMillis - MonotonicMillis());
+    static std::function<LastWords()> take;
+    return take;
+}
+
+// The words the main thread handed over last, for whichever thread ends the
+// program. Never destroyed: the watch may say them while the process ends.
+struct HandedOver {
+    std::mutex lock;
+    std::shared_ptr<const LastWords> words;
+};
+
+HandedOver& Handed()
+{
+    static auto* handed = new HandedOver;
+    return *handed;
+}
+
+// Main thread only: whether the program's own code may have changed its
+// data since the words were last handed over, and how many changes made
+// from inside the toolkit are under way.
+bool codeRan = true;
+int changes = 0;
+
+// The words made now; none where they could not be.
+std::shared_ptr<const LastWords> MakeWords()
+{
+    if (!TakeWords()) return nullptr;
+    try {
+        return std::make_shared<const LastWords>(TakeWords()());
+    } catch (const std::bad_alloc&) {
+        // Those handed over before stay: they miss the latest steps only.
+        return nullptr;
+    } catch (const std::exception& error) {
+        LogLineWithoutWaiting line(LogLevel::Warning);
+        line << "the unsaved changes cannot be taken for an end: " << error.what();
+        line.Write();
+        return nullptr;
+    }
+}
+
+// Makes the words anew from the program's data, which stands whole, and
+// hands them over. The words they replace go here, on the main thread.
+void HandOver()
+{
+    // An exception on its way out leaves data half changed.
+    if (std::uncaught_exceptions() > 0) return;
+    std::shared_ptr<const LastWords> words = MakeWords();
+    if (!words) return;
+    codeRan = false;
+    HandedOver& handed = Handed();
+    std::unique_lock lock(handed.lock);
+    handed.words.swap(words);
+}
+
+std::shared_ptr<const LastWords> WordsHandedOver()
+{
+    HandedOver& handed = Handed();
+    std::lock_guard lock(handed.lock);
+    return handed.words;
 }
 
 // ---- The end
 
 // Taken by whichever end comes first; any other waits for it to end the
-// process.
+// process. mainEnds: the main thread took it.
 std::atomic<bool> ending{false};
+std::atomic<bool> mainEnds{false};
+
+bool BeginTheEnd()
+{
+    if (ending.exchange(true)) return false;
+    if (OnMainThread()) mainEnds = true;
+    return true;
+}
 
 [[noreturn]] void WaitForTheEnd()
 {
@@ -136,12 +193,6 @@ void OnTerminateSignal(int signal)
     errno = saved;
 }
 
-std::function<void(const std::string&, int64_t)>& LastWords()
-{
-    static std::function<void(const std::string&, int64_t)> lastWords;
-    return lastWords;
-}
-
 std::string SignalName(int signal)
 {
     const char* abbreviation = sigabbrev_np(signal);
@@ -162,13 +213,12 @@ void IgnoreBrokenPipes()
     sigaction(SIGPIPE, &ignore, nullptr);
 }
 
-// The last words, named by cause, with the program's data held; their lines
-// by until. An exception leaves a line instead.
-void SayLastWords(const std::string& cause, int64_t until)
+// The last words, named by cause; their lines by until. An exception
+// leaves a line instead.
+void SayLastWords(const LastWords& words, const std::string& cause, int64_t until)
 {
-    if (!LastWords()) return;
     try {
-        LastWords()(cause, until);
+        words(cause, until);
     } catch (const std::exception& error) {
         LogLineWithoutWaiting line(LogLevel::Error);
         line << "ending on " << cause.c_str() << ": " << error.what();
@@ -176,61 +226,54 @@ void SayLastWords(const std::string& cause, int64_t until)
     }
 }
 
-// A line of the end, written where its wait ends by until.
-void SayAtTheEnd(LogLevel level, const std::string& text, int64_t until)
-{
-    if (MonotonicMillis() + kLineWaitMillis > until) return;
-    LogLineWithoutWaiting line(level);
-    line << text.c_str();
-    line.Write();
-}
+// The line an end closes with, if any.
+struct Closing {
+    LogLevel level = LogLevel::Error;
+    std::string text;
+};
 
-// The last words (when wanted; the program's data held by now), a closing
-// line (when given) and the lines a stream owes, all by until; then the
-// exit with the code. Nothing here waits on standard error: it may be a
-// full pipe nobody reads (a launcher, a service manager), and a pipe whose
-// reader is gone would end the process by SIGPIPE instead of with the code.
-[[noreturn]] void SayAndExit(const std::string& cause, int64_t until, int code, bool lastWords,
-                             const std::string& closing)
+// The end from whichever thread carries it out, perhaps the main thread deep
+// inside a dialog's loop and the handling of the event that opened it: no
+// write of another thread is cut, then the last words (when there are any)
+// named by cause, the closing line (asked for once they are said) and the
+// lines a stream owes, all by until; then the exit with the code. Going back
+// would run the rest of that handling, and leaving through exit() would
+// tear down the toolkit and its display connection, which may be gone (a
+// logout) and hang, and the leak check of a sanitizer build: whoever sent
+// an end signal waits only so long before SIGKILL. Nothing here waits on
+// standard error past until: it may be a full pipe nobody reads (a
+// launcher, a service manager), and a pipe whose reader is gone would end
+// the process by SIGPIPE instead of with the code.
+[[noreturn]] void SayAndExit(const std::string& cause, int64_t until, int code,
+                             const std::shared_ptr<const LastWords>& words,
+                             const std::function<Closing()>& closing = {})
 {
     IgnoreBrokenPipes();
-    if (lastWords) SayLastWords(cause, until);
-    if (!closing.empty()) SayAtTheEnd(LogLevel::Error, closing, until);
+    StopOtherWrites();
+    if (words) SayLastWords(*words, cause, until);
+    OtherWritesStopped(until - kLastWordsWithinMillis + kWritesStopWithinMillis);
+    if (closing) {
+        const Closing last = closing();
+        if (!last.text.empty()) {
+            LogLineWithoutWaiting line(last.level);
+            line << last.text.c_str();
+            line.WriteBy(until);
+        }
+    }
     GiveOwedLines(until);
     _exit(code);
 }
 
-// The end of the editor from wherever a thread is, perhaps the main thread
-// deep inside a dialog's loop and the handling of the event that opened it:
-// the last words (when wanted, and once this thread holds the program's
-// data; another thread waits for it until until at most), named by cause,
-// a closing line (when given), and the lines a stream owes, all by until,
-// then the exit with the code. Going back would run the rest of that
-// handling, and leaving through exit() would tear down the toolkit and its
-// display connection, which may be gone (a logout) and hang, and the leak
-// check of a sanitizer build: whoever sent an end signal waits only so long
-// before SIGKILL.
-[[noreturn]] void EndAfterLastWords(const std::string& cause, int64_t until, int code,
-                                    bool lastWords, const std::string& closing = "")
-{
-    if (ending.exchange(true)) WaitForTheEnd();
-    bool held = false;
-    if (OnMainThread()) {
-        if (!mainHolds) ProgramData().lock();
-        mainHolds = held = true;
-    } else if (lastWords) {
-        held = ProgramData().try_lock_until(SteadyAt(until));
-    }
-    SayAndExit(cause, until, code, lastWords && held, closing);
-}
-
-// Runs on the main thread from the pipe's notifier, or from EndIfSignalled.
+// Runs on the main thread from the pipe's notifier, or from EndIfSignalled:
+// between two steps of the program's, where its data stands whole.
 [[noreturn]] void EndNow(int signal)
 {
     const int64_t now = MonotonicMillis();
     const int64_t arrived = signalArrived.load();
     const int64_t until = (arrived >= 0 ? std::min(arrived, now) : now) + kLastWordsWithinMillis;
-    EndAfterLastWords(SignalName(signal), until, 0, true);
+    if (!BeginTheEnd()) WaitForTheEnd();
+    if (codeRan) HandOver();
+    SayAndExit(SignalName(signal), until, 0, WordsHandedOver());
 }
 
 void OnSignalBytes()
@@ -253,47 +296,55 @@ bool OpenSignalPipe()
     return true;
 }
 
+// Why the watch ended the program: the display, asked on a connection of
+// its own, did not answer; or it did, and the program was busy.
+Closing WithoutTheMainThread(DisplayProbe& probe, int64_t until)
+{
+    const std::string end = ", so the end request is carried out without it: the program ends now";
+    const Closing busy = {LogLevel::Warning,
+                          "the program is busy, so the end request is carried out without waiting "
+                          "for it: the program ends now"};
+    // What is left of the second but the line's own wait.
+    switch (probe.Answered(until - kLineWaitMillis)) {
+        case DisplayProbe::Answer::No:
+            return {LogLevel::Error, DisplayWords() + " does not answer" + end};
+        case DisplayProbe::Answer::Yes:
+            return busy;
+        case DisplayProbe::Answer::Unknown:
+            break;
+    }
+    // Without a display to hold it (an offscreen platform), the program was
+    // busy; a display on another host by name is not asked.
+    if (displayName.empty()) return busy;
+    return {LogLevel::Error, "the program did not take the end request up (it is busy, or " +
+                                 DisplayWords() + " does not answer)" + end};
+}
+
 // The watch: woken by the first end signal, it gives the main thread its
-// time to take the signal up, and then ends the program itself as soon as
-// the main thread is inside the toolkit, unless the main thread has begun
-// the end meanwhile. A main thread busy with the program's own work holds
-// the data and takes the signal up itself at the next piece of it.
+// time to take the signal up, and then ends the program itself, unless the
+// main thread has begun the end meanwhile.
 void WatchTheEnd()
 {
     char byte = 0;
     while (read(watchPipe[0], &byte, 1) < 0 && errno == EINTR) {
     }
     const int64_t arrived = signalArrived.load();
+    // Asked now, its answer looked for should the watch end the program: a
+    // server that answers but is slow (busy drawing on a loaded machine) has
+    // most of the second for it.
+    DisplayProbe probe(displayName);
     const timespec takeUp = {static_cast<time_t>((arrived + kTakeUpMillis) / 1000),
                              static_cast<long>((arrived + kTakeUpMillis) % 1000 * 1000000)};
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &takeUp, nullptr) == EINTR) {
     }
-    while (!ending.load()) {
-        if (!ProgramData().try_lock_for(std::chrono::milliseconds(kLookMillis))) continue;
-        // Just back in the toolkit from work of its own, the main thread
-        // takes the signal up itself at its first look.
-        if (MonotonicMillis() < inToolkitSince + kEnterMillis) {
-            ProgramData().unlock();
-            usleep(kLookMillis * 1000);
-            continue;
-        }
-        if (ending.exchange(true)) {
-            ProgramData().unlock();
-            return;
-        }
-        // The main thread is inside the toolkit, which has not run the
-        // signal's notifier since: it waits on the display. It stays there
-        // until the process ends, since it needs the data to come out.
-        SayAndExit(SignalName(static_cast<unsigned char>(byte)), arrived + kLastWordsWithinMillis,
-                   0, true,
-                   DisplayWords() +
-                       " does not answer, so the end request is carried out without it: the "
-                       "program ends now");
-    }
+    if (!BeginTheEnd()) return;
+    const int64_t until = arrived + kLastWordsWithinMillis;
+    SayAndExit(SignalName(static_cast<unsigned char>(byte)), until, 0, WordsHandedOver(),
+               [&] { return WithoutTheMainThread(probe, until); });
 }
 
 // Started once, as the toolkit begins to take the end signals up; without
-// it, an end signal waits for the display.
+// it, an end signal waits for the main thread.
 void StartTheWatch()
 {
     static bool started = false;
@@ -335,46 +386,59 @@ void InstallUnlessIgnored()
     }
 }
 
-}  // namespace
-
-HoldProgramData::HoldProgramData()
+// The end of the editor with the words handed over last, from wherever a
+// thread is: inside the toolkit, which reports a lost display or a thread
+// it could not start, the program's data may stand half changed.
+[[noreturn]] void EndWithTheWordsHandedOver(const std::string& cause, int code,
+                                            const std::string& closing)
 {
-    if (mainHolds || !OnMainThread()) return;
-    ProgramData().lock();
-    mainHolds = took_ = true;
+    if (!BeginTheEnd()) WaitForTheEnd();
+    SayAndExit(cause, MonotonicMillis() + kLastWordsWithinMillis, code, WordsHandedOver(), [&] {
+        return Closing{LogLevel::Error, closing};
+    });
 }
 
-HoldProgramData::~HoldProgramData()
+}  // namespace
+
+ChangingProgramData::ChangingProgramData()
+{
+    if (!OnMainThread()) return;
+    StayWhileTheEndIsCarriedOut();
+    took_ = true;
+    ++changes;
+    codeRan = true;
+}
+
+ChangingProgramData::~ChangingProgramData()
 {
     if (!took_) return;
-    mainHolds = false;
-    ProgramData().unlock();
+    if (--changes == 0 && codeRan) HandOver();
 }
 
 ToolkitRuns::ToolkitRuns()
 {
-    if (!mainHolds || !OnMainThread()) return;
-    inToolkitSince = MonotonicMillis();
-    mainHolds = false;
-    let_ = true;
-    ProgramData().unlock();
+    if (!OnMainThread()) return;
+    StayWhileTheEndIsCarriedOut();
+    counted_ = true;
+    if (codeRan) HandOver();
 }
 
 ToolkitRuns::~ToolkitRuns()
 {
-    if (!let_) return;
-    // Held meanwhile by the thread that ends the program: this waits for the end.
-    ProgramData().lock();
-    mainHolds = true;
+    if (!counted_) return;
+    StayWhileTheEndIsCarriedOut();
+    codeRan = true;
 }
 
-void StartHoldingProgramData(const std::string& display)
+void StayWhileTheEndIsCarriedOut()
+{
+    if (ending.load() && !mainEnds.load() && OnMainThread()) WaitForTheEnd();
+}
+
+void NoteMainThread(const std::string& display)
 {
     mainThread = std::this_thread::get_id();
     displayName = display;
-    if (mainHolds) return;
-    ProgramData().lock();
-    mainHolds = true;
 }
 
 void ListenToSignalPipe()
@@ -403,8 +467,7 @@ void EndForAThreadThatCannotStart(std::string_view why)
              << "; the program ends";
         line.Write();
     }
-    EndAfterLastWords("a thread that could not start", MonotonicMillis() + kLastWordsWithinMillis,
-                      1, true);
+    EndWithTheWordsHandedOver("a thread that could not start", 1, "");
 }
 
 // The toolkit would end the program at once through exit(), with the edits
@@ -412,8 +475,8 @@ void EndForAThreadThatCannotStart(std::string_view why)
 void EndForALostDisplay()
 {
     const std::string display = DisplayWords();
-    EndAfterLastWords(display + " was lost", MonotonicMillis() + kLastWordsWithinMillis, 1, true,
-                      "the connection to " + display + " was lost; the program ends");
+    EndWithTheWordsHandedOver(display + " was lost", 1,
+                              "the connection to " + display + " was lost; the program ends");
 }
 
 void EndIfSignalled()
@@ -427,12 +490,26 @@ void CatchEndSignals()
     InstallUnlessIgnored();
 }
 
-void EndOnTerminate(std::function<void(const std::string& signal, int64_t until)> lastWords)
+void EndOnTerminate(std::function<LastWords()> take)
 {
     if (!OpenSignalPipe()) return;
     ListenToSignalPipe();
-    LastWords() = std::move(lastWords);
+    TakeWords() = std::move(take);
+    HandOver();
     InstallUnlessIgnored();
+}
+
+void SayLastWordsNow(const std::string& cause)
+{
+    if (!BeginTheEnd()) {
+        StayWhileTheEndIsCarriedOut();
+        return;
+    }
+    // Where no memory is left to make them anew, the words handed over last
+    // miss only the step that ran out.
+    std::shared_ptr<const LastWords> words = MakeWords();
+    if (!words) words = WordsHandedOver();
+    if (words) SayLastWords(*words, cause, -1);
 }
 
 }  // namespace platform::gui

@@ -26,6 +26,7 @@
 #include <functional>
 #include <optional>
 #include <sstream>
+#include <thread>
 
 #include "platform/Clock.h"
 #include "platform/Process.h"
@@ -65,39 +66,45 @@ std::string SavedWithName(const std::string& name)
 // that user (before it starts), "open PATH" queues a file, "save" saves the
 // current page (failing the role when it does not or asks anything),
 // "savefails BYTES" saves it under a file size limit of BYTES (failing the
-// role when that save writes the file; its error boxes go to standard error
-// as "box: TEXT"), "load PATH" opens one once the editor
-// stands (its boxes answered), "new" adds a page, "name TEXT" sets the name
-// of the current page's first scope and "title TEXT" its title ("\n" and
-// "\r" in TEXT stand for a line feed and a carriage return), "press N"
-// clicks toolbar button N (the box or the file dialog it opens stays open),
-// "opening PATH" opens a file once all else is done, right after "R" is
-// written, and says "O" as it begins, "P" once its progress box shows and
-// "D" once it is done; "still" holds the editor's clock still, so that no
-// stretch of work lets the toolkit run before it ends; "hold MS" says "H"
-// right after "R" and keeps the main thread from the toolkit, as long work
-// between its turns would, until an end signal has come and for MS
-// milliseconds of its processor time after that; "focus" gives the keyboard
-// to the field of the current page's first scope's name in the active
-// window, where the cursor blinks, as after typing (the window is drawn anew
-// every half second). "fill BYTES" sets the price of the current page's last
-// scope to BYTES letters "x" (a scope not shown: no widget takes the value);
-// right after "R", "memory MIB" lets the process take MIB mebibytes more
-// address space than it has (ulimit -v), "drop PATH" drops a file on the
-// window (an open) and "click N" clicks toolbar button N, both handled in the
-// loop. "pointer" moves the pointer over the middle of the window, as the
-// user's mouse, until the toolkit has seen it come in. "then STEP" does one
-// more step right after "R", while the display does not answer, and says
-// "D" once it is done: "new" adds a page, "open PATH" opens a file, "scope N"
-// chooses item N of the current page's strip, "type NAME" chooses the type
-// in the current scope, "close" closes the current page as "Tab schließen"
-// does; "stall PID" stops the X server of that process (it answers nothing
-// from then on) and says "S" right before the step, "stall PID opening"
-// inside the open instead, at the first show in the window once the page
-// being opened holds the file's scopes. Once everything is done, any dialog
-// stands and the focus and the pointer are where they were asked, it writes
-// "R" to the descriptor in kReadyVariable and waits for events for ever,
-// ended as the program's main ends it (out of memory: its line and code 255).
+// role when that save writes the file; its error boxes go to standard error as
+// "box: TEXT"), "load PATH" opens one once the editor stands (its boxes
+// answered), "new" adds a page, "name TEXT" sets the name of the current
+// page's first scope and "title TEXT" its title ("\n" and "\r" in TEXT stand
+// for a line feed and a carriage return), "press N" clicks toolbar button N
+// (the box or the file dialog it opens stays open), "opening PATH" opens a
+// file once all else is done, right after "R" is written, and says "O" as it
+// begins, "P" once its progress box shows and "D" once it is done; "saving"
+// saves the current page right after "R", saying "S" as it begins and "D" once
+// it is done, and "saving temporary" or "saving piece" holds that save as
+// "hold 400" holds the main thread, where its new bytes are whole in a
+// temporary, or once a piece of a write in place is written; "still" holds the
+// editor's clock still, so that no stretch of work lets the toolkit run before
+// it ends; "hold MS" says "H" right after "R" and keeps the main thread from
+// the toolkit, as long work between its turns would, until an end signal has
+// come and for MS milliseconds of its processor time after that; "spin MS"
+// does the same inside the toolkit's loop, as the toolkit's own work does (a
+// value of megabytes drawn), outside any change of the program's data; "focus"
+// gives the keyboard to the field of the current page's first scope's name in
+// the active window, where the cursor blinks, as after typing (the window is
+// drawn anew every half second). "fill BYTES" sets the price of the current
+// page's last scope to BYTES letters "x" (a scope not shown: no widget takes
+// the value); right after "R", "memory MIB" lets the process take MIB
+// mebibytes more address space than it has (ulimit -v), "drop PATH" drops a
+// file on the window (an open) and "click N" clicks toolbar button N, both
+// handled in the loop. "pointer" moves the pointer over the middle of the
+// window, as the user's mouse, until the toolkit has seen it come in. "then
+// STEP" does one more step right after "R", while the display does not answer,
+// and says "D" once it is done: "new" adds a page, "open PATH" opens a file,
+// "scope N" chooses item N of the current page's strip, "type NAME" chooses
+// the type in the current scope, "close" closes the current page as "Tab
+// schließen" does; "stall PID" stops the X server of that process (it answers
+// nothing from then on) and says "S" right before the step, "stall PID
+// opening" inside the open instead, at the first show in the window once the
+// page being opened holds the file's scopes. Once everything is done, any
+// dialog stands and the focus and the pointer are where they were asked, it
+// writes "R" to the descriptor in kReadyVariable and waits for events for
+// ever, ended as the program's main ends it (out of memory: its line and code
+// 255).
 
 void Say(int fd, char what)
 {
@@ -225,15 +232,21 @@ class EditorRole : public ::testing::Test {
         orvendel::helpURL = platform::gui::FileUrl(platform::CurrentDir() + "/help/index.htm");
         auto app = orvendel::TApplet::Start();
         ASSERT_TRUE(app);
-        bool dialog = false, focus = false, pointer = false, stallInTheOpen = false;
+        bool dialog = false, focus = false, pointer = false, stallInTheOpen = false, saving = false;
+        std::string savingHeldAt;
         std::string opening, then;
         pid_t server = -1;
-        int hold = 0;
+        int hold = 0, spin = 0;
         rlim_t memory = 0;
         std::vector<std::pair<std::string, std::string>> late;
         for (const auto& [step, argument] : steps) {
             if (step == "opening") opening = argument;
+            if (step == "saving") {
+                saving = true;
+                savingHeldAt = argument;
+            }
             if (step == "hold") hold = std::stoi(argument);
+            if (step == "spin") spin = std::stoi(argument);
             if (step == "focus") focus = true;
             if (step == "pointer") pointer = true;
             if (step == "then") then = argument;
@@ -307,7 +320,7 @@ class EditorRole : public ::testing::Test {
         QTimer watch;
         QObject::connect(&watch, &QTimer::timeout, [&] {
             // The program's own work, called from inside the toolkit's loop.
-            platform::gui::HoldProgramData held;
+            platform::gui::ChangingProgramData held;
             if (dialog && !QApplication::activeModalWidget()) return;
             if (focus) {
                 auto page = std::dynamic_pointer_cast<orvendel::TPluginTab>(app->currentTab());
@@ -358,16 +371,38 @@ class EditorRole : public ::testing::Test {
                 QApplication::sendEvent(window, &drop);
             }
             if (!then.empty()) DoWhileTheDisplayStalls(*app, then, server, stallInTheOpen, ready);
-            if (hold > 0) {
+            // Work takes processor time: on a busy machine it lasts longer
+            // on the wall clock, as the hold does.
+            const auto work = [ready](int millis) {
                 NoteTermSignalOnItsWay();
                 Say(ready, 'H');
                 while (!termSignalled) {
                 }
-                // Work takes processor time: on a busy machine it lasts
-                // longer on the wall clock, as the hold does.
-                const int64_t end = ThreadProcessorMillis() + hold;
+                const int64_t end = ThreadProcessorMillis() + millis;
                 while (ThreadProcessorMillis() < end) {
                 }
+            };
+            if (hold > 0) work(hold);
+            if (spin > 0) QTimer::singleShot(0, qApp, [work, spin] { work(spin); });
+            if (saving) {
+                ScriptedDialogs::Installed boxes;
+                auto page = std::dynamic_pointer_cast<orvendel::TPluginTab>(app->currentTab());
+                ASSERT_TRUE(page);
+                const auto heldAt = savingHeldAt == "temporary"
+                                        ? platform::WriteMoment::TemporaryWritten
+                                        : platform::WriteMoment::PieceWritten;
+                const auto main = std::this_thread::get_id();
+                bool held = false;
+                if (!savingHeldAt.empty())
+                    platform::SetWriteMomentHookForTests([&](platform::WriteMoment moment) {
+                        // Only the save's: the rescues are written by another thread.
+                        if (moment != heldAt || held || std::this_thread::get_id() != main) return;
+                        held = true;
+                        work(400);
+                    });
+                Say(ready, 'S');
+                ASSERT_EQ(app->saveFile(page), 1) << ::testing::PrintToString(boxes->Errors());
+                Say(ready, 'D');
             }
             if (opening.empty()) return;
             // The toolkit runs between the pieces of the open.
@@ -1012,9 +1047,10 @@ TEST_F(TerminateSignal, BigPagesEndWithinTheSecondAndTheLineComes)
 // The second was counted from when the editor took the signal up, not from
 // the signal: where long work held the main thread, the last wait for a
 // standard error nobody reads came on top of it, and the end came past the
-// second. It is counted from the signal now: once the work lets go, the end
-// follows at once, with no wait added. The work takes the editor's
-// processor for 900 ms after the signal has come.
+// second. It is counted from the signal now, and the end does not wait for
+// the work: it comes within the second, the wait for standard error
+// included. The work takes the editor's processor for 900 ms after the
+// signal has come.
 TEST_F(TerminateSignal, TheSecondIsCountedFromTheSignalNotFromWhenItIsTakenUp)
 {
     constexpr auto kHold = std::chrono::milliseconds(900);
@@ -1026,11 +1062,84 @@ TEST_F(TerminateSignal, TheSecondIsCountedFromTheSignalNotFromWhenItIsTakenUp)
         0, err.writing());
     err.CloseWriting();
     ASSERT_TRUE(editor.WaitFor('H', kStartLimit)) << editor.Output();
-    // The rescue of one page and the process's end take well under 300 ms
-    // in either build; the wait the fault added took half a second more.
-    End(editor, SIGTERM, "held", kHold + std::chrono::milliseconds(300));
+    End(editor, SIGTERM, "held", kSecondOfTheSignal);
     EXPECT_EQ(Bytes(dir / "a.ini.save"), SavedWithName("Neu"));
     EXPECT_EQ(Bytes(dir / "a.ini"), kPlugin);
+}
+
+// An end signal during a long save waited for the save: a page with a value
+// of 60 MiB took 1.7 s, and where that page's rescue took the rest of the
+// second, standard error said nothing of the rescue of another page, which
+// was written. The end comes within the second now, wherever the save is:
+// every page's edits are kept and named, and the save is finished or
+// undone, never cut, leaving no temporary behind. The save is one that
+// takes long of itself, or one held where its new bytes are whole in a
+// temporary, or half-way through a write in place (of a file of two names).
+TEST_F(TerminateSignal, ASaveThatTheEndMeetsIsFinishedOrUndoneAndEveryPageIsKept)
+{
+    const std::string first =
+        ">\r\n- plugintyp\r\nstreet\r\n- name\r\nEins\r\n- price\r\n3\r\n<\r\n";
+    const std::string old = "- title\r\nB\r\n" + first +
+                            ">\r\n- plugintyp\r\nstreet\r\n- name\r\nZwei\r\n- price\r\n3\r\n<\r\n";
+    // The long save takes longer than the quarter of a second the main
+    // thread has to take the signal up, and the rescue of its page fits the
+    // second. The sanitizer build does all the work several times slower.
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr size_t kLong = size_t{24} << 20;
+#else
+    constexpr size_t kLong = size_t{60} << 20;
+#endif
+    // Three pieces of a write in place.
+    constexpr size_t kPieces = size_t{3} << 20;
+    struct Case {
+        const char* name;
+        size_t value;
+        std::string heldAt;
+        bool twoNames;
+    };
+    const Case cases[] = {
+        {"a_long_save", kLong, "", false},
+        {"held_at_its_temporary", kPieces, " temporary", false},
+        {"held_half_way_in_place", kPieces, " piece", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const std::string& file : Names(dir.path()))
+            if (file != "plugin_parameter.def") std::filesystem::remove(dir / file);
+        WriteBytes(dir / "a.ini", kPlugin);
+        WriteBytes(dir / "b.ini", old);
+        std::vector<std::string> names = {"a.ini", "a.ini.save", "b.ini", "b.ini.save",
+                                          "plugin_parameter.def"};
+        if (c.twoNames) {
+            ASSERT_EQ(link((dir / "b.ini").c_str(), (dir / "c.ini").c_str()), 0);
+            names.insert(names.begin() + 4, "c.ini");
+        }
+        const std::string edited = "- title\r\nB\r\n" + first +
+                                   ">\r\n- plugintyp\r\nstreet\r\n- name\r\nZwei\r\n- price\r\n" +
+                                   std::string(c.value, 'x') + "\r\n<\r\n";
+        EditorChild editor(dir.path(), "open " + dir / "a.ini" + "\nname Neu\nload " +
+                                           dir / "b.ini" + "\nfill " + std::to_string(c.value) +
+                                           "\nsaving" + c.heldAt);
+        ASSERT_TRUE(editor.WaitFor(c.heldAt.empty() ? 'S' : 'H', kStartLimit)) << editor.Output();
+        End(editor, SIGTERM, c.name, kSecondOfTheSignal);
+        EXPECT_EQ(editor.Said().find('D'), std::string::npos)
+            << "the save was done before the end: " << editor.Said();
+        EXPECT_EQ(Bytes(dir / "a.ini.save"), SavedWithName("Neu"));
+        const std::string rescue = Bytes(dir / "b.ini.save");
+        EXPECT_TRUE(rescue == edited) << "the rescue holds " << rescue.size() << " bytes";
+        const std::string saved = Bytes(dir / "b.ini");
+        EXPECT_TRUE(saved == old || saved == edited) << "b.ini holds " << saved.size() << " bytes";
+        if (c.twoNames) {
+            EXPECT_TRUE(Bytes(dir / "c.ini") == saved);
+        }
+        EXPECT_EQ(Names(dir.path()), names);
+        for (const std::string& file : {dir / "a.ini", dir / "b.ini"})
+            EXPECT_NE(errors.find("SIGTERM: the unsaved changes of " + file + " are in " + file +
+                                  ".save\n"),
+                      std::string::npos)
+                << errors;
+        EXPECT_NE(errors.find("warning: the program is busy"), std::string::npos) << errors;
+    }
 }
 
 // nohup ignores SIGHUP, a shell ignores SIGINT for a background job: such a
@@ -1374,12 +1483,14 @@ TEST_F(TerminateSignal, AnEndSignalKeepsTheEditsWhileTheDisplayDoesNotAnswer)
 // A widget that comes or goes in the window while the pointer is over it
 // has the toolkit ask the display where the pointer is, and wait for the
 // answer: a page, a scope or a type shown for the first time, a page shown
-// or closed. The editor asked with its data held, so a display that stopped
-// answering right then held it for ever, deaf to the end signal, and the
-// edits went with the SIGKILL after it. The toolkit runs meanwhile now, and
-// the edits are kept within the second, of each page as it stands between
-// two steps: a page changed by the step whole (its new type's rows), a page
-// being opened or closed not at all.
+// or closed, a strip of tabs that grows its scroll buttons as a tab comes.
+// The editor asked with its data held, so a display that stopped answering
+// right then held it for ever, deaf to the end signal, and the edits went
+// with the SIGKILL after it. The strip's buttons did so still: a page or a
+// scope added to a full strip. The edits are kept within the second now,
+// wherever the main thread waits, of each page as it stood between two
+// steps: a page changed by the step whole (its new type's rows), a page
+// being opened, closed or added to not at all.
 TEST_F(TerminateSignal, AnEndSignalKeepsTheEditsWhenTheDisplayStopsAsTheWindowChanges)
 {
     WriteBytes(dir / "plugin_parameter.def",
@@ -1389,6 +1500,11 @@ TEST_F(TerminateSignal, AnEndSignalKeepsTheEditsWhenTheDisplayStopsAsTheWindowCh
     const std::string second =
         ">\r\n- plugintyp\r\nstreet\r\n- name\r\nZwei\r\n- price\r\n3\r\n<\r\n";
     WriteBytes(dir / "b.ini", "- title\r\nB\r\n" + first + second);
+    std::string many = "- title\r\nC\r\n";
+    for (int k = 1; k <= 30; ++k)
+        many += ">\r\n- plugintyp\r\nstreet\r\n- name\r\nWeg " + std::to_string(k) +
+                "\r\n- price\r\n3\r\n<\r\n";
+    WriteBytes(dir / "c.ini", many);
     const std::string load = "load " + dir / "b.ini" + "\n";
     struct Case {
         const char* name;
@@ -1406,6 +1522,11 @@ TEST_F(TerminateSignal, AnEndSignalKeepsTheEditsWhenTheDisplayStopsAsTheWindowCh
         {"a_type_first_chosen", load, "type road", false,
          "- title\r\nB\r\n>\r\n- plugintyp\r\nroad\r\n- width\r\n2\r\n<\r\n" + second},
         {"a_page_closed", "new\n", "close", false, "<none>"},
+        {"a_page_added_to_a_full_strip", "new\nnew\nnew\nnew\nnew\nnew\nnew\n", "new", false,
+         "<none>"},
+        // Choosing "Hinzufügen", after the 30 scopes, adds one.
+        {"a_scope_added_to_a_full_strip", "load " + dir / "c.ini" + "\n", "scope 30", false,
+         "<none>"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1428,10 +1549,41 @@ TEST_F(TerminateSignal, AnEndSignalKeepsTheEditsWhenTheDisplayStopsAsTheWindowCh
             << "the step was done before the end: " << editor.Said();
         EXPECT_EQ(Bytes(dir / "a.ini.save"), SavedWithName("Neu"));
         EXPECT_EQ(Bytes(dir / "b.ini.save"), c.rescueOfB);
-        std::vector<std::string> names = {"a.ini", "a.ini.save", "b.ini", "plugin_parameter.def"};
+        std::vector<std::string> names = {"a.ini", "a.ini.save", "b.ini", "c.ini",
+                                          "plugin_parameter.def"};
         if (c.rescueOfB != "<none>") names.insert(names.begin() + 3, "b.ini.save");
         EXPECT_EQ(Names(dir.path()), names);
         EXPECT_NE(errors.find(DoesNotAnswer(server)), std::string::npos) << errors;
+    }
+}
+
+// Long work held an end signal until it let the main thread go, and where
+// the work was the toolkit's own (a value of megabytes drawn), the end came
+// at once but blamed the display, which answered all along. The end comes
+// within the second now wherever the work runs, and its line says that the
+// program was busy: the display, asked on a connection of its own, answered.
+// The work takes the editor's processor for two seconds after the signal.
+TEST_F(TerminateSignal, AnEndSignalThatMeetsLongWorkSaysTheProgramIsBusy)
+{
+    for (const std::string work : {"hold", "spin"}) {
+        SCOPED_TRACE(work);
+        std::filesystem::remove(dir / "a.ini.save");
+        XServer server;
+        ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+        EditorChild editor(dir.path(), "open " + dir / "a.ini" + "\nname Neu\n" + work + " 2000", 0,
+                           -1, OnDisplay(server));
+        ASSERT_TRUE(editor.WaitFor('H', kStartLimit)) << editor.Output();
+        End(editor, SIGTERM, work, kSecondOfTheSignal);
+        EXPECT_EQ(Bytes(dir / "a.ini.save"), SavedWithName("Neu"));
+        EXPECT_NE(errors.find("SIGTERM: the unsaved changes of " + dir / "a.ini" + " are in " +
+                              dir / "a.ini.save\n"),
+                  std::string::npos)
+            << errors;
+        EXPECT_NE(errors.find("warning: the program is busy, so the end request is carried out "
+                              "without waiting for it: the program ends now\n"),
+                  std::string::npos)
+            << errors;
+        EXPECT_EQ(errors.find("does not answer"), std::string::npos) << errors;
     }
 }
 

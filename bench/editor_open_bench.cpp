@@ -19,6 +19,9 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QWidget>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -120,6 +123,39 @@ void BM_OpenScopes(benchmark::State& state)
     std::filesystem::remove(path);
 }
 
+// A key typed on a page that holds many scopes: the edit, where the copy of
+// the page's lines that an end keeps is taken anew, and the handling of the
+// event it gives. Both cost more the more scopes there are.
+void BM_EditBesideScopes(benchmark::State& state)
+{
+    const int scopes = static_cast<int>(state.range(0));
+    const std::string path = ScopesFile(scopes);
+    if (path.empty()) {
+        state.SkipWithError("no streets plugin in the program folder");
+        return;
+    }
+    editorApp->LoadFile(path);
+    platform::gui::PumpEvents();
+    std::filesystem::remove(path);
+    auto page = std::dynamic_pointer_cast<orvendel::TPluginTab>(editorApp->tabs.back());
+    if (!page || page->tabber->Count() - 1 != scopes) {
+        state.SkipWithError("the file did not open");
+        return;
+    }
+    QWidget* field = page->headerInformations.at(0)->txtField->widget();
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        // A key typed into the head's first field, as the user types it.
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        QCoreApplication::sendEvent(field, &press);
+        platform::gui::PumpEvents();
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(took.count());
+    }
+    editorApp->removeTab(page);
+    platform::gui::PumpEvents();
+}
+
 void BM_OpenShipped(benchmark::State& state)
 {
     editor_opening::OpenFiles(state, *editorApp, editor_opening::ShippedPlugins());
@@ -157,6 +193,16 @@ BENCHMARK(BM_OpenScopes)
     ->Arg(20000)
     ->UseManualTime()
     ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_EditBesideScopes)
+    ->Name("editor/edit_beside_scopes")
+    ->Arg(200)
+    ->Arg(20000)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Iterations(50)
+    ->Repetitions(5)
     ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)

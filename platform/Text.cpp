@@ -70,21 +70,22 @@ size_t DecodeAt(std::string_view s, size_t i, char32_t* code)
 
 }  // namespace
 
+size_t DecodeUtf8At(std::string_view s, size_t at, char32_t* code)
+{
+    const size_t length = DecodeAt(s, at, code);
+    if (length > 0) return length;
+    *code = static_cast<unsigned char>(s[at]);
+    return 1;
+}
+
 std::u32string DecodeUtf8(std::string_view s)
 {
     std::u32string out;
     out.reserve(s.size());
-    size_t i = 0;
-    while (i < s.size()) {
+    for (size_t i = 0; i < s.size();) {
         char32_t code = 0;
-        const size_t length = DecodeAt(s, i, &code);
-        if (length == 0) {
-            out.push_back(static_cast<unsigned char>(s[i]));
-            ++i;
-        } else {
-            out.push_back(code);
-            i += length;
-        }
+        i += DecodeUtf8At(s, i, &code);
+        out.push_back(code);
     }
     return out;
 }

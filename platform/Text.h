@@ -23,6 +23,10 @@ std::string Utf8ToLatin1(std::string_view utf8);
 // Code points of UTF-8 text; a malformed byte is taken as the Latin-1
 // character of the same code, so no input is rejected.
 std::u32string DecodeUtf8(std::string_view utf8);
+// The character that starts at byte `at` (before the end) as DecodeUtf8
+// reads it, in *code; its length in bytes, at least 1. For reading no more
+// of a text than a caller needs.
+size_t DecodeUtf8At(std::string_view utf8, size_t at, char32_t* code);
 // Whether the bytes are well-formed UTF-8 throughout.
 bool IsUtf8(std::string_view text);
 std::string EncodeUtf8(std::u32string_view codes);

@@ -26,6 +26,45 @@ TEST(Text, MalformedUtf8IsReadAsLatin1)
     EXPECT_EQ(DecodeUtf8("\xc3").size(), 1u);
 }
 
+// One character read where it starts, as the whole text is read: a byte
+// that starts no well-formed character is one character of its own code.
+TEST(Text, OneCharacterIsReadAsInTheWholeText)
+{
+    const struct {
+        std::string text;
+        size_t at;
+        char32_t code;
+        size_t length;
+    } cases[] = {
+        {"a", 0, U'a', 1},
+        {"\x01", 0, 0x01, 1},
+        {"xä", 1, 0xE4, 2},
+        {"€", 0, 0x20AC, 3},
+        {"😀", 0, 0x1F600, 4},
+        {"\xF4\x8F\xBF\xBF", 0, 0x10FFFF, 4},
+        // A continuation byte on its own, and one inside a character.
+        {"\x80", 0, 0x80, 1},
+        {"ä", 1, 0xA4, 1},
+        // Cut short at the end or by a byte that continues nothing.
+        {"\xC3", 0, 0xC3, 1},
+        {"\xE2\x82", 0, 0xE2, 1},
+        {"\xE2\x82x", 0, 0xE2, 1},
+        // Overlong, a surrogate, past U+10FFFF, never a first byte.
+        {"\xC0\x80", 0, 0xC0, 1},
+        {"\xE0\x80\x80", 0, 0xE0, 1},
+        {"\xED\xA0\x80", 0, 0xED, 1},
+        {"\xF4\x90\x80\x80", 0, 0xF4, 1},
+        {"\xFF", 0, 0xFF, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.text) + " at " + std::to_string(c.at));
+        char32_t code = 0;
+        EXPECT_EQ(DecodeUtf8At(c.text, c.at, &code), c.length);
+        EXPECT_EQ(code, c.code);
+        EXPECT_EQ(DecodeUtf8(std::string_view(c.text).substr(c.at)).front(), c.code);
+    }
+}
+
 TEST(Text, CaseAndTrimAndSplit)
 {
     EXPECT_EQ(ToLowerLatin1("- TITLE ÄÖÜ ×"), "- title äöü ×");

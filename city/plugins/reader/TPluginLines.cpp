@@ -15,17 +15,27 @@ constexpr size_t kIndexedChars = TPluginLines::indexedChars;
 // The text's first code points, at most that many, lowered as keys
 // compare, with a blank appended. A lookup needs no more of a line than
 // where a match could end: the whole of a line of megabytes took four
-// times its size.
+// times its size. In one pass: a first one over every key line to find
+// where to stop cost a lookup a tenth more.
 std::u32string LowerCodesBlank(std::string_view utf8, size_t most = std::u32string::npos)
 {
-    // Each code point begins with a byte that is no continuation byte.
-    size_t end = 0;
-    for (size_t count = 0; end < utf8.size(); ++end) {
-        if ((static_cast<unsigned char>(utf8[end]) & 0xC0) != 0x80 && count++ == most) break;
+    std::u32string codes;
+    codes.reserve(std::min(utf8.size(), most) + 1);
+    size_t count = 0;
+    for (size_t at = 0; at < utf8.size();) {
+        // A character counts at its first byte, so the text is cut before
+        // a byte that starts one. A stray continuation byte is read as the
+        // Latin-1 character of its code, as DecodeUtf8 reads it, but counts
+        // for none.
+        const unsigned char byte = static_cast<unsigned char>(utf8[at]);
+        if ((byte & 0xC0) != 0x80 && count++ == most) break;
+        // An ASCII byte is its own character: a call for each of them cost
+        // a lookup nearly a tenth more.
+        char32_t code = byte;
+        at += byte < 0x80 ? 1 : platform::DecodeUtf8At(utf8, at, &code);
+        codes.push_back(platform::Latin1Lower(code));
     }
-    std::u32string codes = platform::DecodeUtf8(utf8.substr(0, end));
-    for (char32_t& c : codes) c = platform::Latin1Lower(c);
-    codes += U' ';
+    codes.push_back(U' ');
     return codes;
 }
 
@@ -246,6 +256,11 @@ int TPluginLines::CountScopes() const
 std::u32string TPluginLines::LowerKey(const std::string& key)
 {
     return LowerCodesBlank(key);
+}
+
+std::u32string TPluginLines::LowerStart(std::string_view text, size_t most)
+{
+    return LowerCodesBlank(text, most);
 }
 
 bool TPluginLines::MatchesAnyKey(const std::string& text, const std::vector<std::u32string>& keys)

@@ -4,6 +4,7 @@
 #include <functional>
 #include <initializer_list>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -78,6 +79,11 @@ public:
 
     // A key lowered once as the lookups compare it, for matching many lines.
     static std::u32string LowerKey(const std::string& key);
+    // The text's first characters, at most that many, lowered as the
+    // lookups compare them, with a blank after them: as much of a line as
+    // a lookup compares with a key. A byte that continues no character is
+    // read as its Latin-1 character but counts for none.
+    static std::u32string LowerStart(std::string_view text, size_t most);
     // Whether the text is a key line that matches any of the lowered keys, as
     // the lookups match (see TPluginReader::GetField).
     static bool MatchesAnyKey(const std::string& text, const std::vector<std::u32string>& keys);

@@ -161,6 +161,83 @@ TEST(TPluginReader, LongWordsAndLongKeyLinesAreFoundAsBefore)
     }
 }
 
+namespace {
+
+// The start of a line as a lookup compares it, by the plain rule: the text
+// up to the first byte past `most` that starts a character (a continuation
+// byte starts none), decoded as a whole, lowered, and a blank after it.
+std::u32string LowerStartAsAWhole(std::string_view text, size_t most)
+{
+    size_t end = 0;
+    for (size_t count = 0; end < text.size(); ++end)
+        if ((static_cast<unsigned char>(text[end]) & 0xC0) != 0x80 && count++ == most) break;
+    std::u32string codes = platform::DecodeUtf8(text.substr(0, end));
+    for (char32_t& c : codes) c = platform::Latin1Lower(c);
+    return codes + U' ';
+}
+
+// Random bytes with what UTF-8 text and its faults are made of: ASCII
+// letters, blanks and control bytes, whole characters of two to four
+// bytes, characters cut short, stray and any bytes.
+std::string RandomBytes(std::mt19937& random, size_t pieces)
+{
+    auto below = [&random](uint32_t n) {
+        return std::uniform_int_distribution<uint32_t>(0, n - 1)(random);
+    };
+    std::string text;
+    for (size_t i = 0; i < pieces; ++i) {
+        switch (below(7)) {
+            case 0:
+                text += static_cast<char>(below(256));
+                break;
+            case 1:
+                text += "aZ -\t\x01\x7F"[below(7)];
+                break;
+            case 2:
+                text += static_cast<char>(0x80 + below(64));
+                break;
+            case 3:
+                text += platform::CodePointToUtf8(0x80 + below(0x780));
+                break;
+            case 4: {
+                const char32_t code = 0x800 + below(0xF800);
+                text += platform::CodePointToUtf8(code >= 0xD800 && code < 0xE000 ? 0xFFFD : code);
+                break;
+            }
+            case 5:
+                text += platform::CodePointToUtf8(0x10000 + below(0x100000));
+                break;
+            default: {
+                const std::string whole = platform::CodePointToUtf8(0x800 + below(0x10F800));
+                text += whole.substr(0, 1 + below(static_cast<uint32_t>(whole.size() - 1)));
+                break;
+            }
+        }
+    }
+    return text;
+}
+
+}  // namespace
+
+// A lookup lowers no more of a line than a match can take, in one pass:
+// for any bytes and any bound the same characters as the text cut where
+// the bound falls, then decoded and lowered as a whole.
+TEST(TPluginReader, LineStartsAreLoweredAsTheirWholeText)
+{
+    std::mt19937 random(7);
+    for (int round = 0; round < 4000; ++round) {
+        const size_t pieces = round % 100 == 0 ? 1000 : round % 25;
+        const std::string text = RandomBytes(random, pieces);
+        const size_t starts = static_cast<size_t>(
+            std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+        std::vector<size_t> bounds = {std::u32string::npos, starts + 1, starts + 2};
+        for (size_t most = 0; most <= std::min<size_t>(starts, 40); ++most) bounds.push_back(most);
+        for (size_t most : bounds)
+            ASSERT_EQ(TPluginLines::LowerStart(text, most), LowerStartAsAWhole(text, most))
+                << "bound " << most << " in " << testing::PrintToString(text);
+    }
+}
+
 TEST(TPluginReader, LookupRulesTable)
 {
     // Each case: the lines, the key, the scope and what GetField gives with
@@ -332,6 +409,60 @@ TEST(TPluginReader, LookupAgreesWithTheWalkAfterEveryEdit)
             }
             lines = Lines(reader->line.begin(), reader->line.end());
         }
+    }
+}
+
+// Lookups whose key lines hold several-byte characters, malformed bytes
+// and control bytes where the part of the line a lookup compares ends.
+TEST(TPluginReader, KeyLinesEndingInOddBytesAreMatchedByTheWholeLine)
+{
+    const std::string a16(16, 'a');
+    std::string u16, U16;
+    for (int i = 0; i < 16; ++i) u16 += "ä", U16 += "Ä";
+    struct Case {
+        std::string key;
+        std::string keyLine;
+        bool matches;
+    };
+    const Case cases[] = {
+        {"ab", "- ab", true},
+        {"ab", "- AB\t", false},
+        {"ab", "- ab\x01", false},
+        {"ab", "- abä", false},
+        {"ab", "- abÄ", false},
+        {"ab", "- ab\xC3", false},
+        {"ab", "- ab\x80", false},
+        {"ab", "- ab\xE2\x82", false},
+        {"ab", "- ab \xFF", true},
+        {"ab", "-\x80 ab", false},
+        {"ab", std::string("-\x80") + "ab", true},
+        {"ab", "-\xC3\xA4 ab", false},
+        {"äb", "- ÄB", true},
+        {"äb", std::string("- \xC4") + "B", true},
+        {"äb", std::string("- \xC4") + "B\xA4", false},
+        {"äb", "- ÄBÄ", false},
+        {"€", "- €", true},
+        {"€", "- \xE2\x82", false},
+        {"😀", "-😀 x", true},
+        {"a", "- a " + std::string(1 << 20, '\x80'), true},
+        {"a", "- a" + std::string(1 << 20, '\x80'), false},
+        // Words past what the index holds of them, told apart after it.
+        {a16 + "ä", "- " + a16 + "Ä", true},
+        {a16 + "ä", "- " + a16 + "\xC3", false},
+        {a16 + "ä", "- " + a16 + "ö", false},
+        {u16 + "b", "- " + U16 + "B", true},
+        {u16 + "b", "- " + U16 + "C", false},
+        {u16, "- " + U16 + "\xA4", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("key " + testing::PrintToString(c.key.substr(0, 40)) + ", line " +
+                     testing::PrintToString(c.keyLine.substr(0, 40)));
+        const Lines lines = {c.keyLine, "value"};
+        const std::string found = c.matches ? "value" : "d";
+        EXPECT_EQ(ReaderOf(lines)->GetField(c.key, 0, "d"), found);
+        EXPECT_EQ(WalkLookup(lines, c.key, 0, "d"), found);
+        EXPECT_EQ(TPluginLines::MatchesAnyKey(c.keyLine, {TPluginLines::LowerKey(c.key)}),
+                  c.matches);
     }
 }
 

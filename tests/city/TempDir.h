@@ -1,16 +1,21 @@
 #pragma once
 
+#include <limits.h>
+#include <stdio.h>
 #include <stdlib.h>
 
 #include <filesystem>
 #include <string>
 
-// A fresh folder under /tmp, removed with everything in it when the test ends.
+// A fresh folder in the temporary folder (TMPDIR, else /tmp), removed with
+// everything in it when the test ends.
 class TempDir {
 public:
     TempDir()
     {
-        char pattern[] = "/tmp/qvcityXXXXXX";
+        const char* outer = getenv("TMPDIR");
+        char pattern[PATH_MAX];
+        snprintf(pattern, sizeof pattern, "%s/qvcityXXXXXX", outer && *outer ? outer : "/tmp");
         const char* made = mkdtemp(pattern);
         path_ = made ? made : "";
     }

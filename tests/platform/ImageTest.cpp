@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <random>
 #include <string>
@@ -15,25 +14,16 @@
 #include "platform/Files.h"
 #include "platform/Image.h"
 #include "platform/Pixmap.h"
+#include "tests/city/TempDir.h"
 #include "tests/platform/ImageFiles.h"
 
 using namespace platform;
 
 namespace {
 
-std::string TempDir()
+std::string WriteTemp(const TempDir& dir, const std::string& name, const std::string& bytes)
 {
-    static std::string dir = [] {
-        char tmpl[] = "/tmp/qvimageXXXXXX";
-        char* d = mkdtemp(tmpl);
-        return std::string(d ? d : "/tmp");
-    }();
-    return dir;
-}
-
-std::string WriteTemp(const std::string& name, const std::string& bytes)
-{
-    std::string path = TempDir() + "/" + name;
+    std::string path = dir / name;
     std::ofstream(path, std::ios::binary) << bytes;
     return path;
 }
@@ -244,11 +234,12 @@ TEST(ImageCodecs, TgaForms)
 
 TEST(ImageCodecs, PngAndJpegThroughTheirFiles)
 {
+    const TempDir dir;
     auto pm = std::make_shared<Pixmap>(3, 2);
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 3; ++x) pm->WritePixel(x, y, kPicture[y][x]);
     for (int level : {0, 5, 9}) {
-        std::string path = TempDir() + "/round" + std::to_string(level) + ".png";
+        std::string path = dir / "round" + std::to_string(level) + ".png";
         ASSERT_TRUE(pm->SavePNG(path, level));
         auto back = Pixmap::Load(path);
         ASSERT_TRUE(back);
@@ -257,7 +248,7 @@ TEST(ImageCodecs, PngAndJpegThroughTheirFiles)
     }
     auto big = std::make_shared<Pixmap>(16, 16);
     big->Fill(0xFF3366CCu);
-    std::string jpg = TempDir() + "/flat.jpg";
+    std::string jpg = dir / "flat.jpg";
     ASSERT_TRUE(big->SaveJPEG(jpg, 95));
     auto img = Image::Load(jpg, 0);
     ASSERT_TRUE(img);
@@ -270,7 +261,8 @@ TEST(ImageCodecs, PngAndJpegThroughTheirFiles)
 TEST(ImageCodecs, SavingIntoAMissingFolderFailsAndCreatesNothing)
 {
     auto pm = Pixmap::Create(2, 2);
-    std::string dir = TempDir() + "/not_there";
+    const TempDir temp;
+    const std::string dir = temp / "not_there";
     EXPECT_FALSE(pm->SavePNG(dir + "/x.png", 5));
     EXPECT_EQ(FileType(dir), FILETYPE_NONE);
 }
@@ -279,14 +271,15 @@ TEST(ImageCodecs, SavingIntoAMissingFolderFailsAndCreatesNothing)
 // named pipe at its name stays, and why says so.
 TEST(ImageCodecs, SavingSaysWhyNothingWasSaved)
 {
+    const TempDir dir;
     auto pm = Pixmap::Create(2, 2);
-    const std::string pipe = TempDir() + "/pipe.png";
+    const std::string pipe = dir / "pipe.png";
     ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
     const struct {
         std::string path;
         std::string why;
     } cases[] = {
-        {TempDir() + "/not_there/x.png", "the folder " + TempDir() + "/not_there does not exist"},
+        {dir / "not_there/x.png", "the folder " + dir.path() + "/not_there does not exist"},
         {pipe, pipe + " is a named pipe, not a regular file"},
     };
     for (const auto& c : cases) {
@@ -378,20 +371,21 @@ TEST(ImageCodecs, HugeDeclaredSizesAreRefusedBeforeAllocating)
         {MakeTga(2, 24, false), 3, 2},
         {MakeTga(9, 8, true), 3, 2},
     };
+    const TempDir dir;
     for (const auto& c : sizes) {
-        const std::string path = WriteTemp("sized", c.bytes);
+        const std::string path = WriteTemp(dir, "sized", c.bytes);
         int w = 0, h = 0;
         ASSERT_TRUE(Pixmap::ReadSize(path, w, h)) << c.width;
         EXPECT_EQ(w, c.width);
         EXPECT_EQ(h, c.height);
     }
     int w = 0, h = 0;
-    EXPECT_FALSE(Pixmap::ReadSize(WriteTemp("text", "no picture"), w, h));
+    EXPECT_FALSE(Pixmap::ReadSize(WriteTemp(dir, "text", "no picture"), w, h));
     // Bytes without any signature are no TGA unless its header makes sense:
     // read as one, these letters would declare 28271 x 31084 pixels.
-    EXPECT_FALSE(
-        Pixmap::ReadSize(WriteTemp("words", "no picture, only words long enough for one"), w, h));
-    EXPECT_FALSE(Pixmap::ReadSize(TempDir() + "/missing.png", w, h));
+    EXPECT_FALSE(Pixmap::ReadSize(
+        WriteTemp(dir, "words", "no picture, only words long enough for one"), w, h));
+    EXPECT_FALSE(Pixmap::ReadSize(dir / "missing.png", w, h));
 }
 
 TEST(ImageCodecs, TheMostCompressedValidFilesStillLoad)
@@ -709,7 +703,8 @@ protected:
 // a picture that cannot be decoded.
 TEST_F(ImageTest, WhyUnusableNamesWhatStandsThere)
 {
-    const std::string dir = TempDir() + "/standing";
+    const TempDir temp;
+    const std::string dir = temp / "standing";
     ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
     ASSERT_TRUE(Pixmap(4, 2).SavePNG(dir + "/good.png"));
     ASSERT_TRUE(WriteFileAtomic(dir + "/broken.png", "\x89PNG\r\n\x1a\nbroken"));
@@ -749,15 +744,15 @@ TEST_F(ImageTest, WhyUnusableNamesWhatStandsThere)
     EXPECT_NE(said.find("Image " + dir + "/folder.png is a folder, not a regular file"),
               std::string::npos)
         << said;
-    std::system(("rm -rf " + dir).c_str());
 }
 
 TEST_F(ImageTest, MaskColourMakesPixelsTransparentBlack)
 {
+    const TempDir dir;
     auto pm = std::make_shared<Pixmap>(2, 1);
     pm->WritePixel(0, 0, 0xFFFF00FFu);
     pm->WritePixel(1, 0, 0xFFFF00FEu);
-    std::string path = TempDir() + "/magenta.png";
+    std::string path = dir / "magenta.png";
     ASSERT_TRUE(pm->SavePNG(path));
     SetMaskColor(255, 0, 255);
     int r, g, b;
@@ -832,7 +827,8 @@ TEST_F(ImageTest, AnimationStripsAreCutRowByRow)
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 6; ++x)
             sheet->WritePixel(x, y, 0xFF000000u | static_cast<uint32_t>((y / 2) * 3 + x / 2 + 1));
-    std::string path = TempDir() + "/sheet.png";
+    const TempDir dir;
+    std::string path = dir / "sheet.png";
     ASSERT_TRUE(sheet->SavePNG(path));
 
     auto anim = Image::LoadAnim(path, 2, 2, 1, 5, 0);
@@ -853,8 +849,8 @@ TEST_F(ImageTest, AnimationStripsAreCutRowByRow)
         const char* why;
     };
     const Case failures[] = {
-        {TempDir() + "/none.png", 2, 2, 0, 1, "missing file"},
-        {WriteTemp("junk.png", "\x89PNG\r\n\x1a\nnot really"), 2, 2, 0, 1, "undecodable"},
+        {dir / "none.png", 2, 2, 0, 1, "missing file"},
+        {WriteTemp(dir, "junk.png", "\x89PNG\r\n\x1a\nnot really"), 2, 2, 0, 1, "undecodable"},
         {path, 0, 2, 0, 1, "zero cell width"},
         {path, 2, -1, 0, 1, "negative cell height"},
         {path, 2, 2, 0, 7, "too few cells"},

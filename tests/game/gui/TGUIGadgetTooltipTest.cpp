@@ -7,6 +7,7 @@
 #include "game/gui/TGUIGadget.h"
 #include "game/gui/TImageRect.h"
 #include "platform/Graphics.h"
+#include "tests/city/TempDir.h"
 #include "tests/game/gui/GuiFixture.h"
 
 using namespace platform;
@@ -22,7 +23,7 @@ protected:
     {
         GuiTest::SetUp();
         StartRecording(640, 480);
-        const std::string box = ::testing::TempDir() + "qv_tooltip_box.png";
+        const std::string box = dir_ / "tooltip_box.png";
         ASSERT_TRUE(gui_test::MakeImage(36, 36)->Lock(0)->SavePNG(box));
         ASSERT_EQ(TGUIGadget::LoadToopTipImg(box), 1);
         TGUIGadget::setToolTipAlpha(0.75f);
@@ -63,6 +64,7 @@ protected:
         return n;
     }
 
+    TempDir dir_;
     TGUIGadgetPtr button_;
     int lineHeight_ = 0;
     int width_ = 0;

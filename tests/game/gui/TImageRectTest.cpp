@@ -5,15 +5,15 @@
 #include "game/gui/TImageRect.h"
 #include "platform/Graphics.h"
 #include "platform/Pixmap.h"
+#include "tests/city/TempDir.h"
 
 using namespace platform;
 
 namespace {
 
-std::string SavedPicture(int width, int height)
+std::string SavedPicture(const TempDir& dir, int width, int height)
 {
-    const std::string path = ::testing::TempDir() + "qv_imagerect_" + std::to_string(width) + "x" +
-                             std::to_string(height) + ".png";
+    const std::string path = dir / std::to_string(width) + "x" + std::to_string(height) + ".png";
     auto pm = Pixmap::Create(width, height);
     pm->Fill(0xFF406080u);
     EXPECT_TRUE(pm->SavePNG(path));
@@ -24,27 +24,29 @@ std::string SavedPicture(int width, int height)
 
 TEST(ImageRectTest, TilesAreAThirdOfThePictureAndTooSmallOrMissingGivesNone)
 {
+    const TempDir dir;
     struct Case {
         int width, height;
         int tileWidth, tileHeight;
     };
     for (const Case& c : {Case{36, 36, 12, 12}, Case{37, 38, 12, 12}, Case{9, 30, 3, 10}}) {
-        auto box = TImageRect::Load(SavedPicture(c.width, c.height));
+        auto box = TImageRect::Load(SavedPicture(dir, c.width, c.height));
         ASSERT_TRUE(box) << c.width << "x" << c.height;
         EXPECT_EQ(box->tilewidth, c.tileWidth);
         EXPECT_EQ(box->TileHeight, c.tileHeight);
         EXPECT_EQ(box->image->Frames(), 9);
         EXPECT_EQ(box->image->Width(), c.tileWidth);
     }
-    EXPECT_FALSE(TImageRect::Load(SavedPicture(2, 30)));
-    EXPECT_FALSE(TImageRect::Load(SavedPicture(30, 2)));
-    EXPECT_FALSE(TImageRect::Load(::testing::TempDir() + "qv_no_such_box.png"));
+    EXPECT_FALSE(TImageRect::Load(SavedPicture(dir, 2, 30)));
+    EXPECT_FALSE(TImageRect::Load(SavedPicture(dir, 30, 2)));
+    EXPECT_FALSE(TImageRect::Load(dir / "no_such_box.png"));
     EXPECT_FALSE(TImageRect::Load(""));
 }
 
 TEST(ImageRectTest, NineRectanglesFillTheBoxAndATooSmallBoxDrawsNothingMirrored)
 {
-    auto box = TImageRect::Load(SavedPicture(36, 36));
+    const TempDir dir;
+    auto box = TImageRect::Load(SavedPicture(dir, 36, 36));
     ASSERT_TRUE(box);
     StartRecording(200, 200);
     box->Draw(10, 20, 100, 50);

@@ -22,6 +22,7 @@
 #include "platform/Files.h"
 #include "platform/Pixmap.h"
 #include "platform/Text.h"
+#include "tests/city/TempDir.h"
 #include "tests/content/ContentManifest.h"
 
 namespace {
@@ -363,7 +364,8 @@ TEST(ContentPack, EveryManifestFileLoadsWithTheExpectedFrames)
 
 TEST(ContentPack, ManifestParserReportsBadLines)
 {
-    std::string path = ::testing::TempDir() + "/manifest_bad.txt";
+    const TempDir dir;
+    const std::string path = dir / "manifest_bad.txt";
     {
         std::ofstream f(path);
         f << "# comment\n\na.png 32 16 4 solid water\nb.png * * *\nc.png 32\nd.png x 1 1\n";

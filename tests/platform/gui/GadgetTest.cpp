@@ -7,6 +7,7 @@
 #include "platform/gui/Controls.h"
 #include "platform/gui/TabStrip.h"
 #include "platform/gui/Window.h"
+#include "tests/city/TempDir.h"
 #include "tests/platform/gui/GuiTestApp.h"
 
 using namespace platform::gui;
@@ -255,7 +256,8 @@ TEST(GadgetFree, FreeingAParentFreesItsChildrenAndLaterCallsDoNothing)
 
 TEST(GadgetIcons, IconStripHasOneSquareIconPerImageHeight)
 {
-    const std::string path = ::testing::TempDir() + "/gui_icons.png";
+    const TempDir dir;
+    const std::string path = dir / "gui_icons.png";
     auto pixmap = platform::Pixmap::Create(80, 16);
     pixmap->Fill(0xFF102030u);
     ASSERT_TRUE(pixmap->SavePNG(path, 1));
@@ -266,7 +268,7 @@ TEST(GadgetIcons, IconStripHasOneSquareIconPerImageHeight)
     EXPECT_NE(strip->Icon(4), nullptr);
     EXPECT_EQ(strip->Icon(5), nullptr);
     EXPECT_EQ(strip->Icon(-1), nullptr);
-    EXPECT_FALSE(IconStrip::Load(::testing::TempDir() + "/no_such_icons.png"));
+    EXPECT_FALSE(IconStrip::Load(dir / "no_such_icons.png"));
     // Taller than wide holds no whole icon.
     auto tall = platform::Pixmap::Create(8, 16);
     ASSERT_TRUE(tall->SavePNG(path, 1));

@@ -33,6 +33,7 @@
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/TabStrip.h"
 #include "platform/gui/Window.h"
+#include "tests/city/TempDir.h"
 #include "tests/platform/gui/GuiTestApp.h"
 #include "tests/platform/gui/ScriptedDialogs.h"
 #include "tests/platform/gui/Wheel.h"
@@ -872,8 +873,8 @@ TEST(GuiDialogs, TheRealProgressBoxReportsAbbrechen)
 // name really saves to ("alt" is saved as "alt.ini").
 TEST(GuiDialogs, SavingOverAFileTheRequesterAsksNothing)
 {
-    const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "save-over";
-    std::filesystem::create_directories(dir);
+    const TempDir temp;
+    const std::filesystem::path dir = temp.path();
     const std::string existing = (dir / "alt.ini").string();
     std::ofstream(existing) << "- title\r\nAlt\r\n";
     for (const std::string typed : {"alt", "alt.ini"}) {
@@ -898,7 +899,8 @@ TEST(GuiDialogs, SavingOverAFileTheRequesterAsksNothing)
 
 TEST(GuiDialogs, TheFileRequesterStartsInTheFolderGiven)
 {
-    const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "start here";
+    const TempDir temp;
+    const std::filesystem::path dir = temp / "start here";
     std::filesystem::create_directories(dir);
     for (bool save : {false, true}) {
         std::string shown;

@@ -241,9 +241,15 @@ inline std::vector<std::string> WithNoThreadToSpare(const ProgramCopy& folder)
 {
     std::vector<std::string> limited = {"prlimit", "--nproc=1", "--"};
     if (geteuid() != 0) return limited;
-    if (chmod(folder.path().c_str(), 0755) != 0) return {};
-    limited.insert(limited.begin(),
-                   {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+    // The window toolkit of a program run as another user finds no runtime
+    // folder of that user's and makes one in the temporary folder, where it
+    // stays: it gets one in the program's folder.
+    const std::string runtime = folder / "runtime";
+    if (chmod(folder.path().c_str(), 0755) != 0 || mkdir(runtime.c_str(), 0700) != 0 ||
+        chown(runtime.c_str(), 65534, 65534) != 0)
+        return {};
+    limited.insert(limited.begin(), {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
+                                     "env", "XDG_RUNTIME_DIR=" + runtime});
     return limited;
 }
 

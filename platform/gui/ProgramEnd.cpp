@@ -68,6 +68,10 @@ constexpr int64_t kWritesStopWithinMillis = kEndWithinMillis - kEndWithinMillis 
 // ends the program without it. Wherever the toolkit runs, the main thread
 // takes the signal up within milliseconds, and in an open at its next piece.
 constexpr int64_t kTakeUpMillis = 250;
+// How long the display has, from the signal on, to answer the watch's
+// question: one that answers at all does so in milliseconds, or, busy
+// drawing on a loaded machine, in a few hundred.
+constexpr int64_t kAnswerWithinMillis = kEndWithinMillis / 2;
 
 // Set once, before any thread that looks at them starts.
 std::thread::id mainThread;
@@ -298,14 +302,13 @@ bool OpenSignalPipe()
 
 // Why the watch ended the program: the display, asked on a connection of
 // its own, did not answer; or it did, and the program was busy.
-Closing WithoutTheMainThread(DisplayProbe& probe, int64_t until)
+Closing WithoutTheMainThread(DisplayProbe& probe, int64_t asked, int64_t until)
 {
     const std::string end = ", so the end request is carried out without it: the program ends now";
     const Closing busy = {LogLevel::Warning,
                           "the program is busy, so the end request is carried out without waiting "
                           "for it: the program ends now"};
-    // What is left of the second but the line's own wait.
-    switch (probe.Answered(until - kLineWaitMillis)) {
+    switch (probe.Answered(std::min(asked + kAnswerWithinMillis, until - kLineWaitMillis))) {
         case DisplayProbe::Answer::No:
             return {LogLevel::Error, DisplayWords() + " does not answer" + end};
         case DisplayProbe::Answer::Yes:
@@ -330,8 +333,7 @@ void WatchTheEnd()
     }
     const int64_t arrived = signalArrived.load();
     // Asked now, its answer looked for should the watch end the program: a
-    // server that answers but is slow (busy drawing on a loaded machine) has
-    // most of the second for it.
+    // server that answers but is slow has half the second for it.
     DisplayProbe probe(displayName);
     const timespec takeUp = {static_cast<time_t>((arrived + kTakeUpMillis) / 1000),
                              static_cast<long>((arrived + kTakeUpMillis) % 1000 * 1000000)};
@@ -340,7 +342,7 @@ void WatchTheEnd()
     if (!BeginTheEnd()) return;
     const int64_t until = arrived + kLastWordsWithinMillis;
     SayAndExit(SignalName(static_cast<unsigned char>(byte)), until, 0, WordsHandedOver(),
-               [&] { return WithoutTheMainThread(probe, until); });
+               [&] { return WithoutTheMainThread(probe, arrived, until); });
 }
 
 // Started once, as the toolkit begins to take the end signals up; without

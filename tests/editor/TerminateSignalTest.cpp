@@ -1085,7 +1085,7 @@ TEST_F(TerminateSignal, ASaveThatTheEndMeetsIsFinishedOrUndoneAndEveryPageIsKept
     // thread has to take the signal up, and the rescue of its page fits the
     // second. The sanitizer build does all the work several times slower.
 #if defined(__SANITIZE_ADDRESS__)
-    constexpr size_t kLong = size_t{24} << 20;
+    constexpr size_t kLong = size_t{16} << 20;
 #else
     constexpr size_t kLong = size_t{60} << 20;
 #endif

@@ -392,12 +392,13 @@ class EditorRole : public ::testing::Test {
                                         ? platform::WriteMoment::TemporaryWritten
                                         : platform::WriteMoment::PieceWritten;
                 const auto main = std::this_thread::get_id();
-                bool held = false;
+                bool waited = false;
                 if (!savingHeldAt.empty())
                     platform::SetWriteMomentHookForTests([&](platform::WriteMoment moment) {
                         // Only the save's: the rescues are written by another thread.
-                        if (moment != heldAt || held || std::this_thread::get_id() != main) return;
-                        held = true;
+                        if (moment != heldAt || waited || std::this_thread::get_id() != main)
+                            return;
+                        waited = true;
                         work(400);
                     });
                 Say(ready, 'S');

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <limits.h>
-#include <stdio.h>
 #include <stdlib.h>
 
 #include <filesystem>
 #include <string>
+
+#include "tests/TempPattern.h"
 
 // A fresh folder in the temporary folder (TMPDIR, else /tmp), removed with
 // everything in it when the test ends.
@@ -13,10 +13,8 @@ class TempDir {
 public:
     TempDir()
     {
-        const char* outer = getenv("TMPDIR");
-        char pattern[PATH_MAX];
-        snprintf(pattern, sizeof pattern, "%s/qvcityXXXXXX", outer && *outer ? outer : "/tmp");
-        const char* made = mkdtemp(pattern);
+        std::string pattern = TempPattern("qvcity");
+        const char* made = mkdtemp(pattern.data());
         path_ = made ? made : "";
     }
     ~TempDir()

@@ -11,6 +11,7 @@
 #include "datautil/TDataFile.h"
 #include "datautil/TFastRandom.h"
 #include "platform/Files.h"
+#include "tests/TempPattern.h"
 
 namespace {
 
@@ -18,8 +19,8 @@ class TempDir {
 public:
     TempDir()
     {
-        char tmpl[] = "/tmp/qvdataXXXXXX";
-        char* d = mkdtemp(tmpl);
+        std::string tmpl = TempPattern("qvdata");
+        char* d = mkdtemp(tmpl.data());
         path_ = d ? d : "";
     }
     ~TempDir() { std::system(("rm -rf '" + path_ + "'").c_str()); }

@@ -11,6 +11,7 @@
 #include "datautil/TArrayList.h"
 #include "datautil/TFile.h"
 #include "platform/Files.h"
+#include "tests/TempPattern.h"
 
 namespace {
 
@@ -18,8 +19,8 @@ class TempDir {
 public:
     TempDir()
     {
-        char tmpl[] = "/tmp/qvfileXXXXXX";
-        char* d = mkdtemp(tmpl);
+        std::string tmpl = TempPattern("qvfile");
+        char* d = mkdtemp(tmpl.data());
         path_ = d ? d : "";
     }
     ~TempDir() { std::system(("rm -rf '" + path_ + "'").c_str()); }

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/Files.h"
+#include "tests/TempPattern.h"
 #include "tests/platform/QueuedTime.h"
 #include "tests/platform/XServer.h"
 
@@ -27,8 +28,8 @@ class ProgramCopy {
 public:
     ProgramCopy()
     {
-        char pattern[] = "/tmp/qvgameXXXXXX";
-        const char* made = mkdtemp(pattern);
+        std::string pattern = TempPattern("qvgame");
+        const char* made = mkdtemp(pattern.data());
         path_ = made ? made : "";
         const std::string bin = QV_BIN_DIR;
         ok_ = !path_.empty() && std::system(("cp " + bin + "/quarvale " + path_ + "/ && cp -r " +

@@ -25,6 +25,7 @@
 #include "platform/Image.h"
 #include "platform/Input.h"
 #include "platform/Timer.h"
+#include "tests/TempPattern.h"
 #include "touchkit/TCFormation.h"
 #include "touchkit/TEventReceiver.h"
 #include "touchkit/TMultiTouch.h"
@@ -50,8 +51,8 @@ std::pair<std::string, int> RunCommand(const std::string& command)
 // test adds the data it wants.
 std::string ProgramFolderCopy()
 {
-    char tmpl[] = "/tmp/qvgameXXXXXX";
-    if (!mkdtemp(tmpl)) return "";
+    std::string tmpl = TempPattern("qvgame");
+    if (!mkdtemp(tmpl.data())) return "";
     const std::string dir = tmpl;
     const std::string bin = QV_BIN_DIR;
     if (std::system(("cp " + bin + "/quarvale " + dir + "/ && cp -r " + bin + "/cfg " + dir + "/")
@@ -182,14 +183,14 @@ TEST_F(ApplicationTest, PointerFrameLastsOneFrame)
 
 TEST_F(ApplicationTest, MissingPointerAndFingerLightImagesAreNamed)
 {
-    char pattern[] = "/tmp/qvappXXXXXX";
-    ASSERT_TRUE(mkdtemp(pattern));
+    std::string pattern = TempPattern("qvapp");
+    ASSERT_TRUE(mkdtemp(pattern.data()));
     ASSERT_TRUE(ChangeDir(pattern));
     testing::internal::CaptureStderr();
     auto app = TApplication::Create();
     const std::string log = testing::internal::GetCapturedStderr();
     ASSERT_TRUE(ChangeDir(QV_BIN_DIR));
-    rmdir(pattern);
+    rmdir(pattern.c_str());
     ASSERT_TRUE(app);
     EXPECT_FALSE(app->mouseImg);
     for (const char* image : {"data/gfx/gui/mouse.png", "data/gfx/gui/fingerLight.png"})
@@ -267,8 +268,8 @@ TEST_F(ApplicationTest, InterfaceHubIsFilledFromTheContentPack)
 
 TEST_F(ApplicationTest, AMissingFontIsNamedAndTheBuiltInFontUsed)
 {
-    char tmpl[] = "/tmp/qvfontXXXXXX";
-    ASSERT_TRUE(mkdtemp(tmpl));
+    std::string tmpl = TempPattern("qvfont");
+    ASSERT_TRUE(mkdtemp(tmpl.data()));
     ASSERT_TRUE(ChangeDir(tmpl));
     auto app = TApplication::Create();
     app->gui = TGUI::Create(640, 480);

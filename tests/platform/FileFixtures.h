@@ -16,14 +16,15 @@
 #include <vector>
 
 #include "platform/Files.h"
+#include "tests/TempPattern.h"
 
 // Folders and files that the file layer's tests make and look at.
 
 // A new folder under /tmp, "" where none can be made.
 inline std::string MakeTempDir()
 {
-    char tmpl[] = "/tmp/qvtestXXXXXX";
-    char* d = mkdtemp(tmpl);
+    std::string tmpl = TempPattern("qvtest");
+    char* d = mkdtemp(tmpl.data());
     return d ? d : "";
 }
 

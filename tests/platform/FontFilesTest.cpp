@@ -7,6 +7,7 @@
 #include "platform/Files.h"
 #include "platform/Font.h"
 #include "platform/FontInternal.h"
+#include "tests/TempPattern.h"
 
 using namespace platform;
 
@@ -20,8 +21,8 @@ class FontFilesTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char tmpl[] = "/tmp/qvfontXXXXXX";
-        ASSERT_TRUE(mkdtemp(tmpl));
+        std::string tmpl = TempPattern("qvfont");
+        ASSERT_TRUE(mkdtemp(tmpl.data()));
         dir_ = tmpl;
         regular_ = ReadWholeFile(kRegular).value_or("");
         bold_ = ReadWholeFile(kBold).value_or("");

@@ -30,6 +30,7 @@
 #include "platform/Files.h"
 #include "platform/Log.h"
 #include "platform/SystemInternal.h"
+#include "tests/TempPattern.h"
 #include "tests/platform/ChildProcess.h"
 #include "tests/platform/FullStreams.h"
 #include "tests/platform/QueuedTime.h"
@@ -286,10 +287,10 @@ TEST(OneWriter, AStreamNobodyReadsCostsOneWaitEachTimeWhateverTheLineLength)
         const auto write = [&slip](int lines) {
             for (int i = 0; i < lines; ++i) LogWarning(slip);
         };
-        char path[] = "/tmp/qvlogXXXXXX";
-        const int file = mkstemp(path);
+        std::string path = TempPattern("qvlog");
+        const int file = mkstemp(path.data());
         if (file < 0) return 2;
-        unlink(path);
+        unlink(path.c_str());
         dup2(file, STDERR_FILENO);
         const double toFile = TimeOf([&] { write(300); }).own;
         const int reading = PipeAs(STDERR_FILENO);
@@ -437,15 +438,15 @@ int BothStreamsTo(Shared what)
         modes.c_oflag &= ~OPOST;
         if (tcsetattr(writing, TCSANOW, &modes) != 0) return -1;
     } else {
-        char dir[] = "/tmp/qvlogXXXXXX";
-        if (!mkdtemp(dir)) return -1;
+        std::string dir = TempPattern("qvlog");
+        if (!mkdtemp(dir.data())) return -1;
         const std::string path = dir + std::string("/pipe");
         if (mkfifo(path.c_str(), 0600) == 0) {
             reading = open(path.c_str(), O_RDONLY | O_NONBLOCK);
             writing = open(path.c_str(), O_WRONLY);
         }
         unlink(path.c_str());
-        rmdir(dir);
+        rmdir(dir.c_str());
         if (reading < 0 || writing < 0) return -1;
     }
     if (dup2(writing, STDOUT_FILENO) < 0 || dup2(writing, STDERR_FILENO) < 0) return -1;
@@ -768,10 +769,10 @@ TEST(OneWriter, FilesAndTheNullDeviceAreWrittenAsEver)
     for (const Writer& w : kWriters) {
         const ChildOutcome outcome = RunInChild([&](std::string& report) {
             alarm(10);
-            char path[] = "/tmp/qvlogXXXXXX";
-            const int file = mkstemp(path);
+            std::string path = TempPattern("qvlog");
+            const int file = mkstemp(path.data());
             if (file < 0) return 2;
-            unlink(path);
+            unlink(path.c_str());
             dup2(file, w.fd);
             const std::string longText(3 * PIPE_BUF, 'b');
             w.write("eins");
@@ -981,10 +982,10 @@ TEST(OneWriter, EachLineGoesWhereItsStreamStandsThen)
             const int first = Reading(w, Behind::Pipe);
             const int firstWriting = dup(w.fd);
             w.write("a");
-            char path[] = "/tmp/qvlogXXXXXX";
-            const int file = mkstemp(path);
+            std::string path = TempPattern("qvlog");
+            const int file = mkstemp(path.data());
             if (first < 0 || file < 0) return 2;
-            unlink(path);
+            unlink(path.c_str());
             dup2(file, w.fd);
             w.write("b");
             const int second = Reading(w, Behind::Pipe);

@@ -15,6 +15,7 @@
 
 #include "platform/Files.h"
 #include "platform/Process.h"
+#include "tests/TempPattern.h"
 #include "tests/platform/ChildProcess.h"
 
 using namespace platform;
@@ -129,10 +130,10 @@ TEST(Process, AWritePastTheFileSizeLimitFailsInsteadOfEndingTheProgram)
 {
     const ChildOutcome outcome = RunInChild([](std::string& report) {
         PrepareProcess();
-        char path[] = "/tmp/qvfsizeXXXXXX";
-        const int file = mkstemp(path);
+        std::string path = TempPattern("qvfsize");
+        const int file = mkstemp(path.data());
         if (file < 0) return 2;
-        unlink(path);
+        unlink(path.c_str());
         const rlimit limit{4096, 4096};
         if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 2;
         const std::string bytes(8192, 'b');

@@ -14,6 +14,7 @@
 #include "platform/Files.h"
 #include "platform/Graphics.h"
 #include "platform/GraphicsBackend.h"
+#include "tests/TempPattern.h"
 
 using namespace platform;
 
@@ -392,8 +393,8 @@ TEST_F(SoftwareDrawingTest, FlipPutsTheBackBufferIntoTheWindow)
     SetBlend(BlendMode::Solid);
     DrawImage(*background_, 0, 0);
     const std::string before = CurrentDir();
-    char tmpl[] = "/tmp/qvflipXXXXXX";
-    const char* dir = mkdtemp(tmpl);
+    std::string tmpl = TempPattern("qvflip");
+    const char* dir = mkdtemp(tmpl.data());
     ASSERT_TRUE(dir);
     ASSERT_TRUE(ChangeDir(dir));
     setenv("SDL_VIDEO_DUMMY_SAVE_FRAMES", "1", 1);

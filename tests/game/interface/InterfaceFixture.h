@@ -26,6 +26,7 @@
 #include "platform/Graphics.h"
 #include "platform/Input.h"
 #include "platform/Timer.h"
+#include "tests/TempPattern.h"
 #include "tests/game/interface/InputPlayer.h"
 #include "touchkit/TEventReceiver.h"
 
@@ -38,8 +39,8 @@ class LayoutFolder {
 public:
     LayoutFolder() : previous_(platform::CurrentDir())
     {
-        char pattern[] = "/tmp/qvlayoutXXXXXX";
-        const char* made = mkdtemp(pattern);
+        std::string pattern = TempPattern("qvlayout");
+        const char* made = mkdtemp(pattern.data());
         path_ = made ? made : "";
         const std::string bin = QV_BIN_DIR;
         const bool ok = !path_.empty() &&

@@ -74,14 +74,15 @@ std::string SavedWithName(const std::string& name)
 // (the box or the file dialog it opens stays open), "opening PATH" opens a
 // file once all else is done, right after "R" is written, and says "O" as it
 // begins, "P" once its progress box shows and "D" once it is done; "saving"
-// saves the current page right after "R", saying "S" as it begins and "D" once
-// it is done, and "saving temporary" or "saving piece" holds that save as
-// "hold 400" holds the main thread, where its new bytes are whole in a
-// temporary, or once a piece of a write in place is written; "still" holds the
-// editor's clock still, so that no stretch of work lets the toolkit run before
-// it ends; "hold MS" says "H" right after "R" and keeps the main thread from
-// the toolkit, as long work between its turns would, until an end signal has
-// come and for MS milliseconds of its processor time after that; "spin MS"
+// says "S" right after "R", saves the current page once an end signal has
+// come and says "D" once it is done, and "saving temporary" or "saving piece"
+// saves it right after "S" and holds that save as "hold 400" holds the main
+// thread, where its new bytes are whole in a temporary, or once a piece of a
+// write in place is written; "still" holds the editor's clock still, so that
+// no stretch of work lets the toolkit run before it ends; "hold MS" says "H"
+// right after "R" and keeps the main thread from the toolkit, as long work
+// between its turns would, until an end signal has come and for MS
+// milliseconds of its processor time after that; "spin MS"
 // does the same inside the toolkit's loop, as the toolkit's own work does (a
 // value of megabytes drawn), outside any change of the program's data; "focus"
 // gives the keyboard to the field of the current page's first scope's name in
@@ -401,7 +402,16 @@ class EditorRole : public ::testing::Test {
                         waited = true;
                         work(400);
                     });
-                Say(ready, 'S');
+                if (savingHeldAt.empty()) {
+                    // The save begins once the signal has come, so that it
+                    // meets the end however late a busy machine sends it.
+                    NoteTermSignalOnItsWay();
+                    Say(ready, 'S');
+                    while (!termSignalled) {
+                    }
+                } else {
+                    Say(ready, 'S');
+                }
                 ASSERT_EQ(app->saveFile(page), 1) << ::testing::PrintToString(boxes->Errors());
                 Say(ready, 'D');
             }

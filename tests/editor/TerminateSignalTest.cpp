@@ -84,7 +84,9 @@ std::string SavedWithName(const std::string& name)
 // between its turns would, until an end signal has come and for MS
 // milliseconds of its processor time after that; "spin MS"
 // does the same inside the toolkit's loop, as the toolkit's own work does (a
-// value of megabytes drawn), outside any change of the program's data; "focus"
+// value of megabytes drawn), outside any change of the program's data, right
+// after "type TEXT" types TEXT there as the user's keys into the field of the
+// current page's first scope's name, if that step is given; "focus"
 // gives the keyboard to the field of the current page's first scope's name in
 // the active window, where the cursor blinks, as after typing (the window is
 // drawn anew every half second). "fill BYTES" sets the price of the current
@@ -235,7 +237,7 @@ class EditorRole : public ::testing::Test {
         ASSERT_TRUE(app);
         bool dialog = false, focus = false, pointer = false, stallInTheOpen = false, saving = false;
         std::string savingHeldAt;
-        std::string opening, then;
+        std::string opening, then, typed;
         pid_t server = -1;
         int hold = 0, spin = 0;
         rlim_t memory = 0;
@@ -248,6 +250,7 @@ class EditorRole : public ::testing::Test {
             }
             if (step == "hold") hold = std::stoi(argument);
             if (step == "spin") spin = std::stoi(argument);
+            if (step == "type") typed = argument;
             if (step == "focus") focus = true;
             if (step == "pointer") pointer = true;
             if (step == "then") then = argument;
@@ -384,7 +387,21 @@ class EditorRole : public ::testing::Test {
                 }
             };
             if (hold > 0) work(hold);
-            if (spin > 0) QTimer::singleShot(0, qApp, [work, spin] { work(spin); });
+            if (spin > 0)
+                QTimer::singleShot(0, qApp, [app, typed, work, spin] {
+                    if (!typed.empty()) {
+                        auto page =
+                            std::dynamic_pointer_cast<orvendel::TPluginTab>(app->currentTab());
+                        ASSERT_TRUE(page);
+                        QWidget* field = page->getTabGroups()
+                                             .at(0)
+                                             ->currentPluginType()
+                                             ->textfields.at(0)
+                                             ->txtField->widget();
+                        QTest::keyClicks(field, QString::fromStdString(typed));
+                    }
+                    work(spin);
+                });
             if (saving) {
                 ScriptedDialogs::Installed boxes;
                 auto page = std::dynamic_pointer_cast<orvendel::TPluginTab>(app->currentTab());
@@ -1573,19 +1590,29 @@ TEST_F(TerminateSignal, AnEndSignalKeepsTheEditsWhenTheDisplayStopsAsTheWindowCh
 // at once but blamed the display, which answered all along. The end comes
 // within the second now wherever the work runs, and its line says that the
 // program was busy: the display, asked on a connection of its own, answered.
-// The work takes the editor's processor for two seconds after the signal.
+// The work takes the editor's processor for two seconds after the signal,
+// right after keys the user typed, which are kept as well.
 TEST_F(TerminateSignal, AnEndSignalThatMeetsLongWorkSaysTheProgramIsBusy)
 {
-    for (const std::string work : {"hold", "spin"}) {
-        SCOPED_TRACE(work);
+    const struct {
+        const char* work;
+        const char* steps;
+        const char* name;
+    } cases[] = {
+        {"hold", "hold 2000", "Neu"},
+        {"spin", "spin 2000", "Neu"},
+        {"spin_after_keys", "type Stadt\nspin 2000", "NeuStadt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.work);
         std::filesystem::remove(dir / "a.ini.save");
         XServer server;
         ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
-        EditorChild editor(dir.path(), "open " + dir / "a.ini" + "\nname Neu\n" + work + " 2000", 0,
-                           -1, OnDisplay(server));
+        EditorChild editor(dir.path(), "open " + dir / "a.ini" + "\nname Neu\n" + c.steps, 0, -1,
+                           OnDisplay(server));
         ASSERT_TRUE(editor.WaitFor('H', kStartLimit)) << editor.Output();
-        End(editor, SIGTERM, work, kSecondOfTheSignal);
-        EXPECT_EQ(Bytes(dir / "a.ini.save"), SavedWithName("Neu"));
+        End(editor, SIGTERM, c.work, kSecondOfTheSignal);
+        EXPECT_EQ(Bytes(dir / "a.ini.save"), SavedWithName(c.name));
         EXPECT_NE(errors.find("SIGTERM: the unsaved changes of " + dir / "a.ini" + " are in " +
                               dir / "a.ini.save\n"),
                   std::string::npos)

@@ -36,6 +36,11 @@ bool DispatchOne()
         Guard() { dispatching = true; }
         ~Guard() { dispatching = false; }
     } guard;
+    // The program's handling of each event changes its data: the next one,
+    // already queued, goes to the program without a turn of the toolkit,
+    // and may hold the main thread in a toolkit call that waits for the
+    // display.
+    ChangingProgramData change;
     EmitEvent(event);
     return true;
 }

@@ -1,3 +1,6 @@
+#include <signal.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -34,6 +37,7 @@
 #include "platform/gui/TabStrip.h"
 #include "platform/gui/Window.h"
 #include "tests/city/TempDir.h"
+#include "tests/platform/ChildProcess.h"
 #include "tests/platform/gui/GuiTestApp.h"
 #include "tests/platform/gui/ScriptedDialogs.h"
 #include "tests/platform/gui/Wheel.h"
@@ -353,6 +357,51 @@ TEST(GuiEvents, AGadgetFreedFromItsOwnEventTakesItsQueuedEventsAlong)
     EXPECT_EQ(recorder.events[0].source, remove.get());
     EXPECT_EQ(recorder.events[1].source, keep.get());
     EXPECT_TRUE(remove->IsFreed());
+}
+
+// An end signal kept the data as it stood when the toolkit last ran: where
+// two events were queued, the changes made for the first were lost once the
+// second held the main thread (a toolkit call that waits for a display that
+// does not answer). The words are made anew after each event is handled.
+TEST(GuiEnd, TheLastWordsHoldWhatEachEventHandledChanged)
+{
+    int said[2];
+    ASSERT_EQ(pipe(said), 0);
+    const ChildOutcome outcome = RunInChild([&](std::string& report) {
+        alarm(10);
+        Form form;
+        auto other = Button::Create(form.tabs.get(), 50, 30, 40, 20, "B");
+        Recorder recorder;
+        PumpEvents();
+        static int value = 0;
+        CatchEndSignals();
+        EndOnTerminate([fd = said[1]] {
+            return LastWords([fd, now = value](const std::string&, int64_t) {
+                const char byte = static_cast<char>('0' + now);
+                [[maybe_unused]] const ssize_t written = write(fd, &byte, 1);
+            });
+        });
+        recorder.onEvent = [&](const Event& e) {
+            if (e.source == form.button.get()) value = 1;
+            if (e.source != other.get()) return;
+            raise(SIGTERM);
+            for (;;) pause();
+        };
+        QTest::mouseClick(form.button->widget(), Qt::LeftButton);
+        QTest::mouseClick(other->widget(), Qt::LeftButton);
+        WaitEvent();
+        WaitEvent();
+        report = "the second event was handled to its end";
+        return 2;
+    });
+    close(said[1]);
+    std::string words;
+    char buffer[16];
+    for (ssize_t n; (n = read(said[0], buffer, sizeof buffer)) > 0;) words.append(buffer, n);
+    close(said[0]);
+    EXPECT_TRUE(outcome.exited && outcome.code == 0)
+        << outcome.code << " " << outcome.signal << " " << outcome.report;
+    EXPECT_EQ(words, "1");
 }
 
 // A strip of many items laid out all its tabs on every change: opening a

@@ -73,9 +73,10 @@ constexpr int64_t kTakeUpMillis = 250;
 // drawing on a loaded machine, in a few hundred.
 constexpr int64_t kAnswerWithinMillis = kEndWithinMillis / 2;
 
-// Set once, before any thread that looks at them starts.
+// Set once, before any thread that looks at them starts. The name is never
+// destroyed: the watch may read it while exit() runs.
 std::thread::id mainThread;
-std::string displayName;
+std::string& displayName = *new std::string;
 
 bool OnMainThread()
 {

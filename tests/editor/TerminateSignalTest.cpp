@@ -201,6 +201,14 @@ void DoWhileTheDisplayStalls(orvendel::TApplet& app, const std::string& then, pi
     Say(ready, 'D');
 }
 
+// The field of the current page's first scope's name; none without a page.
+QWidget* NameField(orvendel::TApplet& app)
+{
+    auto page = std::dynamic_pointer_cast<orvendel::TPluginTab>(app.currentTab());
+    if (!page) return nullptr;
+    return page->getTabGroups().at(0)->currentPluginType()->textfields.at(0)->txtField->widget();
+}
+
 class EditorRole : public ::testing::Test {
     void TestBody() override
     {
@@ -327,13 +335,8 @@ class EditorRole : public ::testing::Test {
             platform::gui::ChangingProgramData held;
             if (dialog && !QApplication::activeModalWidget()) return;
             if (focus) {
-                auto page = std::dynamic_pointer_cast<orvendel::TPluginTab>(app->currentTab());
-                ASSERT_TRUE(page);
-                QWidget* field = page->getTabGroups()
-                                     .at(0)
-                                     ->currentPluginType()
-                                     ->textfields.at(0)
-                                     ->txtField->widget();
+                QWidget* field = NameField(*app);
+                ASSERT_TRUE(field);
                 // The window gets the keyboard once the X server has shown it.
                 if (!field->hasFocus()) {
                     field->activateWindow();
@@ -390,14 +393,8 @@ class EditorRole : public ::testing::Test {
             if (spin > 0)
                 QTimer::singleShot(0, qApp, [app, typed, work, spin] {
                     if (!typed.empty()) {
-                        auto page =
-                            std::dynamic_pointer_cast<orvendel::TPluginTab>(app->currentTab());
-                        ASSERT_TRUE(page);
-                        QWidget* field = page->getTabGroups()
-                                             .at(0)
-                                             ->currentPluginType()
-                                             ->textfields.at(0)
-                                             ->txtField->widget();
+                        QWidget* field = NameField(*app);
+                        ASSERT_TRUE(field);
                         QTest::keyClicks(field, QString::fromStdString(typed));
                     }
                     work(spin);
